@@ -1,0 +1,445 @@
+#include "platform/Sync.h"
+#include "platform/KernelObject.h"
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+    thread_local DWORD t_last_error { 0 };
+
+    // Slot index in the low 16 bits (plus one, so no handle is 0), generation above.
+    struct HandleTable {
+        struct Slot {
+            std::shared_ptr<KernelObject> object;
+            std::uint32_t generation { 1 };
+        };
+        std::mutex mutex;
+        std::vector<Slot> slots;
+        std::vector<std::uint32_t> free_slots;
+        std::size_t live { 0 };
+    };
+
+    HandleTable& table()
+    {
+        static HandleTable* t = new HandleTable; // never destroyed: threads may outlive exit
+        return *t;
+    }
+
+    constexpr std::uint32_t kIndexBits = 16;
+    constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+    constexpr std::uint32_t kGenerationMask = 0x7FFF;
+
+    bool decode(HANDLE handle, std::uint32_t& index, std::uint32_t& generation)
+    {
+        auto value = reinterpret_cast<std::uintptr_t>(handle);
+        if (value == 0 || value > 0xFFFFFFFFu)
+            return false;
+        index = static_cast<std::uint32_t>(value & kIndexMask);
+        if (index == 0)
+            return false;
+        index -= 1;
+        generation = static_cast<std::uint32_t>(value >> kIndexBits);
+        return true;
+    }
+
+    std::int64_t monotonic_ms()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
+
+    std::atomic<std::int64_t> g_tick_offset { 0 };
+    std::atomic<int> g_fail_thread_creation { 0 };
+
+    class EventObject final : public KernelObject {
+    public:
+        EventObject(bool manual, bool initial)
+            : m_manual(manual)
+            , m_fd(eventfd(initial ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK))
+        {
+        }
+        ~EventObject() override
+        {
+            if (m_fd >= 0)
+                close(m_fd);
+        }
+        bool valid() const { return m_fd >= 0; }
+        int wait_fd() const override { return m_fd; }
+        bool on_poll(short revents) override
+        {
+            if (!(revents & POLLIN))
+                return false;
+            if (m_manual)
+                return true;
+            // Auto reset: only the waiter whose read drains the counter is released.
+            std::uint64_t value = 0;
+            return read(m_fd, &value, sizeof value) == sizeof value;
+        }
+        bool set()
+        {
+            std::uint64_t one = 1;
+            // EAGAIN means the counter is saturated: the event is set anyway.
+            return write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+        }
+        bool reset()
+        {
+            std::uint64_t value = 0;
+            return read(m_fd, &value, sizeof value) == sizeof value || errno == EAGAIN;
+        }
+
+    private:
+        bool m_manual;
+        int m_fd;
+    };
+
+    class ThreadObject final : public KernelObject {
+    public:
+        ThreadObject()
+            : m_done(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+        {
+        }
+        ~ThreadObject() override
+        {
+            if (m_thread.joinable()) {
+                // The last reference may be dropped by the thread itself.
+                if (m_thread.get_id() == std::this_thread::get_id())
+                    m_thread.detach();
+                else
+                    m_thread.join();
+            }
+            if (m_done >= 0)
+                close(m_done);
+        }
+        int wait_fd() const override { return m_done; }
+        bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
+
+        std::thread m_thread;
+        int m_done;
+        std::atomic<DWORD> m_exit_code { STILL_ACTIVE };
+        std::atomic<DWORD> m_id { 0 };
+        std::atomic<int> m_priority { 251 };
+    };
+
+    thread_local std::shared_ptr<ThreadObject> t_self;
+    std::mutex g_priority_mutex;
+    std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
+
+}
+
+HANDLE insert_handle(std::shared_ptr<KernelObject> object)
+{
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    std::uint32_t index;
+    if (!t.free_slots.empty()) {
+        index = t.free_slots.back();
+        t.free_slots.pop_back();
+    } else {
+        if (t.slots.size() >= kIndexMask) {
+            t_last_error = ERROR_NOT_ENOUGH_MEMORY;
+            return nullptr;
+        }
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    auto& slot = t.slots[index];
+    slot.object = std::move(object);
+    ++t.live;
+    auto value = (static_cast<std::uintptr_t>(slot.generation) << kIndexBits) | (index + 1);
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> lookup_handle(HANDLE handle)
+{
+    std::uint32_t index, generation;
+    if (!decode(handle, index, generation))
+        return nullptr;
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    if (index >= t.slots.size() || t.slots[index].generation != generation)
+        return nullptr;
+    return t.slots[index].object;
+}
+
+bool remove_handle(HANDLE handle)
+{
+    std::uint32_t index, generation;
+    if (!decode(handle, index, generation))
+        return false;
+    std::shared_ptr<KernelObject> doomed;
+    {
+        auto& t = table();
+        std::lock_guard lock(t.mutex);
+        if (index >= t.slots.size() || t.slots[index].generation != generation || !t.slots[index].object)
+            return false;
+        auto& slot = t.slots[index];
+        doomed = std::move(slot.object);
+        slot.generation = (slot.generation % kGenerationMask) + 1;
+        t.free_slots.push_back(index);
+        --t.live;
+    }
+    return true; // `doomed` dies outside the lock: a thread object may join here
+}
+
+DWORD error_from_errno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENXIO:
+    case ENODEV:
+        return ERROR_FILE_NOT_FOUND;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case EACCES:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_ERRNO_BASE | static_cast<DWORD>(error);
+    }
+}
+
+int WaitDescriptor(HANDLE handle)
+{
+    auto object = lookup_handle(handle);
+    return object ? object->wait_fd() : -1;
+}
+
+namespace test {
+    void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - monotonic_ms(); }
+    void FailThreadCreation(int count) { g_fail_thread_creation = count; }
+    std::size_t LiveHandleCount()
+    {
+        auto& t = table();
+        std::lock_guard lock(t.mutex);
+        return t.live;
+    }
+}
+
+}
+
+using namespace platform;
+
+DWORD GetLastError() { return t_last_error; }
+void SetLastError(DWORD error) { t_last_error = error; }
+
+HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name)
+{
+    DEBUGCHK(name == nullptr); // named events are not used by the unit's programs
+    auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
+    if (!event->valid()) {
+        t_last_error = error_from_errno(errno);
+        return nullptr;
+    }
+    return insert_handle(std::move(event));
+}
+
+BOOL SetEvent(HANDLE handle)
+{
+    auto event = lookup_handle_as<EventObject>(handle);
+    if (!event) {
+        t_last_error = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    return event->set() ? TRUE : FALSE;
+}
+
+BOOL ResetEvent(HANDLE handle)
+{
+    auto event = lookup_handle_as<EventObject>(handle);
+    if (!event) {
+        t_last_error = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    return event->reset() ? TRUE : FALSE;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    if (!remove_handle(handle)) {
+        Trace("PLATFORM : CloseHandle of a stale or unknown handle %p\r\n", handle);
+        t_last_error = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
+{
+    if (count == 0 || count > 64 || handles == nullptr || waitAll) {
+        t_last_error = ERROR_INVALID_PARAMETER;
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<KernelObject>> objects(count);
+    for (DWORD i = 0; i < count; ++i) {
+        objects[i] = lookup_handle(handles[i]);
+        if (!objects[i]) {
+            t_last_error = ERROR_INVALID_HANDLE;
+            return WAIT_FAILED;
+        }
+    }
+    const std::int64_t deadline = milliseconds == INFINITE ? -1 : monotonic_ms() + milliseconds;
+    std::vector<pollfd> fds(count);
+    for (;;) {
+        for (DWORD i = 0; i < count; ++i) {
+            bool live = objects[i]->waitable() && objects[i]->wait_fd() >= 0;
+            fds[i] = { live ? objects[i]->wait_fd() : -1, POLLIN, 0 };
+        }
+        int timeout = -1;
+        if (deadline >= 0)
+            timeout = static_cast<int>(std::max<std::int64_t>(0, deadline - monotonic_ms()));
+        int n = poll(fds.data(), count, timeout);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            t_last_error = error_from_errno(errno);
+            return WAIT_FAILED;
+        }
+        for (DWORD i = 0; i < count && n > 0; ++i) {
+            if (fds[i].revents != 0 && objects[i]->on_poll(fds[i].revents))
+                return WAIT_OBJECT_0 + i;
+        }
+        if (deadline >= 0 && monotonic_ms() >= deadline)
+            return WAIT_TIMEOUT;
+    }
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
+
+HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags, DWORD* threadId)
+{
+    DEBUGCHK(flags == 0); // nothing creates threads suspended
+    int fail = g_fail_thread_creation.load();
+    while (fail > 0 && !g_fail_thread_creation.compare_exchange_weak(fail, fail - 1)) { }
+    if (fail > 0) {
+        t_last_error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    auto object = std::make_shared<ThreadObject>();
+    if (object->m_done < 0) {
+        t_last_error = error_from_errno(errno);
+        return nullptr;
+    }
+    std::mutex started_mutex;
+    std::condition_variable started;
+    bool has_id = false;
+    try {
+        object->m_thread = std::thread([object, start, parameter, &started_mutex, &started, &has_id]() mutable {
+            t_self = object;
+            {
+                std::lock_guard lock(started_mutex);
+                object->m_id = static_cast<DWORD>(syscall(SYS_gettid));
+                has_id = true;
+            }
+            started.notify_one();
+            DWORD code = start(parameter);
+            object->m_exit_code = code;
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto written = write(object->m_done, &one, sizeof one);
+            t_self.reset();
+            object.reset();
+        });
+    } catch (const std::system_error&) {
+        t_last_error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    {
+        std::unique_lock lock(started_mutex);
+        started.wait(lock, [&] { return has_id; });
+    }
+    if (threadId)
+        *threadId = object->m_id;
+    return insert_handle(std::move(object));
+}
+
+BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode)
+{
+    auto thread = lookup_handle_as<ThreadObject>(handle);
+    if (!thread || !exitCode) {
+        t_last_error = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    *exitCode = thread->m_exit_code;
+    return TRUE;
+}
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
+
+// A pseudo-handle, as on the unit: it names the caller and needs no closing.
+HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(~std::uintptr_t { 1 }); }
+
+BOOL CeSetThreadPriority(HANDLE handle, int priority)
+{
+    if (handle == GetCurrentThread()) {
+        if (t_self) {
+            t_self->m_priority = priority;
+        } else {
+            std::lock_guard lock(g_priority_mutex);
+            g_foreign_priorities[GetCurrentThreadId()] = priority;
+        }
+        return TRUE;
+    }
+    auto thread = lookup_handle_as<ThreadObject>(handle);
+    if (!thread) {
+        t_last_error = ERROR_INVALID_HANDLE;
+        return FALSE;
+    }
+    thread->m_priority = priority;
+    return TRUE;
+}
+
+int CeGetThreadPriority(HANDLE handle)
+{
+    if (handle == GetCurrentThread()) {
+        if (t_self)
+            return t_self->m_priority;
+        std::lock_guard lock(g_priority_mutex);
+        auto it = g_foreign_priorities.find(GetCurrentThreadId());
+        return it == g_foreign_priorities.end() ? 251 : it->second;
+    }
+    auto thread = lookup_handle_as<ThreadObject>(handle);
+    return thread ? thread->m_priority.load() : 0x7FFFFFFF;
+}
+
+// Suspending another thread has no safe equivalent here; nothing calls it.
+DWORD SuspendThread(HANDLE) { return 0; }
+DWORD ResumeThread(HANDLE) { return 0; }
+
+DWORD GetTickCount() { return static_cast<DWORD>(monotonic_ms() + g_tick_offset.load()); }
+
+void Sleep(DWORD milliseconds)
+{
+    timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) { }
+}
+
+void InitializeCriticalSection(CRITICAL_SECTION*) { }
+void DeleteCriticalSection(CRITICAL_SECTION*) { }
+void EnterCriticalSection(CRITICAL_SECTION* section) { section->mutex.lock(); }
+void LeaveCriticalSection(CRITICAL_SECTION* section) { section->mutex.unlock(); }

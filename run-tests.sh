@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Every test, as CI runs it: release (g++), ASan+UBSan with libFuzzer (clang),
+# ThreadSanitizer (threaded tests), fuzz corpora plus a few seconds of fuzzing,
+# each benchmark once. `./run-tests.sh --quick` runs the release build only.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+jobs=$(nproc)
+fuzz_seconds=${VELKA_FUZZ_SECONDS:-5}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export VELKA_TRACE=${VELKA_TRACE:-off}
+
+started=$SECONDS
+stage_start=$SECONDS
+stage() {
+    echo "== [$((SECONDS - started))s] $*"
+    stage_start=$SECONDS
+}
+stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
+
+stage "setup"
+tools/setup-deps.sh
+stage_done
+
+stage "format check"
+files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_party/' || true)
+if [ -n "$files" ]; then
+    # shellcheck disable=SC2086
+    clang-format --dry-run --Werror $files
+fi
+stage_done
+
+build_and_test() {
+    local preset=$1
+    stage "$preset: configure and build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    stage_done
+    stage "$preset: tests"
+    ctest --preset "$preset" -j "$jobs"
+    stage_done
+}
+
+build_and_test release
+if [ $quick -eq 1 ]; then
+    echo "== quick run done in $((SECONDS - started))s"
+    exit 0
+fi
+build_and_test asan
+
+stage "fuzzing (${fuzz_seconds}s each)"
+mkdir -p build-asan/fuzz-work
+for target in build-asan/fuzz/*; do
+    [ -x "$target" ] || continue
+    name=$(basename "$target")
+    work=build-asan/fuzz-work/$name
+    rm -rf "$work" && mkdir -p "$work"
+    [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
+    "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"build-asan/fuzz-work/$name.log" 2>&1 \
+        || { tail -40 "build-asan/fuzz-work/$name.log"; echo "fuzz target $name failed"; exit 1; }
+    echo "   $name: $(grep -Eo 'stat::number_of_executed_units: [0-9]+' "build-asan/fuzz-work/$name.log" | tail -1 || echo ok)"
+done
+stage_done
+
+build_and_test tsan
+
+stage "benchmarks (one short run each)"
+for bench in build/bench/*; do
+    [ -x "$bench" ] || continue
+    "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1
+done
+stage_done
+
+echo "== all tests passed in $((SECONDS - started))s"

@@ -1,0 +1,36 @@
+#include "tests/support/TestSupport.h"
+
+namespace velka::test {
+
+TraceRecorder::TraceRecorder()
+{
+    platform::SetTraceCapture([this](std::string_view line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.emplace_back(line);
+    });
+}
+
+TraceRecorder::~TraceRecorder() { platform::SetTraceCapture({}); }
+
+std::vector<std::string> TraceRecorder::lines() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lines;
+}
+
+int TraceRecorder::count(const std::string& text) const
+{
+    std::lock_guard lock(m_mutex);
+    int n = 0;
+    for (auto& line : m_lines)
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+void TraceRecorder::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_lines.clear();
+}
+
+}
