@@ -21,6 +21,49 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+using UINT_PTR = std::uintptr_t;
+using COLORREF = DWORD; // 0x00BBGGRR, as the unit's API packs it (RGB macro below)
+
+// Opaque handles of the window and drawing layers (generation-checked there).
+struct HWND__;
+struct HDC__;
+struct HGDIOBJ__;
+using HWND = HWND__*;
+using HDC = HDC__*;
+using HGDIOBJ = HGDIOBJ__*;
+using HBITMAP = HGDIOBJ;
+using HFONT = HGDIOBJ;
+using HBRUSH = HGDIOBJ;
+using HPEN = HGDIOBJ;
+using HINSTANCE = void*;
+
+// Rectangles are half-open: right = left + width, bottom = top + height.
+struct RECT {
+    LONG left { 0 };
+    LONG top { 0 };
+    LONG right { 0 };
+    LONG bottom { 0 };
+    friend bool operator==(const RECT&, const RECT&) = default;
+};
+struct POINT {
+    LONG x { 0 };
+    LONG y { 0 };
+    friend bool operator==(const POINT&, const POINT&) = default;
+};
+struct SIZE {
+    LONG cx { 0 };
+    LONG cy { 0 };
+    friend bool operator==(const SIZE&, const SIZE&) = default;
+};
+
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
+constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
+constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
