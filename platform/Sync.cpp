@@ -21,125 +21,125 @@ namespace platform {
 
 namespace {
 
-    thread_local DWORD t_last_error { 0 };
+thread_local DWORD t_last_error { 0 };
 
-    // Slot index in the low 16 bits (plus one, so no handle is 0), generation above.
-    struct HandleTable {
-        struct Slot {
-            std::shared_ptr<KernelObject> object;
-            std::uint32_t generation { 1 };
-        };
-        std::mutex mutex;
-        std::vector<Slot> slots;
-        std::vector<std::uint32_t> free_slots;
-        std::size_t live { 0 };
+// Slot index in the low 16 bits (plus one, so no handle is 0), generation above.
+struct HandleTable {
+    struct Slot {
+        std::shared_ptr<KernelObject> object;
+        std::uint32_t generation { 1 };
     };
+    std::mutex mutex;
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> free_slots;
+    std::size_t live { 0 };
+};
 
-    HandleTable& table()
+HandleTable& table()
+{
+    static HandleTable* t = new HandleTable; // never destroyed: threads may outlive exit
+    return *t;
+}
+
+constexpr std::uint32_t kIndexBits = 16;
+constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr std::uint32_t kGenerationMask = 0x7FFF;
+
+bool decode(HANDLE handle, std::uint32_t& index, std::uint32_t& generation)
+{
+    auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value == 0 || value > 0xFFFFFFFFu)
+        return false;
+    index = static_cast<std::uint32_t>(value & kIndexMask);
+    if (index == 0)
+        return false;
+    index -= 1;
+    generation = static_cast<std::uint32_t>(value >> kIndexBits);
+    return true;
+}
+
+std::int64_t monotonic_ms()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::atomic<std::int64_t> g_tick_offset { 0 };
+std::atomic<int> g_fail_thread_creation { 0 };
+
+class EventObject final : public KernelObject {
+public:
+    EventObject(bool manual, bool initial)
+        : m_manual(manual)
+        , m_fd(eventfd(initial ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        static HandleTable* t = new HandleTable; // never destroyed: threads may outlive exit
-        return *t;
     }
-
-    constexpr std::uint32_t kIndexBits = 16;
-    constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
-    constexpr std::uint32_t kGenerationMask = 0x7FFF;
-
-    bool decode(HANDLE handle, std::uint32_t& index, std::uint32_t& generation)
+    ~EventObject() override
     {
-        auto value = reinterpret_cast<std::uintptr_t>(handle);
-        if (value == 0 || value > 0xFFFFFFFFu)
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+    int wait_fd() const override { return m_fd; }
+    bool on_poll(short revents) override
+    {
+        if (!(revents & POLLIN))
             return false;
-        index = static_cast<std::uint32_t>(value & kIndexMask);
-        if (index == 0)
-            return false;
-        index -= 1;
-        generation = static_cast<std::uint32_t>(value >> kIndexBits);
-        return true;
+        if (m_manual)
+            return true;
+        // Auto reset: only the waiter whose read drains the counter is released.
+        std::uint64_t value = 0;
+        return read(m_fd, &value, sizeof value) == sizeof value;
     }
-
-    std::int64_t monotonic_ms()
+    bool set()
     {
-        timespec ts {};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+        std::uint64_t one = 1;
+        // EAGAIN means the counter is saturated: the event is set anyway.
+        return write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    }
+    bool reset()
+    {
+        std::uint64_t value = 0;
+        return read(m_fd, &value, sizeof value) == sizeof value || errno == EAGAIN;
     }
 
-    std::atomic<std::int64_t> g_tick_offset { 0 };
-    std::atomic<int> g_fail_thread_creation { 0 };
+private:
+    bool m_manual;
+    int m_fd;
+};
 
-    class EventObject final : public KernelObject {
-    public:
-        EventObject(bool manual, bool initial)
-            : m_manual(manual)
-            , m_fd(eventfd(initial ? 1 : 0, EFD_CLOEXEC | EFD_NONBLOCK))
-        {
+class ThreadObject final : public KernelObject {
+public:
+    ThreadObject()
+        : m_done(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~ThreadObject() override
+    {
+        if (m_thread.joinable()) {
+            // The last reference may be dropped by the thread itself.
+            if (m_thread.get_id() == std::this_thread::get_id())
+                m_thread.detach();
+            else
+                m_thread.join();
         }
-        ~EventObject() override
-        {
-            if (m_fd >= 0)
-                close(m_fd);
-        }
-        bool valid() const { return m_fd >= 0; }
-        int wait_fd() const override { return m_fd; }
-        bool on_poll(short revents) override
-        {
-            if (!(revents & POLLIN))
-                return false;
-            if (m_manual)
-                return true;
-            // Auto reset: only the waiter whose read drains the counter is released.
-            std::uint64_t value = 0;
-            return read(m_fd, &value, sizeof value) == sizeof value;
-        }
-        bool set()
-        {
-            std::uint64_t one = 1;
-            // EAGAIN means the counter is saturated: the event is set anyway.
-            return write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
-        }
-        bool reset()
-        {
-            std::uint64_t value = 0;
-            return read(m_fd, &value, sizeof value) == sizeof value || errno == EAGAIN;
-        }
+        if (m_done >= 0)
+            close(m_done);
+    }
+    int wait_fd() const override { return m_done; }
+    bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
 
-    private:
-        bool m_manual;
-        int m_fd;
-    };
+    std::thread m_thread;
+    int m_done;
+    std::atomic<DWORD> m_exit_code { STILL_ACTIVE };
+    std::atomic<DWORD> m_id { 0 };
+    std::atomic<int> m_priority { 251 };
+};
 
-    class ThreadObject final : public KernelObject {
-    public:
-        ThreadObject()
-            : m_done(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-        {
-        }
-        ~ThreadObject() override
-        {
-            if (m_thread.joinable()) {
-                // The last reference may be dropped by the thread itself.
-                if (m_thread.get_id() == std::this_thread::get_id())
-                    m_thread.detach();
-                else
-                    m_thread.join();
-            }
-            if (m_done >= 0)
-                close(m_done);
-        }
-        int wait_fd() const override { return m_done; }
-        bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
-
-        std::thread m_thread;
-        int m_done;
-        std::atomic<DWORD> m_exit_code { STILL_ACTIVE };
-        std::atomic<DWORD> m_id { 0 };
-        std::atomic<int> m_priority { 251 };
-    };
-
-    thread_local std::shared_ptr<ThreadObject> t_self;
-    std::mutex g_priority_mutex;
-    std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
+thread_local std::shared_ptr<ThreadObject> t_self;
+std::mutex g_priority_mutex;
+std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
 
 }
 
@@ -221,14 +221,14 @@ int WaitDescriptor(HANDLE handle)
 }
 
 namespace test {
-    void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - monotonic_ms(); }
-    void FailThreadCreation(int count) { g_fail_thread_creation = count; }
-    std::size_t LiveHandleCount()
-    {
-        auto& t = table();
-        std::lock_guard lock(t.mutex);
-        return t.live;
-    }
+void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - monotonic_ms(); }
+void FailThreadCreation(int count) { g_fail_thread_creation = count; }
+std::size_t LiveHandleCount()
+{
+    auto& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.live;
+}
 }
 
 }

@@ -59,12 +59,12 @@ namespace platform {
 int WaitDescriptor(HANDLE handle);
 
 namespace test {
-    // Makes GetTickCount return `start` now, counting on from there (wrap tests).
-    void SetTickCountNow(DWORD start);
-    // The next `count` CreateThread calls fail with ERROR_NOT_ENOUGH_MEMORY.
-    void FailThreadCreation(int count);
-    // Handles alive now; a test compares it before and after to find leaks.
-    std::size_t LiveHandleCount();
+// Makes GetTickCount return `start` now, counting on from there (wrap tests).
+void SetTickCountNow(DWORD start);
+// The next `count` CreateThread calls fail with ERROR_NOT_ENOUGH_MEMORY.
+void FailThreadCreation(int count);
+// Handles alive now; a test compares it before and after to find leaks.
+std::size_t LiveHandleCount();
 }
 
 }

@@ -14,65 +14,70 @@ namespace platform {
 
 namespace {
 
-    struct Sink {
-        std::mutex mutex;
-        TraceCapture capture;
-        int fd { 2 };
-        bool off { false };
+struct Sink {
+    std::mutex mutex;
+    TraceCapture capture;
+    int fd { 2 };
+    bool off { false };
 
-        Sink()
-        {
-            const char* setting = std::getenv("VELKA_TRACE");
-            if (setting == nullptr || *setting == '\0')
-                return;
-            if (std::strcmp(setting, "off") == 0) {
-                off = true;
-                return;
-            }
-            int file = open(setting, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (file >= 0)
-                fd = file;
-            else
-                std::fprintf(
-                    stderr, "VELKA_TRACE: cannot open %s: %s; tracing to stderr\n", setting, std::strerror(errno));
-        }
-    };
+    Sink() { configure(std::getenv("VELKA_TRACE")); }
 
-    Sink& sink()
+    // Caller holds the mutex (or is the constructor).
+    void configure(const char* setting)
     {
-        static Sink* s = new Sink; // never destroyed: threads may trace during exit
-        return *s;
-    }
-
-    void emit(std::string& line)
-    {
-        // The unit's lines end in "\r\n"; a Linux log wants "\n".
-        for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;)
-            line.erase(at, 1);
-        auto& s = sink();
-        TraceCapture capture;
-        {
-            std::lock_guard lock(s.mutex);
-            capture = s.capture;
-        }
-        if (capture) {
-            capture(line);
+        if (fd > 2)
+            close(fd);
+        fd = 2;
+        off = false;
+        if (setting == nullptr || *setting == '\0')
+            return;
+        if (std::strcmp(setting, "off") == 0) {
+            off = true;
             return;
         }
-        if (s.off || line.empty())
-            return;
-        const char* data = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            ssize_t n = write(s.fd, data, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            data += n;
-            left -= static_cast<std::size_t>(n);
-        }
+        int file = open(setting, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (file >= 0)
+            fd = file;
+        else
+            std::fprintf(stderr, "VELKA_TRACE: cannot open %s: %s; tracing to stderr\n", setting, std::strerror(errno));
     }
+};
+
+Sink& sink()
+{
+    static Sink* s = new Sink; // never destroyed: threads may trace during exit
+    return *s;
+}
+
+void emit(std::string& line)
+{
+    // The unit's lines end in "\r\n"; a Linux log wants "\n".
+    for (std::size_t at; (at = line.find("\r\n")) != std::string::npos;)
+        line.erase(at, 1);
+    auto& s = sink();
+    TraceCapture capture;
+    {
+        std::lock_guard lock(s.mutex);
+        capture = s.capture;
+    }
+    if (capture) {
+        capture(line);
+        return;
+    }
+    if (s.off || line.empty())
+        return;
+    const char* data = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = write(s.fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
 
 }
 
@@ -104,6 +109,13 @@ void SetTraceCapture(TraceCapture capture)
     auto& s = sink();
     std::lock_guard lock(s.mutex);
     s.capture = std::move(capture);
+}
+
+void SetTraceDestination(const char* setting)
+{
+    auto& s = sink();
+    std::lock_guard lock(s.mutex);
+    s.configure(setting);
 }
 
 void DebugCheckFailed(const char* file, int line)

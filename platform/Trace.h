@@ -14,6 +14,9 @@ void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using TraceCapture = std::function<void(std::string_view line)>;
 void SetTraceCapture(TraceCapture capture);
 
+// Re-reads a VELKA_TRACE-style setting: "off", a file, or null for stderr.
+void SetTraceDestination(const char* setting);
+
 void DebugCheckFailed(const char* file, int line);
 
 }

@@ -1,0 +1,119 @@
+#include "CECommonFiles/Thread/WorkerThread.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Loops until stopped, or returns by itself once `finish` is set.
+class Worker final : public CWorkerThread {
+public:
+    ~Worker() override { Stop(); }
+    int Run() override
+    {
+        ++runs;
+        while (!IsStopRequested() && !finish)
+            WaitForSingleObject(m_hStopEvent, 1);
+        return 7;
+    }
+    std::atomic<int> runs { 0 };
+    std::atomic<bool> finish { false };
+};
+
+bool wait_until(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 5000 && !condition(); ++i)
+        Sleep(1);
+    return condition();
+}
+
+TEST(WorkerThread, StartTwiceIsRefusedAndStopEndsIt)
+{
+    Worker w;
+    ASSERT_TRUE(w.Start());
+    EXPECT_FALSE(w.Start());
+    EXPECT_TRUE(w.IsRunning());
+    EXPECT_TRUE(w.Stop());
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_EQ(w.runs, 1);
+}
+
+TEST(WorkerThread, StopWithoutStartReturnsFalseAtOnce)
+{
+    Worker w;
+    EXPECT_FALSE(w.Stop());
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.IsStopEventSet());
+}
+
+TEST(WorkerThread, RestartsWithoutLeakingHandles)
+{
+    const auto before = platform::test::LiveHandleCount();
+    {
+        Worker w;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(w.Start());
+            ASSERT_TRUE(w.Stop());
+        }
+        // A Run that returned by itself: not running, and a new Start reaps
+        // the ended thread and its event.
+        w.finish = true;
+        ASSERT_TRUE(w.Start());
+        ASSERT_TRUE(wait_until([&] { return !w.IsRunning(); }));
+        w.finish = false;
+        ASSERT_TRUE(w.Start());
+        EXPECT_EQ(platform::test::LiveHandleCount(), before + 2);
+        EXPECT_TRUE(wait_until([&] { return w.runs == 5; }));
+    } // the destructor stops it
+    EXPECT_EQ(platform::test::LiveHandleCount(), before);
+}
+
+TEST(WorkerThread, DestructorStopsARunningThread)
+{
+    auto w = std::make_unique<Worker>();
+    ASSERT_TRUE(w->Start());
+    w.reset();
+    SUCCEED();
+}
+
+TEST(WorkerThread, ThreadProcWithNullReturnsMinusOne) { EXPECT_EQ(CWorkerThread::ThreadProc(nullptr), DWORD(-1)); }
+
+class SelfStopper final : public CWorkerThread {
+public:
+    ~SelfStopper() override { Stop(); }
+    int Run() override
+    {
+        result = Stop();
+        while (!IsStopRequested())
+            WaitForSingleObject(m_hStopEvent, 5);
+        return 0;
+    }
+    std::atomic<BOOL> result { -1 };
+};
+
+TEST(WorkerThread, StopOnItsOwnThreadIsRefused)
+{
+    velka::test::TraceRecorder trace;
+    SelfStopper w;
+    ASSERT_TRUE(w.Start());
+    ASSERT_TRUE(wait_until([&] { return w.result != -1; }));
+    EXPECT_EQ(w.result, FALSE);
+    EXPECT_EQ(trace.count("DEBUGCHK failed"), 1);
+    EXPECT_TRUE(w.Stop());
+}
+
+TEST(WorkerThread, FailedThreadCreationLeavesNothingBehind)
+{
+    const auto before = platform::test::LiveHandleCount();
+    Worker w;
+    platform::test::FailThreadCreation(1);
+    EXPECT_FALSE(w.Start());
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.Stop());
+    EXPECT_EQ(platform::test::LiveHandleCount(), before);
+    EXPECT_TRUE(w.Start());
+}
+
+}
