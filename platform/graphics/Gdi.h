@@ -173,6 +173,9 @@ std::shared_ptr<Surface> SurfaceOfDC(HDC hdc);
 // other threads draw into.
 std::unique_lock<std::recursive_mutex> LockDrawing();
 
+// The framework's FillSolidRect: sets the background colour and fills with it.
+BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour);
+
 // Live GDI objects and DCs (stock objects excluded); tests compare before and after.
 std::size_t LiveObjectCount();
 

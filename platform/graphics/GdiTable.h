@@ -1,0 +1,102 @@
+// The object table behind GDI handles (internal to the graphics library).
+//
+//   handle value: [ generation : 32 | slot index + 1 : 32 ]
+//
+// A slot's generation grows each time its object is deleted, so an old handle
+// never reaches the object that took its slot. Callers hold LockDrawing().
+#pragma once
+
+#include "platform/graphics/Gdi.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform::gfx::detail {
+
+enum class Kind { Dc, Bitmap, Font, Brush, Pen };
+
+struct Object {
+    Kind kind { Kind::Bitmap };
+    bool stock { false };
+    // Bitmap
+    std::shared_ptr<Surface> surface;
+    std::uintptr_t selectedInto { 0 }; // DC handle value, 0 when free
+    // Font
+    LOGFONTW font {};
+    // Brush and pen (null ones draw nothing)
+    COLORREF colour { 0 };
+    bool null { false };
+    int penWidth { 1 };
+};
+
+struct DcState {
+    bool memory { true };
+    std::shared_ptr<Surface> surface; // surface DCs only
+    POINT origin {};
+    std::vector<RECT> clip; // surface DCs only: disjoint, inside the surface
+    HGDIOBJ bitmap {};
+    HGDIOBJ font {};
+    HGDIOBJ brush {};
+    HGDIOBJ pen {};
+    COLORREF textColour { 0 };
+    COLORREF bkColour { 0xFFFFFF };
+    int bkMode { OPAQUE };
+    UINT align { 0 };
+    POINT position {};
+};
+
+class Table {
+public:
+    static Table& Get();
+
+    HGDIOBJ Add(Object object);
+    HDC AddDc(DcState state);
+    // Null (and traced, naming `call`) for a bad, stale or wrong-kind handle.
+    Object* Find(HGDIOBJ handle, const char* call);
+    Object* FindKind(HGDIOBJ handle, Kind kind, const char* call);
+    DcState* FindDc(HDC handle, const char* call);
+    // True when the handle is a live DC (no trace either way).
+    bool IsDc(const void* handle);
+    bool Remove(std::uintptr_t value);
+    std::size_t LiveCount() const;
+    HGDIOBJ Stock(int index) const;
+
+    // The pixels a DC draws on, with their clip rectangles in surface space.
+    struct Target {
+        Surface* surface { nullptr };
+        POINT origin {};
+        std::vector<RECT> clip;
+    };
+    Target TargetOf(const DcState& dc);
+    // Clip rectangles further limited to `rect` (surface space).
+    static std::vector<RECT> Limit(const std::vector<RECT>& clip, const RECT& rect);
+
+private:
+    Table();
+    struct Slot {
+        std::uint32_t generation { 1 };
+        bool live { false };
+        bool isDc { false };
+        Object object;
+        DcState dc;
+    };
+    std::uintptr_t Place(Slot&& slot);
+    Slot* Lookup(std::uintptr_t value);
+
+    std::vector<Slot> m_slots;
+    std::vector<std::size_t> m_free;
+    std::size_t m_live { 0 };
+    std::vector<HGDIOBJ> m_stock;
+};
+
+inline std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
+inline HGDIOBJ AsObject(std::uintptr_t value) { return reinterpret_cast<HGDIOBJ>(value); }
+inline HDC AsDc(std::uintptr_t value) { return reinterpret_cast<HDC>(value); }
+
+// Coordinates from callers are clamped so sums never overflow.
+inline constexpr long long kCoordinateLimit = 1LL << 28;
+LONG Clamp(long long value);
+RECT MakeRect(long long left, long long top, long long right, long long bottom);
+
+}
