@@ -56,6 +56,12 @@ std::shared_ptr<Surface> SurfaceOfDC(HDC hdc)
     return bitmap ? bitmap->surface : nullptr;
 }
 
+bool IsLiveHandle(const void* handle)
+{
+    auto lock = LockDrawing();
+    return Table::Get().IsDc(handle) || Table::Get().IsObject(handle);
+}
+
 std::size_t LiveObjectCount()
 {
     auto lock = LockDrawing();

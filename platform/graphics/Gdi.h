@@ -176,6 +176,9 @@ std::unique_lock<std::recursive_mutex> LockDrawing();
 // The framework's FillSolidRect: sets the background colour and fills with it.
 BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour);
 
+// True while `handle` names a live DC or GDI object (no trace).
+bool IsLiveHandle(const void* handle);
+
 // Live GDI objects and DCs (stock objects excluded); tests compare before and after.
 std::size_t LiveObjectCount();
 

@@ -154,6 +154,12 @@ bool Table::IsDc(const void* handle)
     return slot && slot->isDc;
 }
 
+bool Table::IsObject(const void* handle)
+{
+    Slot* slot = Lookup(Value(handle));
+    return slot && !slot->isDc;
+}
+
 bool Table::Remove(std::uintptr_t value)
 {
     Slot* slot = Lookup(value);

@@ -58,6 +58,7 @@ public:
     DcState* FindDc(HDC handle, const char* call);
     // True when the handle is a live DC (no trace either way).
     bool IsDc(const void* handle);
+    bool IsObject(const void* handle);
     bool Remove(std::uintptr_t value);
     std::size_t LiveCount() const;
     HGDIOBJ Stock(int index) const;
