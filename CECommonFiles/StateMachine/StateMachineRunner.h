@@ -42,7 +42,7 @@ class CStateMachineRunner : public CWorkerThread {
 public:
     CStateMachineRunner() = default;
     // Run uses the manager: the thread has to end before the manager goes.
-    ~CStateMachineRunner() override { CWorkerThread::Stop(); }
+    ~CStateMachineRunner() override { Stop(); }
 
     Manager& GetManager() { return m_manager; }
 
@@ -67,7 +67,14 @@ public:
         return TRUE;
     }
 
-    BOOL Stop() { return CWorkerThread::Stop(); }
+    BOOL Stop()
+    {
+        const BOOL stopped = CWorkerThread::Stop();
+        // The body's last act is lowering the flag; reading it here also
+        // orders everything the body did before whatever the owner does next.
+        DEBUGCHK(!stopped || m_lRunning.load() == 0);
+        return stopped;
+    }
 
     // 1 from a successful Start until the thread body has ended.
     LONG IsRunning() const { return m_lRunning.load(); }

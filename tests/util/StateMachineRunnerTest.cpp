@@ -107,6 +107,7 @@ TEST_F(RunnerTest, SecondStartWhileRunningIsRefusedWithoutInit)
     EXPECT_EQ(probe.init, 1);
     EXPECT_EQ(runner.IsRunning(), 1);
     EXPECT_EQ(runner.Stop(), TRUE);
+    EXPECT_EQ(trace.count("SM_RUNNER : Simple State Machine Runner is started"), 1);
 }
 
 TEST_F(RunnerTest, FirstStepFinishingStopsTheManagerOnce)
