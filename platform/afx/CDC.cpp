@@ -12,8 +12,9 @@ std::mutex g_permanentMutex;
 // Several objects may attach one handle; the first one stays the one found.
 std::map<HDC, std::vector<CDC*>> g_permanent;
 
-constexpr std::size_t kTemporarySweep = 64; // drop dead temporaries past this many
-thread_local std::map<HDC, std::unique_ptr<CDC>> t_temporary;
+constexpr std::size_t kTemporarySweep = 4096; // dead temporaries go past this many
+std::mutex g_temporaryMutex;
+std::map<HDC, std::unique_ptr<CDC>> g_temporary;
 
 }
 
@@ -67,15 +68,16 @@ CDC* CDC::FromHandle(HDC hdc)
         if (auto it = g_permanent.find(hdc); it != g_permanent.end())
             return it->second.front();
     }
-    if (auto it = t_temporary.find(hdc); it != t_temporary.end())
+    std::lock_guard lock(g_temporaryMutex);
+    if (auto it = g_temporary.find(hdc); it != g_temporary.end())
         return it->second.get();
-    if (t_temporary.size() > kTemporarySweep)
-        std::erase_if(t_temporary, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first); });
+    if (g_temporary.size() > kTemporarySweep)
+        std::erase_if(g_temporary, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first); });
     auto dc = std::make_unique<CDC>();
     dc->m_temporary = true;
     dc->m_hDC = hdc;
     CDC* result = dc.get();
-    t_temporary[hdc] = std::move(dc);
+    g_temporary[hdc] = std::move(dc);
     return result;
 }
 

@@ -11,9 +11,12 @@ std::mutex g_permanentMutex;
 // Several objects may attach one handle; the first one stays the one found.
 std::map<HGDIOBJ, std::vector<CGdiObject*>> g_permanent;
 
-constexpr std::size_t kTemporarySweep = 256; // drop dead temporaries past this many
+// Temporaries live as long as their handle, so a pointer kept across calls (a
+// previously selected stock object) stays good; dead ones go past this many.
+constexpr std::size_t kTemporarySweep = 4096;
 
-thread_local std::map<std::pair<HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>> t_temporary;
+std::mutex g_temporaryMutex;
+std::map<std::pair<HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>> g_temporary;
 
 }
 
@@ -67,14 +70,15 @@ CGdiObject* CGdiObject::Permanent(HGDIOBJ object)
 CGdiObject* CGdiObject::Temporary(HGDIOBJ object, std::type_index type, std::unique_ptr<CGdiObject> (*make)())
 {
     const auto key = std::make_pair(object, type);
-    if (auto it = t_temporary.find(key); it != t_temporary.end())
+    std::lock_guard lock(g_temporaryMutex);
+    if (auto it = g_temporary.find(key); it != g_temporary.end())
         return it->second.get();
-    if (t_temporary.size() > kTemporarySweep)
-        std::erase_if(t_temporary, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first.first); });
+    if (g_temporary.size() > kTemporarySweep)
+        std::erase_if(g_temporary, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first.first); });
     auto fresh = make();
     fresh->m_temporary = true;
     fresh->m_hObject = object;
     CGdiObject* result = fresh.get();
-    t_temporary[key] = std::move(fresh);
+    g_temporary[key] = std::move(fresh);
     return result;
 }

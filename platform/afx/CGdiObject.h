@@ -2,8 +2,7 @@
 //
 // An object that created or attached its handle owns it (deleted with the
 // object) and is what FromHandle returns for it; any other handle gets a
-// temporary wrapper that never deletes the handle. Temporaries are kept per
-// thread and dropped once their handle has been deleted.
+// temporary wrapper that never deletes the handle and lives as long as it.
 #pragma once
 
 #include "platform/graphics/Gdi.h"

@@ -1,0 +1,57 @@
+// Bitmap sheets of bitmaps.tsv and their `signature` artwork.
+//
+// A row:  "344\t197x26\t24\t10 x 19 columns + 7"
+//   cells "-"                      one cell, the whole bitmap
+//         "9 x 106 rows"           nine frames, 106 rows each, stacked
+//         "10 x 19 columns + 7"    ten 19-wide frames side by side, then one 7 wide
+//
+// Signature of cell c, pixel (cx, cy) inside it:
+//   R = id - 256, G = c, B = 16 * (cx mod 16) + cy mod 16,
+// except each cell's outer ring, which is the key 0x72FF00. With ids 274-456
+// and fewer than 255 cells no art pixel is the key, black or white.
+#pragma once
+
+#include "platform/graphics/Surface.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velka::art {
+
+using platform::gfx::Pixel;
+
+inline constexpr Pixel kKey = 0x72FF00;
+inline constexpr int kIdBase = 256;
+
+struct Sheet {
+    int id { 0 };
+    int width { 0 };
+    int height { 0 };
+    int bits { 0 };
+    std::string cellsText;
+    std::vector<RECT> cells; // half-open, in sheet coordinates
+};
+
+// Null when the row is malformed or its cells do not tile the sheet exactly.
+std::optional<Sheet> ParseRow(std::string_view line, std::string* error = nullptr);
+// Every data row of a bitmaps.tsv text; comments and the header are skipped.
+std::vector<Sheet> ParseTable(std::string_view text, std::string* error = nullptr);
+std::optional<std::vector<Sheet>> ReadTable(const std::string& path, std::string* error = nullptr);
+
+// The cell holding (x, y), or -1.
+int CellAt(const Sheet& sheet, int x, int y);
+Pixel SignatureAt(const Sheet& sheet, int x, int y);
+platform::gfx::Surface Render(const Sheet& sheet);
+
+struct Decoded {
+    bool key { false };
+    int id { 0 };
+    int cell { 0 };
+    int offsetX { 0 }; // cx mod 16
+    int offsetY { 0 }; // cy mod 16
+};
+Decoded Decode(Pixel pixel);
+
+}

@@ -1,0 +1,95 @@
+// velka-art: draws the bitmap resources of a program from its bitmaps.tsv and
+// reads them back.
+//
+//   velka-art generate Tavrin/res/bitmaps.tsv build/bin/res/Tavrin
+//       writes 274.png ... 456.png and a copy of the table (written last)
+//   velka-art decode build/bin/res/Tavrin/437.png 10 60
+//       437.png (10, 60): id 437, cell 1, offset (10, 9)
+#include "platform/graphics/Resource.h"
+#include "tools/velka-art/Sheet.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr char kUsage[] = "usage: velka-art generate TABLE.tsv OUTDIR\n"
+                          "       velka-art decode FILE.png X Y\n"
+                          "example: velka-art decode build/bin/res/Tavrin/437.png 10 60\n";
+
+int Generate(const std::string& table, const std::string& directory)
+{
+    std::string error;
+    auto sheets = velka::art::ReadTable(table, &error);
+    if (!sheets) {
+        std::fprintf(stderr, "velka-art: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code fsError;
+    std::filesystem::create_directories(directory, fsError);
+    for (const velka::art::Sheet& sheet : *sheets) {
+        const std::string path = directory + "/" + std::to_string(sheet.id) + ".png";
+        if (!platform::gfx::WritePng(path, velka::art::Render(sheet))) {
+            std::fprintf(stderr, "velka-art: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    // The table goes last: it marks a complete set for the build.
+    std::filesystem::copy_file(
+        table, directory + "/bitmaps.tsv", std::filesystem::copy_options::overwrite_existing, fsError);
+    if (fsError) {
+        std::fprintf(stderr, "velka-art: cannot copy %s: %s\n", table.c_str(), fsError.message().c_str());
+        return 1;
+    }
+    std::printf("velka-art: %zu bitmaps in %s\n", sheets->size(), directory.c_str());
+    return 0;
+}
+
+bool ParseInt(std::string_view text, int& value)
+{
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc {} && end == text.data() + text.size();
+}
+
+int Decode(const std::string& file, std::string_view xText, std::string_view yText)
+{
+    int x = 0, y = 0;
+    if (!ParseInt(xText, x) || !ParseInt(yText, y)) {
+        std::fprintf(stderr, "velka-art: X and Y must be numbers\n%s", kUsage);
+        return 1;
+    }
+    platform::gfx::Surface surface;
+    if (!platform::gfx::ReadPng(file, surface)) {
+        std::fprintf(stderr, "velka-art: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) {
+        std::fprintf(
+            stderr, "velka-art: (%d, %d) is outside the %d x %d picture\n", x, y, surface.width, surface.height);
+        return 1;
+    }
+    const std::string name = std::filesystem::path(file).filename().string();
+    const velka::art::Decoded d = velka::art::Decode(surface.At(x, y));
+    if (d.key)
+        std::printf("%s (%d, %d): key 0x72FF00 (a cell's ring)\n", name.c_str(), x, y);
+    else
+        std::printf(
+            "%s (%d, %d): id %d, cell %d, offset (%d, %d)\n", name.c_str(), x, y, d.id, d.cell, d.offsetX, d.offsetY);
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    if (command == "generate" && argc == 4)
+        return Generate(argv[2], argv[3]);
+    if (command == "decode" && argc == 5)
+        return Decode(argv[2], argv[3], argv[4]);
+    std::fputs(kUsage, stderr);
+    return 1;
+}
