@@ -1,0 +1,78 @@
+// The screen: visible top-level windows composed in Z order onto 800x480 over
+// a plain background, and the outputs that show it.
+//
+//   VELKA_DISPLAY=headless (default)  composes only when asked: a snapshot
+//                                     from `velka-display snapshot` or SIGUSR1
+//   VELKA_DISPLAY=sdl                 an 800x480 SDL window, updated after each
+//                                     paint; without a display it falls back
+//                                     to headless
+//   VELKA_SNAPSHOT=<folder>           where snapshots go (default: working folder)
+//
+// Either way a control socket takes touches and snapshot requests (see
+// ControlProtocol.h) and SIGTERM/SIGINT post WM_CLOSE to the main window.
+#pragma once
+
+#include "platform/graphics/Surface.h"
+#include "platform/window/Window.h"
+
+#include <string>
+
+namespace platform::display {
+
+inline constexpr int kWidth = 800;
+inline constexpr int kHeight = 480;
+// What the screen shows where no window is.
+inline constexpr gfx::Pixel kBackground = 0x000000;
+
+enum class Backend { None, Headless, Sdl };
+
+struct Options {
+    // Empty: VELKA_DISPLAY decides.
+    std::string backend;
+    bool control_socket { true };
+    bool close_signals { true };
+};
+
+// Starts the output, the control socket and the signal handling once; a
+// second call does nothing and returns the running back-end.
+Backend Start(const Options& options = Options {});
+void Stop();
+Backend Active();
+
+// WM_CLOSE to the main window; without one, WM_QUIT to the thread that
+// started the display. What SIGTERM, SIGINT and closing the SDL window do.
+void RequestClose();
+// Frames the live output has shown (0 headless).
+unsigned FramesShown();
+
+// The screen as the windows show it now.
+gfx::Surface ComposeScreen();
+
+// Writes the composed screen as an RGB PNG. An empty name picks
+// "velka-<pid>-<n>.png"; a relative name goes into $VELKA_SNAPSHOT (or the
+// working folder). Returns the path written, or empty with `error` set.
+std::string Snapshot(const std::string& file, std::string* error);
+
+// A press or release at a screen point, as the touch screen reports it. The
+// press goes to the topmost window under the point (as WM_LBUTTONDOWN in its
+// client coordinates); the release to the window that took the press.
+// Returns the window reached, or null.
+HWND Touch(POINT screen, bool down, POINT* client = nullptr);
+
+// PNG files of 0x00RRGGBB surfaces (RGB, 8 bits a channel).
+bool WritePng(const gfx::Surface& surface, const std::string& path, std::string* error);
+bool ReadPng(const std::string& path, gfx::Surface* surface);
+
+// The folder of the control sockets ($XDG_RUNTIME_DIR/velka, else
+// <temp>/velka-<uid>), and this process's socket in it.
+std::string SocketDirectory();
+std::string SocketPath(int pid);
+
+// Client side of the control socket, for tools: sends one command line and
+// collects the answer lines up to and including "ok..." or "error...".
+bool SendControlCommand(
+    const std::string& socketPath, const std::string& line, std::vector<std::string>* answer, std::string* error);
+// Sockets in SocketDirectory() whose process is alive, newest first.
+std::vector<std::string> LiveSockets();
+
+}

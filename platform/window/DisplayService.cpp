@@ -1,0 +1,516 @@
+// The display service: one thread that serves the control socket and turns
+// signals into window messages, plus the live output when there is one.
+#include "platform/Sync.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+#include "platform/window/ControlProtocol.h"
+#include "platform/window/Display.h"
+#include "platform/window/Output.h"
+#include "platform/window/WindowHooks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+namespace platform::display {
+
+namespace {
+
+constexpr std::size_t kMaxClients = 8;
+constexpr int kAnswerTimeoutMs = kMaxHoldMs + 5000;
+constexpr char kSnapshotSignal = 'S';
+constexpr char kCloseSignal = 'T';
+
+// Written by the signal handler, read by the service thread.
+int g_signal_fds[2] = { -1, -1 };
+std::atomic<bool> g_close_requested { false };
+std::atomic<DWORD> g_owner_thread { 0 };
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnSignal(int signal)
+{
+    int saved = errno;
+    char byte = signal == SIGUSR1 ? kSnapshotSignal : kCloseSignal;
+    if (byte == kCloseSignal && g_close_requested.exchange(true))
+        _exit(128 + signal); // the second request does not wait for the program
+    [[maybe_unused]] auto written = write(g_signal_fds[1], &byte, 1);
+    errno = saved;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Client {
+    int fd { -1 };
+    ControlLineReader reader;
+    bool holding { false };
+    Clock::time_point release_at {};
+    POINT hold_point {};
+};
+
+void Reply(int fd, const std::string& line)
+{
+    std::string out = line + "\n";
+    [[maybe_unused]] auto written = send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+}
+
+std::string Hex(HWND hwnd)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%#zx", static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(hwnd)));
+    return text;
+}
+
+class Service {
+public:
+    Backend Start(const Options& options);
+    void Stop();
+    Backend backend { Backend::None };
+
+private:
+    void Run();
+    bool OpenSocket();
+    void Accept();
+    // False when the client is to be dropped.
+    bool Read(Client& client);
+    void Execute(Client& client, const ControlCommand& command);
+    void FinishHold(Client& client);
+    void OnSignalByte(char byte);
+
+public:
+    unsigned frames() const { return m_output ? m_output->FramesShown() : 0; }
+
+private:
+    int Timeout() const;
+
+    int m_listen { -1 };
+    int m_stop { -1 };
+    std::string m_path;
+    std::vector<Client> m_clients;
+    std::thread m_thread;
+    std::unique_ptr<Output> m_output;
+    DWORD m_owner_thread { 0 };
+    bool m_signals { false };
+};
+
+Backend Service::Start(const Options& options)
+{
+    std::string wanted = options.backend;
+    if (wanted.empty()) {
+        const char* variable = std::getenv("VELKA_DISPLAY");
+        wanted = variable ? variable : "headless";
+    }
+    backend = Backend::Headless;
+    if (wanted == "sdl") {
+        std::string error;
+        m_output = CreateSdlOutput(&error);
+        if (m_output) {
+            backend = Backend::Sdl;
+            Output* output = m_output.get();
+            window::SetScreenChangedCallback([output] { output->ScreenChanged(); });
+        } else {
+            Trace("DISPLAY : no SDL display (%s), running headless\r\n", error.c_str());
+        }
+    } else if (wanted != "headless") {
+        Trace("DISPLAY : unknown VELKA_DISPLAY \"%s\", running headless\r\n", wanted.c_str());
+    }
+    m_owner_thread = GetCurrentThreadId();
+    g_owner_thread = m_owner_thread;
+    m_stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (options.close_signals && pipe2(g_signal_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        g_close_requested = false;
+        struct sigaction action { };
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGUSR1, &action, nullptr);
+        m_signals = true;
+    }
+    if (options.control_socket)
+        OpenSocket();
+    m_thread = std::thread([this] { Run(); });
+    return backend;
+}
+
+void Service::Stop()
+{
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto written = write(m_stop, &one, sizeof one);
+    if (m_thread.joinable())
+        m_thread.join();
+    window::SetScreenChangedCallback({});
+    m_output.reset();
+    for (auto& c : m_clients)
+        close(c.fd);
+    m_clients.clear();
+    if (m_listen >= 0) {
+        close(m_listen);
+        unlink(m_path.c_str());
+        m_listen = -1;
+    }
+    if (m_signals) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGUSR1, SIG_DFL);
+        close(g_signal_fds[0]);
+        close(g_signal_fds[1]);
+        g_signal_fds[0] = g_signal_fds[1] = -1;
+        m_signals = false;
+    }
+    close(m_stop);
+    m_stop = -1;
+    backend = Backend::None;
+}
+
+bool Service::OpenSocket()
+{
+    std::string folder = SocketDirectory();
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        Trace("DISPLAY : cannot make %s: %s\r\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    chmod(folder.c_str(), 0700);
+    m_path = SocketPath(static_cast<int>(GetCurrentProcessId()));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (m_path.size() >= sizeof address.sun_path) {
+        Trace("DISPLAY : socket path too long: %s\r\n", m_path.c_str());
+        return false;
+    }
+    std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+    unlink(m_path.c_str()); // left by an earlier process of this id
+    m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || listen(m_listen, 4) != 0) {
+        Trace("DISPLAY : cannot listen on %s: %s\r\n", m_path.c_str(), std::strerror(errno));
+        if (m_listen >= 0)
+            close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    chmod(m_path.c_str(), 0600);
+    return true;
+}
+
+int Service::Timeout() const
+{
+    int timeout = -1;
+    auto now = Clock::now();
+    for (const auto& c : m_clients) {
+        if (!c.holding)
+            continue;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.release_at - now).count();
+        int ms = static_cast<int>(std::clamp<long long>(left, 0, kMaxHoldMs));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    return timeout;
+}
+
+void Service::Run()
+{
+    for (;;) {
+        std::vector<pollfd> fds { { m_stop, POLLIN, 0 }, { g_signal_fds[0], POLLIN, 0 }, { m_listen, POLLIN, 0 } };
+        for (const auto& c : m_clients)
+            fds.push_back(pollfd { c.fd, static_cast<short>(c.holding ? 0 : POLLIN), 0 });
+        int ready = poll(fds.data(), fds.size(), Timeout());
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (fds[0].revents)
+            return;
+        if (fds[1].revents & POLLIN) {
+            char bytes[16];
+            auto got = read(g_signal_fds[0], bytes, sizeof bytes);
+            for (ssize_t i = 0; i < got; ++i)
+                OnSignalByte(bytes[i]);
+        }
+        if (fds[2].revents & POLLIN)
+            Accept();
+        auto now = Clock::now();
+        std::vector<int> dropped;
+        for (std::size_t i = 0; i < m_clients.size(); ++i) {
+            auto& c = m_clients[i];
+            bool released = false;
+            if (c.holding && now >= c.release_at) {
+                FinishHold(c);
+                released = true; // lines sent meanwhile are waiting
+            }
+            short revents = i + 3 < fds.size() ? fds[i + 3].revents : 0;
+            if (!c.holding && (revents || released) && !Read(c))
+                dropped.push_back(c.fd);
+        }
+        for (int fd : dropped) {
+            close(fd);
+            std::erase_if(m_clients, [fd](const Client& c) { return c.fd == fd; });
+        }
+    }
+}
+
+void Service::Accept()
+{
+    int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (m_clients.size() >= kMaxClients) {
+        Reply(fd, "error busy");
+        close(fd);
+        return;
+    }
+    m_clients.push_back(Client { fd, {}, false, {}, {} });
+}
+
+bool Service::Read(Client& client)
+{
+    char buffer[512];
+    for (;;) {
+        auto got = recv(client.fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            client.reader.Feed(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got == 0)
+            return false; // peer closed
+        if (errno == EINTR)
+            continue;
+        break; // EAGAIN: all read for now
+    }
+    std::string line;
+    while (!client.holding) {
+        auto result = client.reader.Next(&line);
+        if (result == ControlLineReader::Result::TooLong) {
+            Trace("DISPLAY : control line over %zu bytes, connection closed\r\n", kMaxControlLine);
+            return false;
+        }
+        if (result == ControlLineReader::Result::NeedMore)
+            break;
+        ControlCommand command;
+        std::string error;
+        if (ParseControlLine(line, &command, &error))
+            Execute(client, command);
+        else
+            Reply(client.fd, "error " + error);
+    }
+    return true;
+}
+
+void Service::Execute(Client& client, const ControlCommand& command)
+{
+    using Kind = ControlCommand::Kind;
+    POINT at { command.x, command.y };
+    POINT client_point {};
+    switch (command.kind) {
+    case Kind::Touch:
+    case Kind::Press: {
+        HWND target = Touch(at, true, &client_point);
+        if (!target) {
+            Reply(client.fd, "error no window there");
+            return;
+        }
+        if (command.kind == Kind::Press) {
+            Reply(client.fd,
+                "ok " + Hex(target) + " " + std::to_string(client_point.x) + " " + std::to_string(client_point.y));
+            return;
+        }
+        client.holding = true;
+        client.hold_point = at;
+        client.release_at = Clock::now() + std::chrono::milliseconds(command.hold_ms);
+        if (command.hold_ms == 0)
+            FinishHold(client);
+        return;
+    }
+    case Kind::Release: {
+        HWND target = Touch(at, false, &client_point);
+        Reply(client.fd, target ? "ok " + Hex(target) : "error nothing pressed");
+        return;
+    }
+    case Kind::List:
+        for (const auto& w : window::VisibleWindows()) {
+            char line[128];
+            std::snprintf(line, sizeof line, "window %s %d %d %d %d%s ", Hex(w.hwnd).c_str(),
+                static_cast<int>(w.rect.left), static_cast<int>(w.rect.top),
+                static_cast<int>(w.rect.right - w.rect.left), static_cast<int>(w.rect.bottom - w.rect.top),
+                w.topmost ? " topmost" : "");
+            Reply(client.fd, line + Utf16ToUtf8(w.title));
+        }
+        Reply(client.fd, "ok");
+        return;
+    case Kind::Snapshot: {
+        std::string error;
+        std::string path = Snapshot(command.file, &error);
+        Reply(client.fd, path.empty() ? "error " + error : "ok " + path);
+        return;
+    }
+    }
+}
+
+void Service::FinishHold(Client& client)
+{
+    POINT client_point {};
+    HWND target = Touch(client.hold_point, false, &client_point);
+    client.holding = false;
+    Reply(client.fd,
+        target ? "ok " + Hex(target) + " " + std::to_string(client_point.x) + " " + std::to_string(client_point.y)
+               : "error window gone");
+}
+
+void Service::OnSignalByte(char byte)
+{
+    if (byte == kSnapshotSignal) {
+        std::string error;
+        Snapshot({}, &error);
+        return;
+    }
+    RequestClose();
+}
+
+std::mutex g_service_mutex;
+Service* g_service = nullptr;
+
+}
+
+Backend Start(const Options& options)
+{
+    std::lock_guard lock(g_service_mutex);
+    if (g_service)
+        return g_service->backend;
+    g_service = new Service;
+    return g_service->Start(options);
+}
+
+void Stop()
+{
+    std::lock_guard lock(g_service_mutex);
+    if (!g_service)
+        return;
+    g_service->Stop();
+    delete g_service;
+    g_service = nullptr;
+}
+
+void RequestClose()
+{
+    HWND main = window::GetMainWindow();
+    if (main && PostMessageW(main, WM_CLOSE, 0, 0)) {
+        Trace("DISPLAY : close requested\r\n");
+        return;
+    }
+    // Not under the service lock: Stop holds it while this thread ends.
+    Trace("DISPLAY : close requested, no main window: quitting\r\n");
+    PostThreadMessageW(g_owner_thread.load(), WM_QUIT, 0, 0);
+}
+
+unsigned FramesShown()
+{
+    std::lock_guard lock(g_service_mutex);
+    return g_service ? g_service->frames() : 0;
+}
+
+Backend Active()
+{
+    std::lock_guard lock(g_service_mutex);
+    return g_service ? g_service->backend : Backend::None;
+}
+
+std::string SocketDirectory()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return (std::filesystem::path(runtime) / "velka").string();
+    std::error_code ec;
+    auto temp = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        temp = "/tmp";
+    return (temp / ("velka-" + std::to_string(getuid()))).string();
+}
+
+std::string SocketPath(int pid)
+{
+    return (std::filesystem::path(SocketDirectory()) / ("display-" + std::to_string(pid) + ".sock")).string();
+}
+
+std::vector<std::string> LiveSockets()
+{
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SocketDirectory(), ec)) {
+        auto name = entry.path().filename().string();
+        int pid = 0;
+        if (std::sscanf(name.c_str(), "display-%d.sock", &pid) != 1 || pid <= 0)
+            continue;
+        if (kill(pid, 0) != 0 && errno != EPERM)
+            continue; // its process is gone
+        found.emplace_back(entry.last_write_time(ec), entry.path().string());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> paths;
+    for (auto& f : found)
+        paths.push_back(std::move(f.second));
+    return paths;
+}
+
+bool SendControlCommand(
+    const std::string& socketPath, const std::string& line, std::vector<std::string>* answer, std::string* error)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path) {
+        *error = "socket path too long";
+        return false;
+    }
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        *error = "connect " + socketPath + ": " + std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    std::string out = line + "\n";
+    if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
+        *error = std::string("send: ") + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    std::string pending;
+    for (;;) {
+        pollfd pfd { fd, POLLIN, 0 };
+        if (poll(&pfd, 1, kAnswerTimeoutMs) <= 0) {
+            *error = "no answer";
+            break;
+        }
+        char buffer[512];
+        auto got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+            *error = "connection closed";
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        std::size_t end;
+        while ((end = pending.find('\n')) != std::string::npos) {
+            std::string reply = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            answer->push_back(reply);
+            if (reply.rfind("ok", 0) == 0 || reply.rfind("error", 0) == 0) {
+                close(fd);
+                return reply.rfind("ok", 0) == 0;
+            }
+        }
+    }
+    close(fd);
+    return false;
+}
+
+}

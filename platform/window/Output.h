@@ -1,0 +1,24 @@
+// A live output of the composed screen (the SDL window). The display service
+// makes at most one; the window system tells it when the screen changed.
+#pragma once
+
+#include "platform/graphics/Surface.h"
+
+#include <memory>
+#include <string>
+
+namespace platform::display {
+
+class Output {
+public:
+    virtual ~Output() = default;
+    // Any thread; cheap: the output recomposes on its own thread.
+    virtual void ScreenChanged() = 0;
+    // Number of frames shown so far (tests wait for the next one).
+    virtual unsigned FramesShown() const = 0;
+};
+
+// Null with `error` set when there is no display to open (or no SDL in this build).
+std::unique_ptr<Output> CreateSdlOutput(std::string* error);
+
+}

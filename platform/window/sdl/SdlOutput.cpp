@@ -1,0 +1,137 @@
+// The screen in an 800x480 SDL window. SDL runs on a thread of its own: it
+// waits for events, turns the left button into touches and closing into
+// WM_CLOSE, and recomposes when the window system reports a change.
+#include "platform/Trace.h"
+#include "platform/window/Display.h"
+#include "platform/window/Output.h"
+
+#include <SDL.h>
+#include <atomic>
+#include <future>
+#include <thread>
+
+namespace platform::display {
+
+namespace {
+
+class SdlOutput final : public Output {
+public:
+    ~SdlOutput() override;
+    bool Open(std::string* error);
+    void ScreenChanged() override;
+    unsigned FramesShown() const override { return m_frames.load(); }
+
+private:
+    void Run(std::promise<std::string> opened);
+    void Present();
+    void Push(Sint32 code);
+
+    enum : Sint32 { kPresent = 1, kStop = 2 };
+    std::thread m_thread;
+    SDL_Window* m_window { nullptr };
+    Uint32 m_event { 0 };
+    std::atomic<bool> m_dirty { false };
+    std::atomic<unsigned> m_frames { 0 };
+};
+
+bool SdlOutput::Open(std::string* error)
+{
+    std::promise<std::string> opened;
+    auto result = opened.get_future();
+    m_thread = std::thread([this, promise = std::move(opened)]() mutable { Run(std::move(promise)); });
+    *error = result.get();
+    if (!error->empty()) {
+        m_thread.join();
+        return false;
+    }
+    ScreenChanged(); // the first frame
+    return true;
+}
+
+SdlOutput::~SdlOutput()
+{
+    if (!m_thread.joinable())
+        return;
+    Push(kStop);
+    m_thread.join();
+}
+
+void SdlOutput::Push(Sint32 code)
+{
+    SDL_Event event {};
+    event.type = m_event;
+    event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
+void SdlOutput::ScreenChanged()
+{
+    if (!m_dirty.exchange(true))
+        Push(kPresent); // one pending frame covers any number of changes
+}
+
+void SdlOutput::Present()
+{
+    m_dirty = false;
+    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    if (!target)
+        return;
+    gfx::Surface screen = ComposeScreen();
+    SDL_LockSurface(target);
+    SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_RGB888, screen.pixels.data(),
+        screen.pitch * static_cast<int>(sizeof(gfx::Pixel)), target->format->format, target->pixels, target->pitch);
+    SDL_UnlockSurface(target);
+    SDL_UpdateWindowSurface(m_window);
+    ++m_frames;
+}
+
+void SdlOutput::Run(std::promise<std::string> opened)
+{
+    // Our own SIGTERM/SIGINT handling stays in charge.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        opened.set_value(SDL_GetError());
+        return;
+    }
+    m_event = SDL_RegisterEvents(1);
+    m_window = SDL_CreateWindow("VELKA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+    if (!m_window || m_event == static_cast<Uint32>(-1)) {
+        opened.set_value(SDL_GetError());
+        SDL_Quit();
+        return;
+    }
+    opened.set_value({});
+    SDL_Event event;
+    bool pressed = false;
+    while (SDL_WaitEvent(&event)) {
+        if (event.type == m_event && event.user.code == kStop)
+            break;
+        if (event.type == m_event && event.user.code == kPresent) {
+            Present();
+        } else if (event.type == SDL_QUIT) {
+            RequestClose();
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            pressed = true;
+            Touch(POINT { event.button.x, event.button.y }, true);
+        } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && pressed) {
+            pressed = false;
+            Touch(POINT { event.button.x, event.button.y }, false);
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            Present();
+        }
+    }
+    SDL_DestroyWindow(m_window);
+    SDL_Quit();
+}
+
+}
+
+std::unique_ptr<Output> CreateSdlOutput(std::string* error)
+{
+    auto output = std::make_unique<SdlOutput>();
+    if (!output->Open(error))
+        return nullptr;
+    return output;
+}
+
+}
