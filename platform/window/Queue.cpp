@@ -290,6 +290,15 @@ void UseRealClock()
     }
 }
 
+std::size_t PendingSentCount(DWORD thread)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.queues.find(thread);
+    auto q = it == s.queues.end() ? nullptr : it->second.lock();
+    return q ? q->sent.size() : 0;
+}
+
 std::size_t PostedCount()
 {
     auto q = CurrentQueue();

@@ -96,6 +96,8 @@ void AdvanceClock(DWORD milliseconds);
 void UseRealClock();
 // Number of messages waiting in the calling thread's queue.
 std::size_t PostedCount();
+// Messages sent from other threads that `thread` has not served yet.
+std::size_t PendingSentCount(DWORD thread);
 }
 
 }
