@@ -55,7 +55,7 @@ build_and_test asan
 stage "fuzzing (${fuzz_seconds}s each)"
 mkdir -p build-asan/fuzz-work
 for target in build-asan/fuzz/*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=$(basename "$target")
     work=build-asan/fuzz-work/$name
     rm -rf "$work" && mkdir -p "$work"
@@ -71,7 +71,7 @@ build_and_test tsan
 
 stage "benchmarks (one short run each)"
 for bench in build/bench/*; do
-    [ -x "$bench" ] || continue
+    [ -f "$bench" ] && [ -x "$bench" ] || continue
     "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1
 done
 stage_done

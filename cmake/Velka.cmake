@@ -66,7 +66,7 @@ function(velka_add_fuzzer name)
         target_link_libraries(${name} PRIVATE velka_fuzz_replay)
     endif()
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
-    add_test(NAME fuzz.${name}.corpus COMMAND ${name} ${corpus})
+    add_test(NAME fuzz.${name}.corpus COMMAND ${name} -runs=0 ${corpus})
     set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS "fuzz" TIMEOUT 300)
 endfunction()
 

@@ -22,7 +22,8 @@ public:
 
 HANDLE insert_handle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> lookup_handle(HANDLE handle);
-template <typename T> std::shared_ptr<T> lookup_handle_as(HANDLE handle)
+template <typename T>
+std::shared_ptr<T> lookup_handle_as(HANDLE handle)
 {
     return std::dynamic_pointer_cast<T>(lookup_handle(handle));
 }

@@ -41,6 +41,11 @@ public:
     void ClearTx() { m_txLength = 0; }
 
     int PutByte(BYTE byte);
+    // The same as PutByte over a chunk, with the decoder state held in
+    // registers: onEvent(result) runs for every result other than 3, with the
+    // frame in the receive buffer, and may call GetRxFrame and ClearRx.
+    template <typename OnEvent>
+    void PutBytes(const BYTE* data, int count, OnEvent&& onEvent);
     const BYTE* GetRxFrame(int* length) const;
     void ClearRx();
 
@@ -113,17 +118,72 @@ inline int CAsyncCore::PutByte(BYTE byte)
     }
 }
 
-template <int Capacity> class CAsyncT : public CAsyncCore {
+template <typename OnEvent>
+void CAsyncCore::PutBytes(const BYTE* data, int count, OnEvent&& onEvent)
+{
+    // Stores into the byte buffer may alias any member, so the hot state
+    // lives in locals and is written back around each event.
+    int position = m_rxPosition;
+    WORD fcs = m_rxFcs;
+    bool escape = m_escapePending;
+    BYTE* const buffer = m_rxBuffer;
+    const bool keep7F = m_keep7F != 0;
+    const int capacity = m_capacity;
+    auto sync_out = [&] {
+        m_rxPosition = position;
+        m_rxFcs = fcs;
+        m_escapePending = escape;
+    };
+    auto sync_in = [&] {
+        position = m_rxPosition;
+        fcs = m_rxFcs;
+        escape = m_escapePending;
+    };
+    for (int i = 0; i < count; ++i) {
+        BYTE byte = data[i];
+        if (byte == 0x7D) {
+            escape = true;
+            continue;
+        }
+        if (byte == 0x7E) {
+            sync_out();
+            onEvent(EndOfFrame());
+            sync_in();
+            continue;
+        }
+        if (byte == 0x7F && !keep7F)
+            continue;
+        if (escape) {
+            byte ^= 0x20;
+            escape = false;
+        }
+        buffer[position++] = byte;
+        fcs = FcsUpdate(fcs, byte);
+        if (position >= capacity) {
+            sync_out();
+            onEvent(Overflow());
+            sync_in();
+        }
+    }
+    sync_out();
+}
+
+// The buffers sit in a base of their own so they exist before the codec
+// core is handed their addresses.
+template <int Capacity>
+struct CAsyncStorage {
+    std::array<BYTE, Capacity> m_rx;
+    std::array<BYTE, Capacity> m_tx;
+};
+
+template <int Capacity>
+class CAsyncT : private CAsyncStorage<Capacity>, public CAsyncCore {
 public:
     static constexpr int kCapacity = Capacity;
     explicit CAsyncT(BYTE check)
-        : CAsyncCore(check, m_rx.data(), m_tx.data(), Capacity)
+        : CAsyncCore(check, this->m_rx.data(), this->m_tx.data(), Capacity)
     {
     }
-
-private:
-    std::array<BYTE, Capacity> m_rx;
-    std::array<BYTE, Capacity> m_tx;
 };
 
 using CAsync = CAsyncT<16384>;

@@ -12,7 +12,8 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-template <typename Codec> Bytes encode(Codec& codec, const Bytes& payload)
+template <typename Codec>
+Bytes encode(Codec& codec, const Bytes& payload)
 {
     EXPECT_TRUE(codec.Encode(payload.data(), static_cast<int>(payload.size())));
     int length = 0;
@@ -27,7 +28,8 @@ struct Decoded {
     std::vector<Bytes> frames; // payloads of result-1 frames
 };
 
-template <typename Codec> Decoded decode(Codec& codec, const Bytes& wire)
+template <typename Codec>
+Decoded decode(Codec& codec, const Bytes& wire)
 {
     Decoded out;
     for (BYTE b : wire) {
@@ -171,7 +173,8 @@ TEST(AsyncDecode, CheckOffReportsPositionMinusTwo)
     EXPECT_EQ(length, 3);
 }
 
-template <typename Codec> void overflow_at_capacity_minus_one()
+template <typename Codec>
+void overflow_at_capacity_minus_one()
 {
     velka::test::TraceRecorder trace;
     Codec codec(1);
@@ -278,16 +281,30 @@ TEST(AsyncRoundTrip, SeededRandomStreams)
         if (bad[at] == 0x7E)
             bad[at] = 0x7C;
 
+        // Random chunk borders, alternating the per-byte and the chunk decoder.
         CAsync rx(1);
-        Decoded clean;
+        std::vector<Bytes> clean;
         std::size_t pos = 0;
-        while (pos < wire.size()) { // random chunk borders
+        for (bool bulk = false; pos < wire.size(); bulk = !bulk) {
             std::size_t n = std::min<std::size_t>(wire.size() - pos, 1 + rng() % 64);
-            auto part = decode(rx, Bytes(wire.begin() + pos, wire.begin() + pos + n));
-            clean.frames.insert(clean.frames.end(), part.frames.begin(), part.frames.end());
+            Bytes chunk(wire.begin() + pos, wire.begin() + pos + n);
+            if (bulk) {
+                rx.PutBytes(chunk.data(), static_cast<int>(n), [&](int r) {
+                    if (r == CAsyncCore::kFrameGood) {
+                        int length = 0;
+                        const BYTE* p = rx.GetRxFrame(&length);
+                        clean.emplace_back(p, p + length);
+                    }
+                    if (r != CAsyncCore::kOverflow)
+                        rx.ClearRx();
+                });
+            } else {
+                auto part = decode(rx, chunk);
+                clean.insert(clean.end(), part.frames.begin(), part.frames.end());
+            }
             pos += n;
         }
-        ASSERT_EQ(clean.frames, payloads);
+        ASSERT_EQ(clean, payloads);
 
         CAsync rx2(1);
         auto damaged = decode(rx2, bad);
