@@ -62,6 +62,18 @@ bool IsLiveHandle(const void* handle)
     return Table::Get().IsDc(handle) || Table::Get().IsObject(handle);
 }
 
+namespace {
+    int g_failSelect = 0; // under the drawing lock
+}
+
+namespace test {
+    void FailSelectObject(int count)
+    {
+        auto lock = LockDrawing();
+        g_failSelect = count;
+    }
+}
+
 std::size_t LiveObjectCount()
 {
     auto lock = LockDrawing();
@@ -129,6 +141,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
     Object* object = dc ? table.Find(handle, "SelectObject") : nullptr;
     if (!object)
         return nullptr;
+    if (g_failSelect > 0) {
+        --g_failSelect;
+        Trace("GDI : SelectObject : failed for the test\r\n");
+        return nullptr;
+    }
     HGDIOBJ previous = nullptr;
     switch (object->kind) {
     case Kind::Bitmap: {

@@ -182,4 +182,9 @@ bool IsLiveHandle(const void* handle);
 // Live GDI objects and DCs (stock objects excluded); tests compare before and after.
 std::size_t LiveObjectCount();
 
+namespace test {
+    // The next `count` SelectObject calls fail (return null) as if the object could not be selected.
+    void FailSelectObject(int count);
+}
+
 }

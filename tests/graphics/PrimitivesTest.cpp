@@ -1,0 +1,218 @@
+// The off-screen buffer, the bitmap scope and the text scope.
+#include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "CECommonFiles/UI/DrawHelper.h"
+#include "platform/graphics/TextSink.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using platform::gfx::Pixel;
+
+namespace {
+
+Pixel PixelAt(CDrawingMemoryBuffer& buffer, int x, int y)
+{
+    return platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc())->At(x, y);
+}
+
+class PrimitivesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_screen.CreateCompatibleDC(nullptr);
+        m_before = platform::gfx::LiveObjectCount();
+    }
+    void TearDown() override { EXPECT_EQ(platform::gfx::LiveObjectCount(), m_before) << "GDI objects leaked"; }
+
+    CDC m_screen;
+    std::size_t m_before { 0 };
+};
+
+TEST_F(PrimitivesTest, CreatingAgainReplacesTheBitmapAndFillsWithTheNewColour)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 800, 528, RGB(1, 2, 3)));
+    EXPECT_EQ(PixelAt(buffer, 799, 527), 0x010203u);
+    ASSERT_TRUE(buffer.Create(&m_screen, 100, 100, RGB(0xFF, 0, 0)));
+    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
+    EXPECT_EQ(surface->width, 100);
+    EXPECT_EQ(surface->height, 100);
+    EXPECT_TRUE(std::all_of(surface->pixels.begin(), surface->pixels.end(), [](Pixel p) { return p == 0xFF0000; }));
+    buffer.GetDC()->FillSolidRect(0, 0, 10, 10, RGB(0, 0, 0));
+    buffer.Clear();
+    EXPECT_EQ(PixelAt(buffer, 5, 5), 0xFF0000u);
+}
+
+TEST_F(PrimitivesTest, AnEmptyBufferHasNoDcAndDestroysQuietly)
+{
+    velka::test::TraceRecorder traces;
+    CDrawingMemoryBuffer buffer;
+    EXPECT_EQ(buffer.GetDC(), nullptr);
+    EXPECT_EQ(buffer.GetWidth(), 10);
+    EXPECT_EQ(buffer.GetFillColour(), 0xFFFFFFu);
+    buffer.Destroy();
+    buffer.Destroy();
+    EXPECT_EQ(buffer.GetDC(), nullptr);
+    EXPECT_TRUE(traces.lines().empty());
+}
+
+TEST_F(PrimitivesTest, ScreenSizedIsTheVirtualScreen)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.CreateScreenSized(&m_screen, 0));
+    EXPECT_EQ(buffer.GetWidth(), 800);
+    EXPECT_EQ(buffer.GetHeight(), 480);
+}
+
+TEST_F(PrimitivesTest, AFailedSelectionDeletesTheDcOnceAndDestroyReleasesTheRest)
+{
+    velka::test::TraceRecorder traces;
+    CDrawingMemoryBuffer buffer;
+    platform::gfx::test::FailSelectObject(1);
+    EXPECT_FALSE(buffer.Create(&m_screen, 50, 50, 0));
+    EXPECT_EQ(buffer.GetDC(), nullptr);
+    buffer.Destroy();
+    EXPECT_EQ(traces.count("stale"), 0) << "the DC was deleted twice";
+    // TearDown checks that the bitmap went too.
+}
+
+TEST_F(PrimitivesTest, AFailedBitmapKeepsTheDcUntilDestroy)
+{
+    CDrawingMemoryBuffer buffer;
+    EXPECT_FALSE(buffer.Create(&m_screen, 0, 50, 0));
+    EXPECT_NE(buffer.GetDC(), nullptr);
+    buffer.Destroy();
+    EXPECT_EQ(buffer.GetDC(), nullptr);
+}
+
+TEST_F(PrimitivesTest, BitmapScopeCopiesAndPutsThePreviousObjectBack)
+{
+    CDrawingMemoryBuffer target, art;
+    ASSERT_TRUE(target.Create(&m_screen, 20, 20, RGB(0, 0, 0)));
+    CBitmap sprite;
+    ASSERT_TRUE(sprite.CreateCompatibleBitmap(&m_screen, 4, 4));
+    auto pixels = platform::gfx::SurfaceOfBitmap(sprite);
+    std::fill(pixels->pixels.begin(), pixels->pixels.end(), 0x72FF00);
+    pixels->Row(1)[1] = 0x336699;
+    {
+        CDrawBitmapDC source(target.GetDC(), &sprite);
+        ASSERT_NE(source.GetSafeHdc(), nullptr);
+        EXPECT_TRUE(TransparentImage(
+            target.GetDC()->GetSafeHdc(), 5, 5, 4, 4, source.GetSafeHdc(), 0, 0, 4, 4, kTransparentColour));
+    }
+    EXPECT_EQ(PixelAt(target, 6, 6), 0x336699u);
+    EXPECT_EQ(PixelAt(target, 5, 5), 0u);
+    // The scope ended, so the bitmap is free to be selected and deleted again.
+    DrawBitmapFrame(target.GetDC(), &sprite, RECT { 0, 0, 2, 2 });
+    EXPECT_EQ(PixelAt(target, 0, 0), 0x72FF00u);
+    EXPECT_TRUE(sprite.DeleteObject());
+}
+
+TEST_F(PrimitivesTest, NullBitmapScopeIsADebugCheckOnly)
+{
+    velka::test::TraceRecorder traces;
+    {
+        CDrawBitmapDC source(&m_screen, nullptr);
+        EXPECT_FALSE(BitBlt(m_screen.GetSafeHdc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+    }
+    EXPECT_GE(traces.count("DrawHelper"), 1);
+}
+
+struct DcState {
+    UINT align;
+    int bkMode;
+    COLORREF colour;
+    HGDIOBJ font;
+    bool operator==(const DcState&) const = default;
+};
+
+DcState StateOf(CDC& dc)
+{
+    return DcState { dc.GetTextAlign(), dc.GetBkMode(), dc.GetTextColor(), GetCurrentObject(dc, OBJ_FONT) };
+}
+
+TEST_F(PrimitivesTest, TextScopesRestoreTheTargetInReverseOrder)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 100, 40, 0));
+    CDC& dc = *buffer.GetDC();
+    dc.SetTextAlign(TA_RIGHT);
+    dc.SetBkMode(OPAQUE);
+    dc.SetTextColor(RGB(1, 1, 1));
+    const DcState before = StateOf(dc);
+    {
+        CDrawTextContext outer(&dc, 20, 0, FW_NORMAL, TA_CENTER, RGB(2, 2, 2));
+        const DcState inOuter = StateOf(dc);
+        EXPECT_EQ(inOuter.align, TA_CENTER);
+        EXPECT_EQ(inOuter.bkMode, TRANSPARENT);
+        EXPECT_EQ(inOuter.colour, RGB(2, 2, 2));
+        EXPECT_NE(inOuter.font, before.font);
+        {
+            CDrawTextContext inner(&dc, 31, 0, FW_BOLD, RGB(3, 3, 3));
+            EXPECT_EQ(dc.GetTextAlign(), TA_LEFT); // the five-argument form always sets TA_LEFT
+            EXPECT_EQ(dc.GetTextColor(), RGB(3, 3, 3));
+            platform::gfx::TextRecorder recorder;
+            inner.GetDC()->ExtTextOut(0, 0, ETO_CLIPPED, CRect(0, 0, 100, 40), u"12");
+            ASSERT_EQ(recorder.Calls().size(), 1u);
+            EXPECT_EQ(recorder.Calls()[0].fontAsked.lfHeight, 31);
+            EXPECT_EQ(recorder.Calls()[0].fontAsked.lfWeight, FW_BOLD);
+            EXPECT_EQ(recorder.Calls()[0].fontAsked.lfQuality, CLEARTYPE_QUALITY);
+            EXPECT_EQ(recorder.Calls()[0].fontAsked.lfPitchAndFamily, 0x20);
+        }
+        EXPECT_EQ(StateOf(dc), inOuter);
+    }
+    EXPECT_EQ(StateOf(dc), before);
+}
+
+TEST_F(PrimitivesTest, TextHelperPlacesByAlignment)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 200, 40, 0));
+    platform::gfx::TextRecorder recorder;
+    const RECT rect { 10, 5, 111, 30 };
+    DrawTextInRect(buffer.GetDC(), u"a", rect, 20, FW_NORMAL, TA_LEFT, 0xEDE9E5);
+    DrawTextInRect(buffer.GetDC(), u"b", rect, 20, FW_NORMAL, TA_CENTER, 0xEDE9E5);
+    DrawTextInRect(buffer.GetDC(), u"c", rect, 20, FW_NORMAL, TA_RIGHT, 0xEDE9E5);
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].point, (POINT { 10, 5 }));
+    EXPECT_EQ(calls[1].point, (POINT { 60, 5 }));
+    EXPECT_EQ(calls[2].point, (POINT { 111, 5 }));
+    for (const auto& call : calls) {
+        EXPECT_EQ(call.options, ETO_CLIPPED);
+        EXPECT_EQ(call.clip, rect);
+    }
+}
+
+// The picture buffer is drawn by one thread while another copies it out.
+TEST_F(PrimitivesTest, OneBufferDrawnAndCopiedFromTwoThreads)
+{
+    CDrawingMemoryBuffer picture, screen;
+    ASSERT_TRUE(picture.Create(&m_screen, 100, 100, 0));
+    ASSERT_TRUE(screen.Create(&m_screen, 200, 200, 0));
+    const HDC pictureDc = picture.GetDC()->GetSafeHdc();
+    const HDC screenDc = screen.GetDC()->GetSafeHdc();
+    std::atomic<bool> done { false };
+    std::thread painter([&] {
+        for (int i = 0; i < 200; ++i)
+            platform::gfx::FillSolid(pictureDc, RECT { 0, 0, 100, 100 }, RGB(i, i, i));
+        done = true;
+    });
+    int copies = 0;
+    while (!done || copies == 0) {
+        EXPECT_TRUE(BitBlt(screenDc, 50, 50, 100, 100, pictureDc, 0, 0, SRCCOPY));
+        ++copies;
+    }
+    painter.join();
+    // Each copy took one whole frame: the copied block is one colour.
+    auto surface = platform::gfx::SurfaceOfDC(screenDc);
+    const Pixel first = surface->At(50, 50);
+    for (int y = 50; y < 150; ++y)
+        for (int x = 50; x < 150; ++x)
+            ASSERT_EQ(surface->At(x, y), first);
+}
+
+}
