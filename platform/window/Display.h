@@ -45,6 +45,13 @@ void RequestClose();
 // Frames the live output has shown (0 headless).
 unsigned FramesShown();
 
+namespace test {
+// Events put into the live output's queue as if the user made them;
+// false without a live output.
+bool InjectButton(POINT screen, bool down);
+bool InjectQuit();
+}
+
 // The screen as the windows show it now.
 gfx::Surface ComposeScreen();
 

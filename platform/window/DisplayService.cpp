@@ -91,6 +91,7 @@ private:
 
 public:
     unsigned frames() const { return m_output ? m_output->FramesShown() : 0; }
+    Output* output() const { return m_output.get(); }
 
 private:
     int Timeout() const;
@@ -416,6 +417,26 @@ unsigned FramesShown()
 {
     std::lock_guard lock(g_service_mutex);
     return g_service ? g_service->frames() : 0;
+}
+
+namespace test {
+bool InjectButton(POINT screen, bool down)
+{
+    std::lock_guard lock(g_service_mutex);
+    Output* output = g_service ? g_service->output() : nullptr;
+    if (output)
+        output->InjectButton(screen.x, screen.y, down);
+    return output != nullptr;
+}
+
+bool InjectQuit()
+{
+    std::lock_guard lock(g_service_mutex);
+    Output* output = g_service ? g_service->output() : nullptr;
+    if (output)
+        output->InjectQuit();
+    return output != nullptr;
+}
 }
 
 Backend Active()

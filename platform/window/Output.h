@@ -16,6 +16,10 @@ public:
     virtual void ScreenChanged() = 0;
     // Number of frames shown so far (tests wait for the next one).
     virtual unsigned FramesShown() const = 0;
+    // Puts a left-button or quit event into the output's own event queue, as
+    // if the user had done it (tests).
+    virtual void InjectButton(int x, int y, bool down) = 0;
+    virtual void InjectQuit() = 0;
 };
 
 // Null with `error` set when there is no display to open (or no SDL in this build).

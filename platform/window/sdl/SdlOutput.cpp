@@ -20,6 +20,8 @@ public:
     bool Open(std::string* error);
     void ScreenChanged() override;
     unsigned FramesShown() const override { return m_frames.load(); }
+    void InjectButton(int x, int y, bool down) override;
+    void InjectQuit() override;
 
 private:
     void Run(std::promise<std::string> opened);
@@ -61,6 +63,24 @@ void SdlOutput::Push(Sint32 code)
     SDL_Event event {};
     event.type = m_event;
     event.user.code = code;
+    SDL_PushEvent(&event);
+}
+
+void SdlOutput::InjectButton(int x, int y, bool down)
+{
+    SDL_Event event {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+void SdlOutput::InjectQuit()
+{
+    SDL_Event event {};
+    event.type = SDL_QUIT;
     SDL_PushEvent(&event);
 }
 
