@@ -1,0 +1,128 @@
+// The export code of a bridge library, generic over its main object, the
+// name prefix of its exports and the code that says "refused" (4 in the K7
+// family, 1 in the K5 and SM families). A library's extern "C" functions are
+// one line each over these; nothing thrown gets past them.
+//
+//   struct Traits {
+//       using Object = CK7Main<Profile>;
+//       static constexpr const char* kPrefix = "KAZNOK7";
+//       static constexpr int kRefused = 4;
+//   };
+//   int KAZNOK7_Init(...) { return DLLExports<Traits>::Init(manager, ...); }
+#pragma once
+
+#include "CECommonFiles/DLL/DLLObjectManager.h"
+#include "platform/Trace.h"
+
+namespace dll {
+inline constexpr int kOk = 0;
+inline constexpr int kNoObjectMade = 2;
+inline constexpr int kNoSuchId = 3;
+}
+
+template <class Traits>
+struct DLLExports {
+    using Object = typename Traits::Object;
+    using Manager = DLLObjectManager<Object>;
+    static constexpr int kRefused = Traits::kRefused;
+
+    static int Create(Manager& manager, int* id)
+    {
+        try {
+            if (!id)
+                return dll::kNoObjectMade;
+            const int made = manager.Create();
+            *id = made == dll::kNoId ? 0 : made;
+            return made == dll::kNoId ? dll::kNoObjectMade : dll::kOk;
+        } catch (...) {
+            return Failed("Create", dll::kNoObjectMade);
+        }
+    }
+
+    static int Init(Manager& manager, int id, int port, int baud, const DeviceConfig* config)
+    {
+        try {
+            auto object = manager.FindObject(id);
+            if (!object)
+                return dll::kNoSuchId;
+            if (object->IsOwnThread()) {
+                Trace("%s_Init : refused on the object's own thread.\r\n", Traits::kPrefix);
+                return kRefused;
+            }
+            return object->Init(port, baud, config) ? dll::kOk : kRefused;
+        } catch (...) {
+            return Failed("Init", kRefused);
+        }
+    }
+
+    static int Remove(Manager& manager, int id)
+    {
+        try {
+            {
+                auto object = manager.FindObject(id);
+                if (!object)
+                    return dll::kNoSuchId;
+                if (object->IsOwnThread()) {
+                    Trace("%s_Remove : refused inside the object's own callback.\r\n", Traits::kPrefix);
+                    return kRefused;
+                }
+            }
+            auto object = manager.BeginRemove(id);
+            if (!object)
+                return dll::kNoSuchId;
+            object->Deinit();
+            object.reset();
+            manager.DestroyObject(id);
+            return dll::kOk;
+        } catch (...) {
+            return Failed("Remove", kRefused);
+        }
+    }
+
+    template <class Table>
+    static int RegisterCallbacks(Manager& manager, int id, const Table* table, void* context)
+    {
+        try {
+            auto object = manager.FindObject(id);
+            if (!object)
+                return dll::kNoSuchId;
+            return object->RegisterCallbacks(table, context) ? dll::kOk : kRefused;
+        } catch (...) {
+            return Failed("RegisterCallbacks", kRefused);
+        }
+    }
+
+    // Runs `action` on the object of the id; `missing` when there is none.
+    template <class Result, class Action>
+    static Result With(Manager& manager, int id, Result missing, Action&& action) noexcept
+    {
+        try {
+            auto object = manager.FindObject(id);
+            if (!object)
+                return missing;
+            return action(*object);
+        } catch (...) {
+            return Failed("export", missing);
+        }
+    }
+
+    // A getter: the record while an object has the id, else null. An object
+    // whose Remove is running still answers.
+    template <class Record>
+    static const Record* Get(Manager& manager, int id, const Record* record) noexcept
+    {
+        try {
+            return manager.FindObject(id, dll::Lookup::Any) ? record : nullptr;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
+private:
+    template <class Result>
+    static Result Failed(const char* what, Result result) noexcept
+    {
+        Trace("%s_%s : failed with an exception.\r\n", Traits::kPrefix, what);
+        return result;
+    }
+};

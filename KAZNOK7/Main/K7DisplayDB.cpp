@@ -1,0 +1,176 @@
+#include "KAZNOK7/Main/K7DisplayDB.h"
+
+#include "CECommonFiles/StringConvert/StrConv.h"
+#include "KAZNOK7/Main/K7Profile.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kTag = "K7DisplayDB";
+constexpr int kModuleNameBytes = 6;
+constexpr int kModuleNameOffset = 2;
+constexpr int kIlluminationLimit = 1000;
+constexpr double kIlluminationScale = 2.55; // 1000 -> 254: 2.55 is a little below itself in binary
+
+int Word(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
+
+// CAN frames the head unit and the climate unit send, and HG's extra one.
+constexpr WORD kCanIds[] = {
+    0x3006,
+    0x3016,
+    0x3019,
+    0x3028,
+    0x3029,
+    0x302B,
+    0x303A,
+    0x303B,
+    0x3051,
+    0x306B,
+    0x3101,
+    0x3102,
+    0x3103,
+    0x3104,
+    0x3106,
+    0x3107,
+    0x3111,
+    0x3114,
+    0x311B,
+    0x3131,
+    0x3132,
+    0x3134,
+    0x316A,
+    0x3480,
+    0x3502,
+    0x3531,
+    0x363D,
+};
+constexpr WORD kCan009 = 0x3009;
+
+}
+
+template <class Profile>
+CK7DisplayDB<Profile>::CK7DisplayDB(Library& library)
+    : m_library(library)
+{
+}
+
+template <class Profile>
+typename CK7DisplayDB<Profile>::Route CK7DisplayDB<Profile>::RouteOf(WORD id)
+{
+    switch (id) {
+    case MSG_MODULE_VERSION:
+        return { &CK7DisplayDB::OnModuleVersionMsg, kVersionBytes };
+    case MSG_MODULE_STATUS:
+        return { &CK7DisplayDB::OnModuleStatusMsg, kStatusBytes };
+    case MSG_MODULE_KEY:
+        return { &CK7DisplayDB::OnModuleKeyMsg, kKeyBytes };
+    case MSG_MODULE_ID:
+        return { &CK7DisplayDB::OnModuleIdMsg, kIdentityBytes };
+    case MSG_TEXT_422:
+    case MSG_PICTURE_SEGMENT:
+        return { &CK7DisplayDB::OnUndecoded, 0 };
+    default:
+        break;
+    }
+    if constexpr (Profile::kHasCan009) {
+        if (id == kCan009)
+            return { &CK7DisplayDB::OnUndecoded, kCanFrameBytes };
+    }
+    if (std::find(std::begin(kCanIds), std::end(kCanIds), id) != std::end(kCanIds))
+        return { &CK7DisplayDB::OnUndecoded, kCanFrameBytes };
+    return {};
+}
+
+template <class Profile>
+int CK7DisplayDB<Profile>::OnMessage(WORD id, const BYTE* data, int length)
+{
+    const Route route = RouteOf(id);
+    if (!route.decoder)
+        return 1;
+    if (length < route.minimum || (length > 0 && !data)) {
+        Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, route.minimum);
+        return 1;
+    }
+    (this->*route.decoder)(data, length);
+    return 1;
+}
+
+template <class Profile>
+void CK7DisplayDB<Profile>::OnModuleVersionMsg(const BYTE* data, int)
+{
+    K7ModuleInfo& module = m_library.module;
+    module.MakerIndex = data[1];
+    platform::FormatTextTo(module.VersionText, kModuleTextLength, u"%d.%d", data[0] / 10, data[0] % 10);
+
+    // Six bytes at most, whatever follows them.
+    char name[kModuleNameBytes + 1] {};
+    std::memcpy(name, data + kModuleNameOffset, kModuleNameBytes);
+    CStrConvA2W converted(name);
+    platform::CopyText(&module.ModuleName, converted.GetString());
+
+    if (m_listener)
+        m_listener->OnModuleVersionReceived(&module);
+}
+
+template <class Profile>
+void CK7DisplayDB<Profile>::OnModuleStatusMsg(const BYTE* data, int)
+{
+    K7ModuleInfo& module = m_library.module;
+    module.StatusValue = data[0] / 10.0;
+    module.StatusByte2 = data[2];
+    if (data[4] != 0) {
+        const int level = std::min(Word(data, 6), kIlluminationLimit);
+        module.IlluminationLevel = static_cast<std::int32_t>(level / 10.0 * kIlluminationScale);
+        module.IlluminationOn = 1;
+    } else {
+        module.IlluminationLevel = 0;
+        module.IlluminationOn = 0;
+    }
+    if (m_listener)
+        m_listener->OnModuleStatusChanged(&module);
+}
+
+template <class Profile>
+void CK7DisplayDB<Profile>::OnModuleKeyMsg(const BYTE* data, int)
+{
+    K7ModuleInfo& module = m_library.module;
+    module.KeyType = data[0];
+    module.KeyCode = data[1];
+    module.KeyKind = data[2];
+    module.KeyValue = data[3];
+    module.KeyExtra = data[4];
+    if (m_listener)
+        m_listener->OnKeyRecordReceived(&module);
+}
+
+template <class Profile>
+void CK7DisplayDB<Profile>::OnModuleIdMsg(const BYTE* data, int)
+{
+    // The validator reads a block laid out with the id in front.
+    BYTE block[kModuleIdBlockSize] {};
+    std::memcpy(block + 2, data, kIdentityBytes);
+    if (!IsValidModuleIdInfo(block, Profile::kTables))
+        return;
+
+    K7ModuleInfo& module = m_library.module;
+    module.MakerIndex = data[0];
+    module.ProductNumber = data[1];
+    module.ModuleTypeIndex = static_cast<WORD>(Word(data, 2));
+    module.Variant = data[4];
+    module.VehicleIndex = static_cast<WORD>(Word(data, 5));
+    platform::FormatTextTo(module.VersionText, kModuleTextLength, u"%.1f", data[7] / 10.0);
+    if (m_listener)
+        m_listener->OnModuleIdReceived(&module);
+}
+
+template <class Profile>
+void CK7DisplayDB<Profile>::OnUndecoded(const BYTE*, int)
+{
+}
+
+template class CK7DisplayDB<K7Profile2013>;
+template class CK7DisplayDB<HGGRDProfile2013>;
