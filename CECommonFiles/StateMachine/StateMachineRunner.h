@@ -49,7 +49,7 @@ public:
     virtual BOOL Initialize() { return TRUE; }
 
     // FALSE while a job runs, when the manager refuses the parameter or when
-    // the thread can't be made; the running flag is then left at 0.
+    // the thread can't be made; a refused Start leaves the flag as it was.
     BOOL Start(LPCWSTR parameter)
     {
         if (m_lRunning.load() == 1)

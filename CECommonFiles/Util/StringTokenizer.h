@@ -14,11 +14,11 @@
 class CStringTokenizer {
 public:
     CStringTokenizer(const std::u16string& text, const std::u16string& delimiter);
-    virtual ~CStringTokenizer() = default;
 
     // The next token, or an empty text when none is left.
     virtual std::u16string GetNextToken();
     virtual BOOL HasMoreTokens() const;
+    virtual ~CStringTokenizer() = default;
 
     int CountTokens(std::u16string text) const;
 
