@@ -86,14 +86,19 @@ public:
     {
         if (!(revents & POLLIN))
             return false;
-        if (m_manual)
-            return true;
-        // Auto reset: only the waiter whose read drains the counter is released.
-        std::uint64_t value = 0;
-        return read(m_fd, &value, sizeof value) == sizeof value;
+        bool released = m_manual;
+        if (!released) {
+            // Auto reset: only the waiter whose read drains the counter is released.
+            std::uint64_t value = 0;
+            released = read(m_fd, &value, sizeof value) == sizeof value;
+        }
+        if (released)
+            (void)m_sets.load(std::memory_order_acquire); // what the setter wrote is visible
+        return released;
     }
     bool set()
     {
+        m_sets.fetch_add(1, std::memory_order_release);
         std::uint64_t one = 1;
         // EAGAIN means the counter is saturated: the event is set anyway.
         return write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
@@ -107,6 +112,7 @@ public:
 private:
     bool m_manual;
     int m_fd;
+    std::atomic<std::uint64_t> m_sets { 0 };
 };
 
 class ThreadObject final : public KernelObject {
@@ -128,7 +134,15 @@ public:
             close(m_done);
     }
     int wait_fd() const override { return m_done; }
-    bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
+    bool on_poll(short revents) override
+    {
+        if (!(revents & POLLIN))
+            return false;
+        // Pairs with the release store at the thread's end, so the waiter
+        // sees what the thread wrote (and ThreadSanitizer knows it).
+        (void)m_exit_code.load(std::memory_order_acquire);
+        return true;
+    }
 
     std::thread m_thread;
     int m_done;
@@ -137,7 +151,10 @@ public:
     std::atomic<int> m_priority { 251 };
 };
 
-thread_local std::shared_ptr<ThreadObject> t_self;
+// A plain pointer (the thread's own lambda holds the reference): a
+// thread_local with a destructor keeps a loaded library that made the thread
+// from unloading while the thread lives.
+thread_local ThreadObject* t_self = nullptr;
 std::mutex g_priority_mutex;
 std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
 
@@ -343,18 +360,19 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
     bool has_id = false;
     try {
         object->m_thread = std::thread([object, start, parameter, &started_mutex, &started, &has_id]() mutable {
-            t_self = object;
+            t_self = object.get();
             {
+                // Notify under the lock: the creator's stack holds `started`.
                 std::lock_guard lock(started_mutex);
                 object->m_id = static_cast<DWORD>(syscall(SYS_gettid));
                 has_id = true;
+                started.notify_one();
             }
-            started.notify_one();
             DWORD code = start(parameter);
-            object->m_exit_code = code;
+            object->m_exit_code.store(code, std::memory_order_release);
             std::uint64_t one = 1;
             [[maybe_unused]] auto written = write(object->m_done, &one, sizeof one);
-            t_self.reset();
+            t_self = nullptr;
             object.reset();
         });
     } catch (const std::system_error&) {

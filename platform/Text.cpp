@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -117,8 +120,10 @@ constexpr BYTE kCp949LeadFirst = 0x81;
 constexpr BYTE kCp949LeadLast = 0xFE;
 constexpr BYTE kAsciiEnd = 0x80;
 
-// One converter per thread: an iconv descriptor carries state and is not
-// shareable, and opening one costs far more than a short conversion.
+// An iconv descriptor carries state and is not shareable, and opening one
+// costs far more than a short conversion: converters are pooled. (Not one
+// per thread: a thread_local with a destructor keeps a loaded library from
+// unloading while any thread that converted lives.)
 class Cp949Converter {
 public:
     Cp949Converter()
@@ -183,9 +188,66 @@ std::size_t InvalidSequenceLength(const BYTE* bytes, std::size_t count)
 
 }
 
+namespace {
+
+class ConverterPool {
+public:
+    std::unique_ptr<Cp949Converter> Take()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                auto converter = std::move(m_free.back());
+                m_free.pop_back();
+                return converter;
+            }
+        }
+        return std::make_unique<Cp949Converter>();
+    }
+    void Give(std::unique_ptr<Cp949Converter> converter)
+    {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(converter));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Cp949Converter>> m_free;
+};
+
+ConverterPool& Converters()
+{
+    static auto* pool = new ConverterPool; // never destroyed: threads may convert during exit
+    return *pool;
+}
+
+// Takes a converter from the pool on first use and gives it back at the end.
+class PooledConverter {
+public:
+    PooledConverter() = default;
+    ~PooledConverter()
+    {
+        if (m_converter)
+            Converters().Give(std::move(m_converter));
+    }
+    PooledConverter(const PooledConverter&) = delete;
+    PooledConverter& operator=(const PooledConverter&) = delete;
+    Cp949Converter* operator->()
+    {
+        if (!m_converter)
+            m_converter = Converters().Take();
+        return m_converter.get();
+    }
+
+private:
+    std::unique_ptr<Cp949Converter> m_converter;
+};
+
+}
+
 std::u16string Cp949ToUtf16(std::string_view bytes)
 {
-    thread_local Cp949Converter converter;
+    PooledConverter converter;
     std::u16string out;
     out.reserve(bytes.size());
     const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
@@ -196,8 +258,8 @@ std::u16string Cp949ToUtf16(std::string_view bytes)
             continue;
         }
         int error = EILSEQ;
-        if (converter.IsOpen())
-            pos += converter.ConvertRun(bytes.data() + pos, bytes.size() - pos, out, error);
+        if (converter->IsOpen())
+            pos += converter->ConvertRun(bytes.data() + pos, bytes.size() - pos, out, error);
         if (pos >= bytes.size())
             break;
         if (error == 0)
