@@ -36,6 +36,7 @@ void CK7Serial::SetPort(int port, int baud)
 {
     m_port = port;
     m_baud = baud;
+    platform::FormatTextTo(m_portName, std::size(m_portName), u"COM%d:", m_port);
 }
 
 void CK7Serial::SetDeviceConfig(const DeviceConfig& config)
