@@ -7,6 +7,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
 #include "platform/window/WindowHooks.h"
+#include "platform/window/WindowState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +128,7 @@ Backend Service::Start(const Options& options)
     } else if (wanted != "headless") {
         Trace("DISPLAY : unknown VELKA_DISPLAY \"%s\", running headless\r\n", wanted.c_str());
     }
+    window::detail::CurrentQueue(); // a close request may come before the first GetMessage
     m_owner_thread = GetCurrentThreadId();
     g_owner_thread = m_owner_thread;
     m_stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -62,6 +62,11 @@ struct ForeignWindows {
     std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT* result)> send;
     std::function<HWND(const std::u16string* className, const std::u16string* title)> find;
     std::function<DWORD(HWND, DWORD* processId)> owner;
+    // Their top-level windows; EnumWindows offers them after the local ones.
+    std::function<std::vector<HWND>()> list;
+    // ShowWindow and BringWindowToTop of a handle that is not a local window.
+    std::function<BOOL(HWND, int command)> show;
+    std::function<BOOL(HWND)> bring_to_top;
 };
 void SetForeignWindows(ForeignWindows foreign);
 

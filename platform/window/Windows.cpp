@@ -413,6 +413,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
 
 BOOL ShowWindow(HWND hwnd, int command)
 {
+    if (auto foreign = CurrentForeign(); foreign && foreign->show && !IsWindow(hwnd))
+        return foreign->show(hwnd, command);
     bool changed = false;
     BOOL wasVisible = FALSE;
     {
@@ -488,7 +490,12 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint)
     return SetWindowPos(hwnd, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND hwnd)
+{
+    if (auto foreign = CurrentForeign(); foreign && foreign->bring_to_top && !IsWindow(hwnd))
+        return foreign->bring_to_top(hwnd);
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 BOOL SetForegroundWindow(HWND hwnd) { return BringWindowToTop(hwnd); }
 
@@ -685,7 +692,14 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter)
     }
     for (HWND h : windows) {
         if (IsWindow(h) && !callback(h, parameter))
-            break;
+            return TRUE;
+    }
+    auto foreign = CurrentForeign();
+    if (foreign && foreign->list) {
+        for (HWND h : foreign->list()) {
+            if (!callback(h, parameter))
+                break;
+        }
     }
     return TRUE;
 }
