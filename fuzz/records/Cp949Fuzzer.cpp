@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (out[static_cast<std::size_t>(needed)] != kGuard || std::memcmp(out.data(), text.data(), text.size() * 2) != 0)
         std::abort();
-    if (needed > 0) {
+    if (needed > 1) { // a length of 0 would be the size query
         std::vector<char16_t> small(static_cast<std::size_t>(needed), kGuard);
         if (MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, small.data(), needed - 1) != 0)
             std::abort();

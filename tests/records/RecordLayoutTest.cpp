@@ -146,7 +146,8 @@ TEST(RecordFields, UnalignedFieldsRoundTrip)
     info->Volume = 0x2D;
     info->SoundField = -3;
     info->SetupB5 = 0x01020304;
-    EXPECT_EQ(info->Volume, 0x2D);
+    const std::int32_t volume = info->Volume; // by value: gtest would bind a reference to the packed field
+    EXPECT_EQ(volume, 0x2D);
     EXPECT_EQ(storage[1 + 2157], 0x2D);
     EXPECT_EQ(Bytes(storage.begin() + 1 + 2141, storage.begin() + 1 + 2145), Bytes({ 0xFD, 0xFF, 0xFF, 0xFF }));
     EXPECT_EQ(Bytes(storage.begin() + 1 + 2249, storage.end()), Bytes({ 0x04, 0x03, 0x02, 0x01 }));

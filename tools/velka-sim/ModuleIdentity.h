@@ -1,0 +1,63 @@
+// What the simulated module says about itself: version (0x2000), identity
+// (0x2009) and status (0x2001).
+//
+//   0x2000  version  maker  name (6 bytes)
+//   0x2009  maker  product  type (u16)  variant  vehicle (u16)  version  00 00 00
+//   0x2001  voltage  00  00  00  illumination on  00  level (u16, 0..1000)
+//
+// Versions and the voltage are in tenths. The default identity
+// (04 01 11 00 41 3D 00 0C: NW, 01, CAN, 'A', K73, 1.2) is one the main
+// program accepts.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velka::sim {
+
+inline constexpr WORD kMsgHostKey = 0x1001;
+inline constexpr WORD kMsgHostRefresh = 0x1003;
+inline constexpr WORD kMsgHostConfig = 0x1009;
+inline constexpr WORD kMsgHostDownload = 0x100A;
+inline constexpr WORD kMsgModuleVersion = 0x2000;
+inline constexpr WORD kMsgModuleStatus = 0x2001;
+inline constexpr WORD kMsgModuleId = 0x2009;
+inline constexpr WORD kMsgCanBase = 0x3000; // + the 11-bit CAN id
+
+inline constexpr std::size_t kModuleNameLength = 6;
+inline constexpr int kIlluminationMax = 1000;
+
+struct ModuleIdentity {
+    BYTE maker { 4 }; // NW
+    BYTE product { 1 };
+    WORD moduleType { 17 }; // CAN
+    BYTE variant { 'A' };
+    WORD vehicle { 61 }; // K73
+    BYTE version { 12 }; // 1.2
+    std::string name { "VELKA1" };
+    BYTE voltage { 120 }; // 12.0 V
+    int illumination { 0 }; // 0 off, else the level 1..1000
+
+    std::vector<BYTE> VersionMessage() const;
+    std::vector<BYTE> IdentityMessage() const;
+    std::vector<BYTE> StatusMessage() const;
+
+    // One field by name: maker, product, type, variant, vehicle, version,
+    // name, voltage, illumination. False with a reason for an unknown key or
+    // a value out of range.
+    bool Set(std::string_view key, std::string_view value, std::string& error);
+    // "key=value".
+    bool Set(std::string_view assignment, std::string& error);
+};
+
+// The names of Set's keys, for the usage text.
+inline constexpr std::string_view kIdentityKeys = "maker, product, type, variant, vehicle, version, name, voltage, "
+                                                  "illumination";
+
+// A number in decimal, or hex with 0x; false when it is not one or exceeds `max`.
+bool ParseNumber(std::string_view text, long long max, long long& value);
+
+}

@@ -1,0 +1,246 @@
+#include "tools/velka-sim/Options.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace velka::sim {
+
+namespace {
+
+constexpr long long kMaxBaud = 4000000;
+constexpr long long kMaxMs = 24LL * 60 * 60 * 1000;
+
+bool ReadFile(const std::string& path, std::string& text, std::ostream& errors)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors << path << ": cannot read\n";
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    return true;
+}
+
+// Loads a candump file into `frames`; warnings or (strict) errors printed.
+bool LoadReplay(const std::string& path, bool strict, std::vector<CandumpFrame>& frames, std::ostream& errors)
+{
+    std::string text;
+    if (!ReadFile(path, text, errors))
+        return false;
+    CandumpLog log = ParseCandump(text, path);
+    for (const std::string& warning : log.warnings)
+        errors << warning << (strict ? "" : " (skipped)") << "\n";
+    frames = std::move(log.frames);
+    return !strict || log.warnings.empty();
+}
+
+bool ParseSpeed(std::string_view text, double& speed)
+{
+    try {
+        std::size_t used = 0;
+        speed = std::stod(std::string(text), &used);
+        return used == text.size() && speed >= 0 && speed <= 1e6;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseIntOption(std::string_view text, long long max, int& out)
+{
+    long long value = 0;
+    if (!ParseNumber(text, max, value))
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        int number = 0;
+        bool ok = true;
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--check")
+            options.check = true;
+        else if (arg == "--strict")
+            options.strict = true;
+        else if (arg == "--no-wait-config")
+            options.simulator.waitConfig = false;
+        else if (arg == "--quiet" || arg == "-q")
+            options.simulator.quiet = true;
+        else if (arg == "--verbose" || arg == "-v")
+            options.simulator.verbose = true;
+        else if (arg == "--scenario")
+            ok = value(v) && (options.scenarioPath = v, true);
+        else if (arg == "--replay")
+            ok = value(v) && (options.replayPath = v, true);
+        else if (arg == "--link")
+            ok = value(v) && (options.linkPath = v, true);
+        else if (arg == "--device")
+            ok = value(v) && (options.devicePath = v, true);
+        else if (arg == "--speed")
+            ok = value(v) && ParseSpeed(v, options.simulator.speed);
+        else if (arg == "--announce")
+            ok = value(v) && ParseIntOption(v, kMaxMs, options.simulator.announceMs);
+        else if (arg == "--linger")
+            ok = value(v) && ParseIntOption(v, kMaxMs, options.simulator.lingerMs);
+        else if (arg == "--baud")
+            ok = value(v) && ParseIntOption(v, kMaxBaud, number) && (options.simulator.baud = number, true);
+        else if (arg == "--set") {
+            if (!value(v) || !options.identity.Set(v, error))
+                return false;
+        } else if (arg == "--profile") {
+            ok = value(v);
+            if (ok && v == "KAZNOK72013")
+                options.simulator.profile = kProfileK72013;
+            else if (ok && v == "KAZNOHGGRD2013")
+                options.simulator.profile = kProfileHGGRD2013;
+            else
+                ok = false;
+        } else {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+        if (!ok) {
+            if (error.empty())
+                error = "bad value \"" + std::string(v) + "\" for " + std::string(arg);
+            return false;
+        }
+    }
+    if (options.check && options.scenarioPath.empty() && options.replayPath.empty()) {
+        error = "--check needs --scenario or --replay";
+        return false;
+    }
+    if (!options.linkPath.empty() && !options.devicePath.empty()) {
+        error = "--link makes a pseudo-terminal; it does not go with --device";
+        return false;
+    }
+    return true;
+}
+
+bool LoadInputs(const Options& options, Scenario& scenario, std::ostream& errors)
+{
+    bool ok = true;
+    if (!options.scenarioPath.empty()) {
+        std::string text;
+        std::vector<std::string> problems;
+        if (!ReadFile(options.scenarioPath, text, errors))
+            return false;
+        ok = ParseScenario(text, options.scenarioPath, scenario, problems);
+        for (const std::string& problem : problems)
+            errors << problem << "\n";
+        const std::filesystem::path folder = std::filesystem::path(options.scenarioPath).parent_path();
+        for (ScenarioStep& step : scenario.steps) {
+            if (step.kind != StepKind::Replay)
+                continue;
+            std::filesystem::path path(step.path);
+            if (path.is_relative())
+                path = folder / path;
+            if (!LoadReplay(path.string(), options.strict, step.frames, errors)) {
+                errors << options.scenarioPath << ":" << step.line << ": replay " << step.path << " failed\n";
+                ok = false;
+            }
+        }
+    }
+    if (!options.replayPath.empty()) {
+        ScenarioStep step;
+        step.kind = StepKind::Replay;
+        step.path = options.replayPath;
+        step.text = "replay " + options.replayPath;
+        ok = LoadReplay(options.replayPath, options.strict, step.frames, errors) && ok;
+        if (scenario.name.empty())
+            scenario.name = options.replayPath;
+        scenario.steps.push_back(std::move(step));
+    }
+    errors << std::flush;
+    return ok;
+}
+
+void PrintUsage(std::ostream& out)
+{
+    out << R"(Usage: velka-sim [options]
+
+Plays the Velka module on a pseudo-terminal (or a tty with --device). The first
+line printed is the path the host opens. Once the host sends a valid
+configuration (0x1009) the module sends its version (0x2000), identity (0x2009)
+and status (0x2001), again every --announce ms. It answers nothing else; host
+messages are logged. A scenario or a candump replay adds module output.
+
+Options:
+  --scenario FILE     run FILE's steps once configured, then exit
+  --replay FILE       replay a candump log (after the scenario, if any)
+  --check             only parse the scenario and replay files: exit 0 or 2
+  --strict            skipped candump lines are errors, not warnings
+  --speed X           replay time factor (default 1; 2 = twice as fast; 0 = no pauses)
+  --announce MS       repeat version, identity and status (default 5000; 0 = once)
+  --no-wait-config    start scenario and replay output without a configuration
+  --set KEY=VALUE     module field: )"
+        << kIdentityKeys << R"(
+                      (default maker=4 product=1 type=17 variant=A vehicle=61 version=12,
+                      i.e. identity 04 01 11 00 41 3D 00 0C; voltage in tenths,
+                      illumination 0 = off or a level 1..1000)
+  --profile NAME      tables that check the configuration: KAZNOK72013 (default)
+                      or KAZNOHGGRD2013 (58 vehicles)
+  --link PATH         also make PATH a symbolic link to the pseudo-terminal
+  --device PATH       use an existing tty instead of a pseudo-terminal
+  --baud N            pace output as N baud (default 115200; 0 = unpaced)
+  --linger MS         keep serving after the scenario's last step (default 500)
+  --quiet, -q         do not log host messages
+  --verbose, -v       also log what the module sends
+  --help, -h          this text
+
+Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
+  send 2001 78 00 00 00 01 00 F4 01    # module message: hex id, data
+  can 531#7F00000000000000             # CAN frame -> message 0x3531
+  wait 200                             # ms
+  expect 1001 00 00 00 00 00 00 01 within 1000  # host message, data prefix
+  corrupt send 2009 04 01 11 00 41 3D 00 0C     # bad FCS
+  truncate 4 send 2001 78              # first 4 frame bytes, then 7E
+  garbage 7E 7D 00 FF                  # raw bytes
+  silence 6000                         # send nothing at all
+  replay drive.log                     # "(1436509052.249713) can0 123#DEADBEEF"
+  identity variant=K vehicle=57        # change what the module announces
+  announce                             # send version, identity and status now
+
+Replay: each candump frame becomes message 0x3000 + id with 8 data bytes (short
+frames padded with 00), keeping the log's relative timing (--speed). Extended,
+remote, FD and error frames and bad lines are skipped with a file:line warning.
+
+Examples:
+  velka-sim --link /tmp/velka-com4 &
+  VELKA_COM4=/tmp/velka-com4 build/bin/Tavrin
+      a module for the main program on "COM4:"
+  velka-sim --check --scenario radio.scn
+      parse only: prints "radio.scn:3: unknown step ..." and exits 2 on a typo
+  velka-sim --scenario radio.scn --link /tmp/velka-com4 --announce 0
+      run radio.scn against whatever host opens /tmp/velka-com4
+  velka-sim --replay drive.log --speed 4 --strict --baud 0
+      replay a CAN log four times as fast
+  velka-sim --set variant=Z
+      a module variant the main program refuses
+
+Exit status: 0 every expectation met (or none), 1 an expectation failed (its
+file:line and what came instead are printed), 2 bad usage or input, or no link.
+On exit the frame counts by id, the bad host frames and the longest gap between
+configurations (the host's keep-alive) are printed.
+)";
+}
+
+}

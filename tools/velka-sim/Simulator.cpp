@@ -1,0 +1,433 @@
+#include "tools/velka-sim/Simulator.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velka::sim {
+
+namespace {
+
+constexpr DWORD kReadPollMs = 100;
+constexpr std::size_t kReadChunk = 4096;
+constexpr auto kStopPoll = std::chrono::milliseconds(100); // a signal can only set a flag
+constexpr auto kLineGoneRetry = std::chrono::milliseconds(200);
+constexpr std::size_t kKeptHostMessages = 10000;
+constexpr int kMessageIdBytes = 2;
+constexpr int kConfigBlockSize = 9;
+
+long long Milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+
+std::string Code(const char16_t* row) { return platform::Utf16ToUtf8(row); }
+
+}
+
+Simulator::Simulator(ILink& link, const ModuleIdentity& identity, const SimulatorOptions& options, std::ostream& log,
+    std::ostream& errors)
+    : m_link(link)
+    , m_identity(identity)
+    , m_options(options)
+    , m_log(log)
+    , m_errors(errors)
+    , m_decoder(std::make_unique<CAsync>(TRUE))
+{
+}
+
+Simulator::~Simulator() { Stop(); }
+
+void Simulator::Start()
+{
+    if (m_reader.joinable())
+        return;
+    m_stopReader = false;
+    m_reader = std::thread([this] { ReadLoop(); });
+}
+
+void Simulator::Stop()
+{
+    m_stopReader = true;
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+bool Simulator::IsConfigured() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_configured;
+}
+
+SimulatorStats Simulator::Stats() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stats;
+}
+
+// ---- Host side (reader thread) -------------------------------------------------
+
+void Simulator::ReadLoop()
+{
+    std::vector<BYTE> buffer(kReadChunk);
+    while (!m_stopReader) {
+        const long count = m_link.Read(buffer.data(), buffer.size(), kReadPollMs);
+        if (count < 0) {
+            // The host side is gone for now: wait for the next open.
+            std::this_thread::sleep_for(kLineGoneRetry);
+            continue;
+        }
+        for (long i = 0; i < count; ++i) {
+            switch (m_decoder->PutByte(buffer[static_cast<std::size_t>(i)])) {
+            case CAsyncCore::kFrameGood: {
+                int length = 0;
+                const BYTE* payload = m_decoder->GetRxFrame(&length);
+                OnHostFrame(payload, length);
+                m_decoder->ClearRx();
+                break;
+            }
+            case CAsyncCore::kFrameBad:
+                OnBadHostFrame("check error");
+                m_decoder->ClearRx();
+                break;
+            case CAsyncCore::kOverflow:
+                OnBadHostFrame("receive buffer overflow");
+                m_decoder->ClearRx();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void Simulator::OnBadHostFrame(const char* what)
+{
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_stats.badHostFrames;
+    }
+    Log(Stamp(now) + " host bad frame: " + what);
+}
+
+void Simulator::OnHostFrame(const BYTE* payload, int length)
+{
+    if (length < kMessageIdBytes) {
+        OnBadHostFrame("shorter than the message id");
+        return;
+    }
+    const auto now = Clock::now();
+    HostMessage message { now, static_cast<WORD>(payload[0] | (payload[1] << 8)),
+        Bytes(payload + kMessageIdBytes, payload + length) };
+    const std::string description = DescribeHostMessage(message.id, message.data);
+    if (message.id == kMsgHostConfig)
+        OnConfiguration(message.data, now);
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_stats.hostFrames[message.id];
+        if (m_received.size() >= kKeptHostMessages) {
+            const std::size_t drop = kKeptHostMessages / 2;
+            m_received.erase(m_received.begin(), m_received.begin() + static_cast<std::ptrdiff_t>(drop));
+            m_expectFrom = m_expectFrom > drop ? m_expectFrom - drop : 0;
+        }
+        m_received.push_back(std::move(message));
+    }
+    m_changed.notify_all();
+    if (!m_options.quiet)
+        Log(Stamp(now) + " host " + description);
+}
+
+void Simulator::OnConfiguration(const Bytes& data, Clock::time_point now)
+{
+    Bytes block { 0x09, 0x10 };
+    block.insert(block.end(), data.begin(), data.end());
+    if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_options.profile))
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_stats.configurations > 0)
+        m_stats.longestConfigGapMs = std::max(m_stats.longestConfigGapMs, Milliseconds(now - m_lastConfig));
+    ++m_stats.configurations;
+    m_lastConfig = now;
+    if (!m_configured) {
+        m_configured = true;
+        m_announcePending = true;
+    }
+}
+
+std::string Simulator::DescribeHostMessage(WORD id, const Bytes& data) const
+{
+    std::string text = HexId(id) + " [" + HexBytes(data) + "]";
+    auto byteAt = [&](std::size_t i) { return i < data.size() ? data[i] : 0; };
+    switch (id) {
+    case kMsgHostConfig: {
+        Bytes block { 0x09, 0x10 };
+        block.insert(block.end(), data.begin(), data.end());
+        if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_options.profile))
+            return text + " configuration, invalid (ignored)";
+        const int maker = block[2];
+        const int vehicle = block[4] | (block[5] << 8);
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%02d", block[3]);
+        return text + " configuration " + Code(g_DeviceTable[kMakerCodeRow + maker]) + " ("
+            + Code(GetNaviMakerName(maker, m_options.profile)) + ") " + numbers + " "
+            + Code(g_DeviceTable[kVehicleCodeRow + vehicle]) + " ("
+            + Code(GetVehicleTypeName(vehicle, m_options.profile)) + "), ParamA " + std::to_string(block[6])
+            + ", ParamB " + std::to_string(block[7] | (block[8] << 8));
+    }
+    case kMsgHostRefresh:
+        return text + " refresh";
+    case kMsgHostKey: {
+        const BYTE keyCode = byteAt(7);
+        return text + " key: extra " + std::to_string(byteAt(5)) + ", state " + std::to_string(byteAt(6))
+            + ", key code " + HexBytes(&keyCode, 1);
+    }
+    case kMsgHostDownload:
+        return text + " firmware request, unhandled";
+    default:
+        return text + " unknown message";
+    }
+}
+
+// ---- Module side (Run's thread) --------------------------------------------------
+
+int Simulator::Run(const Scenario* scenario, const std::atomic<bool>& stop)
+{
+    if (scenario == nullptr) {
+        while (IdleUntil(Clock::now() + std::chrono::seconds(1), stop)) { }
+        return kExitOk;
+    }
+    if (m_options.waitConfig && !WaitForConfiguration(stop))
+        return kExitOk;
+    int failures = 0;
+    for (const ScenarioStep& step : scenario->steps) {
+        if (stop)
+            break;
+        if (!RunStep(step, *scenario, stop))
+            ++failures;
+    }
+    IdleUntil(Clock::now() + std::chrono::milliseconds(m_options.lingerMs), stop);
+    return failures == 0 ? kExitOk : kExitExpectationFailed;
+}
+
+bool Simulator::RunStep(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop)
+{
+    const auto now = Clock::now();
+    switch (step.kind) {
+    case StepKind::Send:
+        Send(MakeMessage(step.id, step.data.data(), step.data.size()), step.fault, step.truncateAt);
+        return true;
+    case StepKind::Wait:
+        IdleUntil(now + std::chrono::milliseconds(step.ms), stop);
+        return true;
+    case StepKind::Expect:
+        return Expect(step, scenario, stop);
+    case StepKind::Garbage:
+        SendRaw(step.data, "garbage");
+        return true;
+    case StepKind::Silence: {
+        const auto until = now + std::chrono::milliseconds(step.ms);
+        {
+            std::lock_guard lock(m_mutex);
+            m_silentUntil = until;
+        }
+        IdleUntil(until, stop);
+        return true;
+    }
+    case StepKind::Replay:
+        Replay(step.frames, stop);
+        return true;
+    case StepKind::Identity:
+        for (const std::string& assignment : step.assignments) {
+            std::string error;
+            m_identity.Set(assignment, error); // checked when the file was parsed
+        }
+        return true;
+    case StepKind::Announce:
+        Announce();
+        return true;
+    }
+    return true;
+}
+
+bool Simulator::Expect(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(step.ms);
+    const std::string where = scenario.name + ":" + std::to_string(step.line) + ": ";
+    auto matches = [&](const HostMessage& m) {
+        return m.id == step.id && m.data.size() >= step.data.size()
+            && std::equal(step.data.begin(), step.data.end(), m.data.begin());
+    };
+    std::unique_lock lock(m_mutex);
+    const std::size_t from = m_expectFrom;
+    for (;;) {
+        const auto begin = m_received.begin() + static_cast<std::ptrdiff_t>(std::min(m_expectFrom, m_received.size()));
+        const auto found = std::find_if(begin, m_received.end(), matches);
+        if (found != m_received.end()) {
+            m_expectFrom = static_cast<std::size_t>(found - m_received.begin()) + 1;
+            lock.unlock();
+            Log(Stamp(Clock::now()) + " " + where + "expect " + HexId(step.id) + " met");
+            return true;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline || stop)
+            break;
+        lock.unlock();
+        AnnounceIfDue(now);
+        lock.lock();
+        m_changed.wait_until(
+            lock, std::min({ deadline, m_nextAnnounce > now ? m_nextAnnounce : deadline, now + kStopPoll }));
+    }
+    std::string instead;
+    for (std::size_t i = std::min(from, m_received.size()); i < m_received.size(); ++i)
+        instead += (instead.empty() ? "" : ", ") + HexId(m_received[i].id) + " [" + HexBytes(m_received[i].data) + "]";
+    ++m_stats.expectationsFailed;
+    lock.unlock();
+    m_errors << where << "expected " << HexId(step.id) << (step.data.empty() ? "" : " " + HexBytes(step.data))
+             << " within " << step.ms << " ms; got " << (instead.empty() ? "nothing" : instead) << "\n"
+             << std::flush;
+    return false;
+}
+
+bool Simulator::Replay(const std::vector<CandumpFrame>& frames, const std::atomic<bool>& stop)
+{
+    if (frames.empty())
+        return true;
+    const auto start = Clock::now();
+    const std::int64_t first = frames.front().timeUs;
+    for (const CandumpFrame& frame : frames) {
+        if (m_options.speed > 0) {
+            // A log may step back in time; such a frame simply goes at once.
+            const double offsetUs
+                = static_cast<double>(std::max<std::int64_t>(frame.timeUs - first, 0)) / m_options.speed;
+            const auto due = start + std::chrono::microseconds(static_cast<std::int64_t>(offsetUs));
+            if (!IdleUntil(due, stop))
+                return false;
+        } else if (stop) {
+            return false;
+        }
+        Send(MakeMessage(static_cast<WORD>(kMsgCanBase + frame.id), frame.data.data(), frame.data.size()));
+    }
+    return true;
+}
+
+bool Simulator::WaitForConfiguration(const std::atomic<bool>& stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_configured) {
+        if (stop)
+            return false;
+        m_changed.wait_for(lock, kStopPoll);
+    }
+    lock.unlock();
+    AnnounceIfDue(Clock::now()); // the announce goes before the scenario's first step
+    return true;
+}
+
+bool Simulator::IdleUntil(Clock::time_point until, const std::atomic<bool>& stop)
+{
+    for (;;) {
+        if (stop)
+            return false;
+        const auto now = Clock::now();
+        AnnounceIfDue(now);
+        if (now >= until)
+            return true;
+        std::unique_lock lock(m_mutex);
+        const bool silent = now < m_silentUntil;
+        if (m_announcePending && !silent)
+            continue; // the first configuration came meanwhile
+        auto wake = std::min(until, now + kStopPoll);
+        if (silent)
+            wake = std::min(wake, m_silentUntil);
+        else if (m_configured && m_options.announceMs > 0 && m_nextAnnounce > now)
+            wake = std::min(wake, m_nextAnnounce);
+        m_changed.wait_until(lock, wake);
+    }
+}
+
+void Simulator::AnnounceIfDue(Clock::time_point now)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_configured || now < m_silentUntil)
+            return;
+        const bool periodic = m_options.announceMs > 0 && now >= m_nextAnnounce;
+        if (!m_announcePending && !periodic)
+            return;
+        m_announcePending = false;
+        m_nextAnnounce = now + std::chrono::milliseconds(m_options.announceMs);
+    }
+    Announce();
+}
+
+void Simulator::Announce()
+{
+    Send(m_identity.VersionMessage());
+    Send(m_identity.IdentityMessage());
+    Send(m_identity.StatusMessage());
+}
+
+void Simulator::Send(const Bytes& message, FrameFault fault, int truncateAt)
+{
+    const WORD id = static_cast<WORD>(message[0] | (message[1] << 8));
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_stats.moduleFrames[id];
+    }
+    const char* what = fault == FrameFault::Corrupt ? "corrupt" : fault == FrameFault::Truncate ? "truncated" : "";
+    if (m_options.verbose)
+        Log(Stamp(Clock::now()) + " module " + HexId(id) + " [" + HexBytes(message.data() + 2, message.size() - 2)
+            + "] " + what);
+    SendRaw(BuildFrame(message, fault, truncateAt), nullptr);
+}
+
+void Simulator::SendRaw(const Bytes& bytes, const char* what)
+{
+    if (what != nullptr && m_options.verbose)
+        Log(Stamp(Clock::now()) + " module " + what + " [" + HexBytes(bytes) + "]");
+    if (bytes.empty() || m_link.Write(bytes, m_options.baud))
+        return;
+    std::lock_guard lock(m_mutex);
+    ++m_stats.failedWrites;
+}
+
+// ---- Output -------------------------------------------------------------------------
+
+std::string Simulator::Stamp(Clock::time_point time) const
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.3f", static_cast<double>(Milliseconds(time - m_start)) / 1000.0);
+    return text;
+}
+
+void Simulator::Log(const std::string& line)
+{
+    std::lock_guard lock(m_logMutex);
+    m_log << line << "\n" << std::flush;
+}
+
+void Simulator::PrintSummary(std::ostream& out) const
+{
+    const SimulatorStats stats = Stats();
+    auto counts = [](const std::map<WORD, int>& byId) {
+        std::string text;
+        for (auto [id, count] : byId)
+            text += (text.empty() ? "" : ", ") + HexId(id) + " x" + std::to_string(count);
+        return text.empty() ? std::string("none") : text;
+    };
+    out << "host frames: " << counts(stats.hostFrames) << "\n";
+    out << "bad host frames: " << stats.badHostFrames << "\n";
+    out << "module frames: " << counts(stats.moduleFrames) << "\n";
+    if (stats.failedWrites > 0)
+        out << "failed writes: " << stats.failedWrites << "\n";
+    out << "configurations: " << stats.configurations << ", longest gap between them: "
+        << (stats.longestConfigGapMs < 0 ? std::string("n/a") : std::to_string(stats.longestConfigGapMs) + " ms")
+        << "\n";
+    if (stats.expectationsFailed > 0)
+        out << "expectations failed: " << stats.expectationsFailed << "\n";
+    out << std::flush;
+}
+
+}

@@ -1,0 +1,129 @@
+// The simulated module on one link.
+//
+//   reader thread:  link -> codec -> host message: log, count, configuration
+//   caller's thread (Run): announce, scenario steps, replay -> codec -> link
+//
+// It answers nothing directly. The first valid configuration (0x1009) makes
+// it configured: it then sends version, identity and status, again every
+// announce period (0: once), so a restarted host learns them too. Scenario
+// and replay output waits for the configuration unless told otherwise.
+#pragma once
+
+#include "CECommonFiles/Async/Async.h"
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "tools/velka-sim/Link.h"
+#include "tools/velka-sim/ModuleIdentity.h"
+#include "tools/velka-sim/Scenario.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace velka::sim {
+
+struct SimulatorOptions {
+    unsigned baud { 115200 }; // output pacing; 0 unpaced
+    int announceMs { 5000 }; // 0: announce once
+    bool waitConfig { true };
+    double speed { 1.0 }; // replay time factor; 0: no pauses
+    int lingerMs { 500 }; // served after the last step, so the host reads it all
+    bool quiet { false }; // no host-message log
+    bool verbose { false }; // also log what the module sends
+    DeviceTableProfile profile { kProfileK72013 };
+};
+
+struct HostMessage {
+    std::chrono::steady_clock::time_point time;
+    WORD id { 0 };
+    Bytes data;
+};
+
+struct SimulatorStats {
+    std::map<WORD, int> hostFrames; // good frames by id
+    std::map<WORD, int> moduleFrames; // frames sent by id (faulty ones too)
+    int badHostFrames { 0 }; // bad check, overflow or shorter than the id
+    int failedWrites { 0 };
+    int configurations { 0 }; // valid ones
+    long long longestConfigGapMs { -1 }; // -1: fewer than two configurations
+    int expectationsFailed { 0 };
+};
+
+class Simulator {
+public:
+    // Exit codes of Run.
+    static constexpr int kExitOk = 0;
+    static constexpr int kExitExpectationFailed = 1;
+
+    Simulator(ILink& link, const ModuleIdentity& identity, const SimulatorOptions& options, std::ostream& log,
+        std::ostream& errors);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Starts reading the host.
+    void Start();
+    // Runs the scenario once (announcing meanwhile) and lingers; without one,
+    // announces until `stop`. 0, or 1 when an expectation failed.
+    int Run(const Scenario* scenario, const std::atomic<bool>& stop);
+    // Stops reading; Run returns at its next check of `stop`.
+    void Stop();
+
+    bool IsConfigured() const;
+    SimulatorStats Stats() const;
+    void PrintSummary(std::ostream& out) const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void ReadLoop();
+    void OnHostFrame(const BYTE* payload, int length);
+    void OnBadHostFrame(const char* what);
+    void OnConfiguration(const Bytes& data, Clock::time_point now);
+    std::string DescribeHostMessage(WORD id, const Bytes& data) const;
+
+    bool RunStep(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop);
+    bool Expect(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop);
+    bool Replay(const std::vector<CandumpFrame>& frames, const std::atomic<bool>& stop);
+    // Waits until `until`, announcing when due; false when stopped.
+    bool IdleUntil(Clock::time_point until, const std::atomic<bool>& stop);
+    bool WaitForConfiguration(const std::atomic<bool>& stop);
+    void AnnounceIfDue(Clock::time_point now);
+    void Announce();
+    void Send(const Bytes& message, FrameFault fault = FrameFault::None, int truncateAt = 0);
+    void SendRaw(const Bytes& bytes, const char* what);
+
+    void Log(const std::string& line);
+    std::string Stamp(Clock::time_point time) const;
+
+    ILink& m_link;
+    ModuleIdentity m_identity; // Run's thread only
+    const SimulatorOptions m_options;
+    std::ostream& m_log;
+    std::ostream& m_errors;
+    const Clock::time_point m_start { Clock::now() };
+
+    std::unique_ptr<CAsync> m_decoder; // reader thread only
+    std::thread m_reader;
+    std::atomic<bool> m_stopReader { false };
+
+    mutable std::mutex m_mutex; // guards everything below
+    std::condition_variable m_changed;
+    bool m_configured { false };
+    bool m_announcePending { false }; // the first configuration just came
+    Clock::time_point m_lastConfig {};
+    Clock::time_point m_nextAnnounce {};
+    Clock::time_point m_silentUntil {};
+    std::vector<HostMessage> m_received;
+    std::size_t m_expectFrom { 0 }; // expect looks from here on
+    SimulatorStats m_stats;
+
+    std::mutex m_logMutex;
+};
+
+}
