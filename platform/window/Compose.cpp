@@ -148,8 +148,36 @@ bool ReadPng(const std::string& path, gfx::Surface* surface)
     return true;
 }
 
+namespace {
+
+// True when every other thread that owns a visible window waits in
+// GetMessage with nothing queued and nothing to paint.
+bool WindowsSettled()
+{
+    auto& s = window::detail::state();
+    std::lock_guard lock(s.mutex);
+    DWORD me = GetCurrentThreadId();
+    for (HWND h : s.creation_order) {
+        auto w = window::detail::FindLocked(h);
+        if (!w || w->thread == me || !window::detail::EffectivelyVisibleLocked(*w))
+            continue;
+        const auto& q = *w->queue;
+        if (!q.idle || !q.posted.empty() || !q.sent.empty() || !w->update.empty())
+            return false;
+    }
+    return true;
+}
+
+// A snapshot taken right after a touch should show what the touch did.
+constexpr int kSettleLimitMs = 1000;
+constexpr int kSettlePollMs = 2;
+
+}
+
 std::string Snapshot(const std::string& file, std::string* error)
 {
+    for (int waited = 0; waited < kSettleLimitMs && !WindowsSettled(); waited += kSettlePollMs)
+        Sleep(kSettlePollMs);
     std::filesystem::path path = file;
     if (file.empty()) {
         char name[64];

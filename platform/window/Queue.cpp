@@ -154,9 +154,12 @@ Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
         if (!wait)
             return Got::Nothing;
         int timeout = TimeoutLocked(s, *q);
+        q->idle = true;
         lock.unlock();
         pollfd pfd { q->wake_fd, POLLIN, 0 };
         while (poll(&pfd, 1, timeout) < 0 && errno == EINTR) { }
+        lock.lock();
+        q->idle = false;
     }
 }
 

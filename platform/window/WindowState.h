@@ -59,6 +59,7 @@ struct Queue {
     std::vector<Timer> timers;
     bool quit { false };
     int quit_code { 0 };
+    bool idle { false }; // waiting in GetMessage with nothing to do
 };
 
 struct Window {

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Starts velka-scene headless, drives it with velka-display and ends it with SIGTERM.
+# usage: scene_test.sh VELKA_SCENE VELKA_DISPLAY
+set -u
+scene=$1
+display=$2
+work=$(mktemp -d)
+trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR=$work VELKA_SNAPSHOT=$work VELKA_DISPLAY=headless VELKA_TRACE=$work/trace.log
+
+fail() { echo "FAIL: $*"; cat "$work/trace.log" 2>/dev/null; exit 1; }
+
+"$scene" &
+pid=$!
+for _ in $(seq 100); do
+    "$display" --pid $pid list > "$work/list" 2>/dev/null && grep -q "0 -48 800 528" "$work/list" && break
+    sleep 0.1
+done
+grep -q "0 -48 800 528 topmost VELKA" "$work/list" || fail "scene window not listed: $(cat "$work/list")"
+
+"$display" --pid $pid snapshot full.png | grep -q "^ok .*full.png$" || fail "snapshot"
+[ -s "$work/full.png" ] || fail "no full.png"
+
+# The blue hide button sits at window (699, 61), that is screen (699, 13).
+"$display" --pid $pid touch 720 32 | grep -q "^ok 0x[0-9a-f]* 720 80$" || fail "touch"
+for _ in $(seq 100); do
+    "$display" --pid $pid list | grep -q "0 432 800 48" && break
+    sleep 0.1
+done
+"$display" --pid $pid list | grep -q "0 432 800 48" || fail "bar not shown"
+grep -q "scene : touch 720 80" "$work/trace.log" || fail "touch not traced"
+
+"$display" --pid $pid bogus > "$work/bad" && fail "bad command accepted"
+grep -q "^error unknown command" "$work/bad" || fail "no error line"
+
+kill -TERM $pid
+for _ in $(seq 100); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 $pid 2>/dev/null && fail "still running after SIGTERM"
+wait $pid
+status=$?
+[ $status -eq 0 ] || fail "exit status $status"
+grep -q "DISPLAY : close requested" "$work/trace.log" || fail "close not traced"
+echo "scene end to end: ok"
