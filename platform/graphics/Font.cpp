@@ -101,6 +101,7 @@ public:
 
 private:
     Engine();
+    ~Engine();
     FcPattern* Pattern(const std::string& family, bool bold, bool italic);
 
     FT_Library m_library { nullptr };
@@ -120,6 +121,26 @@ Engine::Engine()
     m_fontconfig = FcInit() == FcTrue;
     if (!m_fontconfig)
         Trace("GDI : fontconfig could not start; text shows boxes\r\n");
+}
+
+// Everything goes back at exit, fontconfig's own state included, so leak
+// checkers see only real leaks.
+Engine::~Engine()
+{
+    m_instances.clear();
+    m_glyphs.clear();
+    for (auto& [key, list] : m_fallbacks)
+        for (Candidate& candidate : list)
+            FcCharSetDestroy(candidate.charset);
+    m_fallbacks.clear();
+    for (auto& [key, file] : m_files)
+        if (file)
+            FT_Done_Face(file->face);
+    m_files.clear();
+    if (m_library)
+        FT_Done_FreeType(m_library);
+    if (m_fontconfig)
+        FcFini();
 }
 
 FcPattern* Engine::Pattern(const std::string& family, bool bold, bool italic)

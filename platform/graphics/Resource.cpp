@@ -18,6 +18,9 @@ namespace platform::gfx {
 namespace {
 
 constexpr char kIndexFile[] = "bitmaps.tsv";
+// Far above the largest resource (1040 x 26, 800 x 528); a header asking for
+// more is refused before anything is allocated.
+constexpr long long kMaxPngPixels = 4096LL * 4096;
 
 std::mutex g_mutex;
 std::string g_directory; // set by tests
@@ -40,7 +43,8 @@ bool Finish(png_image& image, Surface& surface, bool begun)
         png_image_free(&image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSurfaceSide || image.height > kMaxSurfaceSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSurfaceSide || image.height > kMaxSurfaceSide
+        || static_cast<long long>(image.width) * image.height > kMaxPngPixels) {
         png_image_free(&image);
         return false;
     }
