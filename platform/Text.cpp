@@ -472,6 +472,11 @@ void AppendConversion(std::u16string& out, const Conversion& c, std::va_list& ar
         AppendFloat(out, c, va_arg(args, double));
         break;
     case u's': {
+        if (c.shorts > 0) { // %hs: a narrow text, as the unit's swprintf reads it
+            const char* narrow = va_arg(args, const char*);
+            AppendString(out, c, narrow != nullptr ? Utf8ToUtf16(narrow) : u"(null)");
+            break;
+        }
         const char16_t* text = va_arg(args, const char16_t*);
         AppendString(out, c, text != nullptr ? std::u16string_view(text) : u"(null)");
         break;

@@ -47,7 +47,7 @@ std::u16string ReadText(const char16_t (*field)[N])
 
 // printf-style formatting into UTF-16, for the texts the unit formats with
 // swprintf ("%s-%02d-%s-%s", "%.1f", "%d.%d"). Conversions:
-//   %s  const char16_t* (null gives "(null)")    %S  const char* UTF-8
+//   %s  const char16_t* (null gives "(null)")    %S, %hs  const char* UTF-8
 //   %c  int, one UTF-16 unit                     %%  a percent sign
 //   %d %i %u %x %X  with h, hh, l, ll            %f  double (precision 6 unless given)
 // flags '-', '0', '+', ' '; a width and a precision as digits. Numbers are

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 // The layouts are the interface between separately built binaries: pin every
@@ -66,6 +67,13 @@ static_assert(offsetof(ModuleIdInfo, VersionText) == 7);
 static_assert(offsetof(ModuleVersionInfo, ModuleInfoByte) == 68);
 static_assert(offsetof(KeyRecordInfo, KeyExtra) == 16);
 static_assert(offsetof(PictureInfo, Pixels) == 8);
+// Hosts copy records with one byte copy of their size.
+template <typename... T>
+constexpr bool kAllTriviallyCopyable = (std::is_trivially_copyable_v<T> && ...);
+static_assert(kAllTriviallyCopyable<AudioNormalInfo, AudioNormalInfoHG2013, AudioSetupValueInfo, AudioClockSettingInfo,
+    AudioBTInfo, AudioIPODPlayInfo, AudioUSBPlayInfo, AudioMyMusicPlayInfo, AudioMediaPlayInfo, AudioDiscInfo,
+    AudioRadioInfo, AudioStringData, AHUCurrentTime, AHUExternaltempInfo, AHUSetTempInfo, AHUStatusInfo, AHUModeInfo,
+    ModuleStatusInfo, ModuleVersionInfo, ModuleIdInfo, KeyRecordInfo, PictureInfo>);
 static_assert(std::is_same_v<AudioNormalInfoLayout<false>::type, AudioNormalInfo>);
 static_assert(std::is_same_v<AudioNormalInfoLayout<true>::type, AudioNormalInfoHG2013>);
 

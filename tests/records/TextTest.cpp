@@ -136,7 +136,7 @@ TEST(FormatText, Conversions)
     EXPECT_EQ(FormatText(u"%ld %lld %hhu", 7L, -8LL, 0x1FFu), u"7 -8 255");
     EXPECT_EQ(FormatText(u"[%5s][%-5s][%.2s]", u"ab", u"ab", u"abc"), u"[   ab][ab   ][ab]");
     EXPECT_EQ(FormatText(u"[%+d][% d][%05d][%-4d]", 3, 3, -42, 7), u"[+3][ 3][-0042][7   ]");
-    EXPECT_EQ(FormatText(u"%S/%s", "나", nullptr), u"나/(null)");
+    EXPECT_EQ(FormatText(u"%S/%s/%hs/%ls", "나", nullptr, "COM", u"4:"), u"나/(null)/COM/4:");
     EXPECT_EQ(FormatText(u"100%% %q"), u"100% %q");
     EXPECT_EQ(FormatText(u"%s\\%s.proc", u"/opt/velka", u"Tavrin"), u"/opt/velka\\Tavrin.proc");
 }

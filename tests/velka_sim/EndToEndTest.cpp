@@ -196,6 +196,34 @@ TEST(SimulatorEndToEnd, CandumpLogArrivesInOrder)
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
 }
 
+TEST(SimulatorEndToEnd, AHostThatReopensThePortLearnsTheModuleAgain)
+{
+    SimulatorOptions options = Fast();
+    options.announceMs = 200;
+    PtyLink link;
+    std::ostringstream log;
+    std::ostringstream errors;
+    Simulator simulator(link, ModuleIdentity {}, options, log, errors);
+    simulator.Start();
+    std::atomic<bool> stop { false };
+    std::thread runner([&] { simulator.Run(nullptr, stop); });
+    for (int round = 0; round < 2; ++round) {
+        SimHost host(87, link.Path());
+        host.Start();
+        ASSERT_TRUE(host.SendMessage(kConfigMessage));
+        bool identity = false;
+        for (int i = 0; i < 50 && !identity; ++i) {
+            for (const auto& event : host.WaitEvents(3, 100))
+                identity = identity || Describe(event).rfind("2009", 0) == 0;
+        }
+        EXPECT_TRUE(identity) << "round " << round;
+    } // the host closes the port here
+    stop = true;
+    runner.join();
+    simulator.Stop();
+    EXPECT_EQ(simulator.Stats().configurations, 2);
+}
+
 TEST(SimulatorEndToEnd, BadHostFramesAreCountedNotFatal)
 {
     Rig rig(86, Fast());
