@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -91,13 +92,11 @@ private:
 
 inline Bytes Encoded(const Bytes& payload)
 {
-    static CAsync codec(TRUE);
-    codec.Encode(payload.data(), static_cast<int>(payload.size()));
+    auto codec = std::make_unique<CAsync>(TRUE); // 32 KiB: not on a test thread's stack
+    codec->Encode(payload.data(), static_cast<int>(payload.size()));
     int length = 0;
-    const BYTE* frame = codec.GetTxFrame(&length);
-    Bytes wire(frame, frame + length);
-    codec.ClearTx();
-    return wire;
+    const BYTE* frame = codec->GetTxFrame(&length);
+    return Bytes(frame, frame + length);
 }
 
 }
