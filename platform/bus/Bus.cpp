@@ -1,0 +1,856 @@
+#include "platform/bus/Bus.h"
+
+#include "platform/Sync.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+#include "platform/bus/BusProtocol.h"
+#include "platform/bus/WindowSeam.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowHooks.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace platform::bus {
+
+namespace {
+
+// Titles and windows are published again this often, so a window made or
+// renamed without a Refresh() is found a moment later.
+constexpr int kRefreshMilliseconds = 200;
+// A caller waits this much longer than its call may take before it gives up
+// on the bus thread itself.
+constexpr auto kCallerMargin = std::chrono::seconds(5);
+constexpr std::uint64_t kQuickCallMicroseconds = 5'000'000;
+
+thread_local DWORD t_send_timeout = 0;
+
+std::uint64_t SendMicroseconds()
+{
+    return t_send_timeout ? std::uint64_t { t_send_timeout } * 1000 : kDefaultCallMicroseconds;
+}
+
+// Where a caller waits for the bus thread.
+struct Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done { false };
+    bool ok { false };
+    std::int64_t value { 0 };
+    HWND hwnd { nullptr };
+    std::vector<HWND> windows;
+
+    void Finish(bool success)
+    {
+        std::lock_guard lock(mutex);
+        if (done)
+            return;
+        done = true;
+        ok = success;
+        cv.notify_all();
+    }
+    bool Wait(std::uint64_t microseconds)
+    {
+        std::unique_lock lock(mutex);
+        auto limit = std::chrono::microseconds(microseconds) + kCallerMargin;
+        cv.wait_for(lock, limit, [this] { return done; });
+        return done && ok;
+    }
+};
+
+class Bus {
+public:
+    Bus();
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    using Job = std::function<void()>;
+    void Submit(Job job);
+
+    // On the bus thread.
+    bool EnsureConnected();
+    void SyncWindows();
+    sd_bus* connection() const { return m_bus; }
+    DWORD PidOf(const char* name);
+
+    std::mutex observer_mutex;
+    BroadcastObserver broadcast_observer;
+    std::function<void(std::string_view)> inbound_observer;
+
+private:
+    void Loop();
+    void RunJobs();
+    void Drop(const char* why);
+    void ProcessAll();
+    static int OnBroadcast(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnCall(sd_bus_message* m, void* self, sd_bus_error* error);
+    static int OnNameOwner(sd_bus_message* m, void* self, sd_bus_error* error);
+    void Broadcast(sd_bus_message* m);
+    int Serve(sd_bus_message* m);
+    HWND Resolve(const Decision& d, sd_bus_message* m);
+    void SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_t wParam, std::int64_t lParam,
+        std::optional<std::string> copyData);
+
+    sd_bus* m_bus { nullptr };
+    std::string m_unique;
+    bool m_outage_traced { false };
+    std::map<std::string, HWND> m_titles; // bus names we own, to their window
+    std::map<std::string, bool> m_refused_titles; // owned elsewhere
+    std::map<std::string, DWORD> m_pids; // unique name to pid
+    int m_wake { -1 };
+    std::mutex m_mutex;
+    std::deque<Job> m_jobs;
+    bool m_stop { false };
+    std::thread m_thread;
+};
+
+Bus& TheBus()
+{
+    static Bus bus;
+    return bus;
+}
+
+Bus::Bus()
+{
+    TouchWindowState(); // built first, so it is destroyed after this thread ends
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_thread = std::thread([this] { Loop(); });
+}
+
+Bus::~Bus()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    std::uint64_t one = 1;
+    (void)!write(m_wake, &one, sizeof one);
+    if (m_thread.joinable())
+        m_thread.join();
+    close(m_wake);
+}
+
+void Bus::Submit(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    std::uint64_t one = 1;
+    (void)!write(m_wake, &one, sizeof one);
+}
+
+void Bus::RunJobs()
+{
+    std::uint64_t count = 0;
+    (void)!read(m_wake, &count, sizeof count);
+    for (;;) {
+        Job job;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void Bus::Drop(const char* why)
+{
+    if (!m_outage_traced)
+        Trace("BUS : no message bus (%s); messages stay in this process\r\n", why);
+    m_outage_traced = true;
+    if (m_bus)
+        sd_bus_flush_close_unref(m_bus);
+    m_bus = nullptr;
+    m_titles.clear();
+    m_refused_titles.clear();
+    m_pids.clear();
+}
+
+bool Bus::EnsureConnected()
+{
+    if (m_bus)
+        return true;
+    const char* which = std::getenv("VELKA_BUS");
+    bool system = which && std::strcmp(which, "system") == 0;
+    sd_bus* bus = nullptr;
+    int r = system ? sd_bus_open_system(&bus) : sd_bus_open_user(&bus);
+    if (r < 0) {
+        Drop(std::strerror(-r));
+        return false;
+    }
+    m_bus = bus;
+    const char* unique = nullptr;
+    r = sd_bus_get_unique_name(m_bus, &unique);
+    if (r >= 0) {
+        m_unique = unique;
+        r = sd_bus_request_name(m_bus, ProcessBusName(GetCurrentProcessId()).c_str(), 0);
+    }
+    if (r >= 0) {
+        std::string rule = std::string("type='signal',interface='") + kMessagesInterface + "',member='" + kBroadcast
+            + "',path='" + kMessagesPath + "'";
+        r = sd_bus_add_match(m_bus, nullptr, rule.c_str(), &Bus::OnBroadcast, this);
+    }
+    if (r >= 0) {
+        // Learn each process's pid when it takes its name: a short-lived
+        // broadcaster may be gone before we could ask the bus about it.
+        std::string rule = std::string("type='signal',sender='org.freedesktop.DBus',member='NameOwnerChanged',")
+            + "arg0namespace='org.velka.Process'";
+        r = sd_bus_add_match(m_bus, nullptr, rule.c_str(), &Bus::OnNameOwner, this);
+    }
+    if (r >= 0)
+        r = sd_bus_add_fallback(m_bus, nullptr, "/org/velka", &Bus::OnCall, this);
+    if (r < 0) {
+        Drop(std::strerror(-r));
+        return false;
+    }
+    m_outage_traced = false;
+    SyncWindows();
+    return true;
+}
+
+DWORD Bus::PidOf(const char* name)
+{
+    if (auto it = m_pids.find(name); it != m_pids.end())
+        return it->second;
+    sd_bus_creds* creds = nullptr;
+    pid_t pid = 0;
+    if (sd_bus_get_name_creds(m_bus, name, SD_BUS_CREDS_PID, &creds) >= 0) {
+        if (sd_bus_creds_get_pid(creds, &pid) < 0)
+            pid = 0;
+        sd_bus_creds_unref(creds);
+    }
+    if (pid > 0 && name[0] == ':')
+        m_pids[name] = static_cast<DWORD>(pid);
+    return static_cast<DWORD>(pid);
+}
+
+// Owns one title name per titled window (the topmost wins a shared title)
+// and lets go of the names of windows that are gone or renamed.
+void Bus::SyncWindows()
+{
+    if (!m_bus)
+        return;
+    std::map<std::string, HWND> wanted;
+    for (const auto& w : LocalTopLevelWindows()) {
+        if (w.title.empty())
+            continue;
+        if (auto name = TitleBusName(w.title))
+            wanted.emplace(*name, w.hwnd);
+    }
+    for (auto it = m_titles.begin(); it != m_titles.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        sd_bus_release_name(m_bus, it->first.c_str());
+        it = m_titles.erase(it);
+    }
+    std::erase_if(m_refused_titles, [&](const auto& entry) { return !wanted.count(entry.first); });
+    for (const auto& [name, hwnd] : wanted) {
+        if (m_titles.count(name)) {
+            m_titles[name] = hwnd;
+            continue;
+        }
+        if (m_refused_titles.count(name))
+            continue;
+        int r = sd_bus_request_name(m_bus, name.c_str(), 0);
+        if (r >= 0)
+            m_titles[name] = hwnd;
+        else
+            m_refused_titles[name] = true;
+    }
+}
+
+void Bus::ProcessAll()
+{
+    while (m_bus) {
+        int r = sd_bus_process(m_bus, nullptr);
+        if (r < 0) {
+            Drop(std::strerror(-r));
+            return;
+        }
+        if (r == 0)
+            return;
+    }
+}
+
+void Bus::Loop()
+{
+    auto next_refresh = std::chrono::steady_clock::now();
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                break;
+        }
+        RunJobs();
+        ProcessAll();
+        auto now = std::chrono::steady_clock::now();
+        if (now >= next_refresh) {
+            // A process that shows windows wants to hear broadcasts.
+            if (m_bus || (!m_outage_traced && !LocalTopLevelWindows().empty()))
+                EnsureConnected();
+            SyncWindows();
+            next_refresh = now + std::chrono::milliseconds(kRefreshMilliseconds);
+        }
+        pollfd fds[2] = { { m_wake, POLLIN, 0 }, { -1, 0, 0 } };
+        int timeout
+            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next_refresh - now).count() + 1);
+        if (m_bus) {
+            fds[1].fd = sd_bus_get_fd(m_bus);
+            fds[1].events = static_cast<short>(sd_bus_get_events(m_bus));
+            std::uint64_t until = 0;
+            if (sd_bus_get_timeout(m_bus, &until) >= 0 && until != UINT64_MAX) {
+                timespec ts {};
+                clock_gettime(CLOCK_MONOTONIC, &ts);
+                std::uint64_t current = std::uint64_t(ts.tv_sec) * 1000000 + std::uint64_t(ts.tv_nsec) / 1000;
+                int bus_timeout = until <= current ? 0 : static_cast<int>((until - current + 999) / 1000);
+                timeout = std::min(timeout, bus_timeout);
+            }
+        }
+        while (poll(fds, m_bus ? 2 : 1, std::max(timeout, 0)) < 0 && errno == EINTR) { }
+    }
+    if (m_bus)
+        sd_bus_flush_close_unref(m_bus);
+    m_bus = nullptr;
+}
+
+int Bus::OnBroadcast(sd_bus_message* m, void* self, sd_bus_error*)
+{
+    static_cast<Bus*>(self)->Broadcast(m);
+    return 0;
+}
+
+void Bus::Broadcast(sd_bus_message* m)
+{
+    const char* sender = sd_bus_message_get_sender(m);
+    if (sender && sender == m_unique)
+        return; // our own windows had it from the window system already
+    const char* name = nullptr;
+    std::uint32_t message = 0;
+    std::int64_t wParam = 0, lParam = 0;
+    if (sd_bus_message_read(m, "suxx", &name, &message, &wParam, &lParam) < 0)
+        return;
+    std::string_view text = name;
+    if (text.size() > kMaxMessageName || !IsUtf8(text) || (text.empty() && CarriesPointer(message))) {
+        Trace("BUS : broadcast with a bad name or a pointer message dropped\r\n");
+        return;
+    }
+    std::u16string wide = Utf8ToUtf16(text);
+    UINT id = text.empty() ? message : RegisterWindowMessageW(wide.c_str());
+    if (id == 0)
+        return;
+    for (const auto& w : LocalTopLevelWindows())
+        PostMessageW(w.hwnd, id, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+    BroadcastObserver observer;
+    {
+        std::lock_guard lock(observer_mutex);
+        observer = broadcast_observer;
+    }
+    if (observer)
+        observer(sender ? PidOf(sender) : 0, wide, id, wParam, lParam);
+}
+
+int Bus::OnNameOwner(sd_bus_message* m, void* userdata, sd_bus_error*)
+{
+    auto* self = static_cast<Bus*>(userdata);
+    const char *name = nullptr, *before = nullptr, *after = nullptr;
+    if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0)
+        return 0;
+    std::string_view prefix = kProcessPrefix, text = name;
+    if (text.substr(0, prefix.size()) != prefix)
+        return 0;
+    if (before && *before)
+        self->m_pids.erase(before);
+    auto digits = text.substr(prefix.size());
+    DWORD pid = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || pid > 0x3FFFFFFF / 10)
+            return 0;
+        pid = pid * 10 + static_cast<DWORD>(c - '0');
+    }
+    if (after && *after && pid)
+        self->m_pids[after] = pid;
+    return 0;
+}
+
+int Bus::OnCall(sd_bus_message* m, void* self, sd_bus_error*)
+{
+    if (!sd_bus_message_is_method_call(m, nullptr, nullptr))
+        return 0;
+    return static_cast<Bus*>(self)->Serve(m);
+}
+
+HWND Bus::Resolve(const Decision& d, sd_bus_message* m)
+{
+    if (d.titled) {
+        const char* destination = sd_bus_message_get_destination(m);
+        auto it = destination ? m_titles.find(destination) : m_titles.end();
+        return it == m_titles.end() ? nullptr : it->second;
+    }
+    HWND hwnd = reinterpret_cast<HWND>(d.window);
+    return IsLocalTopLevel(hwnd) ? hwnd : nullptr;
+}
+
+// Reads the arguments as far as the signature is one of ours; Decide checks the rest.
+bool ReadCall(sd_bus_message* m, InboundCall* call)
+{
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    call->path = text(sd_bus_message_get_path(m));
+    call->interface = text(sd_bus_message_get_interface(m));
+    call->member = text(sd_bus_message_get_member(m));
+    call->signature = text(sd_bus_message_get_signature(m, 1));
+    if (call->signature == "suxx") {
+        const char* name = nullptr;
+        if (sd_bus_message_read(m, "suxx", &name, &call->message, &call->wParam, &call->lParam) < 0)
+            return false;
+        call->name = name;
+    } else if (call->signature == "xxay") {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        if (sd_bus_message_read(m, "xx", &call->wParam, &call->dwData) < 0
+            || sd_bus_message_read_array(m, 'y', &data, &size) < 0)
+            return false;
+        call->data.assign(static_cast<const char*>(data), size);
+    } else if (call->signature == "i") {
+        if (sd_bus_message_read(m, "i", &call->show) < 0)
+            return false;
+    }
+    return true;
+}
+
+int Bus::Serve(sd_bus_message* m)
+{
+    InboundCall call;
+    if (!ReadCall(m, &call))
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_INVALID_ARGS, "unreadable arguments");
+    Decision d = Decide(call);
+    if (d.action == Action::Refuse)
+        return sd_bus_reply_method_errorf(m, d.error, "%s", d.why.c_str());
+    if (d.action == Action::Windows) {
+        std::vector<std::uint64_t> numbers;
+        for (const auto& w : LocalTopLevelWindows())
+            numbers.push_back(reinterpret_cast<std::uintptr_t>(w.hwnd));
+        sd_bus_message* reply = nullptr;
+        int r = sd_bus_message_new_method_return(m, &reply);
+        if (r >= 0)
+            r = sd_bus_message_append_array(reply, 't', numbers.data(), numbers.size() * sizeof(std::uint64_t));
+        if (r >= 0)
+            r = sd_bus_send(nullptr, reply, nullptr);
+        sd_bus_message_unref(reply);
+        return r < 0 ? r : 1;
+    }
+    HWND hwnd = Resolve(d, m);
+    if (!hwnd)
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_UNKNOWN_OBJECT, "no such window");
+    auto observe = [this](std::string_view line) {
+        std::function<void(std::string_view)> observer;
+        {
+            std::lock_guard lock(observer_mutex);
+            observer = inbound_observer;
+        }
+        if (observer)
+            observer(line);
+    };
+    switch (d.action) {
+    case Action::Post: {
+        std::u16string wide = Utf8ToUtf16(call.name);
+        UINT id = call.name.empty() ? call.message : RegisterWindowMessageW(wide.c_str());
+        BOOL posted = id != 0 && PostMessageW(hwnd, id, static_cast<WPARAM>(call.wParam), call.lParam);
+        return sd_bus_reply_method_return(m, "b", posted);
+    }
+    case Action::Send: {
+        std::u16string wide = Utf8ToUtf16(call.name);
+        UINT id = call.name.empty() ? call.message : RegisterWindowMessageW(wide.c_str());
+        SendFromWorker(m, hwnd, id, call.wParam, call.lParam, std::nullopt);
+        return 1;
+    }
+    case Action::CopyData:
+        SendFromWorker(m, hwnd, WM_COPYDATA, call.wParam, call.dwData, std::move(call.data));
+        return 1;
+    case Action::Show:
+        observe("show " + std::to_string(call.show));
+        return sd_bus_reply_method_return(m, "b", ShowWindow(hwnd, call.show));
+    case Action::BringToTop:
+        observe("bringtotop");
+        return sd_bus_reply_method_return(m, "b", BringWindowToTop(hwnd));
+    case Action::Title: {
+        char16_t title[256] {};
+        GetWindowTextW(hwnd, title, 256);
+        return sd_bus_reply_method_return(m, "s", Utf16ToUtf8(title).c_str());
+    }
+    case Action::Id:
+        return sd_bus_reply_method_return(m, "t", std::uint64_t { reinterpret_cast<std::uintptr_t>(hwnd) });
+    default:
+        return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_UNKNOWN_METHOD, "no such method");
+    }
+}
+
+// A sent message waits for the owner thread, which may itself be sending to
+// us: a worker waits instead of the bus thread, which only writes the reply.
+void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_t wParam, std::int64_t lParam,
+    std::optional<std::string> copyData)
+{
+    sd_bus_message_ref(m);
+    std::thread([this, m, hwnd, message, wParam, lParam, data = std::move(copyData)]() mutable {
+        LRESULT result = 0;
+        if (data) {
+            COPYDATASTRUCT cds;
+            cds.dwData = static_cast<ULONG_PTR>(lParam);
+            cds.cbData = static_cast<DWORD>(data->size());
+            cds.lpData = data->empty() ? nullptr : data->data();
+            result = SendMessageW(hwnd, WM_COPYDATA, static_cast<WPARAM>(wParam), reinterpret_cast<LPARAM>(&cds));
+        } else {
+            result = SendMessageW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
+        }
+        Submit([m, result] {
+            sd_bus_reply_method_return(m, "x", std::int64_t { result });
+            sd_bus_message_unref(m);
+        });
+    }).detach();
+}
+
+// Runs `work` on the bus thread once connected; false without a bus.
+bool OnBusThread(
+    std::uint64_t microseconds, const std::shared_ptr<Pending>& pending, std::function<bool(Bus&, Pending&)> work)
+{
+    Bus& bus = TheBus();
+    bus.Submit([&bus, pending, work = std::move(work)] {
+        if (!bus.EnsureConnected()) {
+            pending->Finish(false);
+            return;
+        }
+        // Work that starts an asynchronous call finishes the pending itself.
+        if (!work(bus, *pending))
+            pending->Finish(false);
+    });
+    return pending->Wait(microseconds);
+}
+
+bool Call(Bus& bus, const std::string& destination, const std::string& path, const char* member,
+    const std::function<int(sd_bus_message*)>& append, const std::function<int(sd_bus_message*)>& read)
+{
+    sd_bus_message* call = nullptr;
+    sd_bus_message* reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int r = sd_bus_message_new_method_call(
+        bus.connection(), &call, destination.c_str(), path.c_str(), kWindowInterface, member);
+    if (r >= 0 && append)
+        r = append(call);
+    if (r >= 0)
+        r = sd_bus_call(bus.connection(), call, kQuickCallMicroseconds, &error, &reply);
+    if (r >= 0 && read)
+        r = read(reply);
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(call);
+    sd_bus_message_unref(reply);
+    return r >= 0;
+}
+
+struct AsyncCall {
+    std::shared_ptr<Pending> pending;
+};
+
+int OnSendReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto* call = static_cast<AsyncCall*>(userdata);
+    std::int64_t value = 0;
+    bool ok = !sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "x", &value) >= 0;
+    {
+        std::lock_guard lock(call->pending->mutex);
+        call->pending->value = value;
+    }
+    call->pending->Finish(ok);
+    return 0;
+}
+
+// Also runs when the connection goes away before the reply came.
+void OnSendSlotGone(void* userdata)
+{
+    auto* call = static_cast<AsyncCall*>(userdata);
+    call->pending->Finish(false);
+    delete call;
+}
+
+bool SendAsync(Bus& bus, Pending& pending, const std::shared_ptr<Pending>& keep, HWND hwnd, const char* member,
+    std::uint64_t microseconds, const std::function<int(sd_bus_message*)>& append)
+{
+    (void)pending;
+    sd_bus_message* call = nullptr;
+    int r = sd_bus_message_new_method_call(bus.connection(), &call, ProcessBusName(ForeignPid(hwnd)).c_str(),
+        WindowObjectPath(ForeignWindow(hwnd)).c_str(), kWindowInterface, member);
+    if (r >= 0)
+        r = append(call);
+    sd_bus_slot* slot = nullptr;
+    auto* userdata = new AsyncCall { keep };
+    if (r >= 0)
+        r = sd_bus_call_async(bus.connection(), &slot, call, OnSendReply, userdata, microseconds);
+    sd_bus_message_unref(call);
+    if (r < 0) {
+        delete userdata;
+        return false;
+    }
+    sd_bus_slot_set_destroy_callback(slot, OnSendSlotGone);
+    sd_bus_slot_set_floating(slot, 1);
+    sd_bus_slot_unref(slot);
+    return true;
+}
+
+BOOL EmitBroadcast(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CarriesPointer(message))
+        return FALSE;
+    std::string name;
+    if (message >= kFirstRegisteredMessage)
+        name = Utf16ToUtf8(RegisteredMessageName(message));
+    auto pending = std::make_shared<Pending>();
+    return OnBusThread(kQuickCallMicroseconds, pending, [&name, message, wParam, lParam](Bus& bus, Pending& p) {
+        int r = sd_bus_emit_signal(bus.connection(), kMessagesPath, kMessagesInterface, kBroadcast, "suxx",
+            name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
+        if (r >= 0)
+            r = sd_bus_flush(bus.connection());
+        p.Finish(r >= 0);
+        return true;
+    });
+}
+
+BOOL PostToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CarriesPointer(message))
+        return FALSE;
+    std::string name;
+    if (message >= kFirstRegisteredMessage)
+        name = Utf16ToUtf8(RegisteredMessageName(message));
+    auto pending = std::make_shared<Pending>();
+    bool ok = OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+        int posted = 0;
+        bool called = Call(
+            bus, ProcessBusName(ForeignPid(hwnd)), WindowObjectPath(ForeignWindow(hwnd)), "Post",
+            [&](sd_bus_message* m) {
+                return sd_bus_message_append(
+                    m, "suxx", name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
+            },
+            [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &posted); });
+        p.Finish(called && posted);
+        return true;
+    });
+    return ok ? TRUE : FALSE;
+}
+
+bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    *result = 0;
+    std::uint64_t limit = SendMicroseconds();
+    auto pending = std::make_shared<Pending>();
+    std::function<int(sd_bus_message*)> append;
+    const char* member = "Send";
+    if (message == WM_COPYDATA) {
+        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (!cds || cds->cbData > kMaxCopyData || (cds->cbData && !cds->lpData))
+            return true;
+        member = "CopyData";
+        std::string data(static_cast<const char*>(cds->lpData), cds->lpData ? cds->cbData : 0);
+        std::int64_t dwData = static_cast<std::int64_t>(cds->dwData);
+        append = [data, dwData, wParam](sd_bus_message* m) {
+            int r = sd_bus_message_append(m, "xx", std::int64_t(wParam), dwData);
+            return r < 0 ? r : sd_bus_message_append_array(m, 'y', data.data(), data.size());
+        };
+    } else if (CarriesPointer(message)) {
+        return true; // answered 0, as a window of another process would
+    } else {
+        std::string name;
+        if (message >= kFirstRegisteredMessage)
+            name = Utf16ToUtf8(RegisteredMessageName(message));
+        append = [name, message, wParam, lParam](sd_bus_message* m) {
+            return sd_bus_message_append(
+                m, "suxx", name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
+        };
+    }
+    bool ok = OnBusThread(limit, pending, [&, member, limit, pending](Bus& bus, Pending& p) {
+        return SendAsync(bus, p, pending, hwnd, member, limit, append);
+    });
+    if (ok) {
+        std::lock_guard lock(pending->mutex);
+        *result = static_cast<LRESULT>(pending->value);
+    }
+    return true;
+}
+
+// Show and BringToTop answer at once on the owner's bus thread.
+BOOL CallForeign(HWND hwnd, const char* member, const std::function<int(sd_bus_message*)>& append)
+{
+    if (!IsForeignHandle(hwnd))
+        return FALSE;
+    auto pending = std::make_shared<Pending>();
+    return OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+        int done = 0;
+        bool called = Call(bus, ProcessBusName(ForeignPid(hwnd)), WindowObjectPath(ForeignWindow(hwnd)), member, append,
+            [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &done); });
+        p.Finish(called && done);
+        return true;
+    });
+}
+
+HWND FindForeign(const std::u16string* className, const std::u16string* title)
+{
+    if (className || !title)
+        return nullptr; // classes do not travel
+    auto name = TitleBusName(*title);
+    if (!name)
+        return nullptr;
+    auto pending = std::make_shared<Pending>();
+    if (!OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+            std::uint64_t window = 0;
+            if (!Call(bus, *name, kWindowPath, "Id", nullptr,
+                    [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "t", &window); }))
+                return false;
+            DWORD pid = bus.PidOf(name->c_str());
+            if (pid == 0 || window == 0 || window > 0xFFFFFFFFu)
+                return false;
+            p.hwnd = ForeignHandle(pid, static_cast<std::uint32_t>(window));
+            p.Finish(true);
+            return true;
+        }))
+        return nullptr;
+    return pending->hwnd;
+}
+
+std::vector<HWND> ListForeign()
+{
+    auto pending = std::make_shared<Pending>();
+    std::string own = ProcessBusName(GetCurrentProcessId());
+    if (!OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+            char** names = nullptr;
+            if (sd_bus_list_names(bus.connection(), &names, nullptr) < 0)
+                return false;
+            std::string_view prefix = kProcessPrefix;
+            for (char** n = names; n && *n; ++n) {
+                std::string_view name = *n;
+                if (name.substr(0, prefix.size()) == prefix && name != own) {
+                    DWORD pid = bus.PidOf(*n);
+                    std::vector<std::uint64_t> windows;
+                    sd_bus_message* reply = nullptr;
+                    sd_bus_error error = SD_BUS_ERROR_NULL;
+                    if (pid
+                        && sd_bus_call_method(
+                               bus.connection(), *n, kProcessPath, kProcessInterface, "Windows", &error, &reply, "")
+                            >= 0) {
+                        const void* data = nullptr;
+                        std::size_t size = 0;
+                        if (sd_bus_message_read_array(reply, 't', &data, &size) >= 0) {
+                            windows.resize(size / sizeof(std::uint64_t));
+                            std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
+                        }
+                    }
+                    sd_bus_error_free(&error);
+                    sd_bus_message_unref(reply);
+                    for (auto w : windows) {
+                        if (w != 0 && w <= 0xFFFFFFFFu)
+                            p.windows.push_back(ForeignHandle(pid, static_cast<std::uint32_t>(w)));
+                    }
+                }
+                free(*n);
+            }
+            free(names);
+            p.Finish(true);
+            return true;
+        }))
+        return {};
+    return pending->windows;
+}
+
+DWORD OwnerOf(HWND hwnd, DWORD* processId)
+{
+    if (!IsForeignHandle(hwnd)) {
+        if (processId)
+            *processId = 0;
+        return 0;
+    }
+    if (processId)
+        *processId = ForeignPid(hwnd);
+    return ForeignPid(hwnd); // a process's first thread has its id
+}
+
+// Hands the window system's outward calls to the bus; the thread starts here
+// and connects at the first use (or once the process shows a window).
+struct Installer {
+    Installer()
+    {
+        window::ForeignWindows foreign;
+        foreign.post = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+            if (hwnd == HWND_BROADCAST)
+                return EmitBroadcast(message, wParam, lParam);
+            return IsForeignHandle(hwnd) ? PostToForeign(hwnd, message, wParam, lParam) : FALSE;
+        };
+        foreign.send = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) -> bool {
+            if (hwnd == HWND_BROADCAST) {
+                *result = 0;
+                EmitBroadcast(message, wParam, lParam);
+                return true;
+            }
+            return IsForeignHandle(hwnd) && SendToForeign(hwnd, message, wParam, lParam, result);
+        };
+        foreign.find = FindForeign;
+        foreign.owner = OwnerOf;
+        foreign.list = ListForeign;
+        foreign.show = [](HWND hwnd, int command) -> BOOL {
+            return CallForeign(hwnd, "Show",
+                [command](sd_bus_message* m) { return sd_bus_message_append(m, "i", std::int32_t { command }); });
+        };
+        foreign.bring_to_top = [](HWND hwnd) -> BOOL { return CallForeign(hwnd, "BringToTop", nullptr); };
+        window::SetForeignWindows(std::move(foreign));
+        TheBus();
+    }
+};
+Installer g_installer;
+
+}
+
+bool Refresh()
+{
+    auto pending = std::make_shared<Pending>();
+    return OnBusThread(kQuickCallMicroseconds, pending, [](Bus& bus, Pending& p) {
+        bus.SyncWindows();
+        p.Finish(true);
+        return true;
+    });
+}
+
+void SetBroadcastObserver(BroadcastObserver observer)
+{
+    Bus& bus = TheBus();
+    std::lock_guard lock(bus.observer_mutex);
+    bus.broadcast_observer = std::move(observer);
+}
+
+void SetInboundObserver(std::function<void(std::string_view line)> observer)
+{
+    Bus& bus = TheBus();
+    std::lock_guard lock(bus.observer_mutex);
+    bus.inbound_observer = std::move(observer);
+}
+
+void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
+
+}

@@ -1,0 +1,27 @@
+// What the bus needs from this process's window system beyond its public
+// calls: the names behind registered message ids and the top-level windows
+// with their titles, read under the window system's own lock.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::bus {
+
+// The name a registered message id was registered with, or empty.
+std::u16string RegisteredMessageName(UINT message);
+
+struct LocalWindow {
+    HWND hwnd { nullptr };
+    std::u16string title;
+};
+// Live top-level windows of this process, topmost first.
+std::vector<LocalWindow> LocalTopLevelWindows();
+bool IsLocalTopLevel(HWND hwnd);
+// Makes sure the window system's state outlives the bus thread at exit.
+void TouchWindowState();
+
+}
