@@ -65,7 +65,6 @@ int FormatTextTo(char16_t* field, std::size_t capacity, const char16_t* format, 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_KOREAN = 949;
 inline constexpr UINT CP_UTF8 = 65001;
-inline constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
 
 // srcLength -1: the source is zero-terminated and the terminator is converted
 // too. dstLength 0: returns the units needed and writes nothing. Returns the
