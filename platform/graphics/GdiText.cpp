@@ -81,9 +81,13 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
 
 namespace {
 
+// A font deleted while selected (traced) leaves the DC with the system font.
 const LOGFONTW* FontOf(const DcState& dc)
 {
-    Object* font = Table::Get().FindKind(dc.font, Kind::Font, "text");
+    Table& table = Table::Get();
+    Object* font = table.FindKind(dc.font, Kind::Font, "text");
+    if (!font)
+        font = table.FindKind(table.Stock(SYSTEM_FONT), Kind::Font, "text");
     return font ? &font->font : nullptr;
 }
 

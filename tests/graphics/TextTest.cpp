@@ -2,6 +2,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/TextSink.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,24 @@ TEST(TextTest, DrawTextCentresOneLineAndMeasures)
     EXPECT_NEAR((ink.left + ink.right) / 2, 200, 3);
     EXPECT_GE(ink.top, 20);
     EXPECT_LE(ink.bottom, 40);
+}
+
+}
+
+namespace {
+
+TEST(TextTest, AFontDeletedWhileSelectedFallsBackToTheSystemFont)
+{
+    velka::test::TraceRecorder traces;
+    TextCanvas canvas(20);
+    canvas.Clear();
+    HFONT doomed = CreateFontW(31, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+    HGDIOBJ previous = SelectObject(canvas.dc, doomed);
+    ASSERT_TRUE(DeleteObject(doomed));
+    EXPECT_TRUE(ExtTextOutW(canvas.dc, 0, 0, 0, nullptr, u"Hi", 2, nullptr));
+    EXPECT_NE(canvas.Ink().right, 0);
+    EXPECT_GE(traces.count("stale"), 1);
+    SelectObject(canvas.dc, previous);
 }
 
 }
