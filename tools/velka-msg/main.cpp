@@ -5,8 +5,9 @@
 //   velka-msg send RuDu WM_CLOSE 0 0        send to the window titled RuDu, print the result
 //   velka-msg post-to RuDu 0x3439 0 0       post to it (MSG: a registered name, a number, WM_CLOSE)
 //   velka-msg copydata RuDu 1325 [TEXT]     WM_COPYDATA with dwData 1325 and TEXT's bytes
-//   velka-msg window RuDu [--ignore-close] [--pid-file F] [--hang-on MSG]
-//                                           a window that logs what it gets, ends on WM_CLOSE
+//   velka-msg window RuDu [--ignore-close] [--pid-file F] [--hang-on MSG] [--echo MSG REPLY]
+//                                           a window that logs what it gets, ends on WM_CLOSE;
+//                                           --hang-on stalls on MSG, --echo broadcasts REPLY for MSG
 //   velka-msg list                          "<window> <pid>" for every top-level window
 //
 // Window log lines: "message <0xID> <name|-> <wParam> <lParam>", "copydata <dwData> <size> <hex>",
@@ -34,6 +35,8 @@ constexpr DWORD kHangMilliseconds = 60000;
 std::atomic<bool> g_stop { false };
 bool g_ignore_close = false;
 UINT g_hang_on = 0;
+UINT g_echo_on = 0;
+UINT g_echo_with = 0;
 
 void OnSignal(int) { g_stop = true; }
 
@@ -41,7 +44,7 @@ int Usage()
 {
     std::fputs("usage: velka-msg watch | post NAME W L | send TITLE MSG W L | post-to TITLE MSG W L\n"
                "       | copydata TITLE DWDATA [TEXT] | window TITLE [--ignore-close] [--pid-file F]\n"
-               "       [--hang-on MSG] | list\n"
+               "       [--hang-on MSG] [--echo MSG REPLY] | list\n"
                "example: velka-msg post WM_VELKA_POPUP 1 -1\n",
         stderr);
     return 2;
@@ -178,6 +181,10 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message < WM_USER)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (g_echo_on && message == g_echo_on) {
+        PostMessageW(HWND_BROADCAST, g_echo_with, wParam, lParam); // answered quietly, for timing
+        return 0;
+    }
     char id[16];
     std::snprintf(id, sizeof id, "0x%04X", message);
     auto name = platform::bus::RegisteredMessageName(message);
@@ -198,7 +205,10 @@ int Window(const char* title, int argc, char** argv)
             pidFile = argv[++i];
         else if (std::strcmp(argv[i], "--hang-on") == 0 && i + 1 < argc)
             g_hang_on = MessageId(argv[++i]);
-        else
+        else if (std::strcmp(argv[i], "--echo") == 0 && i + 2 < argc) {
+            g_echo_on = MessageId(argv[++i]);
+            g_echo_with = MessageId(argv[++i]);
+        } else
             return Usage();
     }
     WNDCLASSW wc;

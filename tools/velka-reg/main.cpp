@@ -1,0 +1,132 @@
+// velka-reg: the registry as text.
+//
+//   velka-reg dump                                    every root
+//   velka-reg dump HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL  one key and what lies below
+//
+// Output, one key a line and its values indented below it:
+//   HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL\APP
+//     NAME = sz "K73"
+//     COUNT = dword 7
+//     BLOB = binary 0a0b
+#include "platform/Text.h"
+#include "platform/registry/Registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Root {
+    const char* name;
+    HKEY key;
+};
+const Root kRoots[] = {
+    { "HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT },
+    { "HKEY_CURRENT_USER", HKEY_CURRENT_USER },
+    { "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE },
+    { "HKEY_USERS", HKEY_USERS },
+};
+constexpr DWORD kMaxName = 256;
+
+int Usage()
+{
+    std::fputs("usage: velka-reg dump [KEY]\nexample: velka-reg dump HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n", stderr);
+    return 2;
+}
+
+std::string Shown(DWORD type, const std::vector<BYTE>& data)
+{
+    if ((type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && data.size() % 2 == 0) {
+        std::u16string text(data.size() / 2, u'\0');
+        std::memcpy(text.data(), data.data(), data.size());
+        while (!text.empty() && text.back() == 0)
+            text.pop_back();
+        for (auto& c : text) {
+            if (c == 0)
+                c = u'|'; // between the strings of a multi_sz
+        }
+        return (type == REG_SZ                 ? "sz \""
+                       : type == REG_EXPAND_SZ ? "expand_sz \""
+                                               : "multi_sz \"")
+            + platform::Utf16ToUtf8(text) + "\"";
+    }
+    if (type == REG_DWORD && data.size() == 4) {
+        DWORD v = 0;
+        std::memcpy(&v, data.data(), 4);
+        return "dword " + std::to_string(v);
+    }
+    if (type == REG_QWORD && data.size() == 8) {
+        unsigned long long v = 0;
+        std::memcpy(&v, data.data(), 8);
+        return "qword " + std::to_string(v);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "binary ";
+    for (BYTE b : data) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
+}
+
+void Dump(HKEY key, const std::string& path)
+{
+    std::printf("%s\n", path.c_str());
+    char16_t name[kMaxName];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = kMaxName, type = 0, size = 0;
+        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+            break;
+        std::vector<BYTE> data(size);
+        RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+        data.resize(size);
+        std::printf("  %s = %s\n", platform::Utf16ToUtf8(name).c_str(), Shown(type, data).c_str());
+    }
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = kMaxName;
+        if (RegEnumKeyExW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+            Dump(child, path + "\\" + platform::Utf16ToUtf8(name));
+            RegCloseKey(child);
+        }
+    }
+}
+
+int DumpKey(const std::string& text)
+{
+    std::string rest = text;
+    const Root* root = &kRoots[2];
+    for (const auto& r : kRoots) {
+        std::string prefix = r.name;
+        if (rest == prefix || rest.rfind(prefix + "\\", 0) == 0) {
+            root = &r;
+            rest = rest.size() > prefix.size() ? rest.substr(prefix.size() + 1) : "";
+        }
+    }
+    HKEY key = nullptr;
+    LONG r = RegOpenKeyExW(root->key, platform::Utf8ToUtf16(rest).c_str(), 0, KEY_READ, &key);
+    if (r != ERROR_SUCCESS) {
+        std::fprintf(stderr, "velka-reg: %s: error %ld\n", text.c_str(), static_cast<long>(r));
+        return 1;
+    }
+    Dump(key, rest.empty() ? root->name : std::string(root->name) + "\\" + rest);
+    RegCloseKey(key);
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "dump") != 0 || argc > 3)
+        return Usage();
+    if (argc == 3)
+        return DumpKey(argv[2]);
+    for (const auto& r : kRoots)
+        Dump(r.key, r.name);
+    return 0;
+}
