@@ -370,10 +370,20 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
             }
             DWORD code = start(parameter);
             object->m_exit_code.store(code, std::memory_order_release);
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto written = write(object->m_done, &one, sizeof one);
             t_self = nullptr;
+            // Drop this thread's reference before signalling the end, so the
+            // last reference is the waiter's and its close joins us: a library
+            // that made this thread may be unloaded as soon as that returns.
+            std::uint64_t one = 1;
+            const int done = dup(object->m_done);
+            if (done < 0) { // no descriptor to spare: signal the old way
+                [[maybe_unused]] auto written = write(object->m_done, &one, sizeof one);
+                object.reset();
+                return;
+            }
             object.reset();
+            [[maybe_unused]] auto written = write(done, &one, sizeof one);
+            close(done);
         });
     } catch (const std::system_error&) {
         t_last_error = ERROR_NOT_ENOUGH_MEMORY;

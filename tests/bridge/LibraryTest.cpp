@@ -391,6 +391,7 @@ TEST_P(Library, UnloadWithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 
     api.Unload();
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortAvailable);
+    std::this_thread::sleep_for(100ms); // what was written before the close is read
     module.Clear();
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(module.Frames().empty()) << "the link kept running after unloading";
