@@ -1,0 +1,140 @@
+// k7_rx: unframing, dispatch and the module decoders with their records,
+// against the line's ~11 KB/s; at least 20 MB/s is required.
+// k7_link_latency: the module writes a 0x2003 over a pseudo-terminal until
+// OnKeyRecord runs on the host; p99 under 2 ms (its 10 bytes alone take
+// ~0.9 ms on a real line).
+#include "KAZNOK7/Main/K7Main.h"
+#include "KAZNOK7/Main/K7Profile.h"
+#include "platform/serial/Pty.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using Clock = std::chrono::steady_clock;
+
+Bytes Frame(WORD id, const Bytes& data)
+{
+    Bytes payload { static_cast<BYTE>(id & 0xFF), static_cast<BYTE>(id >> 8) };
+    payload.insert(payload.end(), data.begin(), data.end());
+    auto codec = std::make_unique<CAsync>(1);
+    codec->Encode(payload.data(), static_cast<int>(payload.size()));
+    int length = 0;
+    const BYTE* frame = codec->GetTxFrame(&length);
+    return Bytes(frame, frame + length);
+}
+
+// A mix of the module's messages, Korean names included.
+Bytes Traffic()
+{
+    const Bytes messages[] = {
+        Frame(0x2000, { 25, 4, 0xB0, 0xA1, 0xB3, 0xAA, 'K', '7' }),
+        Frame(0x2001, { 124, 0, 3, 0, 1, 0, 0xF4, 0x01 }),
+        Frame(0x2003, { 2, 0x7E, 1, 0x7D, 9 }),
+        Frame(0x2009, { 4, 1, 17, 0, 'A', 57, 0, 25 }),
+        Frame(0x3531, { 0x7E, 0, 0, 0, 0, 0, 0, 0 }),
+    };
+    Bytes all;
+    while (all.size() < 256 * 1024)
+        for (const auto& m : messages)
+            all.insert(all.end(), m.begin(), m.end());
+    return all;
+}
+
+K7CallbackTable CountingTable()
+{
+    K7CallbackTable table {};
+    table.OnModuleVersion = [](void* c, const ModuleVersionInfo*) { return ++*static_cast<int*>(c); };
+    table.OnModuleIdInfo = [](void* c, const ModuleIdInfo*) { return ++*static_cast<int*>(c); };
+    table.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo*) { return ++*static_cast<int*>(c); };
+    table.OnKeyRecord = [](void* c, const KeyRecordInfo*) { return ++*static_cast<int*>(c); };
+    return table;
+}
+
+void BM_K7Rx(benchmark::State& state)
+{
+    const Bytes traffic = Traffic();
+    auto main = std::make_unique<CK7Main<K7Profile2013>>();
+    int calls = 0;
+    const K7CallbackTable table = CountingTable();
+    main->RegisterCallbacks(&table, &calls);
+    main->DisplayDB.SetListener(main.get());
+    main->SerialLink.SetReceiver(&main->DisplayDB);
+    constexpr int kReadChunk = 2048; // what one read of the loop takes
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < traffic.size(); at += kReadChunk) {
+            const int count = static_cast<int>(std::min<std::size_t>(kReadChunk, traffic.size() - at));
+            main->SerialLink.PutReceived(traffic.data() + at, count);
+        }
+    }
+    benchmark::DoNotOptimize(calls);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
+    main->SerialLink.SetReceiver(nullptr);
+}
+BENCHMARK(BM_K7Rx)->Name("k7_rx")->Unit(benchmark::kMillisecond);
+
+std::atomic<int> g_keyRecords { 0 };
+
+void BM_K7LinkLatency(benchmark::State& state)
+{
+    constexpr int kPort = 93;
+    platform::PtyPair pty;
+    if (!pty.IsOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    setenv(variable.c_str(), pty.SlavePath().c_str(), 1);
+    auto main = std::make_unique<CK7Main<K7Profile2013>>();
+    K7CallbackTable table {};
+    table.OnKeyRecord = [](void*, const KeyRecordInfo*) { return ++g_keyRecords; };
+    main->RegisterCallbacks(&table, nullptr);
+    DeviceConfig config;
+    config.MakerIndex = 4;
+    config.ProductNumber = 1;
+    config.VehicleIndex = 61;
+    config.ParamA = 4;
+    config.ParamB = 150;
+    if (!main->Init(kPort, 115200, &config) || !pty.WaitReadable(3000)) {
+        state.SkipWithError("the link did not start");
+        return;
+    }
+    const Bytes key = Frame(0x2003, { 1, 0x21, 3, 4, 5 });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        pty.Drain();
+        const int before = g_keyRecords.load();
+        const auto start = Clock::now();
+        pty.Write(key);
+        while (g_keyRecords.load() == before) {
+            if (Clock::now() - start > std::chrono::seconds(2)) {
+                state.SkipWithError("no key record");
+                break;
+            }
+            std::this_thread::yield();
+        }
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    main->Deinit();
+    unsetenv(variable.c_str());
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["p50_ms"] = samples[samples.size() / 2];
+    state.counters["p99_ms"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+}
+BENCHMARK(BM_K7LinkLatency)->Name("k7_link_latency")->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}
+
+BENCHMARK_MAIN();
