@@ -10,28 +10,24 @@ CHDLCSerialCE::~CHDLCSerialCE() { Stop(); }
 
 int CHDLCSerialCE::OnReceive(const BYTE* data, int length)
 {
-    for (int i = 0; i < length; ++i) {
-        switch (PutByte(data[i])) {
+    PutBytes(data, length, [this](int result) {
+        switch (result) {
         case kFrameGood: {
             int payloadLength = 0;
             const BYTE* payload = GetRxFrame(&payloadLength);
             if (payloadLength >= 1)
                 OnFrame(payload, payloadLength);
-            ClearRx();
             break;
         }
         case kFrameBad:
             OnCheckError();
-            ClearRx();
             break;
         case kOverflow:
             OnOverflow();
-            ClearRx();
-            break;
-        default:
             break;
         }
-    }
+        ClearRx();
+    });
     return 1;
 }
 
