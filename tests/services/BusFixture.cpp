@@ -58,20 +58,34 @@ bool WaitText(const std::string& path, const std::string& text, std::chrono::sec
 
 }
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(const std::string& policy)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "velka-bus-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         return;
     m_dir = pattern;
-    std::ofstream(m_dir + "/bus.conf")
-        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
-        << m_dir << "</listen>\n  <auth>EXTERNAL</auth>\n"
-        << "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-           "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
-           "  </policy>\n</busconfig>\n";
+    std::ofstream conf(m_dir + "/bus.conf");
+    conf << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
+         << m_dir << "</listen>\n  <auth>EXTERNAL</auth>\n";
+    if (policy.empty()) {
+        conf << "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n";
+    } else {
+        // The defaults of a system bus: no names, no calls but replies and the bus's own.
+        conf << "  <policy context=\"default\">\n    <deny own=\"*\"/>\n    <deny send_type=\"method_call\"/>\n"
+                "    <allow send_type=\"signal\"/>\n"
+                "    <allow send_requested_reply=\"true\" send_type=\"method_return\"/>\n"
+                "    <allow send_requested_reply=\"true\" send_type=\"error\"/>\n"
+                "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"method_return\"/>\n"
+                "    <allow receive_type=\"error\"/>\n    <allow receive_type=\"signal\"/>\n"
+                "    <allow send_destination=\"org.freedesktop.DBus\" send_interface=\"org.freedesktop.DBus\"/>\n"
+                "  </policy>\n  <include>"
+             << policy << "</include>\n";
+    }
+    conf << "</busconfig>\n";
+    conf.close();
     std::string out = m_dir + "/daemon.address";
     m_daemon = Spawn({ "dbus-daemon", "--config-file=" + m_dir + "/bus.conf", "--print-address", "--nofork" }, out,
         m_dir + "/daemon.log");

@@ -10,8 +10,9 @@ namespace velka::test {
 
 class PrivateBus {
 public:
-    // Starts the daemon and points DBUS_SESSION_BUS_ADDRESS at it.
-    PrivateBus();
+    // Starts the daemon and points DBUS_SESSION_BUS_ADDRESS at it. With a
+    // policy file the daemon is as strict as a system bus plus that file.
+    explicit PrivateBus(const std::string& policy = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

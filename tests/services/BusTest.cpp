@@ -264,6 +264,21 @@ TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
     EXPECT_EQ(log.find("copydata"), std::string::npos) << log;
 }
 
+TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
+{
+    PrivateBus bus(VELKA_BUS_POLICY);
+    ASSERT_TRUE(bus.ok());
+    Program peer(bus.dir(), "peer", { kMsg, "window", "RuDu" });
+    ASSERT_TRUE(peer.WaitErr("ready"));
+    EXPECT_EQ(peer.err().find("no bus"), std::string::npos) << peer.err();
+    HWND hwnd = FindWindowW(nullptr, u"RuDu");
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 1, 20, 22), 42);
+    UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, 0));
+    EXPECT_TRUE(peer.WaitOut("WM_VELKA_POPUP 1 0"));
+}
+
 TEST(NoBus, EverythingStaysInTheProcess)
 {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velka-no-bus", 1);
