@@ -169,13 +169,13 @@ TEST_F(RegistryTest, NamesAreEscapedAndNeverLeaveTheStore)
         LONG r = 0;
         EXPECT_EQ(ReadString(key.c_str(), name, &r), u"v");
     }
-    for (auto& e : fs::recursive_directory_iterator(fs::path(m_root).parent_path())) {
-        if (e.path().string().rfind(m_root, 0) != 0)
-            continue;
-        std::string leaf = e.path().filename().string();
-        EXPECT_NE(leaf, "..");
-        EXPECT_NE(leaf[0], '~') << "no temporary left: " << leaf;
-    }
+    // Everything stayed under T, and no temporary was left.
+    for (auto& e : fs::directory_iterator(m_root))
+        EXPECT_EQ(e.path().filename().string(), "HKEY_LOCAL_MACHINE");
+    for (auto& e : fs::directory_iterator(m_root + "/HKEY_LOCAL_MACHINE"))
+        EXPECT_EQ(e.path().filename().string(), "T");
+    for (auto& e : fs::recursive_directory_iterator(m_root))
+        EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     HKEY t = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"T", 0, KEY_READ, &t), ERROR_SUCCESS);
     std::vector<std::u16string> found;
