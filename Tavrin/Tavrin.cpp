@@ -1,0 +1,188 @@
+// The application object, the single-instance check and every global of the
+// program, in the order in which they must be built (see TavrinGlobals.h).
+// Within one file C++ builds globals in the order written and destroys them
+// in reverse, which is the order this program relies on.
+#include "Tavrin/TavrinGlobals.h"
+
+#include "Tavrin/ModulePath.h"
+#include "Tavrin/SettingsFile.h"
+#include "Tavrin/TavrinDlg.h"
+#include "platform/File.h"
+#include "platform/Sync.h"
+#include "platform/Trace.h"
+#include "platform/process/Process.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Notes when the global just before it was built and just after it is
+// destroyed. Constant-initialised storage only, so it works before main.
+constexpr int kMaxMarks = 16;
+std::array<const char*, kMaxMarks> g_built {};
+std::atomic<int> g_builtCount { 0 };
+
+class CLifetimeMark {
+public:
+    explicit CLifetimeMark(const char* name)
+        : m_name(name)
+    {
+        const int index = g_builtCount.fetch_add(1);
+        if (index < kMaxMarks)
+            g_built[static_cast<std::size_t>(index)] = name;
+    }
+    ~CLifetimeMark()
+    {
+        if (std::getenv("VELKA_TAVRIN_LIFETIME"))
+            std::fprintf(stderr, "exit %s\n", m_name);
+    }
+    CLifetimeMark(const CLifetimeMark&) = delete;
+    CLifetimeMark& operator=(const CLifetimeMark&) = delete;
+
+private:
+    const char* m_name;
+};
+
+UINT Register(const char16_t* name) { return RegisterWindowMessageW(name); }
+
+}
+
+CNamedMutex::CNamedMutex(const char16_t* name)
+{
+    m_hMutex = CreateMutexW(nullptr, FALSE, name);
+    m_nCreateError = GetLastError();
+}
+
+CNamedMutex::~CNamedMutex()
+{
+    if (m_hMutex) {
+        CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+    }
+}
+
+BOOL CNamedMutex::AlreadyExists() const
+{
+    return m_nCreateError == static_cast<DWORD>(ERROR_ALREADY_EXISTS) ? TRUE : FALSE;
+}
+
+// 1
+CNamedMutex g_InstanceMutex(kInstanceMutexName);
+CLifetimeMark g_markInstanceMutex("g_InstanceMutex");
+// 2
+CTavrinApp theApp;
+CLifetimeMark g_markApp("theApp");
+// 3
+CDisplayData g_DisplayData;
+CLifetimeMark g_markDisplayData("g_DisplayData");
+// 4
+CDrawMain g_DrawMain;
+CLifetimeMark g_markDrawMain("g_DrawMain");
+// 5
+CKAZNOK7DLL g_BridgeDll;
+CLifetimeMark g_markBridgeDll("g_BridgeDll");
+// 6
+K7CallbackTable g_K7CallbackTable {};
+// 7
+CStringDataStore g_StringDataStore;
+CLifetimeMark g_markStringDataStore("g_StringDataStore");
+// 8
+UINT WM_SH_VELKASHOW = Register(u"WM_SH_VELKASHOW");
+UINT WM_SH_VELKADISPLAY = Register(u"WM_SH_VELKADISPLAY");
+UINT WM_VELKA_POPUP = Register(u"WM_VELKA_POPUP");
+UINT WM_VELKA_LCDONOFF = Register(u"WM_VELKA_LCDONOFF");
+UINT WM_VELKA_SPKONOFF = Register(u"WM_VELKA_SPKONOFF");
+UINT WM_VELKA_ILLUMINATION = Register(u"WM_VELKA_ILLUMINATION");
+UINT VELKA_HR_VOLUP = Register(u"VELKA_HR_VOLUP");
+UINT VELKA_HR_VOLDOWN = Register(u"VELKA_HR_VOLDOWN");
+UINT VELKA_HR_SEEKUP = Register(u"VELKA_HR_SEEKUP");
+UINT VELKA_HR_SEEKDOWN = Register(u"VELKA_HR_SEEKDOWN");
+UINT VELKA_HR_NRW_ADOAUXKEY = Register(u"VELKA_HR_NRW_ADOAUXKEY");
+UINT WM_VELKA_AUXONOFF = Register(u"WM_VELKA_AUXONOFF");
+// 9
+std::deque<CK7422StringData> g_K7422StringHistory;
+CLifetimeMark g_mark422History("g_K7422StringHistory");
+std::deque<CK7CANStringData> g_K7CANStringHistory;
+CLifetimeMark g_markCANHistory("g_K7CANStringHistory");
+// 10: the dialog rectangles are constants of Layout.h.
+// 11
+UINT WM_FW_DNLD_PROGRESS = Register(u"WM_FW_DNLD_PROGRESS");
+UINT WM_FW_DNLD_MESSAGE = Register(u"WM_FW_DNLD_MESSAGE");
+// 12
+AudioNormalInfo g_AudioNormalInfo;
+AudioSetupValueInfo g_AudioSetupValueInfo;
+AudioClockSettingInfo g_AudioClockSettingInfo;
+AudioBTInfo g_AudioBTInfo;
+AudioIPODPlayInfo g_AudioIPODPlayInfo;
+AudioUSBPlayInfo g_AudioUSBPlayInfo;
+AudioMyMusicPlayInfo g_AudioMyMusicPlayInfo;
+AudioDiscInfo g_AudioDiscInfo;
+AudioRadioInfo g_AudioRadioInfo;
+AudioMediaPlayInfo g_AudioMediaPlayInfo;
+AudioStringData g_AudioStringData;
+AHUSetTempInfo g_AHUSetTempInfo;
+AHUStatusInfo g_AHUStatusInfo;
+AHUCurrentTime g_AHUCurrentTime;
+AHUExternaltempInfo g_AHUExternaltempInfo;
+AHUModeInfo g_AHUModeInfo;
+ModuleStatusInfo g_ModuleStatusInfo;
+// 13: the layout rectangles are constants of Layout.h.
+
+std::vector<std::string> GlobalConstructionOrder()
+{
+    std::vector<std::string> names;
+    const int count = std::min(g_builtCount.load(), kMaxMarks);
+    for (int i = 0; i < count; ++i)
+        names.emplace_back(g_built[static_cast<std::size_t>(i)]);
+    return names;
+}
+
+BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (static_cast<LPARAM>(owner) != processId)
+        return TRUE;
+    ShowWindow(hwnd, SW_SHOW);
+    BringWindowToTop(hwnd);
+    PostMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0);
+    return FALSE;
+}
+
+BOOL CheckSingleInstance()
+{
+    const std::u16string path = ProgramFilePath(u".proc");
+    if (!g_InstanceMutex.AlreadyExists()) {
+        // A file that cannot be written only costs a later second instance its wake-up.
+        if (std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"wb")) {
+            std::fprintf(file, "%d\r\n", static_cast<int>(GetCurrentProcessId()));
+            std::fclose(file);
+        }
+        return TRUE;
+    }
+    LPARAM processId = -1;
+    if (std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"rb")) {
+        char line[64] {};
+        if (std::fgets(line, sizeof line, file))
+            processId = DecimalValue(line);
+        std::fclose(file);
+        EnumWindows(ActivateInstanceWindow, processId);
+    }
+    return FALSE;
+}
+
+BOOL CTavrinApp::InitInstance()
+{
+    if (!CheckSingleInstance())
+        return FALSE;
+    SetRegistryKey(u"Local AppWizard-Generated Applications");
+    CTavrinDlg dialog;
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

@@ -1,0 +1,262 @@
+#include "Tavrin/TavrinDlg.h"
+
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "CECommonFiles/Util/Trim.h"
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/StringDataStore.h"
+#include "Tavrin/TavrinGlobals.h"
+#include "Tavrin/TavrinRegistry.h"
+#include "Tavrin/VelkaGUI/DrawMain.h"
+#include "Tavrin/VelkaGUI/Layout.h"
+#include "platform/Sync.h"
+#include "platform/Trace.h"
+#include "platform/afx/CWndDC.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr int kUiThreadPriority = 251;
+constexpr int kTemplateWidth = 470; // dialog units
+constexpr int kTemplateHeight = 395;
+constexpr DWORD kTemplateStyle = 0x90080040; // popup, visible, system menu, font set
+constexpr COLORREF kWorkFill = RGB(0, 0, 0);
+constexpr COLORREF kBackgroundFill = RGB(255, 255, 255);
+constexpr const char16_t* kAppVersion = u"V 1.1";
+constexpr int kOwnVehicle = 61;
+// Hidden: off the bottom of the 800x480 screen.
+constexpr RECT kHiddenPlace = MakeRect(0, 480, 800, 480);
+
+std::u16string AppNameText()
+{
+    std::u16string code = g_DeviceTable[kVehicleCodeRow + kOwnVehicle];
+    const auto first = code.find_first_not_of(u'_');
+    if (first == std::u16string::npos)
+        return {};
+    return code.substr(first, code.find_last_not_of(u'_') - first + 1);
+}
+
+bool IsLoadingMode(int mode)
+{
+    return mode == AUDIO_MODE_CD_READING || mode == AUDIO_MODE_CD_LOADING || mode == AUDIO_MODE_USB_READING
+        || mode == AUDIO_MODE_IPOD_READING;
+}
+
+}
+
+void RegisterTavrinDialogTemplate()
+{
+    DialogTemplate dialog;
+    dialog.id = IDD_TAVRIN_DIALOG;
+    dialog.style = kTemplateStyle;
+    dialog.cx = kTemplateWidth;
+    dialog.cy = kTemplateHeight;
+    dialog.font = u"MS Sans Serif";
+    dialog.pointSize = 8;
+    RegisterDialogTemplate(std::move(dialog));
+}
+
+CTavrinDlg::CTavrinDlg(CWnd* pParent)
+    : CDialog(IDD_TAVRIN_DIALOG, pParent)
+    // The icon resource is a stand-in: the display has no title bar to show it.
+    , m_hIcon(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IDR_MAINFRAME)))
+{
+    RegisterTavrinDialogTemplate();
+    g_StringDataStore.Clear();
+    g_StringDataStore.Init();
+    OnMessage(WM_INSTANCE_ACTIVATE, [this](WPARAM w, LPARAM l) { return OnActivateRequest(w, l); });
+}
+
+CTavrinDlg::~CTavrinDlg() = default;
+
+void CTavrinDlg::DoDataExchange(CDataExchange* dx) { CDialog::DoDataExchange(dx); }
+
+BOOL CTavrinDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    SetWindowText(u"VELKA");
+    CeSetThreadPriority(GetCurrentThread(), kUiThreadPriority);
+    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+    if (!CreateBuffers()) {
+        // Without buffers nothing can be drawn: keep the window out of the way
+        // rather than blank over the navigation screen.
+        Trace("TAVRIN : the drawing buffers could not be made; the overlay stays hidden.\r\n");
+        ShowWindow(SW_HIDE);
+        return FALSE;
+    }
+    // The picture-render thread is bound with the bridge.
+    StartBridge();
+    m_Settings.Load();
+    m_nClockTimer = SetTimer(TIMER_CLOCK, kClockPeriod);
+    m_nBarAtTop = m_Settings.GetBarAtTop();
+    g_DrawMain.SetBarPosition(m_nBarAtTop);
+    DeleteRegistryRoot();
+    WriteAppVersion(kAppVersion);
+    WriteAppName(AppNameText());
+    HideDisplay();
+    return TRUE;
+}
+
+BOOL CTavrinDlg::CreateBuffers()
+{
+    CDC* windowDC = GetDC();
+    if (!windowDC)
+        return FALSE;
+    const BOOL created = m_FullWorkBuffer.Create(windowDC, kFullWidth, kFullHeight, kWorkFill)
+        && m_SpareFullBuffer.Create(windowDC, kFullWidth, kFullHeight, kWorkFill)
+        && m_FullBackgroundBuffer.Create(windowDC, kFullWidth, kFullHeight, kBackgroundFill)
+        && m_BarWorkBuffer.Create(windowDC, kBarWidth, kBarHeight, kWorkFill)
+        && m_BarBackgroundBuffer.Create(windowDC, kBarWidth, kBarHeight, kBackgroundFill);
+    ReleaseDC(windowDC);
+    if (!created)
+        return FALSE;
+    if (!g_DrawMain.Init(this, &m_FullWorkBuffer, &m_FullBackgroundBuffer, &m_BarWorkBuffer, &m_BarBackgroundBuffer,
+            &g_DisplayData, &g_StringDataStore))
+        return FALSE;
+    g_DrawMain.DrawBackground();
+    g_DrawMain.CopyBackground();
+    g_DrawMain.DrawBarBackground();
+    g_DrawMain.CopyBarBackground();
+    return TRUE;
+}
+
+// The rest of hiding (broadcasts, the navigation notice, timers) comes with
+// the display types.
+void CTavrinDlg::HideDisplay()
+{
+    ShowWindow(SW_HIDE);
+    MoveWindow(&kHiddenPlace, FALSE);
+    m_nDisplayType = DISPLAY_HIDDEN;
+    g_DrawMain.SetDisplayType(DISPLAY_HIDDEN);
+}
+
+// Without a bound library the program runs on without car data.
+BOOL CTavrinDlg::StartBridge() { return FALSE; }
+
+void CTavrinDlg::StopBridge() { }
+
+void CTavrinDlg::OpenSystemControl() { }
+
+void CTavrinDlg::StartAnimationTimer()
+{
+    if (m_nAnimationTimer == 0)
+        m_nAnimationTimer = SetTimer(TIMER_ANIMATION, kAnimationPeriod);
+}
+
+BOOL CTavrinDlg::WriteAppName(const std::u16string& text)
+{
+    if (m_nAppNameWritten == 1)
+        return TRUE;
+    m_nAppNameWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryAppKey, u"NAME", text);
+    return m_nAppNameWritten;
+}
+
+BOOL CTavrinDlg::WriteAppVersion(const std::u16string& text)
+{
+    if (m_nAppVersionWritten == 1)
+        return TRUE;
+    m_nAppVersionWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryAppKey, u"VER", text);
+    return m_nAppVersionWritten;
+}
+
+BOOL CTavrinDlg::WriteModuleVersion(const std::u16string& text, BOOL prefix)
+{
+    if (m_nModuleVersionWritten == 1)
+        return TRUE;
+    const std::u16string value = prefix ? u"V " + text : text;
+    m_nModuleVersionWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryModuleKey, u"VER", value);
+    return m_nModuleVersionWritten;
+}
+
+void CTavrinDlg::StopTimer(UINT_PTR* timerId, UINT id)
+{
+    if (*timerId == 0)
+        return;
+    KillTimer(id);
+    *timerId = 0;
+}
+
+void CTavrinDlg::OnDestroy()
+{
+    // The render thread and the bridge stop here once they are bound.
+    StopTimer(&m_nClockTimer, TIMER_CLOCK);
+    StopTimer(&m_nAutoHideTimer, TIMER_AUTO_HIDE);
+    StopTimer(&m_nAnimationTimer, TIMER_ANIMATION);
+    StopBridge();
+    DeleteRegistryRoot();
+    CDialog::OnDestroy();
+}
+
+void CTavrinDlg::OnPaint()
+{
+    CPaintDC dc(this);
+    RECT client {};
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+
+    CDrawingMemoryBuffer* buffer = nullptr;
+    int copyHeight = 0;
+    switch (m_nDisplayType.load()) {
+    case DISPLAY_FULL:
+        buffer = &m_FullWorkBuffer;
+        copyHeight = kFullHeight;
+        break;
+    case DISPLAY_AHU_BAR:
+    case DISPLAY_AUDIO_BAR:
+        buffer = &m_BarWorkBuffer;
+        copyHeight = kBarHeight;
+        break;
+    default:
+        return;
+    }
+    CDC* bufferDC = buffer->GetDC();
+    if (!bufferDC)
+        return;
+    {
+        std::lock_guard lock(CDisplayData::DataLock());
+        g_DrawMain.SetTarget(bufferDC, width, height, kBarHeight);
+        g_DrawMain.Paint(bufferDC);
+    }
+    dc.BitBlt(0, 0, kFullWidth, copyHeight, bufferDC, 0, 0, SRCCOPY);
+}
+
+// Every paint covers the whole window from a buffer.
+BOOL CTavrinDlg::OnEraseBkgnd(CDC*) { return FALSE; }
+
+void CTavrinDlg::OnTimer(UINT_PTR id)
+{
+    switch (id) {
+    case TIMER_AUTO_HIDE:
+        HideDisplay();
+        break;
+    case TIMER_LONG_PRESS:
+        OpenSystemControl();
+        break;
+    case TIMER_CLOCK:
+        g_DrawMain.OnClockTick(CTime::GetCurrentTime());
+        break;
+    case TIMER_ANIMATION: {
+        StopTimer(&m_nAnimationTimer, TIMER_ANIMATION);
+        const int mode = g_DisplayData.GetAudioMode();
+        if (IsLoadingMode(mode)) {
+            g_DrawMain.InvalidateLoadingAnimation();
+            m_nAnimationTimer = SetTimer(TIMER_ANIMATION, kAnimationPeriod);
+        } else if (mode == AUDIO_MODE_SETUP) {
+            g_DrawMain.InvalidateDownloadAnimation();
+            m_nAnimationTimer = SetTimer(TIMER_ANIMATION, kAnimationPeriod);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    CDialog::OnTimer(id);
+}
+
+// A second instance asks to be shown; what that does comes with the
+// inter-process messages.
+LRESULT CTavrinDlg::OnActivateRequest(WPARAM, LPARAM) { return 0; }

@@ -1,0 +1,105 @@
+// The main window: a dialog without controls that shows the overlay full
+// screen (800x528 at y -48), as an 800x48 bar, or not at all. It owns the
+// off-screen buffers, the timers and the settings, and its modal loop is the
+// program's main loop.
+#pragma once
+
+#include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "Tavrin/SettingsFile.h"
+#include "platform/afx/CDialog.h"
+
+#include <atomic>
+#include <string>
+
+inline constexpr UINT IDD_TAVRIN_DIALOG = 102;
+inline constexpr UINT IDR_MAINFRAME = 128;
+inline constexpr UINT WM_INSTANCE_ACTIVATE = WM_USER + 12345;
+
+enum TavrinTimer : UINT {
+    TIMER_AUTO_HIDE = 1000,
+    TIMER_LONG_PRESS = 1001,
+    TIMER_CLOCK = 1002,
+    TIMER_ANIMATION = 1004,
+};
+inline constexpr UINT kClockPeriod = 20000;
+inline constexpr UINT kAnimationPeriod = 500;
+
+// Makes dialog template 102 known to the framework (done by the constructor).
+void RegisterTavrinDialogTemplate();
+
+class CTavrinDlg : public CDialog {
+public:
+    explicit CTavrinDlg(CWnd* pParent = nullptr);
+    ~CTavrinDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+
+    BOOL CreateBuffers();
+    void HideDisplay();
+    BOOL StartBridge();
+    void StopBridge();
+    void OpenSystemControl();
+    // The refresh timer of the loading and download animations; it re-arms
+    // itself while such a screen is up.
+    void StartAnimationTimer();
+
+    // Registry values, each written once per run; a failed write is tried
+    // again at the next call.
+    BOOL WriteAppName(const std::u16string& text);
+    BOOL WriteAppVersion(const std::u16string& text);
+    BOOL WriteModuleVersion(const std::u16string& text, BOOL prefix);
+
+    int GetDisplayType() const { return m_nDisplayType; }
+    int GetBarAtTop() const { return m_nBarAtTop; }
+    UINT_PTR GetClockTimer() const { return m_nClockTimer; }
+    UINT_PTR GetAnimationTimer() const { return m_nAnimationTimer; }
+    CSettingsFile& Settings() { return m_Settings; }
+    CDrawingMemoryBuffer& FullWorkBuffer() { return m_FullWorkBuffer; }
+    CDrawingMemoryBuffer& BarWorkBuffer() { return m_BarWorkBuffer; }
+
+    void OnDestroy() override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnTimer(UINT_PTR id) override;
+    LRESULT OnActivateRequest(WPARAM wParam, LPARAM lParam);
+
+private:
+    void StopTimer(UINT_PTR* timerId, UINT id);
+
+    // Written on the bridge's thread once the bridge is bound.
+    std::atomic<int> m_nBridgeId { 0 };
+    std::atomic<int> m_nAudioFlag1 { 0 };
+    std::atomic<int> m_nAudioFlag2 { 0 };
+    std::u16string m_strModuleVersion { u"N/A" };
+    std::u16string m_strFirmwarePrefix { u"N/A" };
+    std::u16string m_strModuleModel;
+    int m_nMakerIndex { 0 };
+    int m_nProductNumber { 0 };
+    int m_nVehicleIndex { 0 };
+    BYTE m_nVariant { 0 };
+    std::atomic<int> m_nDisplayAllowed { 1 };
+    std::atomic<int> m_nLongPress { 0 };
+    CSettingsFile m_Settings;
+    std::atomic<int> m_nAutoHide { 1 };
+    std::atomic<int> m_nLCDState { 1 };
+    std::atomic<int> m_nModuleAccepted { 0 };
+    std::atomic<int> m_nDisplayType { 1 };
+    std::atomic<int> m_nBarAtTop { 0 };
+    std::atomic<int> m_nKeyHold { 0 };
+    std::atomic<int> m_nAudioValue { 0 };
+    std::atomic<int> m_nShellHold { 0 };
+    CDrawingMemoryBuffer m_FullWorkBuffer;
+    CDrawingMemoryBuffer m_SpareFullBuffer;
+    CDrawingMemoryBuffer m_FullBackgroundBuffer;
+    CDrawingMemoryBuffer m_BarWorkBuffer;
+    CDrawingMemoryBuffer m_BarBackgroundBuffer;
+    UINT_PTR m_nAutoHideTimer { 0 };
+    UINT_PTR m_nLongPressTimer { 0 };
+    UINT_PTR m_nClockTimer { 0 };
+    UINT_PTR m_nAnimationTimer { 0 };
+    std::atomic<int> m_nAppNameWritten { 0 };
+    std::atomic<int> m_nAppVersionWritten { 0 };
+    std::atomic<int> m_nModuleVersionWritten { 0 };
+    void* m_hIcon { nullptr };
+};

@@ -1,0 +1,214 @@
+#include "Tavrin/VelkaGUI/DrawMain.h"
+
+#include "CECommonFiles/UI/DrawHelper.h"
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/StringDataStore.h"
+#include "Tavrin/VelkaGUI/Layout.h"
+#include "platform/Trace.h"
+
+namespace {
+
+// Ranges of ids that have a resource (the gaps hold none).
+struct IdRange {
+    int first;
+    int last;
+};
+constexpr IdRange kBitmapRanges[] = { { 274, 313 }, { 315, 322 }, { 324, 334 }, { 336, 350 }, { 354, 359 },
+    { 361, 397 }, { 401, 402 }, { 404, 409 }, { 411, 411 }, { 414, 421 }, { 425, 456 } };
+
+constexpr RECT kBarArea = MakeRect(0, 0, kBarWidth, kBarHeight);
+constexpr int kMinTargetSide = 11;
+// The timer button's frames, one under the other: 3 s, 5 s, 7 s, OFF.
+constexpr int kAutoHideSettings = 4;
+
+}
+
+bool IsBitmapId(int id)
+{
+    for (const IdRange& range : kBitmapRanges)
+        if (id >= range.first && id <= range.last)
+            return true;
+    return false;
+}
+
+// The last clock time starts at the current time, so the clock screen never
+// shows the epoch before the first tick.
+CDrawMain::CDrawMain()
+    : m_LastClockTime(CTime::GetCurrentTime())
+{
+}
+
+CDrawMain::~CDrawMain() = default;
+
+CBitmap* CDrawMain::Bitmap(int id)
+{
+    if (id < kFirstBitmapId || id > kLastBitmapId)
+        return nullptr;
+    return &m_Bitmaps[static_cast<std::size_t>(id - kFirstBitmapId)];
+}
+
+BOOL CDrawMain::LoadBitmaps()
+{
+    for (const IdRange& range : kBitmapRanges)
+        for (int id = range.first; id <= range.last; ++id)
+            if (!Bitmap(id)->LoadBitmap(static_cast<UINT>(id)))
+                return FALSE;
+    return TRUE;
+}
+
+BOOL CDrawMain::Init(CWnd* pOwner, CDrawingMemoryBuffer* pFullWork, CDrawingMemoryBuffer* pFullBackground,
+    CDrawingMemoryBuffer* pBarWork, CDrawingMemoryBuffer* pBarBackground, CDisplayData* pDisplayData,
+    CStringDataStore* pStringData)
+{
+    DEBUGCHK(pOwner && pFullWork && pFullBackground && pDisplayData && pStringData);
+    if (!LoadBitmaps())
+        return FALSE;
+    m_pFullWorkBuffer = pFullWork;
+    m_pFullBackgroundBuffer = pFullBackground;
+    m_pBarWorkBuffer = pBarWork;
+    m_pBarBackgroundBuffer = pBarBackground;
+    if (!CreatePictureBuffer(pOwner))
+        return FALSE;
+    m_pDisplayData = pDisplayData;
+    m_pStringData = pStringData;
+    // Last, so no invalidation reaches the window before the object is whole.
+    m_pOwner = pOwner;
+    return TRUE;
+}
+
+void CDrawMain::DrawBackground()
+{
+    DEBUGCHK(m_pFullBackgroundBuffer);
+    if (!m_pFullBackgroundBuffer)
+        return;
+    DrawBitmapFrame(m_pFullBackgroundBuffer->GetDC(), Bitmap(IDB_BACKGROUND), MakeRect(0, 0, kFullWidth, kFullHeight));
+}
+
+void CDrawMain::CopyBackground()
+{
+    if (!m_pFullWorkBuffer || !m_pFullBackgroundBuffer || !m_pFullWorkBuffer->GetDC())
+        return;
+    m_pFullWorkBuffer->GetDC()->BitBlt(0, 0, kFullWidth, kFullHeight, m_pFullBackgroundBuffer->GetDC(), 0, 0, SRCCOPY);
+}
+
+// The bar background keeps its fill colour.
+void CDrawMain::DrawBarBackground() { }
+
+void CDrawMain::CopyBarBackground()
+{
+    if (!m_pBarWorkBuffer || !m_pBarBackgroundBuffer || !m_pBarWorkBuffer->GetDC() || !m_pBarBackgroundBuffer->GetDC())
+        return;
+    TransparentImage(m_pBarWorkBuffer->GetDC()->GetSafeHdc(), 0, 0, kBarWidth, kBarHeight,
+        m_pBarBackgroundBuffer->GetDC()->GetSafeHdc(), 0, 0, kBarWidth, kBarHeight, kTransparentColour);
+}
+
+BOOL CDrawMain::SetTarget(CDC* pDC, int width, int height, int barHeight)
+{
+    DEBUGCHK(pDC);
+    if (width < kMinTargetSide || height < kMinTargetSide)
+        return FALSE;
+    m_pTargetDC = pDC;
+    m_nTargetWidth = width;
+    m_nTargetHeight = height;
+    m_nBarHeight = barHeight;
+    return TRUE;
+}
+
+BOOL CDrawMain::Paint(CDC* pDC)
+{
+    // After a failed Init the painters' data is missing: draw nothing.
+    if (!m_pTargetDC || !m_pDisplayData || !pDC)
+        return FALSE;
+    switch (m_nDisplayType) {
+    case DISPLAY_FULL:
+        CopyBackgroundToTarget(pDC);
+        DrawAudio(pDC);
+        DrawAutoHideIndicator(pDC);
+        DrawAHU(pDC);
+        if (m_nFirmwareNotice == 1)
+            DrawFirmwareNotice(pDC);
+        break;
+    case DISPLAY_AHU_BAR:
+        DrawAHUBarBackground(pDC);
+        DrawAHUBar(pDC);
+        DrawBarMoveButton(pDC);
+        break;
+    case DISPLAY_AUDIO_BAR:
+        DrawAudioBarBackground(pDC);
+        DrawAudioBar(pDC);
+        DrawBarMoveButton(pDC);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+void CDrawMain::CopyBackgroundToTarget(CDC* pDC)
+{
+    if (m_pFullBackgroundBuffer)
+        pDC->BitBlt(0, 0, m_nTargetWidth, m_nTargetHeight, m_pFullBackgroundBuffer->GetDC(), 0, 0, SRCCOPY);
+}
+
+void CDrawMain::DrawAHUBarBackground(CDC* pDC)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_AHU_BAR_BACKGROUND), MakeRect(0, 0, m_nTargetWidth, m_nBarHeight));
+}
+
+void CDrawMain::DrawAudioBarBackground(CDC* pDC)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_AUDIO_BAR_BACKGROUND), MakeRect(0, 0, m_nTargetWidth, m_nBarHeight));
+}
+
+// Frame 0 (arrow down) moves a bar at the top down; frame 1 (arrow up) the
+// other way. The sheet is 65 wide but shown 60 wide.
+void CDrawMain::DrawBarMoveButton(CDC* pDC)
+{
+    const LONG frameY = m_nBarAtTop == 1 ? 0 : g_rcBarMoveButton.bottom - g_rcBarMoveButton.top;
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_MOVE_BUTTON), g_rcBarMoveButton, POINT { 0, frameY });
+}
+
+void CDrawMain::SetDisplayType(int type)
+{
+    if (m_pTargetDC && (type == DISPLAY_AHU_BAR || type == DISPLAY_AUDIO_BAR))
+        InvalidateBar();
+    m_nDisplayType = type;
+}
+
+void CDrawMain::SetBarPosition(int barAtTop)
+{
+    m_nBarAtTop = barAtTop;
+    Invalidate(g_rcBarMoveButton);
+}
+
+void CDrawMain::SetAutoHideIndicator(int setting)
+{
+    if (setting < 0 || setting >= kAutoHideSettings)
+        return;
+    m_nAutoHideIndicator = setting;
+    Invalidate(g_rcTimerButton);
+}
+
+void CDrawMain::Invalidate(const RECT& rect) const
+{
+    if (CWnd* owner = m_pOwner.load())
+        owner->InvalidateRect(&rect, FALSE);
+}
+
+void CDrawMain::InvalidateBar() { Invalidate(kBarArea); }
+
+void CDrawMain::InvalidateInfoLine() { Invalidate(g_rcInfoLine); }
+
+void CDrawMain::InvalidateDownloadAnimation() { Invalidate(g_rcDownloadAnimation); }
+
+// The screens below come with their own painters; until then the background
+// shows through, as it does for any element that is not drawn.
+void CDrawMain::DrawAudio(CDC*) { m_nButtonBarVariant = 0; }
+
+void CDrawMain::DrawAHU(CDC*) { }
+
+void CDrawMain::DrawAHUBar(CDC*) { }
+
+void CDrawMain::DrawAudioBar(CDC*) { }
+
+void CDrawMain::DrawFirmwareNotice(CDC*) { }

@@ -1,0 +1,196 @@
+// The drawing object of the overlay: bitmaps, the picture buffer, the small
+// display state the painters need, and the invalidators through which data
+// changes reach the screen.
+//
+// Painting happens on the UI thread only (WM_PAINT: SetTarget, Paint).
+// Setters and invalidators are called from any thread: the bridge's thread,
+// the picture-render thread, touches and timers. Values that cross threads
+// are atomics; the stored records and the picture are read under the data
+// lock that the dialog's paint holds.
+#pragma once
+
+#include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "CEDLLCommonFiles/KAZNOK7DLL.h"
+#include "platform/afx/CTime.h"
+#include "platform/afx/CWnd.h"
+
+#include <array>
+#include <atomic>
+
+class CDisplayData;
+class CStringDataStore;
+
+enum DisplayType : int {
+    DISPLAY_FULL = 0,
+    DISPLAY_HIDDEN = 1,
+    DISPLAY_AHU_BAR = 2,
+    DISPLAY_AUDIO_BAR = 3,
+};
+
+enum AudioScreen : int {
+    SCREEN_OFF = 0,
+    SCREEN_SOURCE = 1,
+    SCREEN_SETUP = 2,
+    SCREEN_PHONE = 3,
+};
+
+// Resource ids 274..456; 17 numbers in between have no bitmap.
+inline constexpr int kFirstBitmapId = 274;
+inline constexpr int kLastBitmapId = 456;
+inline constexpr int kBitmapCount = 166;
+
+// Bitmaps named by the painters of this object.
+enum BitmapId : int {
+    IDB_BACKGROUND = 284,
+    IDB_BT_ICON = 290,
+    IDB_FIRMWARE_NOTICE = 297,
+    IDB_TIMER_BUTTON = 437,
+    IDB_AHU_BAR_BACKGROUND = 445,
+    IDB_AUDIO_BAR_BT_ICONS = 450,
+    IDB_AUDIO_BAR_BACKGROUND = 451,
+    IDB_BAR_MOVE_BUTTON = 456,
+};
+
+class CDrawMain {
+public:
+    CDrawMain();
+    virtual ~CDrawMain();
+    CDrawMain(const CDrawMain&) = delete;
+    CDrawMain& operator=(const CDrawMain&) = delete;
+
+    // Set-up, once, on the UI thread.
+    BOOL Init(CWnd* pOwner, CDrawingMemoryBuffer* pFullWork, CDrawingMemoryBuffer* pFullBackground,
+        CDrawingMemoryBuffer* pBarWork, CDrawingMemoryBuffer* pBarBackground, CDisplayData* pDisplayData,
+        CStringDataStore* pStringData);
+    BOOL LoadBitmaps();
+    void DrawBackground();
+    void CopyBackground();
+    void DrawBarBackground();
+    void CopyBarBackground();
+
+    // Each paint, on the UI thread.
+    BOOL SetTarget(CDC* pDC, int width, int height, int barHeight);
+    BOOL Paint(CDC* pDC);
+
+    // Display state.
+    void SetDisplayType(int type);
+    int GetDisplayType() const { return m_nDisplayType; }
+    void SetBarPosition(int barAtTop);
+    int GetBarPosition() const { return m_nBarAtTop; }
+    void SetAutoHideIndicator(int setting);
+    int GetAutoHideIndicator() const { return m_nAutoHideIndicator; }
+    int GetAudioScreen() const { return m_nAudioScreen; }
+    CTime GetLastClockTime() const { return m_LastClockTime; }
+    int GetButtonBarVariant() const { return m_nButtonBarVariant; }
+    CBitmap* Bitmap(int id);
+
+    // Audio screen state (DrawMain.Audio).
+    void ShowClockScreen();
+    void ShowSourceScreenFromClock();
+    void ShowSourceScreen();
+    void ShowSetupScreen();
+    void ShowPopupScreen();
+    void SetFirmwareNotice(int shown);
+    BOOL IsFirmwareNoticeShown() const { return m_nFirmwareNotice == 1; }
+    void OnClockTick(const CTime& now);
+
+    void InvalidateSourceArea();
+    void InvalidateRadioScanMode();
+    void InvalidateRadioStereo();
+    void InvalidateRadioPreset();
+    void InvalidateRadioText();
+    void InvalidateAMFrequency();
+    void InvalidateFMFrequency();
+    void InvalidateRadioPresetList();
+    void InvalidatePlayTime();
+    void InvalidateTrackCounter();
+    void InvalidatePlayState();
+    void InvalidatePlayProgress();
+    void InvalidatePicture();
+    void InvalidatePlayMode();
+    void InvalidateTrackText();
+    void InvalidateTrackTextAlt();
+    void InvalidateUSBIcon();
+    void InvalidateAuxIcon();
+    void InvalidateDiscIcon();
+    void InvalidateVolume();
+    void InvalidateButtonBar();
+    void InvalidateLoadingAnimation();
+    void InvalidateVoiceRecognition();
+    void InvalidateSetupArea();
+    void InvalidateMuteIcon();
+    void InvalidateLockIcon();
+    void InvalidateInfoLine();
+    void InvalidateDownloadAnimation();
+    void InvalidateBar();
+
+    // The 100x100 picture (DrawMain.Audio).
+    BOOL CreatePictureBuffer(CWnd* pOwner);
+    void RenderPicture(const BYTE* pixels, DWORD tick, int kind);
+    void DrawPicture(CDC* pDC);
+    void SetPictureTick(DWORD tick) { m_nPictureTick = tick; }
+    DWORD GetPictureTick() const { return m_nPictureTick; }
+    int GetPictureKind() const { return m_nPictureKind; }
+    static WORD Rgb332ToRgb565(BYTE pixel);
+    static COLORREF Rgb565ToColorRef(WORD colour);
+
+    // Bluetooth and the timer button (DrawMain.Bluetooth, DrawMain.Bluetooth.Small).
+    void InvalidateBTIcon();
+    void InvalidateAudioBarBTIcon();
+    void DrawBluetooth(CDC* pDC);
+    void DrawAudioBarBTIcon(CDC* pDC);
+    void DrawAudioBarCallIcon(CDC* pDC);
+    void DrawAudioBarBTAudio(CDC* pDC);
+    void DrawAutoHideIndicator(CDC* pDC);
+
+    // Painters whose screens come later; each draws its whole element.
+    void DrawAudio(CDC* pDC);
+    void DrawAHU(CDC* pDC);
+    void DrawAHUBar(CDC* pDC);
+    void DrawAudioBar(CDC* pDC);
+    void DrawFirmwareNotice(CDC* pDC);
+    void DrawBarMoveButton(CDC* pDC);
+
+private:
+    void Invalidate(const RECT& rect) const;
+    template <std::size_t N>
+    void Invalidate(const std::array<RECT, N>& rects) const
+    {
+        for (const RECT& rect : rects)
+            Invalidate(rect);
+    }
+    void CopyBackgroundToTarget(CDC* pDC);
+    void DrawAHUBarBackground(CDC* pDC);
+    void DrawAudioBarBackground(CDC* pDC);
+    int BluetoothState();
+
+    std::atomic<CWnd*> m_pOwner { nullptr };
+    CDC* m_pTargetDC { nullptr };
+    int m_nTargetWidth { 800 };
+    int m_nTargetHeight { 480 };
+    int m_nBarHeight { 48 };
+    std::atomic<int> m_nDisplayType { DISPLAY_FULL };
+    std::atomic<int> m_nAudioScreen { SCREEN_OFF };
+    std::atomic<int> m_nPictureKind { 0 };
+    std::atomic<DWORD> m_nPictureTick { 0 };
+    std::atomic<int> m_nAutoHideIndicator { 0 };
+    CTime m_LastClockTime;
+    CDisplayData* m_pDisplayData { nullptr };
+    std::atomic<int> m_nBarAtTop { 0 };
+    std::atomic<int> m_nFirmwareNotice { 0 };
+    CStringDataStore* m_pStringData { nullptr };
+    CDrawingMemoryBuffer* m_pFullWorkBuffer { nullptr };
+    CDrawingMemoryBuffer* m_pFullBackgroundBuffer { nullptr };
+    CDrawingMemoryBuffer* m_pBarWorkBuffer { nullptr };
+    CDrawingMemoryBuffer* m_pBarBackgroundBuffer { nullptr };
+    CDrawingMemoryBuffer m_PictureBuffer;
+    // Where a picture is drawn before it is published whole.
+    CDrawingMemoryBuffer m_RenderBuffer;
+    int m_nLoadingFrame { 0 };
+    int m_nDownloadFrame { 0 };
+    int m_nButtonBarVariant { 0 };
+    std::array<CBitmap, kLastBitmapId - kFirstBitmapId + 1> m_Bitmaps;
+};
+
+// TRUE for the ids that have a bitmap resource.
+bool IsBitmapId(int id);
