@@ -180,9 +180,12 @@ BOOL CTavrinApp::InitInstance()
     if (!CheckSingleInstance())
         return FALSE;
     SetRegistryKey(u"Local AppWizard-Generated Applications");
-    CTavrinDlg dialog;
-    m_pMainWnd = &dialog;
-    dialog.DoModal();
-    m_pMainWnd = nullptr;
+    {
+        CTavrinDlg dialog;
+        m_pMainWnd = &dialog;
+        dialog.DoModal();
+        m_pMainWnd = nullptr;
+    }
+    g_DrawMain.FreeResources();
     return FALSE;
 }

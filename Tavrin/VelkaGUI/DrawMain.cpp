@@ -47,6 +47,14 @@ CBitmap* CDrawMain::Bitmap(int id)
     return &m_Bitmaps[static_cast<std::size_t>(id - kFirstBitmapId)];
 }
 
+void CDrawMain::FreeResources()
+{
+    for (CBitmap& bitmap : m_Bitmaps)
+        bitmap.DeleteObject();
+    m_RenderBuffer.Destroy();
+    m_PictureBuffer.Destroy();
+}
+
 BOOL CDrawMain::LoadBitmaps()
 {
     for (const IdRange& range : kBitmapRanges)

@@ -63,6 +63,10 @@ public:
         CDrawingMemoryBuffer* pBarWork, CDrawingMemoryBuffer* pBarBackground, CDisplayData* pDisplayData,
         CStringDataStore* pStringData);
     BOOL LoadBitmaps();
+    // Frees the bitmaps and the picture buffers once nothing paints any more.
+    // The graphics layer keeps its tables in globals of its own, which may be
+    // gone by the time the exit destructors reach this object.
+    void FreeResources();
     void DrawBackground();
     void CopyBackground();
     void DrawBarBackground();
