@@ -109,6 +109,8 @@ void BM_K7LinkLatency(benchmark::State& state)
         state.SkipWithError("the link did not start");
         return;
     }
+    // Measure the steady state, after the start-up sequence.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
     const Bytes key = Frame(0x2003, { 1, 0x21, 3, 4, 5 });
     std::vector<double> samples;
     for (auto _ : state) {
