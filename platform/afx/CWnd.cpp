@@ -60,6 +60,9 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
+    // The derived parts are gone: their handlers must not run for the last messages.
+    m_messageMap.clear();
+    m_commandMap.clear();
     // A window outliving its object would call into freed memory.
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         HWND hwnd = m_hWnd;

@@ -50,6 +50,7 @@ void Blit(gfx::Surface& screen, const gfx::Surface& source, RECT at)
 }
 
 std::atomic<unsigned> g_snapshot_number { 0 };
+constexpr std::uint64_t kMaxReadPixels = 4096ull * 4096ull;
 
 std::mutex g_touch_mutex;
 HWND g_captured = nullptr;
@@ -129,8 +130,10 @@ bool ReadPng(const std::string& path, gfx::Surface* surface)
     if (!png_image_begin_read_from_file(&image, path.c_str()))
         return false;
     image.format = PNG_FORMAT_RGB;
+    // The header's sizes are not trusted further than a screen's worth of pixels.
     if (image.width > static_cast<png_uint_32>(gfx::kMaxSurfaceSide)
-        || image.height > static_cast<png_uint_32>(gfx::kMaxSurfaceSide)) {
+        || image.height > static_cast<png_uint_32>(gfx::kMaxSurfaceSide)
+        || std::uint64_t { image.width } * image.height > kMaxReadPixels) {
         png_image_free(&image);
         return false;
     }

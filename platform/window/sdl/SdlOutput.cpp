@@ -109,6 +109,9 @@ void SdlOutput::Run(std::promise<std::string> opened)
 {
     // Our own SIGTERM/SIGINT handling stays in charge.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A plain software window surface: an 800x480 copy per frame needs no GL
+    // driver (and its threads).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         opened.set_value(SDL_GetError());
         return;
