@@ -49,6 +49,7 @@ CBitmap* CDrawMain::Bitmap(int id)
 
 void CDrawMain::FreeResources()
 {
+    m_pOwner = nullptr; // the window is gone too
     for (CBitmap& bitmap : m_Bitmaps)
         bitmap.DeleteObject();
     m_RenderBuffer.Destroy();

@@ -63,7 +63,8 @@ public:
         CDrawingMemoryBuffer* pBarWork, CDrawingMemoryBuffer* pBarBackground, CDisplayData* pDisplayData,
         CStringDataStore* pStringData);
     BOOL LoadBitmaps();
-    // Frees the bitmaps and the picture buffers once nothing paints any more.
+    // Frees the bitmaps and the picture buffers and forgets the window once
+    // the dialog is gone.
     // The graphics layer keeps its tables in globals of its own, which may be
     // gone by the time the exit destructors reach this object.
     void FreeResources();
