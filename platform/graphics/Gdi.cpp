@@ -63,15 +63,15 @@ bool IsLiveHandle(const void* handle)
 }
 
 namespace {
-    int g_failSelect = 0; // under the drawing lock
+int g_failSelect = 0; // under the drawing lock
 }
 
 namespace test {
-    void FailSelectObject(int count)
-    {
-        auto lock = LockDrawing();
-        g_failSelect = count;
-    }
+void FailSelectObject(int count)
+{
+    auto lock = LockDrawing();
+    g_failSelect = count;
+}
 }
 
 std::size_t LiveObjectCount()
@@ -226,7 +226,8 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT kind)
 namespace {
 
 // Runs `change` on the DC's state, or returns `failure` for a bad DC.
-template <typename T, typename F> T WithDc(HDC hdc, const char* call, T failure, F change)
+template <typename T, typename F>
+T WithDc(HDC hdc, const char* call, T failure, F change)
 {
     auto lock = LockDrawing();
     DcState* dc = Table::Get().FindDc(hdc, call);

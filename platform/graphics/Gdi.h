@@ -183,8 +183,8 @@ bool IsLiveHandle(const void* handle);
 std::size_t LiveObjectCount();
 
 namespace test {
-    // The next `count` SelectObject calls fail (return null) as if the object could not be selected.
-    void FailSelectObject(int count);
+// The next `count` SelectObject calls fail (return null) as if the object could not be selected.
+void FailSelectObject(int count);
 }
 
 }
