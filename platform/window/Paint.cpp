@@ -34,8 +34,8 @@ struct PaintTarget {
     std::vector<RECT> clip;
 };
 
-// The surface and clip for drawing `region` (client coordinates) of a window;
-// a window never draws over its visible children.
+// The surface and clip for drawing `region` (client coordinates) of a window,
+// without its visible children's areas when asked (WS_CLIPCHILDREN).
 PaintTarget TargetLocked(const Window& w, const std::vector<RECT>& region, bool excludeChildren)
 {
     PaintTarget target;
@@ -160,7 +160,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
         w->update.clear();
         erase = w->erase;
         w->erase = false;
-        target = TargetLocked(*w, paint->region, true);
+        target = TargetLocked(*w, paint->region, (w->style & WS_CLIPCHILDREN) != 0);
     }
     paint->rcPaint = Bounds(paint->region);
     paint->hdc = target.surface ? gfx::CreateSurfaceDC(target.surface, target.origin, std::move(target.clip)) : nullptr;

@@ -11,7 +11,9 @@
 //
 // Top-level windows have no frame: the client area is the window rectangle.
 // Each top-level window draws into its own surface; child windows draw into
-// their top-level window's surface at their offset.
+// their top-level window's surface at their offset. Unless the parent has
+// WS_CLIPCHILDREN, it paints under its children and invalidating it
+// invalidates them too, so they paint again on top (parents paint first).
 #pragma once
 
 #include "platform/Types.h"
@@ -86,6 +88,7 @@ inline constexpr DWORD WS_POPUP = 0x80000000;
 inline constexpr DWORD WS_CHILD = 0x40000000;
 inline constexpr DWORD WS_VISIBLE = 0x10000000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 inline constexpr DWORD WS_CAPTION = 0x00C00000;
 inline constexpr DWORD WS_BORDER = 0x00800000;
 inline constexpr DWORD WS_SYSMENU = 0x00080000;

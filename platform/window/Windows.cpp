@@ -148,6 +148,17 @@ void InvalidateLocked(Window& window, const RECT* rect, bool erase)
     AddToRegion(window.update, r);
     window.erase = window.erase || erase;
     window.queue->Wake();
+    if (window.style & WS_CLIPCHILDREN)
+        return;
+    // The parent paints over its children, so they paint again after it.
+    for (HWND child : window.children) {
+        auto c = FindLocked(child);
+        if (!c || !c->visible)
+            continue;
+        RECT part = Offset(Intersect(r, c->rect), -c->rect.left, -c->rect.top);
+        if (!IsEmpty(part))
+            InvalidateLocked(*c, &part, erase);
+    }
 }
 
 void InvalidateTreeLocked(Window& window)
