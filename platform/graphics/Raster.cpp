@@ -160,9 +160,9 @@ void BlendMask(Surface& surface, POINT at, const Mask& mask, Pixel colour, const
         return;
     for (int y = r.top; y < r.bottom; ++y) {
         Pixel* out = surface.Row(y);
-        const std::uint8_t* in = mask.bits + static_cast<std::size_t>(y - at.y) * mask.pitch - at.x;
+        const std::uint8_t* in = mask.bits + static_cast<std::size_t>(y - at.y) * mask.pitch;
         for (int x = r.left; x < r.right; ++x) {
-            unsigned alpha = in[x];
+            unsigned alpha = in[x - at.x];
             if (alpha == 255)
                 out[x] = colour;
             else if (alpha)
