@@ -172,3 +172,16 @@ TEST(ResourceTest, MissingCorruptOrWronglySizedFilesFailWhole)
 }
 
 }
+
+namespace {
+
+TEST(ResourceTest, DefaultFolderIsResAndTheProgramNameBesideTheExecutable)
+{
+    platform::gfx::SetResourceDirectory("");
+    const std::filesystem::path folder = platform::gfx::ResourceDirectory();
+    EXPECT_EQ(folder.filename(), "graphics_signature_test");
+    EXPECT_EQ(folder.parent_path().filename(), "res");
+    EXPECT_TRUE(std::filesystem::exists(folder.parent_path().parent_path() / "graphics_signature_test"));
+}
+
+}
