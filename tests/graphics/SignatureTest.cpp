@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -177,6 +178,8 @@ namespace {
 
 TEST(ResourceTest, DefaultFolderIsResAndTheProgramNameBesideTheExecutable)
 {
+    if (std::getenv("VELKA_RESOURCES"))
+        GTEST_SKIP() << "VELKA_RESOURCES overrides the default";
     platform::gfx::SetResourceDirectory("");
     const std::filesystem::path folder = platform::gfx::ResourceDirectory();
     EXPECT_EQ(folder.filename(), "graphics_signature_test");
