@@ -7,6 +7,21 @@
 
 #include <string>
 
+// Under LeakSanitizer a library stays mapped: the platform's deliberately
+// immortal singletons (trace sink, handle table) would turn into leaks once
+// their library is unmapped. The unload test lifts that and silences the
+// leak check around its own allocations instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKA_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKA_TEST_LSAN 1
+#endif
+#endif
+#ifdef VELKA_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace velka::test {
 
 inline std::string BridgePath(const std::string& name) { return std::string(VELKA_BIN_DIR) + "/" + name + ".so"; }
@@ -28,10 +43,25 @@ struct BridgeApi {
     BridgeApi& operator=(const BridgeApi&) = delete;
     ~BridgeApi() { Unload(); }
 
+    // Allocations of this thread while alive are not leak-checked.
+    struct LeakCheckPause {
+#ifdef VELKA_TEST_LSAN
+        LeakCheckPause() { __lsan_disable(); }
+        ~LeakCheckPause() { __lsan_enable(); }
+#endif
+    };
+
     // True when the library loaded and every one of the seventeen names bound.
-    bool Load(const std::string& name)
+    bool Load(const std::string& name, bool unloadable = false)
     {
-        handle = dlopen(BridgePath(name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        int flags = RTLD_NOW | RTLD_LOCAL;
+#ifdef VELKA_TEST_LSAN
+        if (!unloadable)
+            flags |= RTLD_NODELETE;
+#else
+        (void)unloadable;
+#endif
+        handle = dlopen(BridgePath(name).c_str(), flags);
         if (!handle)
             return false;
         for (const char* export_name : kKAZNOK7ExportNames) {

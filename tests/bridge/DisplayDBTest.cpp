@@ -102,9 +102,9 @@ TEST(ModuleDecoders, StatusLevels)
         bench.Message(
             0x2001, { 124, 0, 3, 0, c.on, 0, static_cast<BYTE>(c.level & 0xFF), static_cast<BYTE>(c.level >> 8) });
         const ModuleStatusInfo& status = bench.library.moduleStatus;
-        EXPECT_EQ(status.IlluminationOn, c.expectedOn) << c.level;
-        EXPECT_EQ(status.IlluminationLevel, c.expectedLevel) << c.level;
-        EXPECT_DOUBLE_EQ(status.Voltage, 12.4);
+        EXPECT_EQ(+status.IlluminationOn, c.expectedOn) << c.level;
+        EXPECT_EQ(+status.IlluminationLevel, c.expectedLevel) << c.level;
+        EXPECT_DOUBLE_EQ(+status.Voltage, 12.4);
         EXPECT_EQ(bench.library.module.StatusByte2, 3);
     }
     EXPECT_EQ(bench.Calls("OnModuleStatusInfo"), static_cast<int>(std::size(cases)));
@@ -125,7 +125,7 @@ TEST(ModuleDecoders, VersionNameAndIdentityOverwriteEachOther)
     EXPECT_EQ(module.MakerIndex, 9);
     EXPECT_EQ(platform::ReadText(&version.ModuleVersionText), u"0.7");
     EXPECT_EQ(platform::ReadText(&version.ModuleName), u"VELKA7");
-    EXPECT_EQ(version.ModuleInfoByte, 9);
+    EXPECT_EQ(+version.ModuleInfoByte, 9);
 
     bench.Message(0x2000, { 25, 4, 'A', 'B', 0, 'C', 'D', 'E' });
     EXPECT_EQ(platform::ReadText(&module.ModuleName), u"AB");
@@ -138,11 +138,11 @@ TEST(ModuleDecoders, VersionNameAndIdentityOverwriteEachOther)
     EXPECT_EQ(platform::ReadText(&module.VersionText), u"2.5");
     EXPECT_EQ(module.MakerIndex, 3);
     const ModuleIdInfo& id = bench.library.moduleId;
-    EXPECT_EQ(id.MakerIndex, 3);
-    EXPECT_EQ(id.ProductNumber, 1);
-    EXPECT_EQ(id.ModuleTypeIndex, 17);
-    EXPECT_EQ(id.Variant, 'A');
-    EXPECT_EQ(id.VehicleIndex, 61);
+    EXPECT_EQ(+id.MakerIndex, 3);
+    EXPECT_EQ(+id.ProductNumber, 1);
+    EXPECT_EQ(+id.ModuleTypeIndex, 17);
+    EXPECT_EQ(+id.Variant, 'A');
+    EXPECT_EQ(+id.VehicleIndex, 61);
     EXPECT_EQ(platform::ReadText(&id.VersionText), u"2.5");
     EXPECT_EQ(platform::ReadText(&id.SubVersionText), u"");
 
@@ -216,11 +216,11 @@ TEST(ModuleDecoders, KeyRecord)
     Wire(bench, &table);
     bench.Message(0x2003, { 1, 0x21, 3, 4, 0x99 });
     const KeyRecordInfo& key = bench.library.keyRecord;
-    EXPECT_EQ(key.KeyType, 1);
-    EXPECT_EQ(key.KeyCode, 0x21);
-    EXPECT_EQ(key.KeyKind, 3);
-    EXPECT_EQ(key.KeyValue, 4);
-    EXPECT_EQ(key.KeyExtra, 0x99);
+    EXPECT_EQ(+key.KeyType, 1);
+    EXPECT_EQ(+key.KeyCode, 0x21);
+    EXPECT_EQ(+key.KeyKind, 3);
+    EXPECT_EQ(+key.KeyValue, 4);
+    EXPECT_EQ(+key.KeyExtra, 0x99);
     EXPECT_EQ(bench.Calls("OnKeyRecord"), 1);
 }
 
@@ -286,7 +286,7 @@ TEST(Listener, NullTableCallsNothingButTheRecordsChange)
     bench.Message(0x2003, { 2, 0x42, 0, 0, 0 });
     EXPECT_TRUE(bench.log.calls.empty());
     EXPECT_EQ(bench.main.GetAudioNormalInfo(), &bench.library.audioNormal);
-    EXPECT_EQ(bench.library.keyRecord.KeyCode, 0x42);
+    EXPECT_EQ(+bench.library.keyRecord.KeyCode, 0x42);
     EXPECT_EQ(bench.main.OnKeyEventReceived(1, 2), 1);
 }
 
@@ -314,15 +314,15 @@ TEST(Listener, ClimateRecords)
         climate.DisplayMode = c.mode;
         climate.DisplayModeFlag = c.flag;
         bench.main.OnAHUModeChanged(&climate);
-        EXPECT_EQ(bench.library.ahuMode.AHUDisplayMode, c.expectedMode) << c.mode;
-        EXPECT_EQ(bench.library.ahuMode.AHUDisplayModeFlag, c.expectedFlag) << c.flag;
+        EXPECT_EQ(+bench.library.ahuMode.AHUDisplayMode, c.expectedMode) << c.mode;
+        EXPECT_EQ(+bench.library.ahuMode.AHUDisplayModeFlag, c.expectedFlag) << c.flag;
     }
     for (int ac : { 0x0C, 0x0D, 0x1D }) {
         climate.StatusBits[1] = ac;
         bench.main.OnAHUStatusChanged(&climate);
-        EXPECT_EQ(bench.library.ahuStatus.ACOn, (ac & 0x0F) == 0x0D ? 1 : 0) << ac;
+        EXPECT_EQ(+bench.library.ahuStatus.ACOn, (ac & 0x0F) == 0x0D ? 1 : 0) << ac;
     }
-    EXPECT_EQ(bench.library.ahuStatus.AirIntake, 1);
+    EXPECT_EQ(+bench.library.ahuStatus.AirIntake, 1);
     bench.main.OnPictureCleared();
     bench.main.OnAHUShowRequested();
     EXPECT_EQ(bench.Calls("OnPictureClear"), 1);

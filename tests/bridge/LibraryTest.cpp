@@ -89,9 +89,9 @@ TEST_P(Library, ExportCodesThroughTheLifecycle)
     const AudioNormalInfo* normal = api.GetAudioNormalInfo(id);
     ASSERT_NE(normal, nullptr);
     EXPECT_EQ(api.GetAudioNormalInfo(id), normal);
-    EXPECT_EQ(normal->SetupCategory, 1);
-    EXPECT_EQ(normal->SourceFlagClear, 1);
-    EXPECT_EQ(api.GetAHUExternaltempInfo(id)->OutsideTemperature, -99);
+    EXPECT_EQ(+normal->SetupCategory, 1);
+    EXPECT_EQ(+normal->SourceFlagClear, 1);
+    EXPECT_EQ(+api.GetAHUExternaltempInfo(id)->OutsideTemperature, -99);
 
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     EXPECT_EQ(api.Remove(id), KAZNOK7_NO_SUCH_ID);
@@ -311,21 +311,21 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
 
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"VELKA7");
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleVersionText), u"0.7");
-    EXPECT_EQ(seen.version.ModuleInfoByte, 4);
-    EXPECT_EQ(seen.identity.MakerIndex, 4);
-    EXPECT_EQ(seen.identity.ProductNumber, 1);
-    EXPECT_EQ(seen.identity.ModuleTypeIndex, 17);
-    EXPECT_EQ(seen.identity.Variant, 'A');
-    EXPECT_EQ(seen.identity.VehicleIndex, 57);
+    EXPECT_EQ(+seen.version.ModuleInfoByte, 4);
+    EXPECT_EQ(+seen.identity.MakerIndex, 4);
+    EXPECT_EQ(+seen.identity.ProductNumber, 1);
+    EXPECT_EQ(+seen.identity.ModuleTypeIndex, 17);
+    EXPECT_EQ(+seen.identity.Variant, 'A');
+    EXPECT_EQ(+seen.identity.VehicleIndex, 57);
     EXPECT_EQ(platform::ReadText(&seen.identity.VersionText), u"2.5");
-    EXPECT_DOUBLE_EQ(seen.status.Voltage, 12.4);
-    EXPECT_EQ(seen.status.IlluminationOn, 1);
-    EXPECT_EQ(seen.status.IlluminationLevel, 127);
-    EXPECT_EQ(seen.key.KeyType, 2);
-    EXPECT_EQ(seen.key.KeyCode, 0x21);
-    EXPECT_EQ(seen.key.KeyKind, 1);
-    EXPECT_EQ(seen.key.KeyValue, 0);
-    EXPECT_EQ(seen.key.KeyExtra, 9);
+    EXPECT_DOUBLE_EQ(+seen.status.Voltage, 12.4);
+    EXPECT_EQ(+seen.status.IlluminationOn, 1);
+    EXPECT_EQ(+seen.status.IlluminationLevel, 127);
+    EXPECT_EQ(+seen.key.KeyType, 2);
+    EXPECT_EQ(+seen.key.KeyCode, 0x21);
+    EXPECT_EQ(+seen.key.KeyKind, 1);
+    EXPECT_EQ(+seen.key.KeyValue, 0);
+    EXPECT_EQ(+seen.key.KeyExtra, 9);
 
     EXPECT_EQ(seen.threads.size(), 1u);
     EXPECT_EQ(seen.threads.count(GetCurrentThreadId()), 0u);
@@ -378,11 +378,21 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     EXPECT_EQ(slow.entered, 1);
 }
 
-TEST_P(Library, UnloadWithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
+// Loads the library itself, so that it can really be unloaded.
+class Unload : public ::testing::TestWithParam<const char*> { };
+INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+
+TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {
+    // The library's immortal singletons are made on this thread, and lost
+    // with the library when it is unmapped.
+    BridgeApi::LeakCheckPause pause;
+    BridgeApi api;
+    ASSERT_TRUE(api.Load(GetParam(), true)) << dlerror();
     ModuleEnd module(kPort);
     const DeviceConfig config = HostConfig(57);
-    const int id = Create();
+    int id = -1;
+    ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 2000));
     // A mark in a record, to see whether the next load starts afresh.
@@ -396,10 +406,11 @@ TEST_P(Library, UnloadWithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(module.Frames().empty()) << "the link kept running after unloading";
 
-    ASSERT_TRUE(api.Load(GetParam()));
-    const int again = Create();
+    ASSERT_TRUE(api.Load(GetParam(), true));
+    int again = -1;
+    ASSERT_EQ(api.Create(&again), KAZNOK7_OK);
     ASSERT_NE(api.GetAHUExternaltempInfo(again), nullptr);
-    EXPECT_EQ(api.GetAHUExternaltempInfo(again)->OutsideTemperature, -99);
+    EXPECT_EQ(+api.GetAHUExternaltempInfo(again)->OutsideTemperature, -99);
     EXPECT_EQ(api.Remove(again), KAZNOK7_OK);
 }
 

@@ -109,15 +109,15 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     EXPECT_TRUE(simulator.IsConfigured());
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"K7SIM1");
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleVersionText), u"1.2");
-    EXPECT_EQ(seen.identity.MakerIndex, 4);
-    EXPECT_EQ(seen.identity.ProductNumber, 1);
-    EXPECT_EQ(seen.identity.ModuleTypeIndex, 17);
-    EXPECT_EQ(seen.identity.Variant, 'A');
-    EXPECT_EQ(seen.identity.VehicleIndex, 57);
+    EXPECT_EQ(+seen.identity.MakerIndex, 4);
+    EXPECT_EQ(+seen.identity.ProductNumber, 1);
+    EXPECT_EQ(+seen.identity.ModuleTypeIndex, 17);
+    EXPECT_EQ(+seen.identity.Variant, 'A');
+    EXPECT_EQ(+seen.identity.VehicleIndex, 57);
     EXPECT_EQ(platform::ReadText(&seen.identity.VersionText), u"1.2");
-    EXPECT_DOUBLE_EQ(seen.status.Voltage, 12.0);
-    EXPECT_EQ(seen.status.IlluminationOn, 1);
-    EXPECT_EQ(seen.status.IlluminationLevel, 127);
+    EXPECT_DOUBLE_EQ(+seen.status.Voltage, 12.0);
+    EXPECT_EQ(+seen.status.IlluminationOn, 1);
+    EXPECT_EQ(+seen.status.IlluminationLevel, 127);
     EXPECT_EQ(seen.threads.size(), 1u);
 }
 
