@@ -18,38 +18,6 @@ constexpr double kIlluminationScale = 2.55; // 1000 -> 254: 2.55 is a little bel
 
 int Word(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
 
-// CAN frames the head unit and the climate unit send, and HG's extra one.
-constexpr WORD kCanIds[] = {
-    0x3006,
-    0x3016,
-    0x3019,
-    0x3028,
-    0x3029,
-    0x302B,
-    0x303A,
-    0x303B,
-    0x3051,
-    0x306B,
-    0x3101,
-    0x3102,
-    0x3103,
-    0x3104,
-    0x3106,
-    0x3107,
-    0x3111,
-    0x3114,
-    0x311B,
-    0x3131,
-    0x3132,
-    0x3134,
-    0x316A,
-    0x3480,
-    0x3502,
-    0x3531,
-    0x363D,
-};
-constexpr WORD kCan009 = 0x3009;
-
 }
 
 template <class Profile>
@@ -61,28 +29,81 @@ CK7DisplayDB<Profile>::CK7DisplayDB(Library& library)
 template <class Profile>
 typename CK7DisplayDB<Profile>::Route CK7DisplayDB<Profile>::RouteOf(WORD id)
 {
+    using DB = CK7DisplayDB;
     switch (id) {
     case MSG_MODULE_VERSION:
-        return { &CK7DisplayDB::OnModuleVersionMsg, kVersionBytes };
+        return { &DB::OnModuleVersionMsg, kVersionBytes };
     case MSG_MODULE_STATUS:
-        return { &CK7DisplayDB::OnModuleStatusMsg, kStatusBytes };
+        return { &DB::OnModuleStatusMsg, kStatusBytes };
     case MSG_MODULE_KEY:
-        return { &CK7DisplayDB::OnModuleKeyMsg, kKeyBytes };
+        return { &DB::OnModuleKeyMsg, kKeyBytes };
     case MSG_MODULE_ID:
-        return { &CK7DisplayDB::OnModuleIdMsg, kIdentityBytes };
+        return { &DB::OnModuleIdMsg, kIdentityBytes };
     case MSG_TEXT_422:
+        return { &DB::On422TextMsg, kText422HeaderBytes };
     case MSG_PICTURE_SEGMENT:
-        return { &CK7DisplayDB::OnUndecoded, 0 };
+        return { &DB::OnPictureSegment, kPictureHeaderBytes };
+    case 0x3009:
+        if constexpr (Profile::kHasCan009)
+            return { &DB::OnCan009, kCanFrameBytes };
+        return {};
+    case 0x3006:
+        return { &DB::OnCan006, kCanFrameBytes };
+    case 0x3016:
+        return { &DB::OnCan016, kCanFrameBytes };
+    case 0x3019:
+        return { &DB::OnCan019, kCanFrameBytes };
+    case 0x3028:
+        return { &DB::OnCan028, kCanFrameBytes };
+    case 0x3029:
+        return { &DB::OnCan029, kCanFrameBytes };
+    case 0x302B:
+        return { &DB::OnCan02B, kCanFrameBytes };
+    case 0x303A:
+        return { &DB::OnCan03A, kCanFrameBytes };
+    case 0x303B:
+        return { &DB::OnCan03B, kCanFrameBytes };
+    case 0x3051:
+        return { &DB::OnCan051, kCanFrameBytes };
+    case 0x306B:
+        return { &DB::OnCan06B, kCanFrameBytes };
+    case 0x3101:
+        return { &DB::OnCan101, kCanFrameBytes };
+    case 0x3102:
+        return { &DB::OnCan102, kCanFrameBytes };
+    case 0x3103:
+        return { &DB::OnCan103, kCanFrameBytes };
+    case 0x3104:
+        return { &DB::OnCan104, kCanFrameBytes };
+    case 0x3106:
+        return { &DB::OnCan106, kCanFrameBytes };
+    case 0x3107:
+        return { &DB::OnCan107, kCanFrameBytes };
+    case 0x3111:
+        return { &DB::OnCan111, kCanFrameBytes };
+    case 0x3114:
+        return { &DB::OnCan114, kCanFrameBytes };
+    case 0x311B:
+        return { &DB::OnCan11B, kCanFrameBytes };
+    case 0x3131:
+        return { &DB::OnCan131, kCanFrameBytes };
+    case 0x3132:
+        return { &DB::OnCan132, kCanFrameBytes };
+    case 0x3134:
+        return { &DB::OnCan134, kCanFrameBytes };
+    case 0x316A:
+        return { &DB::OnCan16A, kCanFrameBytes };
+    case 0x3480:
+        return { &DB::OnMultiFrameText, kCanFrameBytes };
+    case 0x3502:
+        return { &DB::OnCan502, kCanFrameBytes };
+    case 0x3531:
+        return { &DB::OnCan531, kCanFrameBytes };
+    case 0x363D:
+        return { &DB::OnCan63D, kCanFrameBytes };
     default:
-        break;
+        return {};
     }
-    if constexpr (Profile::kHasCan009) {
-        if (id == kCan009)
-            return { &CK7DisplayDB::OnUndecoded, kCanFrameBytes };
-    }
-    if (std::find(std::begin(kCanIds), std::end(kCanIds), id) != std::end(kCanIds))
-        return { &CK7DisplayDB::OnUndecoded, kCanFrameBytes };
-    return {};
 }
 
 template <class Profile>
@@ -165,11 +186,6 @@ void CK7DisplayDB<Profile>::OnModuleIdMsg(const BYTE* data, int)
     platform::FormatTextTo(module.VersionText, kModuleTextLength, u"%.1f", data[7] / 10.0);
     if (m_listener)
         m_listener->OnModuleIdReceived(&module);
-}
-
-template <class Profile>
-void CK7DisplayDB<Profile>::OnUndecoded(const BYTE*, int)
-{
 }
 
 template class CK7DisplayDB<K7Profile2013>;

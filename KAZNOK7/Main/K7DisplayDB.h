@@ -15,6 +15,7 @@
 // Every call runs on a serial thread that holds the library's delivery lock.
 #pragma once
 
+#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
 #include "KAZNOK7/Main/K7Library.h"
 #include "KAZNOK7/Main/K7Serial.h"
 
@@ -60,13 +61,8 @@ inline constexpr WORD MSG_TEXT_422 = 0x2016;
 inline constexpr WORD MSG_PICTURE_SEGMENT = 0x2017;
 inline constexpr WORD kCanMessageBase = 0x3000; // plus the 11-bit CAN identifier
 
-// Reassembly buffers of the multi-frame and 422 texts.
-struct MultiFrameBuffer {
-    BYTE ExpectedLength { 0 };
-    BYTE Count { 0 };
-    BYTE Data[1024] {};
-    void Clear() { *this = MultiFrameBuffer {}; }
-};
+// Reassembly buffer of the 422 texts (the CAN texts' is shared with the
+// earlier libraries: MultiFrameBuffer.h).
 struct Text422Buffer {
     WORD ExpectedLength { 0 };
     WORD Count { 0 };
@@ -105,9 +101,45 @@ public:
     void OnModuleStatusMsg(const BYTE* data, int length);
     void OnModuleKeyMsg(const BYTE* data, int length);
     void OnModuleIdMsg(const BYTE* data, int length);
-    // FIXME: the CAN, text and picture decoders come with the CAN decoding
-    // work; until then these messages are routed and length-checked only.
-    void OnUndecoded(const BYTE* data, int length);
+
+    // Forwarded CAN frames (K7DisplayDB.Can.cpp), 8 data bytes each.
+    void OnCan006(const BYTE* data, int length);
+    void OnCan009(const BYTE* data, int length);
+    void OnCan016(const BYTE* data, int length);
+    void OnCan019(const BYTE* data, int length);
+    void OnCan028(const BYTE* data, int length);
+    void OnCan029(const BYTE* data, int length);
+    void OnCan02B(const BYTE* data, int length);
+    void OnCan03A(const BYTE* data, int length);
+    void OnCan03B(const BYTE* data, int length);
+    void OnCan051(const BYTE* data, int length);
+    void OnCan06B(const BYTE* data, int length);
+    void OnCan101(const BYTE* data, int length);
+    void OnCan102(const BYTE* data, int length);
+    void OnCan103(const BYTE* data, int length);
+    void OnCan104(const BYTE* data, int length);
+    void OnCan106(const BYTE* data, int length);
+    void OnCan107(const BYTE* data, int length);
+    void OnCan111(const BYTE* data, int length);
+    void OnCan114(const BYTE* data, int length);
+    void OnCan11B(const BYTE* data, int length);
+    void OnCan131(const BYTE* data, int length);
+    void OnCan132(const BYTE* data, int length);
+    void OnCan134(const BYTE* data, int length);
+    void OnCan16A(const BYTE* data, int length);
+    void OnCan502(const BYTE* data, int length);
+    void OnCan531(const BYTE* data, int length);
+    void OnCan63D(const BYTE* data, int length);
+
+    // Texts and the picture (K7DisplayDB.Text.cpp).
+    void OnMultiFrameText(const BYTE* data, int length);
+    void On422TextMsg(const BYTE* data, int length);
+    void OnPictureSegment(const BYTE* data, int length);
+    void ResetPicture();
+
+    // Data bytes the text and picture decoders need at least.
+    static constexpr int kText422HeaderBytes = 2; // the length field
+    static constexpr int kPictureHeaderBytes = 7; // kind, L1, L2, index, count
 
 private:
     Library& m_library;
@@ -116,4 +148,11 @@ private:
     Text422Buffer m_text422;
     int m_pictureBytes { 0 };
     int m_nextPictureSegment { 1 };
+
+    // Helpers of the play frames 0x103, 0x104, 0x111 and 0x11B.
+    struct PlayFields;
+    void DecodePlay(const BYTE* data, const PlayFields& fields);
+    // Key frames 0x051 and 0x06B.
+    struct KeyBit;
+    bool DecodeKeys(const BYTE* data, const KeyBit* bits, int count, int& lastCode);
 };

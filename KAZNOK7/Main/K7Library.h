@@ -21,6 +21,9 @@ struct K7Library {
     ClimateInfo climate;
     K7ModuleInfo module;
     PictureInfo picture;
+    // Last key codes of CAN 0x051 and 0x06B, for their change test.
+    int lastKey051 { -1 };
+    int lastKey06B { -1 };
 
     // Exported records.
     typename Profile::AudioNormal audioNormal;

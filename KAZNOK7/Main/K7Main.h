@@ -101,3 +101,19 @@ private:
     void* Context { nullptr };
     std::mutex m_lifecycle; // Init against Deinit; never taken on the serial thread
 };
+
+template <class Profile>
+template <class Entry, class... Args>
+int CK7Main<Profile>::Call(Entry K7CallbackTable::*entry, int absent, Args... args)
+{
+    const K7CallbackTable* table;
+    void* context;
+    {
+        std::lock_guard lock(m_callbackLock);
+        table = Callbacks;
+        context = Context;
+    }
+    if (!table || !(table->*entry))
+        return absent;
+    return (table->*entry)(context, args...);
+}

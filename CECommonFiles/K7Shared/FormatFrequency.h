@@ -1,0 +1,13 @@
+// Radio frequency texts of the head unit's band and station value.
+#pragma once
+
+#include "platform/Types.h"
+
+inline constexpr int kFrequencyTextLength = 16; // UTF-16 units, terminator included
+
+// Band 2 or 3 (FM): "%.1f" of (value + 875.0) / 10.0 MHz, 87.5 to 113.0.
+// Band 4 (AM): "%d" of value * 9 + 531 kHz, 531 to 2826.
+// Any other band leaves the text empty. Only the low byte of `value` counts.
+// `text` holds kFrequencyTextLength units and may be unaligned. The same in
+// every locale; no allocation.
+void FormatFrequency(int band, unsigned value, char16_t* text);
