@@ -1,0 +1,239 @@
+// build/bin/Tavrin as a program: its files, its registry tree, its end on
+// WM_CLOSE and SIGTERM, and the single-instance hand-over, each on a private
+// message bus with folders of its own.
+#include "platform/Sync.h"
+#include "platform/process/Process.h"
+#include "tests/tavrin/TavrinTestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace velka::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s)
+{
+    for (auto waited = 0ms; waited < limit; waited += 20ms) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// A copy of the program and its bitmaps, a private bus and private state.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v dbus-daemon > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no dbus-daemon";
+        std::filesystem::create_directories(dir.path() / "bin" / "res");
+        std::filesystem::create_directories(dir.path() / "xdg");
+        std::filesystem::copy(kBin + "/Tavrin", dir.path() / "bin" / "Tavrin");
+        std::filesystem::copy(kBin + "/res/Tavrin", dir.path() / "bin" / "res" / "Tavrin");
+        const std::string command
+            = "dbus-daemon --session --fork --print-address=1 --print-pid=1 --address=unix:path=" + dir.file("bus");
+        std::FILE* daemon = popen(command.c_str(), "r");
+        ASSERT_TRUE(daemon);
+        char address[512] {};
+        char pid[64] {};
+        ASSERT_TRUE(std::fgets(address, sizeof address, daemon));
+        ASSERT_TRUE(std::fgets(pid, sizeof pid, daemon));
+        pclose(daemon);
+        m_daemon = Trimmed(pid);
+        env.emplace_back(std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", Trimmed(address)));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_DISPLAY", "headless"));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_REGISTRY", dir.file("registry")));
+        env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", dir.file("xdg")));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", "off"));
+    }
+    void TearDown() override
+    {
+        for (const std::string& pid : m_started)
+            std::system(("kill -KILL " + pid + " 2> /dev/null").c_str());
+        if (!m_daemon.empty())
+            std::system(("kill " + m_daemon).c_str());
+    }
+
+    std::string bin(const std::string& name) const { return (dir.path() / "bin" / name).string(); }
+
+    // Starts `program` (in the copy's folder) in the background; its exit
+    // status lands in <tag>.status.
+    void Start(const std::string& program, const std::string& tag)
+    {
+        const std::string command = "cd '" + (dir.path() / "bin").string() + "' && (" + program + " > '"
+            + dir.file(tag + ".out") + "' 2>&1; echo $? > '" + dir.file(tag + ".status") + "') &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    // The exit status, or -1 when it did not end in time.
+    int Status(const std::string& tag)
+    {
+        const std::string path = dir.file(tag + ".status");
+        if (!WaitFor([&] { return !Trimmed(ReadFileBytes(path)).empty(); }))
+            return -1;
+        return std::stoi(ReadFileBytes(path));
+    }
+    // Starts Tavrin and waits until it has written its process id and registry.
+    std::string StartTavrin()
+    {
+        Start("./Tavrin", "tavrin");
+        // NAME is written last.
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(AppKey() / "NAME.sz"); }));
+        const std::string pid = Trimmed(ReadFileBytes(bin("Tavrin.proc")));
+        m_started.push_back(pid);
+        return pid;
+    }
+    std::filesystem::path AppKey() const
+    {
+        return dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL" / "APP";
+    }
+    bool SorbelGone() const
+    {
+        return !std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL");
+    }
+    std::string Tool(const std::string& line) { return "'" + kBin + "/" + line; }
+
+    ScratchDir dir;
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::string m_daemon;
+    std::vector<std::string> m_started;
+};
+
+TEST_F(ProgramTest, RunsWritesItsFilesAndEndsOnClose)
+{
+    const std::string pid = StartTavrin();
+    EXPECT_EQ(ReadFileBytes(bin("Tavrin.cfg")), "1\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n");
+    EXPECT_EQ(ReadFileBytes((AppKey() / "NAME.sz").string()),
+        std::string("K\0"
+                    "7\0"
+                    "3\0",
+            6));
+    EXPECT_EQ(ReadFileBytes((AppKey() / "VER.sz").string()),
+        std::string("V\0 \0"
+                    "1\0.\0"
+                    "1\0",
+            10));
+
+    // A second start ends at once, whatever the first is doing.
+    Start("./Tavrin", "second");
+    EXPECT_EQ(Status("second"), 0);
+
+    // The window reaches the bus's directory within a refresh period.
+    int attempt = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string tag = "close" + std::to_string(attempt++);
+        Start(Tool("velka-msg' send VELKA WM_CLOSE 0 0"), tag);
+        return Status(tag) == 0;
+    }));
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+TEST_F(ProgramTest, EndsOnSigterm)
+{
+    const std::string pid = StartTavrin();
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+// The test holds the single-instance mutex itself, so every start is a
+// second instance; a stand-in window plays the first.
+class SecondInstanceTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_mutex = CreateMutexW(nullptr, FALSE, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}");
+        ASSERT_TRUE(m_mutex);
+        Start(Tool("velka-msg' window FIRST --pid-file '" + dir.file("first.pid") + "'"), "first");
+        ASSERT_TRUE(WaitFor([&] { return !Trimmed(ReadFileBytes(dir.file("first.pid"))).empty(); }));
+        m_first = Trimmed(ReadFileBytes(dir.file("first.pid")));
+        m_started.push_back(m_first);
+        // Until the stand-in is on the bus, a start could not find it.
+        Start(Tool("velka-msg' list"), "list");
+        ASSERT_EQ(Status("list"), 0);
+        ASSERT_TRUE(WaitFor([&] {
+            Start(Tool("velka-msg' list"), "list2");
+            return Status("list2") == 0
+                && ReadFileBytes(dir.file("list2.out")).find(" " + m_first) != std::string::npos;
+        }));
+    }
+    void TearDown() override
+    {
+        if (m_mutex)
+            CloseHandle(m_mutex);
+        ProgramTest::TearDown();
+    }
+    std::string FirstLog() const { return ReadFileBytes(dir.file("first.out")); }
+
+    HANDLE m_mutex { nullptr };
+    std::string m_first;
+};
+
+TEST_F(SecondInstanceTest, WakesTheFirstAndEnds)
+{
+    WriteFileBytes(bin("Tavrin.proc"), m_first + "\r\n");
+    Start("./Tavrin", "tavrin");
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(WaitFor([&] { return FirstLog().find("message 0x3439") != std::string::npos; }));
+    const std::string log = FirstLog();
+    EXPECT_NE(log.find("show 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("bringtotop"), std::string::npos) << log;
+    EXPECT_NE(log.find("message 0x3439 - 0 0"), std::string::npos) << log;
+    const auto first = log.find("message 0x3439");
+    EXPECT_EQ(log.find("message 0x3439", first + 1), std::string::npos) << log;
+    // It showed nothing of its own and wrote nothing.
+    EXPECT_FALSE(std::filesystem::exists(bin("Tavrin.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL"));
+}
+
+TEST_F(SecondInstanceTest, BadProcessFilesWakeNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // nullopt: no file
+        const char* program;
+    };
+    std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    const Case cases[] = {
+        { "missing", std::nullopt, "./Tavrin" },
+        { "empty", "", "./Tavrin" },
+        { "garbage", "not a number\r\n", "./Tavrin" },
+        { "dead pid", "2147483000\r\n", "./Tavrin" },
+        // A copy under another name reads Renamed.proc, which is not there.
+        { "renamed copy", m_first + "\r\n", "./Renamed" },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        std::filesystem::remove(bin("Tavrin.proc"));
+        if (c.file)
+            WriteFileBytes(bin("Tavrin.proc"), *c.file);
+        const std::string tag = "run" + std::to_string(run++);
+        Start(c.program, tag);
+        EXPECT_EQ(Status(tag), 0) << c.name;
+    }
+    std::this_thread::sleep_for(300ms); // a stray activation would have arrived by now
+    EXPECT_EQ(FirstLog().find("message 0x3439"), std::string::npos) << FirstLog();
+    EXPECT_EQ(FirstLog().find("bringtotop"), std::string::npos) << FirstLog();
+}
+
+}
