@@ -44,6 +44,8 @@ bool IsLoadingMode(int mode)
 
 }
 
+void (*g_pfnMainWindowTitled)() = nullptr;
+
 void RegisterTavrinDialogTemplate()
 {
     DialogTemplate dialog;
@@ -77,6 +79,8 @@ BOOL CTavrinDlg::OnInitDialog()
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
     SetWindowText(u"VELKA");
+    if (g_pfnMainWindowTitled)
+        g_pfnMainWindowTitled();
     CeSetThreadPriority(GetCurrentThread(), kUiThreadPriority);
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 

@@ -27,6 +27,10 @@ inline constexpr UINT kAnimationPeriod = 500;
 // Makes dialog template 102 known to the framework (done by the constructor).
 void RegisterTavrinDialogTemplate();
 
+// Called once the main window has its title, so a program that reaches other
+// processes' windows can publish it at once (set by main, may stay null).
+extern void (*g_pfnMainWindowTitled)();
+
 class CTavrinDlg : public CDialog {
 public:
     explicit CTavrinDlg(CWnd* pParent = nullptr);
