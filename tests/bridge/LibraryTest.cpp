@@ -386,7 +386,7 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {
     // The library's immortal singletons are made on this thread, and lost
     // with the library when it is unmapped.
-    BridgeApi::LeakCheckPause pause;
+    [[maybe_unused]] BridgeApi::LeakCheckPause pause;
     BridgeApi api;
     ASSERT_TRUE(api.Load(GetParam(), true)) << dlerror();
     ModuleEnd module(kPort);
