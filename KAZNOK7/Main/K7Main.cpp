@@ -12,12 +12,6 @@ namespace {
 
 constexpr const char* kTag = "SB_K7_MAIN";
 
-// The climate status frame 0x132 as the state keeps it.
-constexpr int kStatusAirIntake = 0; // byte 1
-constexpr int kStatusAC = 1; // byte 2
-constexpr int kStatusClimate = 2; // byte 3
-constexpr int kStatusAirClean = 4; // byte 5
-
 template <std::size_t N>
 void CopyModuleText(char16_t (&to)[N], const char16_t (&from)[N])
 {
@@ -99,113 +93,7 @@ BYTE CK7Main<Profile>::SendKey(int key, int state, BYTE extra)
 
 // Operations 1 to 16 are in K7Main.Audio.cpp.
 
-// Operations 17 to 29.
-
-template <class Profile>
-int CK7Main<Profile>::OnPictureCleared()
-{
-    Call(&K7CallbackTable::OnPictureClear, 1);
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnPictureComplete(const PictureInfo* picture)
-{
-    DEBUGCHK(picture != nullptr);
-    if (!picture)
-        return 1;
-    PictureInfo& record = m_library.hostPicture;
-    record.TickCount = GetTickCount();
-    record.PictureKind = picture->PictureKind;
-    std::memcpy(record.Pixels, picture->Pixels, sizeof record.Pixels);
-    Call(&K7CallbackTable::OnPictureInfo, 1, static_cast<const PictureInfo*>(&record));
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUSetTempChanged(const ClimateInfo* climate)
-{
-    AHUSetTempInfo& record = m_library.ahuSetTemp;
-    record.LeftSetTemperature = climate->LeftSetTemperature;
-    record.RightSetTemperature = climate->RightSetTemperature;
-    record.SetTemperatureFlag = climate->OutsideTemperatureFlag != 0 ? 1 : 0;
-    Call(&K7CallbackTable::OnAHUSetTempInfo, 1, static_cast<const AHUSetTempInfo*>(&record));
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUStatusChanged(const ClimateInfo* climate)
-{
-    AHUStatusInfo& record = m_library.ahuStatus;
-    const int flow = climate->AirFlowMode;
-    record.AirFlowMode = flow >= 1 && flow <= 6 ? flow : 0;
-    record.AirIntake = (climate->StatusBits[kStatusAirIntake] & 4) ? 2 : 1;
-    record.ACOn = (climate->StatusBits[kStatusAC] & 0x0F) == 0x0D ? 1 : 0;
-    record.ClimateOn = (climate->StatusBits[kStatusClimate] & 0xF0) == 0x10 ? 1 : 0;
-    record.DualOn = climate->StatusBits[kStatusClimate] & 1;
-    record.FanSpeed = climate->FanSpeed;
-    record.AutoOn = climate->StatusBits[kStatusAirIntake] & 1;
-    const int clean = climate->StatusBits[kStatusAirClean] & 0x30;
-    record.AirClean = clean == 0x10 ? 1 : clean == 0x20 ? 2 : 0;
-    record.StatusFlag = climate->Can134Flag;
-    Call(&K7CallbackTable::OnAHUStatusInfo, 1, static_cast<const AHUStatusInfo*>(&record));
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUCurrentTimeChanged(const ClimateInfo* climate)
-{
-    AHUCurrentTime& record = m_library.ahuTime;
-    record.ClockByte2 = climate->ClockByte2;
-    record.ClockByte3 = climate->ClockByte3;
-    record.ClockByte4 = climate->ClockByte4;
-    record.ClockHour = climate->ClockHour;
-    record.ClockMinute = climate->ClockMinute;
-    record.ClockPeriod = climate->ClockPeriod;
-    record.ClockNibble5 = climate->ClockNibble5;
-    Call(&K7CallbackTable::OnAHUCurrentTime, 1, GetAHUCurrentTime());
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUExternaltempChanged(const ClimateInfo* climate)
-{
-    AHUExternaltempInfo& record = m_library.ahuExternalTemp;
-    record.OutsideTemperature = climate->OutsideTemperature;
-    record.OutsideTemperatureValid = climate->OutsideTemperatureFlag != 0 ? 1 : 0;
-    Call(&K7CallbackTable::OnAHUExternaltempInfo, 1, GetAHUExternaltempInfo());
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUShowRequested()
-{
-    Call(&K7CallbackTable::OnAHUShowRequest, 1);
-    return 1;
-}
-
-template <class Profile>
-int CK7Main<Profile>::OnAHUModeChanged(const ClimateInfo* climate)
-{
-    AHUModeInfo& record = m_library.ahuMode;
-    switch (climate->DisplayMode) {
-    case 2:
-        record.AHUDisplayMode = 1;
-        break;
-    case 3:
-        record.AHUDisplayMode = 2;
-        break;
-    case 4:
-        record.AHUDisplayMode = 3;
-        break;
-    default:
-        record.AHUDisplayMode = 0;
-        break;
-    }
-    record.AHUDisplayModeFlag = climate->DisplayModeFlag == 1 ? 0 : 1;
-    Call(&K7CallbackTable::OnAHUModeInfo, 1, static_cast<const AHUModeInfo*>(&record));
-    return 1;
-}
+// Operations 17 to 24 are in K7Main.Climate.cpp.
 
 template <class Profile>
 int CK7Main<Profile>::OnModuleStatusChanged(const K7ModuleInfo* module)
