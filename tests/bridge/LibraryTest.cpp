@@ -118,6 +118,9 @@ TEST_P(Library, ExactWireBytes)
     const int id = Create();
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the host's block is never written";
+    // A second Init is refused before it touches the running link's settings.
+    const DeviceConfig other = HostConfig(57);
+    EXPECT_EQ(api.Init(id, kPort, 115200, &other), KAZNOK7_REFUSED);
     ASSERT_TRUE(module.WaitFor(0x1003, 3000));
 
     const Bytes configFrame { 0x09, 0x10, 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00, 0xBC, 0x35, 0x7E };
@@ -500,6 +503,118 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
     EXPECT_EQ(api.Remove(runner), KAZNOK7_OK);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(nested.failures, 0);
+}
+
+// Two objects on two ports: their threads decode and call the host one at a
+// time, and one waiting for the other still stops when removed.
+struct Pair {
+    std::atomic<int> inside { 0 };
+    std::atomic<int> overlaps { 0 };
+    std::atomic<int> calls { 0 };
+    std::atomic<int> slowEntered { 0 };
+    std::atomic<int> slowFinished { 0 };
+};
+
+int PairEntry(void* c, bool slow)
+{
+    auto* p = static_cast<Pair*>(c);
+    if (p->inside.fetch_add(1) != 0)
+        ++p->overlaps;
+    ++p->calls;
+    if (slow) {
+        ++p->slowEntered;
+        std::this_thread::sleep_for(1500ms);
+        ++p->slowFinished;
+    }
+    p->inside.fetch_sub(1);
+    return 0;
+}
+
+TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
+{
+    constexpr int kSecondPort = 5;
+    ModuleEnd first(kPort);
+    ModuleEnd second(kSecondPort);
+    Pair pair;
+    K7CallbackTable table {};
+    table.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo*) { return PairEntry(c, false); };
+    table.OnKeyRecord = [](void* c, const KeyRecordInfo*) { return PairEntry(c, true); };
+    const DeviceConfig config = HostConfig(57);
+    const int a = Create();
+    const int b = Create();
+    ASSERT_EQ(api.RegisterCallbacks(a, &table, &pair), KAZNOK7_OK);
+    ASSERT_EQ(api.RegisterCallbacks(b, &table, &pair), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(a, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(b, kSecondPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_TRUE(first.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(second.WaitFor(0x1009, 2000));
+
+    for (int i = 0; i < 50; ++i) {
+        first.Send(0x2001, kStatusData);
+        second.Send(0x2001, kStatusData);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 5000));
+    EXPECT_EQ(pair.overlaps, 0);
+
+    // Let B's start-up sequence end, so its Remove waits for nothing of its own.
+    std::this_thread::sleep_for(1700ms);
+    first.Send(0x2003, { 1, 2, 3, 4, 5 });
+    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 3000));
+    second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(api.Remove(b), KAZNOK7_OK);
+    EXPECT_EQ(pair.slowFinished, 0) << "Remove of B waited for A's entry";
+    EXPECT_EQ(api.Remove(a), KAZNOK7_OK);
+    EXPECT_EQ(pair.slowFinished, 1);
+    EXPECT_EQ(pair.overlaps, 0);
+}
+
+// Entries of one table must see that table's context, however often the host
+// swaps table and context.
+struct Swapped {
+    std::atomic<int> mismatches { 0 };
+    std::atomic<int> calls { 0 };
+};
+Swapped g_swapped;
+int g_contextA = 0;
+int g_contextB = 0;
+
+TEST_P(Library, TableAndContextAreSwappedAsOnePair)
+{
+    ModuleEnd module(kPort);
+    K7CallbackTable tableA {};
+    tableA.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo*) {
+        g_swapped.mismatches += c != &g_contextA;
+        ++g_swapped.calls;
+        return 0;
+    };
+    K7CallbackTable tableB {};
+    tableB.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo*) {
+        g_swapped.mismatches += c != &g_contextB;
+        ++g_swapped.calls;
+        return 0;
+    };
+    const DeviceConfig config = HostConfig(57);
+    const int id = Create();
+    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    std::atomic<bool> done { false };
+    std::thread swapper([&] {
+        for (int i = 0; !done; ++i) {
+            if (i % 2)
+                api.RegisterCallbacks(id, &tableA, &g_contextA);
+            else
+                api.RegisterCallbacks(id, &tableB, &g_contextB);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        module.Send(0x2001, kStatusData);
+    WaitUntil([&] { return g_swapped.calls == 200; }, 5000);
+    done = true;
+    swapper.join();
+    EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+    EXPECT_GT(g_swapped.calls, 0);
+    EXPECT_EQ(g_swapped.mismatches, 0);
 }
 
 }
