@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -106,6 +107,19 @@ TEST_P(Library, TwoObjectsHaveTwoIdsAndShareTheRecords)
     const int second = Create();
     EXPECT_NE(first, second);
     EXPECT_EQ(api.GetAudioStringData(first), api.GetAudioStringData(second));
+    EXPECT_EQ(api.Remove(first), KAZNOK7_OK);
+    EXPECT_EQ(api.Remove(second), KAZNOK7_OK);
+}
+
+TEST_P(Library, CreateLeavesTheHostsRandomSequenceAlone)
+{
+    std::srand(77);
+    const int expected[3] = { std::rand(), std::rand(), std::rand() };
+    std::srand(77);
+    const int first = Create();
+    const int second = Create();
+    const int drawn[3] = { std::rand(), std::rand(), std::rand() };
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), std::begin(drawn)));
     EXPECT_EQ(api.Remove(first), KAZNOK7_OK);
     EXPECT_EQ(api.Remove(second), KAZNOK7_OK);
 }
