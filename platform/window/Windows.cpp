@@ -32,7 +32,12 @@ std::shared_ptr<const ForeignWindows> CurrentForeign()
     return g_foreign;
 }
 
-LONG ClampSide(int side) { return std::clamp(side, 0, platform::gfx::kMaxSurfaceSide); }
+// A window is at most a few screens wide; a wild size must not make a huge surface.
+constexpr int kMaxWindowSide = 4096;
+LONG ClampSide(int side) { return std::clamp(side, 0, kMaxWindowSide); }
+// Far off any screen, yet far from overflowing when sides are added.
+constexpr int kMaxPosition = 1 << 20;
+LONG ClampPosition(int at) { return std::clamp(at, -kMaxPosition, kMaxPosition); }
 
 // Moves a top-level window to the top of its band: topmost windows above
 // all others, each band in its own order.
@@ -333,6 +338,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
         w->ex_style = exStyle;
         w->parent = parentWindow ? parent : nullptr;
         w->id = parentWindow ? static_cast<int>(reinterpret_cast<std::uintptr_t>(menuOrId)) : 0;
+        x = ClampPosition(x);
+        y = ClampPosition(y);
         w->rect = RECT { x, y, x + ClampSide(cx), y + ClampSide(cy) };
         w->enabled = (style & WS_DISABLED) == 0;
         w->topmost = !parentWindow && (exStyle & WS_EX_TOPMOST);
@@ -462,7 +469,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         RECT r = w->rect;
         if (!(flags & SWP_NOMOVE))
-            r = Offset(r, x - r.left, y - r.top);
+            r = Offset(r, ClampPosition(x) - r.left, ClampPosition(y) - r.top);
         if (!(flags & SWP_NOSIZE)) {
             r.right = r.left + ClampSide(cx);
             r.bottom = r.top + ClampSide(cy);

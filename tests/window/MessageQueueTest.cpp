@@ -3,6 +3,7 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include <atomic>
+#include <climits>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -251,6 +252,22 @@ TEST_F(MessageQueueTest, TimerSetFromAnotherThreadWakesTheOwner)
     other.join();
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 5u);
+    DestroyWindow(hwnd);
+}
+
+TEST_F(MessageQueueTest, WildSizesAndPositionsAreClamped)
+{
+    HWND hwnd = MakePlainWindow(u"wild", RECT { 0, 0, -5, -5 }, true);
+    RECT r;
+    ASSERT_TRUE(GetClientRect(hwnd, &r));
+    EXPECT_EQ(r, (RECT { 0, 0, 0, 0 }));
+    EXPECT_TRUE(MoveWindow(hwnd, INT_MIN, INT_MAX, INT_MAX, -1, TRUE));
+    ASSERT_TRUE(GetWindowRect(hwnd, &r));
+    EXPECT_EQ(r, (RECT { -(1 << 20), 1 << 20, -(1 << 20) + 4096, 1 << 20 }));
+    PumpUntilIdle(); // paints a 4096x0 window: nothing
+    RECT everything { INT_MIN, INT_MIN, INT_MAX, INT_MAX };
+    EXPECT_TRUE(InvalidateRect(hwnd, &everything, TRUE));
+    EXPECT_FALSE(GetUpdateRect(hwnd, &r, FALSE)); // clipped to an empty client area
     DestroyWindow(hwnd);
 }
 
