@@ -102,7 +102,7 @@ private:
     std::string m_path;
     std::vector<Client> m_clients;
     std::thread m_thread;
-    std::unique_ptr<Output> m_output;
+    std::shared_ptr<Output> m_output; // shared with the screen-changed callback
     DWORD m_owner_thread { 0 };
     bool m_signals { false };
 };
@@ -120,8 +120,9 @@ Backend Service::Start(const Options& options)
         m_output = CreateSdlOutput(&error);
         if (m_output) {
             backend = Backend::Sdl;
-            Output* output = m_output.get();
-            window::SetScreenChangedCallback([output] { output->ScreenChanged(); });
+            // A painting thread may be inside the callback while Stop runs:
+            // the output lives until the last call is done.
+            window::SetScreenChangedCallback([output = m_output] { output->ScreenChanged(); });
         } else {
             Trace("DISPLAY : no SDL display (%s), running headless\r\n", error.c_str());
         }
