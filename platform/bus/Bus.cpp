@@ -77,12 +77,14 @@ struct Pending {
 class Bus {
 public:
     Bus();
-    ~Bus();
+    ~Bus() = delete;
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
 
     using Job = std::function<void()>;
-    void Submit(Job job);
+    // False (and dropped) once the bus has stopped.
+    bool Submit(Job job);
+    void Stop();
 
     // On the bus thread.
     bool EnsureConnected();
@@ -121,10 +123,18 @@ private:
     std::thread m_thread;
 };
 
+// Never freed: a worker that still answers a send at exit may hand its reply
+// over after the thread ended (the reply is then dropped).
+struct StopAtExit {
+    Bus* bus;
+    ~StopAtExit() { bus->Stop(); }
+};
+
 Bus& TheBus()
 {
-    static Bus bus;
-    return bus;
+    static Bus* bus = new Bus;
+    static StopAtExit stop { bus };
+    return *bus;
 }
 
 Bus::Bus()
@@ -134,27 +144,33 @@ Bus::Bus()
     m_thread = std::thread([this] { Loop(); });
 }
 
-Bus::~Bus()
+void Bus::Stop()
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return;
         m_stop = true;
     }
     std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
     if (m_thread.joinable())
         m_thread.join();
-    close(m_wake);
+    std::lock_guard lock(m_mutex);
+    m_jobs.clear(); // what they hold is let go; nobody runs them any more
 }
 
-void Bus::Submit(Job job)
+bool Bus::Submit(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return false;
         m_jobs.push_back(std::move(job));
     }
     std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
+    return true;
 }
 
 void Bus::RunJobs()
@@ -512,8 +528,10 @@ int Bus::Serve(sd_bus_message* m)
 void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_t wParam, std::int64_t lParam,
     std::optional<std::string> copyData)
 {
-    sd_bus_message_ref(m);
-    std::thread([this, m, hwnd, message, wParam, lParam, data = std::move(copyData)]() mutable {
+    // Unreferenced wherever the last copy goes: after the reply, or with the
+    // job when the bus stopped first.
+    std::shared_ptr<sd_bus_message> call(sd_bus_message_ref(m), sd_bus_message_unref);
+    std::thread([this, call, hwnd, message, wParam, lParam, data = std::move(copyData)]() mutable {
         LRESULT result = 0;
         if (data) {
             COPYDATASTRUCT cds;
@@ -524,10 +542,9 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
         } else {
             result = SendMessageW(hwnd, message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
         }
-        Submit([m, result] {
-            sd_bus_reply_method_return(m, "x", std::int64_t { result });
-            sd_bus_message_unref(m);
-        });
+        // Moved, so the last reference goes on the bus thread (sd-bus is not thread-safe).
+        Submit(
+            [call = std::move(call), result] { sd_bus_reply_method_return(call.get(), "x", std::int64_t { result }); });
     }).detach();
 }
 
@@ -536,7 +553,7 @@ bool OnBusThread(
     std::uint64_t microseconds, const std::shared_ptr<Pending>& pending, std::function<bool(Bus&, Pending&)> work)
 {
     Bus& bus = TheBus();
-    bus.Submit([&bus, pending, work = std::move(work)] {
+    bool queued = bus.Submit([&bus, pending, work = std::move(work)] {
         if (!bus.EnsureConnected()) {
             pending->Finish(false);
             return;
@@ -545,7 +562,7 @@ bool OnBusThread(
         if (!work(bus, *pending))
             pending->Finish(false);
     });
-    return pending->Wait(microseconds);
+    return queued && pending->Wait(microseconds);
 }
 
 bool Call(Bus& bus, const std::string& destination, const std::string& path, const char* member,
