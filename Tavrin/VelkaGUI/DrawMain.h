@@ -16,9 +16,13 @@
 
 #include <array>
 #include <atomic>
+#include <string>
+#include <string_view>
 
 class CDisplayData;
 class CStringDataStore;
+class CK7422StringData;
+class CK7CANStringData;
 
 enum DisplayType : int {
     DISPLAY_FULL = 0,
@@ -148,6 +152,94 @@ public:
     void DrawAudioBarBTAudio(CDC* pDC);
     void DrawAutoHideIndicator(CDC* pDC);
 
+    // Climate screen, climate bar and audio bar (DrawMain.AHU, DrawMain.AHU.Small,
+    // DrawMain.Audio.Small).
+    void InvalidateOutsideTemp();
+    void InvalidateOutsideTempOnClock();
+    void InvalidateVoltage();
+    void InvalidateVoltageOnClock();
+    void InvalidateDriverTemp();
+    void InvalidatePassengerTemp();
+    void InvalidateFanSpeed();
+    void InvalidateAirflowMode();
+    void InvalidateAC();
+    void InvalidateAuto();
+    void InvalidateDual();
+    void InvalidateAirClean();
+    void InvalidateAHUBarAirflowMode();
+    void InvalidateAHUBarFanSpeed();
+    void InvalidateAHUBarAC();
+    void InvalidateAHUBarAirIntake();
+    void InvalidateAHUBarAuto();
+    void InvalidateAHUBarDual();
+    void InvalidateAHUBarDriverTemp();
+    void InvalidateAHUBarPassengerTemp();
+    void ShowAudioBarOff();
+    void ShowAudioBarSource();
+    void ShowAudioBarSourceText();
+    void ShowAudioBarSetup();
+    void ShowAudioBarPhone();
+    void InvalidateAudioBarTitle();
+    void InvalidateAudioBarPopupText();
+    void InvalidateAudioBarVolume();
+    void InvalidateAudioBarPreset();
+    void InvalidateAudioBarAMFrequency();
+    void InvalidateAudioBarFMFrequency();
+    void InvalidateAudioBarMute();
+    void InvalidateAudioBarTrack();
+    void InvalidateAudioBarTrackText();
+    void InvalidateAudioBarTrackTextAlt();
+    void InvalidateAudioBarFileNumber();
+    void InvalidateAudioBarVoiceRecognition();
+
+    // Menus, popups, lists and phone screens (DrawMain.Setup,
+    // DrawMain.Audio.Lists, DrawMain.Audio.Phone). Rows are 0..2 and a row
+    // outside them draws nothing; `selected` is 1 for the highlighted row.
+    void DrawCentreFrameTall(CDC* pDC);
+    void DrawSetupTop(CDC* pDC);
+    void DrawSetupCategoryHighlight(CDC* pDC);
+    void DrawMenuFrame(CDC* pDC);
+    void DrawMenuListFrame(CDC* pDC);
+    void DrawMenuPath(CDC* pDC, std::u16string_view text);
+    void DrawMenuHighlight(CDC* pDC, int row);
+    void DrawMenuPosition(CDC* pDC, int current, int total);
+    void DrawMenuRowText(CDC* pDC, std::u16string_view text, int row, int selected);
+    void DrawCheckBox(CDC* pDC, int ticked, int row, int selected);
+    void DrawNarrowToggleButton(CDC* pDC, std::u16string_view text, int row, int selected);
+    void DrawToggleButton(CDC* pDC, std::u16string_view text, int row, int selected);
+    void DrawPopup(CDC* pDC);
+    void DrawPopupIcon(CDC* pDC, int frame);
+    void DrawDialogButtons(CDC* pDC, int kind);
+    void DrawLevelBar(CDC* pDC);
+    void DrawSetupMemoryInfo(CDC* pDC);
+    void DrawSetupVoiceMode(CDC* pDC);
+    void DrawSetupLanguage(CDC* pDC);
+    void DrawListRowText(CDC* pDC, std::u16string_view text, int row, int selected);
+    void DrawSelectionMark(CDC* pDC, int on, int row, int selected);
+    void DrawCDList(CDC* pDC);
+    void DrawMP3CDList(CDC* pDC);
+    void DrawMP3CDList2(CDC* pDC);
+    void DrawUSBList(CDC* pDC);
+    void DrawUSBList2(CDC* pDC);
+    void DrawMyMusicList(CDC* pDC);
+    void DrawMyMusicList2(CDC* pDC);
+    void DrawIPODList(CDC* pDC);
+    void DrawInfoScreen(CDC* pDC);
+    void DrawLoadingScreen(CDC* pDC, std::u16string_view text);
+    void DrawListTypeIcon(CDC* pDC, std::u16string_view title, int frame);
+    void DrawListRowIcon(CDC* pDC, int row, int frame);
+    void DrawScrollBar(CDC* pDC, int position, int count);
+    void DrawRecentCalls(CDC* pDC);
+    void DrawPhoneBook(CDC* pDC);
+    void DrawPhoneBookEntry(CDC* pDC);
+    void DrawIncomingCall(CDC* pDC);
+    void DrawOutgoingCall(CDC* pDC);
+    void DrawCallText(CDC* pDC);
+    void DrawCallKeypad(CDC* pDC);
+    void DrawPhoneRowIcon(CDC* pDC, int row, int frame);
+    void DrawPhoneNumberTypeIcon(CDC* pDC, int row, int column, int frame);
+    int GetLoadingFrame() const { return m_nLoadingFrame; }
+
     // Painters whose screens come later; each draws its whole element.
     void DrawAudio(CDC* pDC);
     void DrawAHU(CDC* pDC);
@@ -168,6 +260,60 @@ private:
     void DrawAHUBarBackground(CDC* pDC);
     void DrawAudioBarBackground(CDC* pDC);
     int BluetoothState();
+    // Climate and audio bar painters (DrawMain.AHU, DrawMain.AHU.Small,
+    // DrawMain.Audio.Small); each reads the records it needs afresh.
+    void DrawOutsideTemp(CDC* pDC);
+    void DrawOutsideTempOnClock(CDC* pDC);
+    void DrawOutsideTempIn(CDC* pDC, const std::array<RECT, 3>& digits, const RECT& unit);
+    void DrawVoltage(CDC* pDC);
+    void DrawVoltageOnClock(CDC* pDC);
+    void DrawVoltageIn(CDC* pDC, const std::array<RECT, 4>& digits);
+    void DrawAirflowMode(CDC* pDC);
+    void DrawFanSpeed(CDC* pDC);
+    void DrawACLamp(CDC* pDC);
+    void DrawAutoLamp(CDC* pDC);
+    void DrawDualLamp(CDC* pDC);
+    void DrawAirCleanLamp(CDC* pDC);
+    void DrawDriverTemp(CDC* pDC);
+    void DrawPassengerTemp(CDC* pDC);
+    void DrawDriverTempOff(CDC* pDC);
+    void DrawPassengerTempOff(CDC* pDC);
+    void DrawAHUBarAirflowMode(CDC* pDC);
+    void DrawAHUBarAirIntake(CDC* pDC);
+    void DrawAHUBarFanSpeed(CDC* pDC);
+    void DrawAHUBarAC(CDC* pDC);
+    void DrawAHUBarAuto(CDC* pDC);
+    void DrawAHUBarDual(CDC* pDC);
+    void DrawAHUBarDriverTemp(CDC* pDC);
+    void DrawAHUBarPassengerTemp(CDC* pDC);
+    void DrawAHUBarDriverTempOff(CDC* pDC);
+    void DrawAHUBarPassengerTempOff(CDC* pDC);
+    void DrawAudioBarTitle(CDC* pDC);
+    void DrawAudioBarTextBackground(CDC* pDC);
+    void DrawAudioBarAM(CDC* pDC);
+    void DrawAudioBarFM(CDC* pDC);
+    void DrawAudioBarRadio(CDC* pDC, int presetWeight);
+    void DrawAudioBarCD(CDC* pDC);
+    void DrawAudioBarFile(CDC* pDC);
+    void DrawAudioBarReading(CDC* pDC);
+    void DrawAudioBarAux(CDC* pDC);
+    void DrawAudioBarPhone(CDC* pDC);
+    void DrawAudioBarSetup(CDC* pDC);
+    void DrawAudioBarPopup(CDC* pDC);
+    void DrawAudioBarVolume(CDC* pDC);
+    void DrawAudioBarVoiceRecognition(CDC* pDC);
+    void DrawAudioBarOff(CDC* pDC);
+
+    // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
+    enum class SourceListKind { Plain, IPod, Checked };
+    void DrawSourceList(CDC* pDC, int slotIndex, int typeFrame, int unmarkedFrame, SourceListKind kind);
+    void DrawPhoneList(CDC* pDC, int slotIndex, bool phoneBook);
+    void DrawButtonHighlight(CDC* pDC, int kind);
+    const CK7422StringData* Text422Slot(int index) const;
+    const CK7CANStringData* TextCANSlot(int index) const;
+    static int SlotTextCount(int count);
+    static int SlotInteger(const CK7422StringData& slot, int n);
+    static std::u16string SlotText(const char16_t (&text)[kTextSlotLength]);
 
     std::atomic<CWnd*> m_pOwner { nullptr };
     CDC* m_pTargetDC { nullptr };
