@@ -353,6 +353,47 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
     }
 }
 
+TEST_P(Library, TheLineIsRawBothWays)
+{
+    ModuleEnd module(kPort);
+    Seen seen;
+    const K7CallbackTable table = RecordingTable();
+    const DeviceConfig config = HostConfig(57);
+    const int id = Create();
+    ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+
+    // CR, LF, XON, XOFF, ^C, DEL: a cooked line would eat or change them.
+    const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
+    ASSERT_TRUE(module.Send(0x2003, awkward));
+    ASSERT_TRUE(module.Send(0x2003, { 0x7F, 0x1A, 0x1C, 0x00, 0xFF }));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 3000));
+    EXPECT_EQ(+seen.key.KeyType, 0x7F);
+    EXPECT_EQ(+seen.key.KeyCode, 0x1A);
+    EXPECT_EQ(+seen.key.KeyKind, 0x1C);
+    EXPECT_EQ(+seen.key.KeyExtra, 0xFF);
+
+    module.Clear();
+    ASSERT_EQ(api.SendKey(id, 0x0D, 1, 0x11), KAZNOK7_OK);
+    ASSERT_EQ(api.SendKey(id, 0x7F, 1, 0x03), KAZNOK7_OK);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int keys = 0;
+            for (const auto& frame : module.Frames())
+                keys += frame.id() == 0x1001;
+            return keys == 2;
+        },
+        3000));
+    std::vector<Bytes> keys;
+    for (const auto& frame : module.Frames())
+        if (frame.id() == 0x1001)
+            keys.push_back(frame.payload);
+    EXPECT_EQ(keys[0], (Bytes { 0x01, 0x10, 0, 0, 0, 0, 0, 0x11, 1, 0x0D }));
+    EXPECT_EQ(keys[1], (Bytes { 0x01, 0x10, 0, 0, 0, 0, 0, 0x03, 1, 0x7F }));
+    EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+}
+
 // A status entry that takes its time, and one that tries to remove its own object.
 struct Slow {
     BridgeApi* api { nullptr };
