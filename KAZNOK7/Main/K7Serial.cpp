@@ -89,14 +89,22 @@ BOOL CK7Serial::SendPoll() { return Send(kRefresh, sizeof kRefresh); }
 
 int CK7Serial::RunStartupSequence()
 {
+    // Pauses run to fixed points from the start, so a late wake-up on a busy
+    // machine does not push every later frame back too.
+    const DWORD start = GetTickCount();
+    auto sleepUntil = [start](DWORD offset) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed < offset)
+            Sleep(offset - elapsed);
+    };
     SendConfig();
-    Sleep(kStartupPauseMs);
+    sleepUntil(kStartupPauseMs);
     BOOL result = FALSE;
     for (int pair = 0; pair < kStartupPairs; ++pair) {
         SendConfig();
         result = SendPoll();
         if (pair + 1 < kStartupPairs)
-            Sleep(kStartupPairGapMs);
+            sleepUntil(kStartupPauseMs + static_cast<DWORD>(pair + 1) * kStartupPairGapMs);
     }
     return result;
 }
