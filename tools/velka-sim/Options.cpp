@@ -218,6 +218,12 @@ Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
   replay drive.log                     # "(1436509052.249713) can0 123#DEADBEEF"
   identity variant=K vehicle=57        # change what the module announces
   announce                             # send version, identity and status now
+  cantext 23 03 4B 49 4D 03 30 31 30   # CAN text record -> 0x3480 first and
+                                       #   consecutive frames (1 to 255 bytes)
+  text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 text record -> 0x2016
+  picture 50 5 gradient                # 100x100 picture, kind 50, in 5 to 10
+  picture 44 10 solid 3C plain         #   run-length coded 0x2017 segments
+                                       #   (plain: no runs, only '~' doubled)
 
 Replay: each candump frame becomes message 0x3000 + id with 8 data bytes (short
 frames padded with 00), keeping the log's relative timing (--speed). Extended,

@@ -1,6 +1,7 @@
 #include "tools/velka-sim/Scenario.h"
 
 #include "tools/velka-sim/ModuleIdentity.h"
+#include "tools/velka-sim/ModuleTexts.h"
 
 #include <charconv>
 
@@ -156,6 +157,79 @@ bool ParseIdentity(const Tokens& tokens, ScenarioStep& step, std::string& error)
     return true;
 }
 
+// Lines that become several module messages, all sent one after another:
+//   cantext BYTES...                  0x3480 first and consecutive frames
+//   text422 BYTES...                  one 0x2016 with the length in front
+//   picture KIND SEGMENTS NAME [VALUE] [plain]
+bool IsComposite(std::string_view verb) { return verb == "cantext" || verb == "text422" || verb == "picture"; }
+
+void AddSends(WORD id, const std::vector<Bytes>& messages, std::vector<ScenarioStep>& steps)
+{
+    for (const Bytes& data : messages) {
+        ScenarioStep step;
+        step.kind = StepKind::Send;
+        step.id = id;
+        step.data = data;
+        steps.push_back(std::move(step));
+    }
+}
+
+bool ParsePicture(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
+{
+    WORD kind = 0;
+    long long segments = 0;
+    if (tokens.size() < 4 || !ParseHexWord(tokens[1], kind) || kind > 0xFF || !ParseNumber(tokens[2], 10, segments)
+        || segments < 5) {
+        error = "picture needs KIND (hex byte), SEGMENTS (5 to 10) and a pattern";
+        return false;
+    }
+    std::size_t next = 4;
+    Bytes value;
+    if (tokens[3] == "solid") {
+        if (tokens.size() < 5 || !ParseHexBytes(tokens, 4, 5, value, error) || value.size() != 1) {
+            error = "solid needs one hex byte";
+            return false;
+        }
+        next = 5;
+    }
+    const Bytes pixels = PicturePattern(tokens[3], value.empty() ? 0 : value[0]);
+    if (pixels.empty()) {
+        error = "unknown picture \"" + std::string(tokens[3]) + "\" (gradient, solid XX)";
+        return false;
+    }
+    bool runs = true;
+    if (next < tokens.size() && tokens[next] == "plain") {
+        runs = false;
+        ++next;
+    }
+    if (!NoMoreTokens(tokens, next, error))
+        return false;
+    std::vector<Bytes> messages;
+    if (!PictureSegments(static_cast<BYTE>(kind), pixels, static_cast<int>(segments), runs, messages, error))
+        return false;
+    AddSends(kMsgPictureSegment, messages, steps);
+    return true;
+}
+
+bool ParseComposite(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
+{
+    if (tokens[0] == "picture")
+        return ParsePicture(tokens, steps, error);
+    Bytes record;
+    if (!ParseHexBytes(tokens, 1, tokens.size(), record, error))
+        return false;
+    if (tokens[0] == "text422") {
+        AddSends(kMsgText422, { Text422Data(record) }, steps);
+        return true;
+    }
+    if (record.empty() || record.size() > kMaxCanTextRecord) {
+        error = "a CAN text record has 1 to 255 bytes";
+        return false;
+    }
+    AddSends(kMsgCanText, CanTextFrames(record), steps);
+    return true;
+}
+
 bool ParseStep(const Tokens& tokens, ScenarioStep& step, std::string& error)
 {
     const std::string_view verb = tokens[0];
@@ -224,18 +298,22 @@ bool ParseScenario(std::string_view text, const std::string& name, Scenario& sce
         const Tokens tokens = Tokenize(line);
         if (tokens.empty())
             continue;
-        ScenarioStep step;
-        step.line = lineNumber;
+        std::vector<ScenarioStep> steps(1);
         std::string error;
-        if (!ParseStep(tokens, step, error)) {
+        const bool parsed = IsComposite(tokens[0]) ? (steps.clear(), ParseComposite(tokens, steps, error))
+                                                   : ParseStep(tokens, steps[0], error);
+        if (!parsed) {
             errors.push_back(name + ":" + std::to_string(lineNumber) + ": " + error);
             continue;
         }
         std::string_view written = line;
         while (!written.empty() && (written.back() == '\r' || written.back() == ' '))
             written.remove_suffix(1);
-        step.text = std::string(written);
-        scenario.steps.push_back(std::move(step));
+        for (ScenarioStep& step : steps) {
+            step.line = lineNumber;
+            step.text = std::string(written);
+            scenario.steps.push_back(std::move(step));
+        }
     }
     return errors.size() == errorsBefore;
 }

@@ -14,11 +14,16 @@
 //   replay drive.log                     # "(1436509052.249713) can0 123#DEADBEEF"
 //   identity variant=K vehicle=57        # change what the module announces
 //   announce                             # send version, identity and status now
+//   cantext 23 03 4B 49 4D 03 30 31 30   # CAN text record -> 0x3480 frames
+//   text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 record -> 0x2016 (length added)
+//   picture 50 5 gradient                # 100x100 picture -> five 0x2017 segments
+//   picture 44 10 solid 3C plain         # ... without runs (plain bytes)
 //
 // `expect` waits for a host message with that id whose data starts with the
 // given bytes (none: any data), arrived since the previous expect matched;
 // `within` defaults to 1000 ms. A replay file is relative to the scenario's
-// folder. The whole file is parsed before anything is sent.
+// folder. The whole file is parsed before anything is sent. cantext, text422
+// and picture lines become several Send steps with the line's number.
 #pragma once
 
 #include "tools/velka-sim/Candump.h"
