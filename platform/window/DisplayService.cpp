@@ -59,6 +59,7 @@ struct Client {
     bool holding { false };
     Clock::time_point release_at {};
     POINT hold_point {};
+    POINT press_client {}; // where the press landed; the window may move before the release
 };
 
 void Reply(int fd, const std::string& line)
@@ -330,6 +331,7 @@ void Service::Execute(Client& client, const ControlCommand& command)
         }
         client.holding = true;
         client.hold_point = at;
+        client.press_client = client_point;
         client.release_at = Clock::now() + std::chrono::milliseconds(command.hold_ms);
         if (command.hold_ms == 0)
             FinishHold(client);
@@ -362,11 +364,11 @@ void Service::Execute(Client& client, const ControlCommand& command)
 
 void Service::FinishHold(Client& client)
 {
-    POINT client_point {};
-    HWND target = Touch(client.hold_point, false, &client_point);
+    HWND target = Touch(client.hold_point, false);
     client.holding = false;
     Reply(client.fd,
-        target ? "ok " + Hex(target) + " " + std::to_string(client_point.x) + " " + std::to_string(client_point.y)
+        target ? "ok " + Hex(target) + " " + std::to_string(client.press_client.x) + " "
+                + std::to_string(client.press_client.y)
                : "error window gone");
 }
 
