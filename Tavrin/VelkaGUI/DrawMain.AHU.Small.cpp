@@ -31,3 +31,154 @@ void CDrawMain::InvalidateAHUBarPassengerTemp()
     Invalidate(g_rcAHUBarPassengerTempHiLo);
     Invalidate(g_rcAHUBarPassengerTempBack);
 }
+
+namespace {
+
+enum ClimateBarBitmap : int {
+    IDB_BAR_AC = 442,
+    IDB_BAR_FAN = 443,
+    IDB_BAR_AIRFLOW = 444,
+    IDB_BAR_AIR_INTAKE = 446,
+    IDB_BAR_AUTO_DUAL = 447,
+    IDB_BAR_DRIVER_OFF = 448,
+    IDB_BAR_PASSENGER_OFF = 449,
+    IDB_BAR_SET_TEMP_DIGITS = 453,
+    IDB_BAR_HI_LO = 454,
+};
+
+constexpr int kExtraGlyph = 10; // the decimal point, after the ten digits
+constexpr int kAirflowEmptyFrame = 6;
+constexpr int kFanLevels = 9;
+constexpr int kLampOn = 1;
+constexpr int kRecirculation = 2;
+constexpr int kOutsideAirFrame = 0;
+constexpr int kRecirculationFrame = 1;
+constexpr int kAutoFrame = 0;
+constexpr int kDualFrame = 1;
+constexpr int kHighFrame = 0;
+constexpr int kLowFrame = 1;
+constexpr int kClimateOff = 0;
+constexpr int kClimateOn = 1;
+
+LONG Width(const RECT& rect) { return rect.right - rect.left; }
+LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
+POINT Glyph(const RECT& firstDigit, int glyph) { return POINT { glyph * Width(firstDigit), 0 }; }
+POINT Frame(const RECT& rect, int frame) { return POINT { 0, frame * Height(rect) }; }
+
+}
+
+void CDrawMain::DrawAHUBarAirflowMode(CDC* pDC)
+{
+    const int frame = AirflowFrame(m_pDisplayData->GetAHUStatusInfo()->AirFlowMode);
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, Frame(g_rcAHUBarAirflowMode, frame));
+}
+
+// Only beside a shown air-flow mode.
+void CDrawMain::DrawAHUBarAirIntake(CDC* pDC)
+{
+    const AHUStatusInfo status = *m_pDisplayData->GetAHUStatusInfo();
+    if (AirflowFrame(status.AirFlowMode) == kAirflowEmptyFrame)
+        return;
+    const int frame = status.AirIntake == kRecirculation ? kRecirculationFrame : kOutsideAirFrame;
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIR_INTAKE), g_rcAHUBarAirIntake, Frame(g_rcAHUBarAirIntake, frame));
+}
+
+void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
+{
+    const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
+    if (speed < 0 || speed >= kFanLevels)
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_FAN), g_rcAHUBarFanSpeed, Frame(g_rcAHUBarFanSpeed, speed));
+}
+
+void CDrawMain::DrawAHUBarAC(CDC* pDC)
+{
+    if (m_pDisplayData->GetAHUStatusInfo()->ACOn == kLampOn)
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AC), g_rcAHUBarAC);
+}
+
+void CDrawMain::DrawAHUBarAuto(CDC* pDC)
+{
+    if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, Frame(g_rcAHUBarAuto, kAutoFrame));
+}
+
+void CDrawMain::DrawAHUBarDual(CDC* pDC)
+{
+    if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, Frame(g_rcAHUBarDual, kDualFrame));
+}
+
+// The bar's set point: [tens][units][.][tenths] or HIGH/LOW, all opaque.
+void CDrawMain::DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double v, int flag)
+{
+    int n = 0;
+    CBitmap* sheet = Bitmap(IDB_BAR_SET_TEMP_DIGITS);
+    const RECT& first = digits[0];
+    switch (ClassifySetPoint(v, flag, &n)) {
+    case SetPointLook::Digits:
+        DrawBitmapFrame(pDC, sheet, digits[0], Glyph(first, n / 100));
+        DrawBitmapFrame(pDC, sheet, digits[1], Glyph(first, n % 100 / 10));
+        DrawBitmapFrame(pDC, sheet, digits[2], Glyph(first, kExtraGlyph));
+        DrawBitmapFrame(pDC, sheet, digits[3], Glyph(first, n % 100 % 10));
+        break;
+    case SetPointLook::Low:
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kLowFrame));
+        break;
+    case SetPointLook::High:
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kHighFrame));
+        break;
+    case SetPointLook::None:
+        break;
+    }
+}
+
+void CDrawMain::DrawAHUBarDriverTemp(CDC* pDC)
+{
+    if (m_pDisplayData->GetAHUStatusInfo()->ClimateOn == kClimateOff) {
+        DrawAHUBarDriverTempOff(pDC);
+        return;
+    }
+    const AHUSetTempInfo set = *m_pDisplayData->GetAHUSetTempInfo();
+    DrawAHUBarSetPoint(
+        pDC, g_rcAHUBarDriverTempDigits, g_rcAHUBarDriverTempHiLo, set.LeftSetTemperature, set.SetTemperatureFlag);
+}
+
+void CDrawMain::DrawAHUBarPassengerTemp(CDC* pDC)
+{
+    if (m_pDisplayData->GetAHUStatusInfo()->ClimateOn == kClimateOff) {
+        DrawAHUBarPassengerTempOff(pDC);
+        return;
+    }
+    const AHUSetTempInfo set = *m_pDisplayData->GetAHUSetTempInfo();
+    DrawAHUBarSetPoint(pDC, g_rcAHUBarPassengerTempDigits, g_rcAHUBarPassengerTempHiLo, set.RightSetTemperature,
+        set.SetTemperatureFlag);
+}
+
+void CDrawMain::DrawAHUBarDriverTempOff(CDC* pDC)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_DRIVER_OFF), g_rcAHUBarDriverTempBack);
+}
+
+void CDrawMain::DrawAHUBarPassengerTempOff(CDC* pDC)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_PASSENGER_OFF), g_rcAHUBarPassengerTempBack);
+}
+
+// What is not drawn keeps the bar's background.
+void CDrawMain::DrawAHUBar(CDC* pDC)
+{
+    DEBUGCHK(pDC && m_pDisplayData);
+    if (!pDC || !m_pDisplayData)
+        return;
+    DrawAHUBarAirflowMode(pDC);
+    DrawAHUBarAirIntake(pDC);
+    if (m_pDisplayData->GetAHUStatusInfo()->ClimateOn == kClimateOn) {
+        DrawAHUBarFanSpeed(pDC);
+        DrawAHUBarAC(pDC);
+        DrawAHUBarAuto(pDC);
+        DrawAHUBarDual(pDC);
+    }
+    DrawAHUBarDriverTemp(pDC);
+    DrawAHUBarPassengerTemp(pDC);
+}

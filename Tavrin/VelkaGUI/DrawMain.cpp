@@ -214,10 +214,4 @@ void CDrawMain::InvalidateDownloadAnimation() { Invalidate(g_rcDownloadAnimation
 // shows through, as it does for any element that is not drawn.
 void CDrawMain::DrawAudio(CDC*) { m_nButtonBarVariant = 0; }
 
-void CDrawMain::DrawAHU(CDC*) { }
-
-void CDrawMain::DrawAHUBar(CDC*) { }
-
-void CDrawMain::DrawAudioBar(CDC*) { }
-
 void CDrawMain::DrawFirmwareNotice(CDC*) { }

@@ -303,6 +303,20 @@ private:
     void DrawAudioBarVolume(CDC* pDC);
     void DrawAudioBarVoiceRecognition(CDC* pDC);
     void DrawAudioBarOff(CDC* pDC);
+    void DrawAudioBarSource(CDC* pDC, int mode, int band);
+    // How a set point shows (DrawMain.AHU), shared by both climate layouts.
+    enum class SetPointLook { None, Digits, Low, High };
+    static SetPointLook ClassifySetPoint(double value, int flag, int* tenths);
+    static int AirflowFrame(int mode);
+    struct SetPointPlaces {
+        const std::array<RECT, 4>& digits;
+        const RECT& unit;
+        const RECT& hiLo;
+        int hiLoSheet;
+    };
+    void DrawSetPoint(CDC* pDC, const SetPointPlaces& places, double value, int flag);
+    void DrawAHUBarSetPoint(
+        CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double value, int flag);
 
     // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
     enum class SourceListKind { Plain, IPod, Checked };
