@@ -40,6 +40,8 @@ constexpr auto kCallerMargin = std::chrono::seconds(5);
 constexpr std::uint64_t kQuickCallMicroseconds = 5'000'000;
 
 thread_local DWORD t_send_timeout = 0;
+// Whether the calling thread's last send to another process was answered.
+thread_local bool t_send_answered = true;
 
 std::uint64_t SendMicroseconds()
 {
@@ -72,6 +74,45 @@ struct Pending {
         cv.wait_for(lock, limit, [this] { return done; });
         return done && ok;
     }
+};
+
+// Threads that wait for sent messages on behalf of the bus thread. They are
+// kept for the next send (a new thread per send costs more than the hop), and
+// grow up to a bound when sends hang; beyond it sends queue.
+class Workers {
+public:
+    void Run(std::function<void()> task)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (m_idle == 0 && m_count < kMaxWorkers) {
+            ++m_count;
+            std::thread([this] { Loop(); }).detach();
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    static constexpr int kMaxWorkers = 16;
+    void Loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            m_ready.wait(lock, [this] { return !m_tasks.empty(); });
+            --m_idle;
+            auto task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_tasks;
+    int m_idle { 0 };
+    int m_count { 0 };
 };
 
 class Bus {
@@ -120,6 +161,7 @@ private:
     std::mutex m_mutex;
     std::deque<Job> m_jobs;
     bool m_stop { false };
+    Workers m_workers;
     std::thread m_thread;
 };
 
@@ -531,7 +573,7 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
     // Unreferenced wherever the last copy goes: after the reply, or with the
     // job when the bus stopped first.
     std::shared_ptr<sd_bus_message> call(sd_bus_message_ref(m), sd_bus_message_unref);
-    std::thread([this, call, hwnd, message, wParam, lParam, data = std::move(copyData)]() mutable {
+    m_workers.Run([this, call, hwnd, message, wParam, lParam, data = std::move(copyData)]() mutable {
         LRESULT result = 0;
         if (data) {
             COPYDATASTRUCT cds;
@@ -545,7 +587,7 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
         // Moved, so the last reference goes on the bus thread (sd-bus is not thread-safe).
         Submit(
             [call = std::move(call), result] { sd_bus_reply_method_return(call.get(), "x", std::int64_t { result }); });
-    }).detach();
+    });
 }
 
 // Runs `work` on the bus thread once connected; false without a bus.
@@ -707,6 +749,7 @@ bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     bool ok = OnBusThread(limit, pending, [&, member, limit, pending](Bus& bus, Pending& p) {
         return SendAsync(bus, p, pending, hwnd, member, limit, append);
     });
+    t_send_answered = ok;
     if (ok) {
         std::lock_guard lock(pending->mutex);
         *result = static_cast<LRESULT>(pending->value);
@@ -870,4 +913,26 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer)
 
 void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
 
+}
+
+LRESULT SendMessageTimeoutW(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout, DWORD_PTR* result)
+{
+    using namespace platform::bus;
+    if (!IsForeignHandle(hwnd) && !IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    DWORD before = t_send_timeout;
+    t_send_timeout = timeout ? timeout : 1;
+    t_send_answered = true;
+    LRESULT value = SendMessageW(hwnd, message, wParam, lParam);
+    t_send_timeout = before;
+    if (result)
+        *result = static_cast<DWORD_PTR>(value);
+    if (IsForeignHandle(hwnd) && !t_send_answered) {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    return TRUE;
 }

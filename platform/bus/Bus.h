@@ -38,3 +38,14 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer);
 void SetSendTimeout(DWORD milliseconds);
 
 }
+
+using DWORD_PTR = std::uintptr_t;
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_BLOCK = 0x0001;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+
+// SendMessageW with a time-out for windows of other processes; a local
+// window is served as by SendMessageW. 0 with ERROR_TIMEOUT when the other
+// process did not answer in time or is gone; flags are accepted and ignored.
+LRESULT SendMessageTimeoutW(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout, DWORD_PTR* result);

@@ -203,11 +203,15 @@ TEST_F(BusTest, SendTimeoutShorterThanTheBus)
     auto peer = StartWindow("Slower", { "--hang-on", "0x0402" });
     HWND hwnd = FindWindowW(nullptr, u"Slower");
     ASSERT_NE(hwnd, nullptr);
-    platform::bus::SetSendTimeout(200);
+    DWORD_PTR result = 99;
+    EXPECT_NE(SendMessageTimeoutW(hwnd, WM_USER + 3, 1, 2, SMTO_NORMAL, 20000, &result), 0);
+    EXPECT_EQ(result, 3u);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 2, 1, 2), 0);
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(hwnd, WM_USER + 2, 1, 2, SMTO_NORMAL, 200, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    platform::bus::SetSendTimeout(0);
 }
 
 // Calls a peer's window the way any bus client could, bad arguments included.

@@ -1,0 +1,59 @@
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    std::array<char, 256> buffer {};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    pclose(pipe);
+    return out;
+}
+
+TEST(VelkaReg, DumpPrintsTheTreeAsText)
+{
+    std::string pattern = (fs::temp_directory_path() / "velka-regdump-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    setenv("VELKA_REGISTRY", pattern.c_str(), 1);
+    HKEY app = nullptr, module = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(
+                  HKEY_LOCAL_MACHINE, u"SOFTWARE\\SORBEL\\APP", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\SORBEL\\MODULE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                  &module, nullptr),
+        ERROR_SUCCESS);
+    std::u16string name = u"K73", ver = u"V 1.4";
+    DWORD seven = 7;
+    RegSetValueExW(app, u"NAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.data()), 6);
+    RegSetValueExW(module, u"VER", 0, REG_SZ, reinterpret_cast<const BYTE*>(ver.data()), 10);
+    RegSetValueExW(module, u"COUNT", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), 4);
+    RegCloseKey(app);
+    RegCloseKey(module);
+    EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL'"),
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n"
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\\APP\n"
+        "  NAME = sz \"K73\"\n"
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\\MODULE\n"
+        "  COUNT = dword 7\n"
+        "  VER = sz \"V 1.4\"\n");
+    EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'SOFTWARE\\NOPE' 2>&1"), "velka-reg: SOFTWARE\\NOPE: error 2\n");
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+}
+
+}
