@@ -89,7 +89,7 @@ bool RegistryHasApp()
     return true;
 }
 
-class DialogTest : public ::testing::Test {
+class TavrinDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -124,7 +124,7 @@ protected:
     DialogWatch watch;
 };
 
-TEST_F(DialogTest, StartsHiddenWithClockAndRegistryAndCleansUp)
+TEST_F(TavrinDialogTest, StartsHiddenWithClockAndRegistryAndCleansUp)
 {
     TestDialog dialog;
     bool registryWhileRunning = false;
@@ -144,7 +144,7 @@ TEST_F(DialogTest, StartsHiddenWithClockAndRegistryAndCleansUp)
     EXPECT_EQ(settings, "1\r\n0\r\n0\r\n0\r\n");
 }
 
-TEST_F(DialogTest, RefreshTimerRearmsWhileLoading)
+TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
 {
     TestDialog dialog;
     dialog.afterInit = [](TestDialog& d) {
@@ -171,7 +171,7 @@ TEST_F(DialogTest, RefreshTimerRearmsWhileLoading)
     CDisplayData::Store(g_DisplayData.GetAudioNormalInfo(), AudioNormalInfo {});
 }
 
-TEST_F(DialogTest, MissingBitmapStopsStartUpAndHides)
+TEST_F(TavrinDialogTest, MissingBitmapStopsStartUpAndHides)
 {
     ScratchDir copy;
     std::filesystem::copy(TavrinResourceDirectory(), copy.path(), std::filesystem::copy_options::recursive);

@@ -45,13 +45,13 @@ std::string Utf16Le(const std::string& ascii)
     return bytes;
 }
 
-class RegistryTest : public ::testing::Test {
+class TavrinRegistryTest : public ::testing::Test {
 protected:
     ScratchDir dir;
     ScopedEnv registry { "VELKA_REGISTRY", dir.file("registry") };
 };
 
-TEST_F(RegistryTest, ValuesWithoutTerminatorWrittenOnce)
+TEST_F(TavrinRegistryTest, ValuesWithoutTerminatorWrittenOnce)
 {
     CTavrinDlg dialog;
     EXPECT_TRUE(dialog.WriteAppName(u"K73"));
@@ -68,14 +68,14 @@ TEST_F(RegistryTest, ValuesWithoutTerminatorWrittenOnce)
     EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
 }
 
-TEST_F(RegistryTest, ModuleVersionWithoutPrefix)
+TEST_F(TavrinRegistryTest, ModuleVersionWithoutPrefix)
 {
     CTavrinDlg dialog;
     EXPECT_TRUE(dialog.WriteModuleVersion(u"1.4", FALSE));
     EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("1.4"));
 }
 
-TEST_F(RegistryTest, FailedWriteIsRetried)
+TEST_F(TavrinRegistryTest, FailedWriteIsRetried)
 {
     CTavrinDlg dialog;
     {
@@ -89,7 +89,7 @@ TEST_F(RegistryTest, FailedWriteIsRetried)
     EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
 }
 
-TEST_F(RegistryTest, OldNestedTreeRemoved)
+TEST_F(TavrinRegistryTest, OldNestedTreeRemoved)
 {
     for (const char16_t* key : { u"SOFTWARE\\SORBEL\\APP\\A\\B\\C", u"SOFTWARE\\SORBEL\\APP\\A\\D",
              u"SOFTWARE\\SORBEL\\MODULE", u"SOFTWARE\\SORBEL\\Z\\Y" })
@@ -102,7 +102,7 @@ TEST_F(RegistryTest, OldNestedTreeRemoved)
     EXPECT_TRUE(DeleteRegistryRoot());
 }
 
-TEST_F(RegistryTest, TreeDeleteRestoresThePathBuffer)
+TEST_F(TavrinRegistryTest, TreeDeleteRestoresThePathBuffer)
 {
     ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\T\\U\\V", u"V", u"x"));
     char16_t path[kRegistryPathLength] = u"SOFTWARE\\T";
