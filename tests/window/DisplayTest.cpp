@@ -5,6 +5,7 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -278,6 +279,20 @@ TEST_F(DisplayTest, Sigusr1WritesASnapshot)
     ASSERT_TRUE(display::ReadPng(expected.string(), &read));
     EXPECT_EQ(read.At(5, 5), PixelOf(kRed));
     DestroyWindow(small);
+}
+
+TEST_F(DisplayTest, ReadPngRefusesWhatIsNotAPng)
+{
+    gfx::Surface surface(2, 2, 0x123456);
+    EXPECT_FALSE(display::ReadPng((folder / "missing.png").string(), &surface));
+    auto junk = folder / "junk.png";
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("\x89PNG\r\n\x1a\nnot really", file);
+    std::fclose(file);
+    EXPECT_FALSE(display::ReadPng(junk.string(), &surface));
+    EXPECT_EQ(surface.width, 2); // untouched
+    EXPECT_EQ(surface.At(1, 1), 0x123456u);
 }
 
 TEST(ControlProtocol, ParsesEachCommand)

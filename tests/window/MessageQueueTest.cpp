@@ -75,6 +75,7 @@ TEST_F(MessageQueueTest, InvalidatesFromAnotherThreadGiveOnePaintOfTheUnion)
     ASSERT_EQ(paints.size(), 1u);
     std::vector<RECT> region { { 10, 10, 30, 20 }, { 50, 40, 80, 60 }, { 150, 90, 200, 100 } };
     EXPECT_EQ(paints[0].region, region);
+    EXPECT_EQ(paints[0].time, 5000u); // the manual clock's reading
     EXPECT_EQ(recorder.invalidations.size(), 3u);
     DestroyWindow(hwnd);
 }
