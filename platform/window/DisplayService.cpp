@@ -188,6 +188,12 @@ bool Service::OpenSocket()
         Trace("DISPLAY : cannot make %s: %s\r\n", folder.c_str(), std::strerror(errno));
         return false;
     }
+    // In a shared temp folder someone else may have made it first.
+    struct stat info { };
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) {
+        Trace("DISPLAY : %s is not a folder of ours, no control socket\r\n", folder.c_str());
+        return false;
+    }
     chmod(folder.c_str(), 0700);
     m_path = SocketPath(static_cast<int>(GetCurrentProcessId()));
     sockaddr_un address {};
