@@ -68,6 +68,8 @@ CDC* CDC::FromHandle(HDC hdc)
         if (auto it = g_permanent.find(hdc); it != g_permanent.end())
             return it->second.front();
     }
+    // The drawing lock first, as everywhere: the sweep below asks the GDI layer.
+    auto drawing = platform::gfx::LockDrawing();
     std::lock_guard lock(g_temporaryMutex);
     if (auto it = g_temporary.find(hdc); it != g_temporary.end())
         return it->second.get();

@@ -70,6 +70,8 @@ CGdiObject* CGdiObject::Permanent(HGDIOBJ object)
 CGdiObject* CGdiObject::Temporary(HGDIOBJ object, std::type_index type, std::unique_ptr<CGdiObject> (*make)())
 {
     const auto key = std::make_pair(object, type);
+    // The drawing lock first, as everywhere: the sweep below asks the GDI layer.
+    auto drawing = platform::gfx::LockDrawing();
     std::lock_guard lock(g_temporaryMutex);
     if (auto it = g_temporary.find(key); it != g_temporary.end())
         return it->second.get();
