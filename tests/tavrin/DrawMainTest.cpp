@@ -52,16 +52,33 @@ TEST_F(DrawMainTest, LoadsEveryBitmapAtItsSize)
     EXPECT_EQ(loaded, kBitmapCount);
 }
 
-TEST_F(DrawMainTest, OneMissingBitmapFailsInit)
+TEST_F(DrawMainTest, OneMissingOrMisSizedBitmapFailsInit)
 {
-    ScratchDir copy;
-    std::filesystem::copy(TavrinResourceDirectory(), copy.path(), std::filesystem::copy_options::recursive);
-    std::filesystem::remove(copy.path() / "400.png"); // not a resource: harmless
-    std::filesystem::remove(copy.path() / "350.png"); // drawn by nobody, still required
-    platform::gfx::SetResourceDirectory(copy.path().string());
-    EXPECT_FALSE(InitDraw());
-    // Nothing to paint with: Paint draws nothing and says so.
-    EXPECT_FALSE(PaintType(DISPLAY_FULL));
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+    };
+    const Case cases[] = {
+        { "missing", [](const auto& dir) { std::filesystem::remove(dir / "350.png"); } }, // drawn by nobody
+        { "wrong size",
+            [](const auto& dir) {
+                platform::gfx::WritePng((dir / "456.png").string(), platform::gfx::Surface(60, 48));
+            } },
+    };
+    for (const Case& c : cases) {
+        ScratchDir copy;
+        std::filesystem::copy(TavrinResourceDirectory(), copy.path(), std::filesystem::copy_options::recursive);
+        c.spoil(copy.path());
+        platform::gfx::SetResourceDirectory(copy.path().string());
+        CDrawMain fresh;
+        EXPECT_FALSE(fresh.Init(
+            &owner, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore))
+            << c.name;
+        // Nothing to paint with: Paint draws nothing and says so.
+        EXPECT_TRUE(fresh.SetTarget(fullWork.GetDC(), 800, 528, 48));
+        EXPECT_FALSE(fresh.Paint(fullWork.GetDC())) << c.name;
+        fresh.FreeResources();
+    }
     platform::gfx::SetResourceDirectory("");
 }
 
