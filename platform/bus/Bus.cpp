@@ -66,6 +66,8 @@ struct Pending {
         done = true;
         ok = success;
         cv.notify_all();
+        std::uint64_t one = 1;
+        (void)!write(done_fd, &one, sizeof one);
     }
     bool Wait(std::uint64_t microseconds)
     {
@@ -74,6 +76,24 @@ struct Pending {
         cv.wait_for(lock, limit, [this] { return done; });
         return done && ok;
     }
+    // The same, serving what is sent to the caller's windows meanwhile.
+    bool WaitServing(std::uint64_t microseconds)
+    {
+        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::microseconds(microseconds) + kCallerMargin);
+        WaitServingSent(done_fd, static_cast<int>(limit.count()));
+        std::lock_guard lock(mutex);
+        return done && ok;
+    }
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending()
+    {
+        if (done_fd >= 0)
+            close(done_fd);
+    }
+    int done_fd { eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) };
 };
 
 // Threads that wait for sent messages on behalf of the bus thread. They are
@@ -591,8 +611,8 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
 }
 
 // Runs `work` on the bus thread once connected; false without a bus.
-bool OnBusThread(
-    std::uint64_t microseconds, const std::shared_ptr<Pending>& pending, std::function<bool(Bus&, Pending&)> work)
+bool OnBusThread(std::uint64_t microseconds, const std::shared_ptr<Pending>& pending,
+    std::function<bool(Bus&, Pending&)> work, bool serving = false)
 {
     Bus& bus = TheBus();
     bool queued = bus.Submit([&bus, pending, work = std::move(work)] {
@@ -604,7 +624,9 @@ bool OnBusThread(
         if (!work(bus, *pending))
             pending->Finish(false);
     });
-    return queued && pending->Wait(microseconds);
+    if (!queued)
+        return false;
+    return serving ? pending->WaitServing(microseconds) : pending->Wait(microseconds);
 }
 
 bool Call(Bus& bus, const std::string& destination, const std::string& path, const char* member,
@@ -746,9 +768,11 @@ bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
                 m, "suxx", name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
         };
     }
-    bool ok = OnBusThread(limit, pending, [&, member, limit, pending](Bus& bus, Pending& p) {
-        return SendAsync(bus, p, pending, hwnd, member, limit, append);
-    });
+    bool ok = OnBusThread(
+        limit, pending,
+        [&, member, limit, pending](
+            Bus& bus, Pending& p) { return SendAsync(bus, p, pending, hwnd, member, limit, append); },
+        true);
     t_send_answered = ok;
     if (ok) {
         std::lock_guard lock(pending->mutex);

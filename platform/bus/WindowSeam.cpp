@@ -2,6 +2,10 @@
 
 #include "platform/window/WindowState.h"
 
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+
 namespace platform::bus {
 
 using window::detail::state;
@@ -39,5 +43,26 @@ bool IsLocalTopLevel(HWND hwnd)
 }
 
 void TouchWindowState() { (void)state(); }
+
+bool WaitServingSent(int done, int milliseconds)
+{
+    // A message range that matches nothing: Peek serves sent messages only.
+    constexpr UINT kNoMessage = 0xFFFFFFF0u;
+    int wake = window::detail::CurrentQueue()->wake_fd;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
+        pollfd fds[2] = { { done, POLLIN, 0 }, { wake, POLLIN, 0 } };
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() < 0)
+            return false;
+        int r = poll(fds, 2, static_cast<int>(left.count()) + 1);
+        if (r < 0 && errno != EINTR)
+            return false;
+        if (r > 0 && (fds[0].revents & POLLIN))
+            return true;
+    }
+}
 
 }

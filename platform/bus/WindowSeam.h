@@ -24,4 +24,10 @@ bool IsLocalTopLevel(HWND hwnd);
 // Makes sure the window system's state outlives the bus thread at exit.
 void TouchWindowState();
 
+// Waits until `done` polls readable or `milliseconds` pass, serving the
+// messages other threads send to the calling thread's windows meanwhile, as
+// a thread waiting in SendMessage does: a process we are sending to may send
+// back to us before it answers. False on time-out.
+bool WaitServingSent(int done, int milliseconds);
+
 }

@@ -186,6 +186,32 @@ TEST_F(BusTest, ManagerThatIgnoresCloseIsFoundByProcessAndEnded)
     EXPECT_EQ(manager->Wait(), 128 + SIGKILL);
 }
 
+LRESULT AnswerTimesTen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 21)
+        return static_cast<LRESULT>(wParam) * 10;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
+{
+    WNDCLASSW wc;
+    wc.lpfnWndProc = AnswerTimesTen;
+    wc.lpszClassName = u"BusTestAnswer";
+    RegisterClassW(&wc);
+    HWND own = CreateWindowExW(0, u"BusTestAnswer", u"Asker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(platform::bus::Refresh());
+    auto peer = StartWindow("Answerer", { "--call-back", "Asker" });
+    HWND hwnd = FindWindowW(nullptr, u"Answerer");
+    ASSERT_NE(hwnd, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    // The peer asks our window (owned by this very thread) before it answers.
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 20, 4, 0), 1040);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not by the bus time-out";
+    EXPECT_TRUE(peer->WaitOut("callback 40"));
+    DestroyWindow(own);
+}
+
 TEST_F(BusTest, PeerLeavingMidSendGivesZero)
 {
     auto peer = StartWindow("Slow", { "--hang-on", "0x0401" });

@@ -7,7 +7,9 @@
 //   velka-msg copydata RuDu 1325 [TEXT]     WM_COPYDATA with dwData 1325 and TEXT's bytes
 //   velka-msg window RuDu [--ignore-close] [--pid-file F] [--hang-on MSG] [--echo MSG REPLY]
 //                                           a window that logs what it gets, ends on WM_CLOSE;
-//                                           --hang-on stalls on MSG, --echo broadcasts REPLY for MSG
+//                                           --hang-on stalls on MSG, --echo broadcasts REPLY for MSG,
+//                                           [--call-back TITLE] answers a sent WM_USER+n with 1000 plus
+//                                           what TITLE answers to WM_USER+n+1
 //   velka-msg list                          "<window> <pid>" for every top-level window
 //
 // Window log lines: "message <0xID> <name|-> <wParam> <lParam>", "copydata <dwData> <size> <hex>",
@@ -31,12 +33,14 @@ namespace {
 constexpr UINT kCheckTimer = 1;
 constexpr UINT kCheckMilliseconds = 100;
 constexpr DWORD kHangMilliseconds = 60000;
+constexpr LRESULT kCallBackAnswer = 1000;
 
 std::atomic<bool> g_stop { false };
 bool g_ignore_close = false;
 UINT g_hang_on = 0;
 UINT g_echo_on = 0;
 UINT g_echo_with = 0;
+const char* g_call_back = nullptr;
 
 void OnSignal(int) { g_stop = true; }
 
@@ -44,7 +48,7 @@ int Usage()
 {
     std::fputs("usage: velka-msg watch | post NAME W L | send TITLE MSG W L | post-to TITLE MSG W L\n"
                "       | copydata TITLE DWDATA [TEXT] | window TITLE [--ignore-close] [--pid-file F]\n"
-               "       [--hang-on MSG] [--echo MSG REPLY] | list\n"
+               "       [--hang-on MSG] [--echo MSG REPLY] [--call-back TITLE] | list\n"
                "example: velka-msg post WM_VELKA_POPUP 1 -1\n",
         stderr);
     return 2;
@@ -192,6 +196,12 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         + std::to_string(static_cast<std::int64_t>(wParam)) + " " + std::to_string(static_cast<std::int64_t>(lParam)));
     if (g_hang_on && message == g_hang_on)
         Sleep(kHangMilliseconds);
+    if (g_call_back && InSendMessage() && message < kFirstRegisteredMessage) {
+        // Asks the sender's window before answering, as a peer may.
+        LRESULT asked = SendMessageW(FindWindowW(nullptr, Wide(g_call_back).c_str()), message + 1, wParam, lParam);
+        Line("callback " + std::to_string(asked));
+        return asked + kCallBackAnswer;
+    }
     return static_cast<LRESULT>(wParam) + lParam;
 }
 
@@ -205,6 +215,8 @@ int Window(const char* title, int argc, char** argv)
             pidFile = argv[++i];
         else if (std::strcmp(argv[i], "--hang-on") == 0 && i + 1 < argc)
             g_hang_on = MessageId(argv[++i]);
+        else if (std::strcmp(argv[i], "--call-back") == 0 && i + 1 < argc)
+            g_call_back = argv[++i];
         else if (std::strcmp(argv[i], "--echo") == 0 && i + 2 < argc) {
             g_echo_on = MessageId(argv[++i]);
             g_echo_with = MessageId(argv[++i]);
