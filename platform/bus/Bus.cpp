@@ -151,6 +151,7 @@ public:
     bool EnsureConnected();
     void SyncWindows();
     sd_bus* connection() const { return m_bus; }
+    bool OwnsTitle(const std::string& name) const { return m_titles.count(name) != 0; }
     DWORD PidOf(const char* name);
 
     std::mutex observer_mutex;
@@ -610,6 +611,9 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
     });
 }
 
+// Our own pid in a foreign handle names a window that is gone (ours are local).
+bool IsOtherProcessWindow(HWND hwnd) { return IsForeignHandle(hwnd) && ForeignPid(hwnd) != GetCurrentProcessId(); }
+
 // Runs `work` on the bus thread once connected; false without a bus.
 bool OnBusThread(std::uint64_t microseconds, const std::shared_ptr<Pending>& pending,
     std::function<bool(Bus&, Pending&)> work, bool serving = false)
@@ -784,7 +788,7 @@ bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 // Show and BringToTop answer at once on the owner's bus thread.
 BOOL CallForeign(HWND hwnd, const char* member, const std::function<int(sd_bus_message*)>& append)
 {
-    if (!IsForeignHandle(hwnd))
+    if (!IsOtherProcessWindow(hwnd))
         return FALSE;
     auto pending = std::make_shared<Pending>();
     return OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
@@ -806,6 +810,9 @@ HWND FindForeign(const std::u16string* className, const std::u16string* title)
     auto pending = std::make_shared<Pending>();
     if (!OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
             std::uint64_t window = 0;
+            // A window of ours that was just destroyed: asking ourselves would stall this thread.
+            if (bus.OwnsTitle(*name))
+                return false;
             if (!Call(bus, *name, kWindowPath, "Id", nullptr,
                     [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "t", &window); }))
                 return false;
@@ -885,7 +892,7 @@ struct Installer {
         foreign.post = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
             if (hwnd == HWND_BROADCAST)
                 return EmitBroadcast(message, wParam, lParam);
-            return IsForeignHandle(hwnd) ? PostToForeign(hwnd, message, wParam, lParam) : FALSE;
+            return IsOtherProcessWindow(hwnd) ? PostToForeign(hwnd, message, wParam, lParam) : FALSE;
         };
         foreign.send = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) -> bool {
             if (hwnd == HWND_BROADCAST) {
@@ -893,7 +900,7 @@ struct Installer {
                 EmitBroadcast(message, wParam, lParam);
                 return true;
             }
-            return IsForeignHandle(hwnd) && SendToForeign(hwnd, message, wParam, lParam, result);
+            return IsOtherProcessWindow(hwnd) && SendToForeign(hwnd, message, wParam, lParam, result);
         };
         foreign.find = FindForeign;
         foreign.owner = OwnerOf;
