@@ -315,8 +315,7 @@ private:
         int hiLoSheet;
     };
     void DrawSetPoint(CDC* pDC, const SetPointPlaces& places, double value, int flag);
-    void DrawAHUBarSetPoint(
-        CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double value, int flag);
+    void DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double value, int flag);
 
     // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
     enum class SourceListKind { Plain, IPod, Checked };
