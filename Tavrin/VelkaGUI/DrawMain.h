@@ -329,7 +329,8 @@ private:
     static std::u16string SlotText(const char16_t (&text)[kTextSlotLength]);
 
     std::atomic<CWnd*> m_pOwner { nullptr };
-    CDC* m_pTargetDC { nullptr };
+    // Set on the UI thread, tested by SetDisplayType from any thread.
+    std::atomic<CDC*> m_pTargetDC { nullptr };
     int m_nTargetWidth { 800 };
     int m_nTargetHeight { 480 };
     int m_nBarHeight { 48 };
