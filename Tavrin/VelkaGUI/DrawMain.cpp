@@ -213,5 +213,3 @@ void CDrawMain::InvalidateDownloadAnimation() { Invalidate(g_rcDownloadAnimation
 // The screens below come with their own painters; until then the background
 // shows through, as it does for any element that is not drawn.
 void CDrawMain::DrawAudio(CDC*) { m_nButtonBarVariant = 0; }
-
-void CDrawMain::DrawFirmwareNotice(CDC*) { }

@@ -1,0 +1,101 @@
+// Screens of this family composed on the background, compared exactly with
+// checked-in PNGs. Regenerate with
+//   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R paint_lists_golden
+// and look at the new files before committing them.
+#include "platform/graphics/Resource.h"
+#include "tests/paint_lists/PaintListsFixture.h"
+
+#include <cstdlib>
+#include <functional>
+
+using namespace velka::test;
+
+namespace {
+
+using PaintListsGoldenTest = PaintListsFixture;
+
+void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
+{
+    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
+    ASSERT_TRUE(surface);
+    const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
+    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
+        return;
+    }
+    platform::gfx::Surface golden;
+    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
+    ASSERT_EQ(golden.width, surface->width);
+    ASSERT_EQ(golden.height, surface->height);
+    int differ = 0;
+    for (int y = 0; y < golden.height; ++y)
+        for (int x = 0; x < golden.width; ++x)
+            differ += golden.At(x, y) != surface->At(x, y);
+    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
+}
+
+TEST_F(PaintListsGoldenTest, SetupTop)
+{
+    g_AudioNormalInfo.SetupCategory = 2;
+    Fresh();
+    draw.DrawSetupTop(dc());
+    draw.DrawSetupCategoryHighlight(dc());
+    ExpectGolden(fullWork, "setup-top.png");
+}
+
+TEST_F(PaintListsGoldenTest, ThreeRowListWithScrollBar)
+{
+    SetSlot422(7, 4, { u"MP3 폴더", u"01 봄날.mp3", u"02 여름밤.mp3", u"03 가을.mp3" }, { 2 });
+    g_AudioDiscInfo.DiscWord0 = 2;
+    g_AudioDiscInfo.DiscWord2 = 5;
+    g_AudioNormalInfo.SoundField2 = 2;
+    Fresh();
+    draw.DrawMP3CDList(dc());
+    ExpectGolden(fullWork, "list-three-rows.png");
+}
+
+TEST_F(PaintListsGoldenTest, ThreeLinePopupWithThreeButtons)
+{
+    platform::CopyText(&g_AudioNormalInfo.PopupLines[0], u"등록된 폰이 없습니다.");
+    platform::CopyText(&g_AudioNormalInfo.PopupLines[1], u"폰을 등록하시겠습니까?");
+    platform::CopyText(&g_AudioNormalInfo.PopupLines[2], u"Bluetooth");
+    g_AudioNormalInfo.PopupLineCount = 3;
+    g_AudioNormalInfo.PopupIcon = 1;
+    g_AudioNormalInfo.PopupButtons = 6;
+    g_AudioNormalInfo.SoundField3 = 2;
+    Fresh();
+    draw.DrawPopup(dc());
+    ExpectGolden(fullWork, "popup-three-lines.png");
+}
+
+TEST_F(PaintListsGoldenTest, IncomingCall)
+{
+    g_AudioNormalInfo.AudioMode = AUDIO_MODE_PHONE_INCOMING_CALL;
+    g_AudioNormalInfo.SoundField3 = 9;
+    g_AudioBTInfo.PhoneState = 2;
+    g_AudioBTInfo.PhoneWord1 = 94;
+    SetSlotCAN(14, 2, { u"홍길동", u"010-1234-5678" });
+    Fresh();
+    draw.DrawIncomingCall(dc());
+    ExpectGolden(fullWork, "incoming-call.png");
+}
+
+TEST_F(PaintListsGoldenTest, PhoneBookEntry)
+{
+    SetSlot422(28, 4, { u"홍길동", u"010-1234-5678", u"02-123-4567", u"031-765-4321" });
+    g_AudioNormalInfo.SoundField3 = 1;
+    Fresh();
+    draw.DrawPhoneBookEntry(dc());
+    ExpectGolden(fullWork, "phone-book-entry.png");
+}
+
+TEST_F(PaintListsGoldenTest, LanguagePage)
+{
+    g_AudioNormalInfo.SetupSubItem = 2;
+    g_AudioNormalInfo.SetupA6 = 1;
+    Fresh();
+    draw.DrawSetupLanguage(dc());
+    ExpectGolden(fullWork, "language.png");
+}
+
+}
