@@ -660,6 +660,9 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
                 api.RegisterCallbacks(id, &tableA, &g_contextA);
             else
                 api.RegisterCallbacks(id, &tableB, &g_contextB);
+            // Now and then, not in a tight loop: a mutex is not fair, and a
+            // spinning host could starve the serial thread on a busy machine.
+            std::this_thread::sleep_for(50us);
         }
     });
     for (int i = 0; i < 200; ++i)
