@@ -286,11 +286,26 @@ TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
     EXPECT_LT(RawCall(name, path, "Explode", nullptr), 0);
     EXPECT_LT(RawCall(name, path + "9", "BringToTop", nullptr), 0);
     EXPECT_LT(RawCall(name, path, "CopyData", "xxay", std::int64_t(0), std::int64_t(1), big.size(), big.data()), 0);
+    // Broadcast signals are checked the same way.
+    sd_bus* raw = nullptr;
+    ASSERT_GE(sd_bus_open_user(&raw), 0);
+    for (const char* bad : { longName.c_str(), "\xC3\x28" })
+        sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", bad, 0u,
+            std::int64_t(5), std::int64_t(6));
+    sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "", 0x4Au,
+        std::int64_t(5), std::int64_t(6));
+    sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "FINE", 0u,
+        std::int64_t(7), std::int64_t(8));
+    sd_bus_flush_close_unref(raw);
+    ASSERT_TRUE(peer->WaitOut("FINE 7 8"));
     // A good one still works afterwards.
     EXPECT_GE(RawCall(name, path, "Post", "suxx", "GOOD", 0u, std::int64_t(3), std::int64_t(4)), 0);
     ASSERT_TRUE(peer->WaitOut("GOOD 3 4"));
     std::string log = peer->out();
-    EXPECT_EQ(log.find("message"), log.rfind("message")) << log;
+    int messages = 0;
+    for (auto at = log.find("message "); at != std::string::npos; at = log.find("message ", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 2) << "only FINE and GOOD:\n" << log;
     EXPECT_EQ(log.find("copydata"), std::string::npos) << log;
 }
 

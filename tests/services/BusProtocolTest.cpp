@@ -1,0 +1,100 @@
+#include "platform/bus/BusProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace platform::bus;
+
+InboundCall Call(std::string path, std::string member, std::string signature)
+{
+    InboundCall c;
+    c.path = std::move(path);
+    c.interface = path.rfind("/org/velka/Process", 0) == 0 ? kProcessInterface : kWindowInterface;
+    c.member = std::move(member);
+    c.signature = std::move(signature);
+    return c;
+}
+
+TEST(BusProtocol, InboundCallsAreCheckedBeforeAnythingIsPosted)
+{
+    InboundCall post = Call("/org/velka/Window/131072", "Post", "suxx");
+    post.name = "WM_VELKA_POPUP";
+    InboundCall longName = post;
+    longName.name.assign(256, 'A');
+    InboundCall badUtf8 = post;
+    badUtf8.name = "\xC3\x28";
+    InboundCall overlong = post;
+    overlong.name = "\xC0\xAF"; // '/' spelt in two bytes
+    InboundCall pointer = post;
+    pointer.name.clear();
+    pointer.message = 0x004A; // WM_COPYDATA by number
+    InboundCall fixed = post;
+    fixed.name.clear();
+    fixed.message = 0x3439;
+    InboundCall copy = Call("/org/velka/Window", "CopyData", "xxay");
+    copy.data.assign(kMaxCopyData, 'x');
+    InboundCall bigCopy = copy;
+    bigCopy.data.push_back('x');
+    InboundCall process = Call("/org/velka/Process", "Windows", "");
+    process.interface = kProcessInterface;
+    InboundCall wrongInterface = post;
+    wrongInterface.interface = "org.velka.Other";
+    struct Case {
+        const char* what;
+        InboundCall call;
+        Action action;
+    };
+    const Case cases[] = {
+        { "post by name", post, Action::Post },
+        { "name of 255 bytes is the limit",
+            [&] {
+                auto c = post;
+                c.name.assign(255, 'A');
+                return c;
+            }(),
+            Action::Post },
+        { "name over 255 bytes", longName, Action::Refuse },
+        { "name not UTF-8", badUtf8, Action::Refuse },
+        { "overlong UTF-8", overlong, Action::Refuse },
+        { "pointer message by number", pointer, Action::Refuse },
+        { "fixed id", fixed, Action::Post },
+        { "copy data of 64 KiB", copy, Action::CopyData },
+        { "copy data over 64 KiB", bigCopy, Action::Refuse },
+        { "window list", process, Action::Windows },
+        { "unknown method", Call("/org/velka/Window/5", "Explode", ""), Action::Refuse },
+        { "wrong signature", Call("/org/velka/Window/5", "Show", "s"), Action::Refuse },
+        { "wrong interface", wrongInterface, Action::Refuse },
+        { "leading zero", Call("/org/velka/Window/05", "Title", ""), Action::Refuse },
+        { "window 0", Call("/org/velka/Window/0", "Title", ""), Action::Refuse },
+        { "beyond 32 bits", Call("/org/velka/Window/4294967296", "Title", ""), Action::Refuse },
+        { "other object", Call("/org/velka/Windows/5", "Title", ""), Action::Refuse },
+        { "titled window", Call("/org/velka/Window", "BringToTop", ""), Action::BringToTop },
+    };
+    for (const auto& c : cases) {
+        Decision d = Decide(c.call);
+        EXPECT_EQ(d.action, c.action) << c.what;
+        EXPECT_EQ(d.action == Action::Refuse, d.error != nullptr) << c.what;
+    }
+    EXPECT_EQ(Decide(Call("/org/velka/Window/131072", "Id", "")).window, 131072u);
+    EXPECT_TRUE(Decide(Call("/org/velka/Window", "Id", "")).titled);
+}
+
+TEST(BusProtocol, NamesAndHandles)
+{
+    EXPECT_EQ(TitleBusName(u"RuDu"), "org.velka.Title.tRuDu");
+    EXPECT_EQ(TitleBusName(u"VELKA_CALLER"), "org.velka.Title.tVELKA_5FCALLER");
+    EXPECT_EQ(TitleBusName(u"a b.\u00e9"), "org.velka.Title.ta_20b_2E_C3_A9");
+    EXPECT_EQ(TitleBusName(std::u16string(300, u'x')), std::nullopt);
+    EXPECT_EQ(ProcessBusName(4242), "org.velka.Process.p4242");
+    HWND h = ForeignHandle(4194303, 0x20000);
+    EXPECT_TRUE(IsForeignHandle(h));
+    EXPECT_EQ(ForeignPid(h), 4194303u);
+    EXPECT_EQ(ForeignWindow(h), 0x20000u);
+    EXPECT_FALSE(IsForeignHandle(reinterpret_cast<HWND>(std::uintptr_t { 0x20000 })));
+    EXPECT_FALSE(IsForeignHandle(reinterpret_cast<HWND>(std::uintptr_t { 0xFFFF })));
+}
+
+}
