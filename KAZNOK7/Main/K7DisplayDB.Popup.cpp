@@ -160,8 +160,8 @@ std::u16string_view StateText(const char16_t* text, std::size_t capacity)
 
 void GetPopupText(K7DisplayState& state)
 {
-    SetLine(state, 0, {});
-    SetLine(state, 1, {});
+    SetLine(state, 0, u"");
+    SetLine(state, 1, u"");
     state.PopupIcon = 0;
     state.PopupButtons = 0;
     state.PopupPhoneGroup = 0;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr BYTE kFirstFrame = 0x10;
 constexpr int kFirstFrameDataAt = 2; // b2..b7 follow the length byte
-constexpr int kCanFrameBytes = 8;
 constexpr int kText422DataAt = 2;
 constexpr int kPictureDataAt = 7;
 

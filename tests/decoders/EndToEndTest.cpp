@@ -194,27 +194,37 @@ struct Reference {
     }
 };
 
+// One getter, called through its own type.
+template <class Fn>
+const void* CallGetter(void* handle, const char* symbol, int id)
+{
+    const auto getter = reinterpret_cast<Fn>(dlsym(handle, symbol));
+    return getter ? static_cast<const void*>(getter(id)) : nullptr;
+}
+
 // The twelve getters, by entry name.
 std::map<std::string, const void*> Getters(void* handle, int id)
 {
-    const std::pair<const char*, const char*> names[]
-        = { { "OnAudioNormalInfo", "KAZNOK7_GetAudioNormalInfo" }, { "OnAudioSoundInfo", "KAZNOK7_GetAudioNormalInfo" },
-              { "OnAudioSetupValueInfo", "KAZNOK7_GetAudioSetupValueInfo" },
-              { "OnAudioClockSettingInfo", "KAZNOK7_GetAudioClockSettingInfo" },
-              { "OnAudioBTInfo", "KAZNOK7_GetAudioBTInfo" }, { "OnAudioIPODPlayInfo", "KAZNOK7_GetAudioIPODPlayInfo" },
-              { "OnAudioUSBPlayInfo", "KAZNOK7_GetAudioUSBPlayInfo" },
-              { "OnAudioMyMusicPlayInfo", "KAZNOK7_GetAudioMyMusicPlayInfo" },
-              { "OnAudioRadioInfo", "KAZNOK7_GetAudioRadioInfo" },
-              { "OnAudioMediaPlayInfo", "KAZNOK7_GetAudioMediaPlayInfo" },
-              { "OnCANStringData", "KAZNOK7_GetAudioStringData" }, { "On422StringData", "KAZNOK7_GetAudioStringData" },
-              { "OnAHUCurrentTime", "KAZNOK7_GetAHUCurrentTime" },
-              { "OnAHUExternaltempInfo", "KAZNOK7_GetAHUExternaltempInfo" } };
     std::map<std::string, const void*> out;
-    for (const auto& [entry, symbol] : names) {
-        using Getter = const void* (*)(int);
-        const auto getter = reinterpret_cast<Getter>(dlsym(handle, symbol));
-        out[entry] = getter ? getter(id) : nullptr;
-    }
+    out["OnAudioNormalInfo"] = CallGetter<KAZNOK7_GetAudioNormalInfoFn>(handle, "KAZNOK7_GetAudioNormalInfo", id);
+    out["OnAudioSoundInfo"] = out["OnAudioNormalInfo"];
+    out["OnAudioSetupValueInfo"]
+        = CallGetter<KAZNOK7_GetAudioSetupValueInfoFn>(handle, "KAZNOK7_GetAudioSetupValueInfo", id);
+    out["OnAudioClockSettingInfo"]
+        = CallGetter<KAZNOK7_GetAudioClockSettingInfoFn>(handle, "KAZNOK7_GetAudioClockSettingInfo", id);
+    out["OnAudioBTInfo"] = CallGetter<KAZNOK7_GetAudioBTInfoFn>(handle, "KAZNOK7_GetAudioBTInfo", id);
+    out["OnAudioIPODPlayInfo"] = CallGetter<KAZNOK7_GetAudioIPODPlayInfoFn>(handle, "KAZNOK7_GetAudioIPODPlayInfo", id);
+    out["OnAudioUSBPlayInfo"] = CallGetter<KAZNOK7_GetAudioUSBPlayInfoFn>(handle, "KAZNOK7_GetAudioUSBPlayInfo", id);
+    out["OnAudioMyMusicPlayInfo"]
+        = CallGetter<KAZNOK7_GetAudioMyMusicPlayInfoFn>(handle, "KAZNOK7_GetAudioMyMusicPlayInfo", id);
+    out["OnAudioRadioInfo"] = CallGetter<KAZNOK7_GetAudioRadioInfoFn>(handle, "KAZNOK7_GetAudioRadioInfo", id);
+    out["OnAudioMediaPlayInfo"]
+        = CallGetter<KAZNOK7_GetAudioMediaPlayInfoFn>(handle, "KAZNOK7_GetAudioMediaPlayInfo", id);
+    out["OnCANStringData"] = CallGetter<KAZNOK7_GetAudioStringDataFn>(handle, "KAZNOK7_GetAudioStringData", id);
+    out["On422StringData"] = out["OnCANStringData"];
+    out["OnAHUCurrentTime"] = CallGetter<KAZNOK7_GetAHUCurrentTimeFn>(handle, "KAZNOK7_GetAHUCurrentTime", id);
+    out["OnAHUExternaltempInfo"]
+        = CallGetter<KAZNOK7_GetAHUExternaltempInfoFn>(handle, "KAZNOK7_GetAHUExternaltempInfo", id);
     return out;
 }
 

@@ -28,7 +28,7 @@ TYPED_TEST(Popup, CodeZeroAndUnlistedCodesShowNothing)
         EXPECT_EQ(this->Line(1), "") << int(code);
         EXPECT_EQ(this->Line(2), "다시 시도하세요.") << "line 3 is left as it was";
         EXPECT_EQ(s.PopupIcon + s.PopupButtons + s.PopupPhoneGroup + s.PopupNameFirst, 0);
-        EXPECT_EQ(this->normal().PopupActive, code != 0 ? 1 : 0);
+        EXPECT_EQ(+this->normal().PopupActive, code != 0 ? 1 : 0);
     }
 }
 
@@ -38,8 +38,8 @@ TYPED_TEST(Popup, FileCountFromPhoneWord3)
     this->Show(0x32);
     EXPECT_EQ(this->Line(0), "12개의 파일을");
     EXPECT_EQ(this->Line(1), "삭제하시겠습니까?");
-    EXPECT_EQ(this->normal().PopupIcon, 1);
-    EXPECT_EQ(this->normal().PopupButtons, 5);
+    EXPECT_EQ(+this->normal().PopupIcon, 1);
+    EXPECT_EQ(+this->normal().PopupButtons, 5);
     this->Can(0x102, { 0, 0, 0, 0xFF, 0xFF, 0, 0, 0 });
     this->Show(0x33);
     EXPECT_EQ(this->Line(0), "65535개의 파일을");
@@ -49,7 +49,7 @@ TYPED_TEST(Popup, CopyDoneWithoutTextKeepsLineThree)
 {
     this->Show(0x23);
     this->Show(0xE0);
-    EXPECT_EQ(this->state().PopupLineCount, 3);
+    EXPECT_EQ(+this->state().PopupLineCount, 3);
     EXPECT_EQ(this->Line(0), "복사가 완료되었습니다.");
     EXPECT_EQ(this->Line(1), "");
     EXPECT_EQ(this->Line(2), "다시 시도하세요.");
@@ -66,19 +66,19 @@ TYPED_TEST(Popup, IncomingCallShowsTwoCanTexts)
     EXPECT_EQ(this->Line(0), "전화가 왔습니다.");
     EXPECT_EQ(this->Line(1), "KIM");
     EXPECT_EQ(this->Line(2), "010");
-    EXPECT_EQ(this->normal().PopupLineCount, 3);
-    EXPECT_EQ(this->normal().PopupIcon, 2);
-    EXPECT_EQ(this->normal().PopupButtons, 2);
-    EXPECT_EQ(this->normal().PopupPhoneGroup, 1);
+    EXPECT_EQ(+this->normal().PopupLineCount, 3);
+    EXPECT_EQ(+this->normal().PopupIcon, 2);
+    EXPECT_EQ(+this->normal().PopupButtons, 2);
+    EXPECT_EQ(+this->normal().PopupPhoneGroup, 1);
 }
 
 TYPED_TEST(Popup, TimeDisplayResetsTheCode)
 {
     this->Show(0xF0);
     EXPECT_EQ(this->Line(0), "시간표시");
-    EXPECT_EQ(this->state().PopupCode, 0);
+    EXPECT_EQ(+this->state().PopupCode, 0);
     this->Show(0xF0);
-    EXPECT_EQ(this->state().PreviousPopupCode, 0);
+    EXPECT_EQ(+this->state().PreviousPopupCode, 0);
 }
 
 // Every listed code against a copy of the table typed separately (UTF-8).
@@ -127,7 +127,7 @@ TYPED_TEST(Popup, EveryListedTextAndAttribute)
         }
         ++rows;
     }
-    EXPECT_EQ(rows, 73);
+    EXPECT_EQ(+rows, 73);
 }
 
 }

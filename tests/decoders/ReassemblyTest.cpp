@@ -86,7 +86,7 @@ TYPED_TEST(MultiFrame, RecordCompletesWithTheFrameOfItsLastByte)
     EXPECT_EQ(this->log.Count("OnCANStringData"), 1);
     EXPECT_EQ(Text(this->state().CanTexts[0]), "ABCDEFGHIJ");
     EXPECT_EQ(VELKA_FIELD(this->library.strings.CanTexts[0]), "ABCDEFGHIJ");
-    EXPECT_EQ(this->library.strings.CanTextKind, 11);
+    EXPECT_EQ(+this->library.strings.CanTextKind, 11);
     // The 'Z' waits in the cleared buffer; the next first frame drops it.
     this->Message(0x3480, { 0x10, 0x06, 0x23, 0x02, 'O', 'K', 0, 0 });
     EXPECT_EQ(this->log.Count("OnCANStringData"), 1);
@@ -103,7 +103,7 @@ TYPED_TEST(MultiFrame, ConsecutiveFramesWithoutAFirstStayInBounds)
     for (int i = 0; i < 40; ++i)
         this->Message(0x3480, { 0x21, 'x', 'x', 'x', 'x', 'x', 'x', 'x' });
     EXPECT_EQ(this->log.Count("OnCANStringData"), 1);
-    EXPECT_EQ(this->state().CanTextCount, 3) << "the third field takes the four bytes left";
+    EXPECT_EQ(+this->state().CanTextCount, 3) << "the third field takes the four bytes left";
     EXPECT_EQ(Text(this->state().CanTexts[0]).size(), 127u);
 }
 
@@ -199,7 +199,7 @@ TYPED_TEST(Text422Message, LengthFieldBeyondTheBytesOrTheBuffer)
     }
     big.resize(602, 'z');
     this->Message(0x2016, big);
-    EXPECT_EQ(this->state().Text422Count, 3);
+    EXPECT_EQ(+this->state().Text422Count, 3);
     EXPECT_EQ(Text(this->state().Text422Texts[2]), std::string(127, 'r'));
     EXPECT_EQ(this->log.Count("On422StringData"), 2);
 
@@ -211,10 +211,10 @@ TYPED_TEST(Text422Message, ClassOneFiveGivesScreenCode33)
 {
     this->Message(0x2016, { 0x08, 0x00, 0x7F, 0, 0, 0, 0, 0, 0x01, 0x05 });
     EXPECT_EQ(this->log.Count("On422StringData"), 1);
-    EXPECT_EQ(this->state().Text422Attributes[0], 1);
-    EXPECT_EQ(this->state().Text422Attributes[1], 0xFF);
-    EXPECT_EQ(this->library.strings.Text422Attributes[1], 33);
-    EXPECT_EQ(this->library.strings.Text422Count, 0);
+    EXPECT_EQ(+this->state().Text422Attributes[0], 1);
+    EXPECT_EQ(+this->state().Text422Attributes[1], 0xFF);
+    EXPECT_EQ(+this->library.strings.Text422Attributes[1], 33);
+    EXPECT_EQ(+this->library.strings.Text422Count, 0);
 }
 
 // ---- run-length decoding -----------------------------------------------------------
@@ -253,7 +253,7 @@ TEST(RunLength, OutputLimitWithGuards)
     for (int limit : { 0, 1, 10, 255, 256, 2048 }) {
         Bytes out(static_cast<std::size_t>(limit + 2 * kGuard), 0xA5);
         const int n = DecodeRunLength(input.data(), 65535, static_cast<int>(input.size()), out.data() + kGuard, limit);
-        EXPECT_EQ(n, std::min(limit, 7 * 255 + 1 + 3 * 255)) << limit;
+        EXPECT_EQ(+n, std::min(limit, 7 * 255 + 1 + 3 * 255)) << limit;
         EXPECT_TRUE(std::all_of(out.begin(), out.begin() + kGuard, [](BYTE b) { return b == 0xA5; }));
         EXPECT_TRUE(std::all_of(out.end() - kGuard, out.end(), [](BYTE b) { return b == 0xA5; })) << limit;
     }
@@ -292,7 +292,7 @@ TYPED_TEST(Picture, ThreeSegmentsAndARepeat)
     this->Send(Segment(0x50, 3, 3, 1, 3, { 5, 6, 7, 8 }));
     this->Send(Segment(0x51, 3, 3, 2, 3, { 9, 10, 11, 12 }));
     EXPECT_EQ(this->log.entries, (std::vector<std::string> { "OnPictureClear", "OnPictureInfo" }));
-    EXPECT_EQ(this->host().PictureKind, 17) << "the kind of the last segment";
+    EXPECT_EQ(+this->host().PictureKind, 17) << "the kind of the last segment";
     // L1 3 reads positions 0..3 and the count grows by 3: later segments overlap.
     const Bytes pixels(this->host().Pixels, this->host().Pixels + 11);
     EXPECT_EQ(pixels, (Bytes { 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 0 }));
@@ -310,8 +310,8 @@ TYPED_TEST(Picture, CountZeroCompletesAtOnceAndBadHeadersReset)
 {
     this->Send(Segment(0x01, 0, 0, 0, 0, { 0x33 }));
     EXPECT_EQ(this->log.entries, (std::vector<std::string> { "OnPictureClear", "OnPictureInfo" }));
-    EXPECT_EQ(this->host().Pixels[0], 0x33);
-    EXPECT_EQ(this->host().PictureKind, 1);
+    EXPECT_EQ(+this->host().Pixels[0], 0x33);
+    EXPECT_EQ(+this->host().PictureKind, 1);
     const Bytes bad[] = { Segment(1, 1, 2, 0, 1, { 0 }), Segment(1, 3000, 2049, 0, 1, { 0 }),
         Segment(1, 1, 1, 0, 11, { 0 }), Segment(1, 1, 1, 10, 10, { 0 }) };
     for (const Bytes& segment : bad) {
@@ -345,11 +345,11 @@ TYPED_TEST(Picture, CountAtTheEndOfThePixels)
         ++index;
     }
     this->Send(Segment(0x50, 2048, 0, index++, 10, Run(0xAB, 2048)));
-    EXPECT_EQ(picture.Pixels[9989], 5);
-    EXPECT_EQ(picture.Pixels[9990], 0xAB);
+    EXPECT_EQ(+picture.Pixels[9989], 5);
+    EXPECT_EQ(+picture.Pixels[9990], 0xAB);
     EXPECT_EQ(picture.Pixels[kPicturePixels - 1], 0xAB);
     // The state's tick (right after the pixels) is untouched.
-    EXPECT_EQ(picture.TickCount, 0u);
+    EXPECT_EQ(+picture.TickCount, 0u);
     EXPECT_EQ(this->library.lastKey051, -1);
     // The count is now above 10000: the next segment resets.
     this->ClearLog();
@@ -368,7 +368,7 @@ TYPED_TEST(Picture, FivePlainSegmentsArrivePixelForPixel)
     }
     EXPECT_EQ(this->log.entries, (std::vector<std::string> { "OnPictureClear", "OnPictureInfo" }));
     EXPECT_EQ(Bytes(this->host().Pixels, this->host().Pixels + kPicturePixels), expected);
-    EXPECT_EQ(this->host().PictureKind, 8);
+    EXPECT_EQ(+this->host().PictureKind, 8);
 }
 
 }
