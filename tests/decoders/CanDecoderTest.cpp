@@ -232,10 +232,15 @@ TYPED_TEST(CanDecoder, ClimateStatusFanAndShowRequest)
     EXPECT_EQ(+r.DualOn, 1);
     EXPECT_EQ(+r.AirClean, 2);
     EXPECT_EQ(+r.AirFlowMode, 2);
+    EXPECT_EQ(+r.AutoOn, 1);
+    EXPECT_EQ(+r.AirIntake, 1);
     this->ClearLog();
-    this->Can(0x132, { 0xFF, 0x10, 0x0C, 0, 0, 0, 0, 0 });
+    this->Can(0x132, { 0xFF, 0x14, 0x0C, 0, 0, 0, 0, 0 });
     EXPECT_EQ(this->log.entries, std::vector<std::string> { "OnAHUStatusInfo" }) << "b0 0xFF shows nothing";
     EXPECT_EQ(+r.ACOn, 0);
+    EXPECT_EQ(+r.AirIntake, 2);
+    EXPECT_EQ(+r.AutoOn, 0);
+    EXPECT_EQ(+r.DualOn, 0);
 }
 
 TYPED_TEST(CanDecoder, PlayTimesAndValues)
