@@ -224,7 +224,7 @@ TYPED_TEST(CanDecoder, ClimateStatusFanAndShowRequest)
         EXPECT_EQ(+this->library.ahuStatus.FanSpeed, speed) << int(b7);
     }
     this->ClearLog();
-    this->Can(0x132, { 0x02, 0x10, 0x0D, 0x11, 0, 0x20, 0, 0 });
+    this->Can(0x132, { 0x02, 0x11, 0x0D, 0x11, 0, 0x20, 0, 0 });
     ASSERT_EQ(this->log.entries, (std::vector<std::string> { "OnAHUStatusInfo", "OnAHUShowRequest" }));
     const AHUStatusInfo& r = this->library.ahuStatus;
     EXPECT_EQ(+r.ACOn, 1);
