@@ -11,7 +11,7 @@ using namespace velka::test;
 
 namespace {
 
-using DrawMainTest = DrawMainFixture;
+using TavrinDrawMainTest = DrawMainFixture;
 
 // Every pixel of `rect` in `buffer` comes from bitmap `id` at (source + offset).
 ::testing::AssertionResult ShowsBitmap(
@@ -35,7 +35,7 @@ using DrawMainTest = DrawMainFixture;
     return ShowsBitmap(buffer, rect, IDB_BACKGROUND, POINT { rect.left, rect.top });
 }
 
-TEST_F(DrawMainTest, LoadsEveryBitmapAtItsSize)
+TEST_F(TavrinDrawMainTest, LoadsEveryBitmapAtItsSize)
 {
     ASSERT_TRUE(InitDraw());
     int loaded = 0;
@@ -52,7 +52,7 @@ TEST_F(DrawMainTest, LoadsEveryBitmapAtItsSize)
     EXPECT_EQ(loaded, kBitmapCount);
 }
 
-TEST_F(DrawMainTest, OneMissingOrMisSizedBitmapFailsInit)
+TEST_F(TavrinDrawMainTest, OneMissingOrMisSizedBitmapFailsInit)
 {
     struct Case {
         const char* name;
@@ -82,7 +82,7 @@ TEST_F(DrawMainTest, OneMissingOrMisSizedBitmapFailsInit)
     platform::gfx::SetResourceDirectory("");
 }
 
-TEST_F(DrawMainTest, TargetNeedsElevenPixels)
+TEST_F(TavrinDrawMainTest, TargetNeedsElevenPixels)
 {
     ASSERT_TRUE(InitDraw());
     CDC* dc = fullWork.GetDC();
@@ -94,7 +94,7 @@ TEST_F(DrawMainTest, TargetNeedsElevenPixels)
     EXPECT_TRUE(draw.Paint(dc));
 }
 
-TEST_F(DrawMainTest, HiddenPaintsNothing)
+TEST_F(TavrinDrawMainTest, HiddenPaintsNothing)
 {
     ASSERT_TRUE(InitDraw());
     fullWork.Clear();
@@ -102,7 +102,7 @@ TEST_F(DrawMainTest, HiddenPaintsNothing)
     EXPECT_EQ(PixelOf(fullWork, 400, 300), 0x000000u);
 }
 
-TEST_F(DrawMainTest, FullScreenIsBackgroundAndTimerButton)
+TEST_F(TavrinDrawMainTest, FullScreenIsBackgroundAndTimerButton)
 {
     ASSERT_TRUE(InitDraw());
     for (int setting = 0; setting <= 3; ++setting) {
@@ -120,7 +120,7 @@ TEST_F(DrawMainTest, FullScreenIsBackgroundAndTimerButton)
     EXPECT_EQ(draw.GetAutoHideIndicator(), 3);
 }
 
-TEST_F(DrawMainTest, FirmwareNoticeOnlyForOne)
+TEST_F(TavrinDrawMainTest, FirmwareNoticeOnlyForOne)
 {
     ASSERT_TRUE(InitDraw());
     draw.SetFirmwareNotice(2);
@@ -132,7 +132,7 @@ TEST_F(DrawMainTest, FirmwareNoticeOnlyForOne)
     EXPECT_TRUE(draw.IsFirmwareNoticeShown());
 }
 
-TEST_F(DrawMainTest, BarsWithTheirMoveButton)
+TEST_F(TavrinDrawMainTest, BarsWithTheirMoveButton)
 {
     ASSERT_TRUE(InitDraw());
     struct Case {
@@ -235,7 +235,7 @@ const std::vector<Sequence>& Sequences()
     return sequences;
 }
 
-TEST_F(DrawMainTest, InvalidationSequences)
+TEST_F(TavrinDrawMainTest, InvalidationSequences)
 {
     ASSERT_TRUE(InitDraw());
     for (const Sequence& s : Sequences()) {
@@ -247,7 +247,7 @@ TEST_F(DrawMainTest, InvalidationSequences)
     }
 }
 
-TEST_F(DrawMainTest, NothingInvalidatedBeforeInit)
+TEST_F(TavrinDrawMainTest, NothingInvalidatedBeforeInit)
 {
     for (const Sequence& s : Sequences())
         s.call(draw);
@@ -261,7 +261,7 @@ TEST_F(DrawMainTest, NothingInvalidatedBeforeInit)
     EXPECT_EQ(fresh.GetAudioScreen(), SCREEN_SETUP);
 }
 
-TEST_F(DrawMainTest, AudioBarTypeInvalidatesTheBarOnceATargetIsSet)
+TEST_F(TavrinDrawMainTest, AudioBarTypeInvalidatesTheBarOnceATargetIsSet)
 {
     ASSERT_TRUE(InitDraw());
     draw.SetDisplayType(DISPLAY_AUDIO_BAR);
@@ -276,7 +276,7 @@ TEST_F(DrawMainTest, AudioBarTypeInvalidatesTheBarOnceATargetIsSet)
     EXPECT_TRUE(invalidations.RectsOf(owner.m_hWnd).empty());
 }
 
-TEST_F(DrawMainTest, ClockTickInvalidatesByAudioMode)
+TEST_F(TavrinDrawMainTest, ClockTickInvalidatesByAudioMode)
 {
     ASSERT_TRUE(InitDraw());
     const CTime first(2026, 12, 12, 9, 30, 0);
@@ -294,7 +294,7 @@ TEST_F(DrawMainTest, ClockTickInvalidatesByAudioMode)
     EXPECT_EQ(draw.GetLastClockTime(), second);
 }
 
-TEST(DrawMainClockTest, StartsAtTheCurrentTime)
+TEST(TavrinDrawMainClockTest, StartsAtTheCurrentTime)
 {
     const CTime before = CTime::GetCurrentTime();
     CDrawMain draw;
@@ -304,7 +304,7 @@ TEST(DrawMainClockTest, StartsAtTheCurrentTime)
 
 // ---- Bluetooth icons and text ----
 
-TEST_F(DrawMainTest, BluetoothIconsByState)
+TEST_F(TavrinDrawMainTest, BluetoothIconsByState)
 {
     ASSERT_TRUE(InitDraw());
     const RECT frameOfBT = MakeRect(g_rcBTIcon.left, g_rcBTIcon.top, 27, 27);
@@ -332,7 +332,7 @@ TEST_F(DrawMainTest, BluetoothIconsByState)
     }
 }
 
-TEST_F(DrawMainTest, BluetoothAudioText)
+TEST_F(TavrinDrawMainTest, BluetoothAudioText)
 {
     ASSERT_TRUE(InitDraw());
     struct Case {
@@ -364,7 +364,7 @@ TEST_F(DrawMainTest, BluetoothAudioText)
 
 // ---- the picture ----
 
-TEST(PictureConversionTest, Rgb332ToColour)
+TEST(TavrinPictureConversionTest, Rgb332ToColour)
 {
     const std::pair<BYTE, COLORREF> cases[] = { { 0x00, RGB(0, 0, 0) }, { 0xFF, RGB(230, 226, 197) },
         { 0xE0, RGB(230, 0, 0) }, { 0x1C, RGB(0, 226, 0) }, { 0x03, RGB(0, 0, 197) }, { 0x92, RGB(131, 129, 131) } };
@@ -375,7 +375,7 @@ TEST(PictureConversionTest, Rgb332ToColour)
         EXPECT_NE(CDrawMain::Rgb565ToColorRef(CDrawMain::Rgb332ToRgb565(static_cast<BYTE>(b))), 0x0000FF72u);
 }
 
-TEST_F(DrawMainTest, RenderKeepsKindsOfPictureScreensOnly)
+TEST_F(TavrinDrawMainTest, RenderKeepsKindsOfPictureScreensOnly)
 {
     ASSERT_TRUE(InitDraw());
     std::vector<BYTE> pixels(kPicturePixels, 0xFF);
@@ -398,7 +398,7 @@ TEST_F(DrawMainTest, RenderKeepsKindsOfPictureScreensOnly)
 
 // ---- layout ----
 
-TEST(LayoutTest, ButtonSetsCoverTheBarExactly)
+TEST(TavrinLayoutTest, ButtonSetsCoverTheBarExactly)
 {
     auto covers = [](const auto& cells) {
         LONG x = g_rcButtonBar.left;
@@ -415,7 +415,7 @@ TEST(LayoutTest, ButtonSetsCoverTheBarExactly)
     EXPECT_TRUE(covers(g_rcButtonsOf2));
 }
 
-TEST(LayoutTest, CopiesEqualTheirSources)
+TEST(TavrinLayoutTest, CopiesEqualTheirSources)
 {
     EXPECT_EQ(g_rcVoltageDigits, g_rcVoltageDigitsOnClock);
     EXPECT_EQ(g_rcOutsideTempDigits, g_rcOutsideTempDigitsOnClock);
@@ -424,7 +424,7 @@ TEST(LayoutTest, CopiesEqualTheirSources)
     EXPECT_EQ(g_rcAudioBarBTText, g_rcAudioBarMessage);
 }
 
-TEST(LayoutTest, PlacesStayInsideTheirSpaces)
+TEST(TavrinLayoutTest, PlacesStayInsideTheirSpaces)
 {
     const RECT full[] = { g_rcCentre, g_rcClockPanel, g_rcButtonBar, g_rcVolume, g_rcPicture, g_rcFirmwareNotice,
         g_rcDownloadAnimation, g_rcSourceSpareText, g_rcLoadingText, g_rcCallKeypad, g_rcTimerButton, g_rcHideButton,

@@ -36,7 +36,7 @@ std::string Trimmed(std::string text)
 }
 
 // A copy of the program and its bitmaps, a private bus and private state.
-class ProgramTest : public ::testing::Test {
+class TavrinProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -114,7 +114,7 @@ protected:
     std::vector<std::string> m_started;
 };
 
-TEST_F(ProgramTest, RunsWritesItsFilesAndEndsOnClose)
+TEST_F(TavrinProgramTest, RunsWritesItsFilesAndEndsOnClose)
 {
     const std::string pid = StartTavrin();
     EXPECT_EQ(ReadFileBytes(bin("Tavrin.cfg")), "1\r\n0\r\n0\r\n0\r\n");
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, RunsWritesItsFilesAndEndsOnClose)
     EXPECT_TRUE(SorbelGone());
 }
 
-TEST_F(ProgramTest, EndsOnSigterm)
+TEST_F(TavrinProgramTest, EndsOnSigterm)
 {
     const std::string pid = StartTavrin();
     ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
@@ -155,11 +155,11 @@ TEST_F(ProgramTest, EndsOnSigterm)
 
 // The test holds the single-instance mutex itself, so every start is a
 // second instance; a stand-in window plays the first.
-class SecondInstanceTest : public ProgramTest {
+class TavrinSecondInstanceTest : public TavrinProgramTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
+        TavrinProgramTest::SetUp();
         if (IsSkipped())
             return;
         m_mutex = CreateMutexW(nullptr, FALSE, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}");
@@ -181,7 +181,7 @@ protected:
     {
         if (m_mutex)
             CloseHandle(m_mutex);
-        ProgramTest::TearDown();
+        TavrinProgramTest::TearDown();
     }
     std::string FirstLog() const { return ReadFileBytes(dir.file("first.out")); }
 
@@ -189,7 +189,7 @@ protected:
     std::string m_first;
 };
 
-TEST_F(SecondInstanceTest, WakesTheFirstAndEnds)
+TEST_F(TavrinSecondInstanceTest, WakesTheFirstAndEnds)
 {
     WriteFileBytes(bin("Tavrin.proc"), m_first + "\r\n");
     Start("./Tavrin", "tavrin");
@@ -206,7 +206,7 @@ TEST_F(SecondInstanceTest, WakesTheFirstAndEnds)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL"));
 }
 
-TEST_F(SecondInstanceTest, BadProcessFilesWakeNothing)
+TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothing)
 {
     struct Case {
         const char* name;

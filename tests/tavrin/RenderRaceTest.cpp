@@ -9,9 +9,9 @@ using namespace velka::test;
 
 namespace {
 
-using RenderRaceTest = DrawMainFixture;
+using TavrinRenderRaceTest = DrawMainFixture;
 
-TEST_F(RenderRaceTest, PaintSeesWholePictures)
+TEST_F(TavrinRenderRaceTest, PaintSeesWholePictures)
 {
     ASSERT_TRUE(InitDraw());
     const std::vector<BYTE> dark(kPicturePixels, 0x00);

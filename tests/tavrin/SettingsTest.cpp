@@ -36,7 +36,7 @@ const Case kCases[] = {
     { "above three kept", "7\r\n1\r\n0\r\n1\r\n", TRUE, 7, 1, 0, 1, "7\r\n1\r\n0\r\n1\r\n" },
 };
 
-TEST(SettingsFileTest, LoadAndSaveCases)
+TEST(TavrinSettingsFileTest, LoadAndSaveCases)
 {
     for (const Case& c : kCases) {
         ScratchDir dir;
@@ -59,7 +59,7 @@ TEST(SettingsFileTest, LoadAndSaveCases)
 }
 
 // The long line: 63 digits of 7 saturate; its rest is the second line.
-TEST(SettingsFileTest, LongLineRestIsTheNextLine)
+TEST(TavrinSettingsFileTest, LongLineRestIsTheNextLine)
 {
     ScratchDir dir;
     const std::string path = dir.file("Tavrin.cfg");
@@ -72,7 +72,7 @@ TEST(SettingsFileTest, LongLineRestIsTheNextLine)
     EXPECT_EQ(settings.GetValue3(), 0);
 }
 
-TEST(SettingsFileTest, SaveIntoAMissingFolderFailsAndLeavesNothing)
+TEST(TavrinSettingsFileTest, SaveIntoAMissingFolderFailsAndLeavesNothing)
 {
     ScratchDir dir;
     CSettingsFile settings;
@@ -81,7 +81,7 @@ TEST(SettingsFileTest, SaveIntoAMissingFolderFailsAndLeavesNothing)
     EXPECT_FALSE(settings.Load());
 }
 
-TEST(SettingsFileTest, SaveReplacesTheFileWhole)
+TEST(TavrinSettingsFileTest, SaveReplacesTheFileWhole)
 {
     ScratchDir dir;
     const std::string path = dir.file("Tavrin.cfg");
@@ -94,7 +94,7 @@ TEST(SettingsFileTest, SaveReplacesTheFileWhole)
     EXPECT_EQ(ReadFileBytes(path), "2\r\n0\r\n0\r\n0\r\n");
 }
 
-TEST(DecimalValueTest, RuntimeConversion)
+TEST(TavrinDecimalValueTest, RuntimeConversion)
 {
     const std::pair<const char*, int> cases[]
         = { { "42", 42 }, { "  -17x", -17 }, { "+5", 5 }, { "", 0 }, { "abc", 0 }, { "2147483647", INT_MAX },

@@ -37,7 +37,7 @@ std::unique_ptr<AudioStringData> RecordCAN(int kind, int count, char16_t fill)
     return record;
 }
 
-class StoreTest : public ::testing::Test {
+class TavrinStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,14 +46,14 @@ protected:
     }
 };
 
-TEST(StoreBeforeInit, RefusesEveryRecord)
+TEST(TavrinStoreBeforeInit, RefusesEveryRecord)
 {
     g_StringDataStore.Clear();
     EXPECT_FALSE(g_StringDataStore.Store422StringData(*Record422(0, 1, u'a')));
     EXPECT_FALSE(g_StringDataStore.StoreCANStringData(*RecordCAN(0, 1, u'a')));
 }
 
-TEST_F(StoreTest, InitFillsDefaultSlotsOnce)
+TEST_F(TavrinStoreTest, InitFillsDefaultSlotsOnce)
 {
     g_StringDataStore.Init();
     ASSERT_EQ(g_K7422StringHistory.size(), 34u);
@@ -71,7 +71,7 @@ TEST_F(StoreTest, InitFillsDefaultSlotsOnce)
     }
 }
 
-TEST_F(StoreTest, SlotIndexesAtTheEdges)
+TEST_F(TavrinStoreTest, SlotIndexesAtTheEdges)
 {
     struct Case {
         bool side422;
@@ -101,7 +101,7 @@ TEST_F(StoreTest, SlotIndexesAtTheEdges)
     EXPECT_NE(g_K7CANStringHistory[14].m_nTick, 0u);
 }
 
-TEST_F(StoreTest, CountsAboveFiveCopyFiveAndNegativeNone)
+TEST_F(TavrinStoreTest, CountsAboveFiveCopyFiveAndNegativeNone)
 {
     ASSERT_TRUE(g_StringDataStore.Store422StringData(*Record422(3, 7, u'a')));
     const auto& slot = g_K7422StringHistory[3];
@@ -120,7 +120,7 @@ TEST_F(StoreTest, CountsAboveFiveCopyFiveAndNegativeNone)
     EXPECT_EQ(g_K7CANStringHistory[5].m_szTexts[0][0], 0);
 }
 
-TEST_F(StoreTest, UnterminatedTextIsCutAndTerminated)
+TEST_F(TavrinStoreTest, UnterminatedTextIsCutAndTerminated)
 {
     auto record = Record422(1, 1, u'a');
     // Fill the whole 512-unit field, leaving no terminator.
@@ -133,7 +133,7 @@ TEST_F(StoreTest, UnterminatedTextIsCutAndTerminated)
     EXPECT_EQ(text[511], 0);
 }
 
-TEST(DisplayDataTest, StoreReturnsThePreviousRecord)
+TEST(TavrinDisplayDataTest, StoreReturnsThePreviousRecord)
 {
     AudioRadioInfo delivered;
     delivered.RadioBand = 2;
@@ -148,7 +148,7 @@ TEST(DisplayDataTest, StoreReturnsThePreviousRecord)
 
 // A writer stores whole records and text slots while a painter reads them
 // under the lock: the painter must never see a mix of two records.
-TEST_F(StoreTest, PainterNeverSeesHalfARecord)
+TEST_F(TavrinStoreTest, PainterNeverSeesHalfARecord)
 {
     std::atomic<bool> stop { false };
     std::atomic<int> torn { 0 };
@@ -178,7 +178,7 @@ TEST_F(StoreTest, PainterNeverSeesHalfARecord)
     EXPECT_EQ(g_DisplayData.GetAudioMode(), 1999 % kAudioModeCount);
 }
 
-TEST(GlobalsTest, BuiltInTableOrder)
+TEST(TavrinGlobalsTest, BuiltInTableOrder)
 {
     const std::vector<std::string> expected { "g_InstanceMutex", "theApp", "g_DisplayData", "g_DrawMain", "g_BridgeDll",
         "g_StringDataStore", "g_K7422StringHistory", "g_K7CANStringHistory" };
@@ -188,7 +188,7 @@ TEST(GlobalsTest, BuiltInTableOrder)
     EXPECT_NE(WM_SH_VELKASHOW, WM_FW_DNLD_MESSAGE);
 }
 
-TEST(GlobalsDeathTest, DestroyedInReverseOrder)
+TEST(TavrinGlobalsDeathTest, DestroyedInReverseOrder)
 {
     setenv("VELKA_TAVRIN_LIFETIME", "1", 1);
     EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0),
