@@ -29,26 +29,36 @@ function(velka_add_child_directories)
     endforeach()
 endfunction()
 
-# velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL])
-# THREADED tests also run in the ThreadSanitizer build; SERIAL ones never run
-# beside another test (they time things or hold shared resources).
+# velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [TIMEOUT s])
+# THREADED tests (label "threaded") also run in the ThreadSanitizer build;
+# SERIAL ones never run beside another test (they time things or hold shared
+# resources). Others carry the label "unit".
 function(velka_add_test name)
     cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(VELKA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
+        # Defined, so folders may still set its properties, but never built.
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support GTest::gmock GTest::gtest_main)
+        return()
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support GTest::gmock GTest::gtest_main Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(labels unit)
+    # One label each: a list would be split into property names on the way
+    # through gtest_discover_tests.
+    set(label unit)
     if(ARG_THREADED)
-        list(APPEND labels threaded)
+        set(label threaded)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    set(props LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+    set(serial FALSE)
     if(ARG_SERIAL)
-        list(APPEND props RUN_SERIAL TRUE)
+        set(serial TRUE)
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial})
 endfunction()
 
 # velka_add_fuzzer(name SOURCES ... [LIBS ...])
@@ -57,6 +67,11 @@ endfunction()
 function(velka_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(NOT VELKA_FUZZ_TARGETS)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+        return()
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     if(VELKA_FUZZ)
