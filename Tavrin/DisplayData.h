@@ -54,10 +54,12 @@ public:
     AHUModeInfo* GetAHUModeInfo() { return &g_AHUModeInfo; }
     ModuleStatusInfo* GetModuleStatusInfo() { return &g_ModuleStatusInfo; }
 
-    // The audio mode of the stored main record, read under the data lock.
+    // The audio mode of the stored main record, read under the data lock; so
+    // never called with the lock held (painters read the record directly).
     int GetAudioMode();
 
-    // The one lock of the records and the text histories.
+    // The one lock of the records and the text histories. Not recursive:
+    // nothing that runs under it takes it again.
     static std::mutex& DataLock();
 
     // Whole-record copy under the lock; returns the record as it was, so the
