@@ -17,6 +17,12 @@ elseif(NOT VELKA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VELKA_SANITIZE must be empty, address or thread")
 endif()
 
+# Coverage counters in every library, so the fuzzers see into the code they
+# drive and not only into their own file.
+if(VELKA_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Adds every child folder of the current one that has a CMakeLists.txt, so a
 # new area of tests, benchmarks or fuzz targets needs no edit here.
 function(velka_add_child_directories)
