@@ -130,6 +130,17 @@ TEST_F(TavrinProgramTest, RunsWritesItsFilesAndEndsOnClose)
                     "1\0",
             10));
 
+    // The overlay starts hidden: the screen shows its plain background only.
+    Start(Tool("velka-display' snapshot '" + dir.file("shot.png") + "'"), "shot");
+    ASSERT_EQ(Status("shot"), 0);
+    platform::gfx::Surface shot;
+    ASSERT_TRUE(platform::gfx::ReadPng(dir.file("shot.png"), shot));
+    int lit = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            lit += shot.At(x, y) != 0x000000;
+    EXPECT_EQ(lit, 0);
+
     // A second start ends at once, whatever the first is doing.
     Start("./Tavrin", "second");
     EXPECT_EQ(Status("second"), 0);
