@@ -63,8 +63,12 @@ function(velka_add_test name)
     if(ARG_SERIAL)
         set(serial TRUE)
     endif()
+    set(environment "")
+    if(VELKA_SANITIZE STREQUAL "address")
+        set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial})
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment})
 endfunction()
 
 # velka_add_fuzzer(name SOURCES ... [LIBS ...])

@@ -116,6 +116,15 @@ const CK7CANStringData* CDrawMain::TextCANSlot(int index) const
     return &g_K7CANStringHistory[static_cast<std::size_t>(index)];
 }
 
+// A 1-based selection of the head unit as an index: 0 (none) gives -1, a
+// negative value -2, so no value wraps.
+int CDrawMain::SelectionIndex(int selection)
+{
+    if (selection > 0)
+        return selection - 1;
+    return selection == 0 ? -1 : -2;
+}
+
 // A slot keeps the record's count, which may exceed the five texts it holds
 // or be negative.
 int CDrawMain::SlotTextCount(int count) { return std::clamp(count, 0, kTextSlotCount); }
@@ -224,7 +233,7 @@ void CDrawMain::DrawSourceList(CDC* pDC, int slotIndex, int typeFrame, int unmar
     const int position = disc->DiscWord0;
     const int total = disc->DiscWord2;
     const int checks = disc->DiscByte5;
-    const int selectedRow = m_pDisplayData->GetAudioNormalInfo()->SoundField2 - 1;
+    const int selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField2);
     const int marked = SlotInteger(*slot, 0);
     DrawMenuPosition(pDC, position, total);
     DrawMenuHighlight(pDC, selectedRow);

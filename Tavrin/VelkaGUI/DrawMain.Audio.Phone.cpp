@@ -155,7 +155,7 @@ void CDrawMain::DrawCallKeypad(CDC* pDC)
     DrawBitmapFrame(pDC, Bitmap(IDB_KEYPAD), g_rcCallKeypad);
     const AudioNormalInfo* info = m_pDisplayData->GetAudioNormalInfo();
     const bool incoming = info->AudioMode == AUDIO_MODE_PHONE_INCOMING_CALL;
-    const int key = info->SoundField3 - 1;
+    const int key = SelectionIndex(info->SoundField3);
     const RECT& switchPlace = g_rcCallKeys[kHandsetSwitchKey];
     const RECT& micPlace = g_rcCallKeys[kMicrophoneKey];
     if (incoming) {
@@ -204,7 +204,7 @@ void CDrawMain::DrawPhoneList(CDC* pDC, int slotIndex, bool phoneBook)
     const int selection = m_pDisplayData->GetAudioNormalInfo()->SoundField2;
     DrawMenuPath(pDC, SlotText(slot->m_szTexts[0]));
     DrawMenuPosition(pDC, position, total);
-    DrawMenuHighlight(pDC, selection - 1);
+    DrawMenuHighlight(pDC, SelectionIndex(selection));
     for (int i = 1; i < count && i <= kRows; ++i) {
         const std::u16string text = SlotText(slot->m_szTexts[i]);
         if (text.empty())
@@ -245,7 +245,7 @@ void CDrawMain::DrawPhoneBookEntry(CDC* pDC)
     if (count < 2)
         return;
     DrawMenuPath(pDC, SlotText(slot->m_szTexts[0]));
-    const int selectedRow = m_pDisplayData->GetAudioNormalInfo()->SoundField3 - 1;
+    const int selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField3);
     constexpr int kIcons[kRows] = { kMobileFrame, kHouseFrame, kOfficeFrame };
     constexpr const char16_t* kLabels[kRows] = { u"휴대폰", u"집", u"사무실" };
     for (std::size_t r = 0; r < kRows; ++r) {

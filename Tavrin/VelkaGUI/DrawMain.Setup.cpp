@@ -274,9 +274,9 @@ void CDrawMain::DrawButtonHighlight(CDC* pDC, int kind)
     const AudioNormalInfo* info = m_pDisplayData->GetAudioNormalInfo();
     const int selection = info->SoundField3;
     const int second = info->SoundField3Previous;
-    int index = selection - 1;
+    int index = SelectionIndex(selection);
     if (index == -1)
-        index = second - 1;
+        index = SelectionIndex(second);
     if (index < 0 || index >= buttons->buttonCount)
         return;
     DrawBitmapFrame(

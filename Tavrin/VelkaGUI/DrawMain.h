@@ -324,6 +324,7 @@ private:
     void DrawButtonHighlight(CDC* pDC, int kind);
     const CK7422StringData* Text422Slot(int index) const;
     const CK7CANStringData* TextCANSlot(int index) const;
+    static int SelectionIndex(int selection);
     static int SlotTextCount(int count);
     static int SlotInteger(const CK7422StringData& slot, int n);
     static std::u16string SlotText(const char16_t (&text)[kTextSlotLength]);

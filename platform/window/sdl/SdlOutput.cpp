@@ -114,6 +114,7 @@ void SdlOutput::Run(std::promise<std::string> opened)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         opened.set_value(SDL_GetError());
+        SDL_Quit(); // hints and half-made subsystems
         return;
     }
     m_event = SDL_RegisterEvents(1);
