@@ -613,8 +613,13 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
         ++g_swapped.calls;
         return 0;
     };
+    g_swapped.mismatches = 0;
+    g_swapped.calls = 0;
     const DeviceConfig config = HostConfig(57);
     const int id = Create();
+    // A table from the start: a status that came before the swapper's first
+    // turn would otherwise find none and never be counted.
+    ASSERT_EQ(api.RegisterCallbacks(id, &tableA, &g_contextA), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 2000));
     std::atomic<bool> done { false };
@@ -635,7 +640,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     done = true;
     swapper.join();
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
-    EXPECT_GT(g_swapped.calls, 0);
+    EXPECT_EQ(g_swapped.calls, 200);
     EXPECT_EQ(g_swapped.mismatches, 0);
 }
 
