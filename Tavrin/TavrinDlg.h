@@ -31,6 +31,8 @@ void RegisterTavrinDialogTemplate();
 // processes' windows can publish it at once (set by main, may stay null).
 extern void (*g_pfnMainWindowTitled)();
 
+struct ModuleIdInfo;
+
 class CTavrinDlg : public CDialog {
 public:
     explicit CTavrinDlg(CWnd* pParent = nullptr);
@@ -53,6 +55,19 @@ public:
     BOOL WriteAppName(const std::u16string& text);
     BOOL WriteAppVersion(const std::u16string& text);
     BOOL WriteModuleVersion(const std::u16string& text, BOOL prefix);
+
+    // Module acceptance and the firmware notice, on the bridge's thread.
+    void OnModuleIdInfo(const ModuleIdInfo* record);
+    void CheckFirmwareUpdate();
+    BOOL IsFirmwareNewer(const std::u16string& moduleVersion);
+    BOOL IsFirmwareNewerIn(const std::u16string& directory, const std::u16string& moduleVersion);
+    BOOL FindFirmwareFile(const std::u16string& directory, std::u16string* path);
+    static BOOL ParseFirmwareVersion(const std::u16string& fileName, std::u16string* version);
+    static double VersionValue(const std::u16string& text);
+    std::u16string GetFirmwarePrefix() const;
+    std::u16string GetModuleVersion() const;
+    std::u16string GetModuleModel() const;
+    BOOL IsModuleAccepted() const { return m_nModuleAccepted.load(); }
 
     int GetDisplayType() const { return m_nDisplayType; }
     int GetBarAtTop() const { return m_nBarAtTop; }

@@ -17,3 +17,21 @@ std::string NativePath(std::u16string_view path);
 
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 int _wremove(LPCWSTR path);
+BOOL DeleteFileW(LPCWSTR path);
+
+// File search: '*' and '?' in the last part of the pattern, letters matched
+// without case, matches handed out in name order (so "the first" is always
+// the same file). Folders are found too, as on the unit.
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr int MAX_PATH = 260;
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes { 0 };
+    DWORD nFileSizeHigh { 0 };
+    DWORD nFileSizeLow { 0 };
+    char16_t cFileName[MAX_PATH] {};
+};
+// INVALID_HANDLE_VALUE and ERROR_FILE_NOT_FOUND (2) when nothing matches.
+HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
+BOOL FindClose(HANDLE find);

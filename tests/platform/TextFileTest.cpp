@@ -1,10 +1,13 @@
 #include "platform/File.h"
+#include "platform/Sync.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,47 @@ TEST(Files, UnitPathsMapUnderTheRoot)
     EXPECT_TRUE(std::filesystem::exists(dir / "Ex" / "a.proc"));
     EXPECT_EQ(_wremove(u"\\Ex\\a.proc"), 0);
     EXPECT_EQ(_wfopen(u"\\Ex\\a.proc", u"r"), nullptr);
+    unsetenv("VELKA_ROOT");
+    std::filesystem::remove_all(dir);
+}
+
+// Matches by wildcard without case, in name order; folders and other names
+// are not the pattern's.
+TEST(Files, FindFilesMatchesWithoutCaseInNameOrder)
+{
+    auto dir = std::filesystem::temp_directory_path()
+        / ("velka-find-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir / "NW01-CAN-A-V99.bin.d");
+    for (const char* name : { "nw01-can-a-v15.bin", "NW01-CAN-A-V12.bin", "NW01-CAN-B-V20.bin", "NW01-CAN-A.txt" })
+        std::fclose(std::fopen((dir / name).c_str(), "w"));
+    setenv("VELKA_ROOT", dir.c_str(), 1);
+
+    struct Case {
+        const char16_t* pattern;
+        std::vector<std::u16string> found;
+    } cases[] = {
+        { u"\\NW01-CAN-A-*.bin", { u"NW01-CAN-A-V12.bin", u"nw01-can-a-v15.bin" } },
+        { u"\\NW01-CAN-?-V2*.BIN", { u"NW01-CAN-B-V20.bin" } },
+        { u"\\*.d", { u"NW01-CAN-A-V99.bin.d" } },
+        { u"\\NW01-CAN-C-*.bin", {} },
+        { u"\\missing\\*.bin", {} },
+    };
+    for (const auto& c : cases) {
+        WIN32_FIND_DATAW data;
+        std::vector<std::u16string> found;
+        HANDLE find = FindFirstFileW(c.pattern, &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                found.emplace_back(data.cFileName);
+            while (FindNextFileW(find, &data));
+            EXPECT_TRUE(FindClose(find));
+            EXPECT_FALSE(FindClose(find)); // closed once
+        }
+        EXPECT_EQ(found, c.found) << platform::Utf16ToUtf8(c.pattern);
+    }
+    EXPECT_TRUE(DeleteFileW(u"\\NW01-CAN-A.txt"));
+    EXPECT_FALSE(DeleteFileW(u"\\NW01-CAN-A.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     unsetenv("VELKA_ROOT");
     std::filesystem::remove_all(dir);
 }
