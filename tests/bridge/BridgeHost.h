@@ -4,6 +4,7 @@
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -90,6 +91,20 @@ struct BridgeApi {
     {
         fn = reinterpret_cast<Fn>(dlsym(handle, name));
     }
+};
+
+// A host of one library per parameter, for suites run on both libraries.
+class LibraryFixture : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(api.Load(GetParam())) << dlerror(); }
+    int Create()
+    {
+        int id = -1;
+        EXPECT_EQ(api.Create(&id), KAZNOK7_OK);
+        return id;
+    }
+
+    BridgeApi api;
 };
 
 }

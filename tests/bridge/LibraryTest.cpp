@@ -29,18 +29,7 @@ constexpr int kStartupMs = 1800; // the whole start-up sequence, with room
 
 std::u16string PortName() { return u"COM4:"; }
 
-class Library : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { ASSERT_TRUE(api.Load(GetParam())) << dlerror(); }
-    int Create()
-    {
-        int id = -1;
-        EXPECT_EQ(api.Create(&id), KAZNOK7_OK);
-        return id;
-    }
-
-    BridgeApi api;
-};
+using Library = LibraryFixture;
 
 INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
 
