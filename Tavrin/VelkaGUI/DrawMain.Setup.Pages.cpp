@@ -469,10 +469,11 @@ void CDrawMain::DrawSetupBalanceFader(CDC* pDC)
     DrawBitmapFrame(pDC, Bitmap(IDB_BALANCE_PAGE), g_rcSetupPage);
     DrawMenuPath(pDC, u"사운드>오디오설정");
     if (adjusting == 0) {
-        const int button = subItem - 4;
-        if (subItem >= 4 && subItem <= 6)
+        if (subItem >= 4 && subItem <= 6) {
+            const int button = subItem - 4;
             DrawBitmapFrame(pDC, Bitmap(IDB_BALANCE_BUTTONS), g_rcBalanceButtons[Index(button)],
                 POINT { 0, button * kBalanceButtonHeight });
+        }
     } else {
         DrawBitmapFrame(pDC, Bitmap(IDB_BALANCE_GRID), g_rcBalanceGrid);
     }
