@@ -86,7 +86,7 @@ BENCHMARK(BM_SetupBalanceFaderPaint)->Unit(benchmark::kMicrosecond);
 void BM_SetupRegisteredPhonesPaint(benchmark::State& state)
 {
     g_AudioNormalInfo = AudioNormalInfo {};
-    g_AudioNormalInfo.SetupRawValue = 0xF2;
+    g_AudioNormalInfo.SetupRawValue = 0x12; // the connect list, row 2 highlighted
     g_AudioNormalInfo.SetupB1 = 4;
     CK7422StringData& slot = g_K7422StringHistory[25];
     slot = CK7422StringData {};

@@ -1,6 +1,6 @@
 // Setup pages composed on the background, compared exactly with checked-in
 // PNGs. Regenerate with
-//   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R paint_setup_golden
+//   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R SetupGoldenTest
 // and look at the new files before committing them.
 #include "platform/graphics/Resource.h"
 #include "tests/paint_setup/SetupPagesFixture.h"
