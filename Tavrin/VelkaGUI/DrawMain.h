@@ -240,6 +240,33 @@ public:
     void DrawPhoneNumberTypeIcon(CDC* pDC, int row, int column, int frame);
     int GetLoadingFrame() const { return m_nLoadingFrame; }
 
+    // Setup lists and pages (DrawMain.Setup.Pages).
+    void DrawSetupDisplayList(CDC* pDC);
+    void DrawSetupSoundList(CDC* pDC);
+    void DrawSetupPhoneList(CDC* pDC);
+    void DrawSetupSystemList(CDC* pDC);
+    void DrawSetupBrightness(CDC* pDC);
+    void DrawSetupMP3Info(CDC* pDC);
+    void DrawSetupTone(CDC* pDC);
+    void DrawSetupBalanceFader(CDC* pDC);
+    void DrawSetupSpeedVolume(CDC* pDC);
+    void DrawSetupVoiceVolume(CDC* pDC);
+    void DrawSetupPairing(CDC* pDC);
+    void DrawPairingPrompt(CDC* pDC);
+    void DrawPairingCode(CDC* pDC);
+    void DrawPairingDone(CDC* pDC);
+    void DrawSetupPhoneEntry(CDC* pDC);
+    void DrawRegisteredPhoneList(CDC* pDC);
+    void DrawPhoneConnecting(CDC* pDC);
+    void DrawPhoneDeleting(CDC* pDC);
+    void DrawPhoneDisconnecting(CDC* pDC);
+    void DrawSetupPhoneBookDownload(CDC* pDC);
+    void DrawDownloadProgress(CDC* pDC, int kind);
+    void DrawSetupBluetoothOff(CDC* pDC);
+    void DrawBluetoothOffConfirm(CDC* pDC);
+    void DrawBluetoothOffDone(CDC* pDC);
+    int GetDownloadFrame() const { return m_nDownloadFrame; }
+
     // Painters whose screens come later; each draws its whole element.
     void DrawAudio(CDC* pDC);
     void DrawAHU(CDC* pDC);
@@ -328,6 +355,10 @@ private:
     static int SlotTextCount(int count);
     static int SlotInteger(const CK7422StringData& slot, int n);
     static std::u16string SlotText(const char16_t (&text)[kTextSlotLength]);
+    // Setup page helpers (DrawMain.Setup.Pages).
+    struct SetupListEntry;
+    void DrawSetupList(CDC* pDC, std::u16string_view path, const SetupListEntry* entries, std::size_t count, int pages);
+    std::u16string PairedPhoneName(std::u16string_view prefix, std::u16string_view fallback) const;
 
     std::atomic<CWnd*> m_pOwner { nullptr };
     // Set on the UI thread, tested by SetDisplayType from any thread.
@@ -360,3 +391,7 @@ private:
 
 // TRUE for the ids that have a bitmap resource.
 bool IsBitmapId(int id);
+
+// One straight line of the balance/fader page: a solid pen of `width` in
+// RGB(0, 208, 255) and a white brush, both put back afterwards (DrawMain.Setup.Pages).
+void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2, int width);

@@ -6,7 +6,8 @@
 // Input:  byte 0      the audio screen (0..3 by its low two bits)
 //         bytes 1..   repeated as often as needed to fill, in order, every
 //                     stored record, then each history slot's tick, count
-//                     and five texts
+//                     and five texts, then the five integers of each
+//                     422-side slot
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/TavrinGlobals.h"
@@ -150,6 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FillSlot(bytes, slot);
     for (auto& slot : g_K7CANStringHistory)
         FillSlot(bytes, slot);
+    for (auto& slot : g_K7422StringHistory)
+        for (int* integer :
+            { &slot.m_nAttribute2, &slot.m_nAttribute6, &slot.m_nAttribute3, &slot.m_nAttribute4, &slot.m_nAttribute5 })
+            bytes.Fill(integer, sizeof *integer);
     std::lock_guard lock(CDisplayData::DataLock());
     for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
         PaintAs(scene, type);

@@ -4,9 +4,11 @@
 #include "platform/Trace.h"
 #include "platform/graphics/GdiTable.h"
 #include "platform/graphics/Raster.h"
+#include "platform/graphics/TextSink.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 using namespace platform::gfx;
@@ -464,6 +466,58 @@ void DrawLine(DcState& dc, POINT from, POINT to, const Object& pen)
 
 }
 
+namespace platform::gfx {
+
+namespace {
+std::mutex g_lineSinkMutex;
+LineSink g_lineSink;
+}
+
+void SetLineSink(LineSink sink)
+{
+    std::lock_guard lock(g_lineSinkMutex);
+    g_lineSink = std::move(sink);
+}
+
+LineRecorder::LineRecorder()
+{
+    SetLineSink([this](const LineCall& call) {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(call);
+    });
+}
+
+LineRecorder::~LineRecorder() { SetLineSink({}); }
+
+std::vector<LineCall> LineRecorder::Calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+}
+
+namespace {
+
+void RecordLine(Table& table, const DcState& dc, POINT to, const Object& pen)
+{
+    std::lock_guard lock(platform::gfx::g_lineSinkMutex);
+    if (!platform::gfx::g_lineSink)
+        return;
+    platform::gfx::LineCall call;
+    call.from = dc.position;
+    call.to = to;
+    call.width = pen.penWidth;
+    call.colour = pen.colour;
+    if (Object* brush = table.FindKind(dc.brush, Kind::Brush, "LineTo"); brush && !brush->null) {
+        call.hasBrush = true;
+        call.brushColour = brush->colour;
+    }
+    platform::gfx::g_lineSink(call);
+}
+
+}
+
 BOOL LineTo(HDC hdc, int x, int y)
 {
     auto lock = LockDrawing();
@@ -473,8 +527,10 @@ BOOL LineTo(HDC hdc, int x, int y)
         return FALSE;
     Object* pen = table.FindKind(dc->pen, Kind::Pen, "LineTo");
     const POINT to { x, y };
-    if (pen && !pen->null)
+    if (pen && !pen->null) {
+        RecordLine(table, *dc, to, *pen);
         DrawLine(*dc, dc->position, to, *pen);
+    }
     dc->position = to;
     return TRUE;
 }

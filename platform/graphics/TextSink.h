@@ -1,5 +1,5 @@
-// Records every text call, so tests can check what was written where without
-// reading pixels.
+// Records every text call and every line, so tests can check what was
+// written or drawn where without reading pixels.
 #pragma once
 
 #include "platform/graphics/Gdi.h"
@@ -43,6 +43,36 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<TextCall> m_calls;
+};
+
+// One LineTo with a pen that draws: the end points (logical), the pen's width
+// and colour, and the brush selected at the time.
+struct LineCall {
+    POINT from {};
+    POINT to {};
+    int width { 1 };
+    COLORREF colour { 0 };
+    bool hasBrush { false };
+    COLORREF brushColour { 0 };
+};
+
+using LineSink = std::function<void(const LineCall&)>;
+// Pass an empty function to stop recording.
+void SetLineSink(LineSink sink);
+
+// Collects the lines drawn while it lives.
+class LineRecorder {
+public:
+    LineRecorder();
+    ~LineRecorder();
+    LineRecorder(const LineRecorder&) = delete;
+    LineRecorder& operator=(const LineRecorder&) = delete;
+
+    std::vector<LineCall> Calls() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LineCall> m_calls;
 };
 
 }

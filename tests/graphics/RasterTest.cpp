@@ -1,6 +1,7 @@
 // Clipping, copies, keyed copies, fills, lines and handle checks of the GDI layer.
 #include "platform/graphics/Raster.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/TextSink.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,39 @@ TEST(RasterTest, PenLinesCoverTheirWidthAndLeaveTheEndPoint)
         SelectObject(canvas.dc, old);
         DeleteObject(pen);
     }
+}
+
+// Width 2: the pen's 2x2 square has its top-left on each point, so a
+// horizontal line covers its row and the one below, a vertical one its
+// column and the one to the right, and the square of the last point drawn
+// reaches one past the end point.
+TEST(RasterTest, LinesAreRecordedWithEndPointsPenAndBrush)
+{
+    Canvas canvas(8, 8);
+    platform::gfx::LineRecorder lines;
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 208, 255));
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(canvas.dc, pen);
+    HGDIOBJ oldBrush = SelectObject(canvas.dc, brush);
+    MoveToEx(canvas.dc, 1, 5, nullptr);
+    EXPECT_TRUE(LineTo(canvas.dc, 6, 5));
+    SelectObject(canvas.dc, GetStockObject(NULL_PEN));
+    EXPECT_TRUE(LineTo(canvas.dc, 0, 0)); // a null pen draws and records nothing
+    SelectObject(canvas.dc, oldPen);
+    SelectObject(canvas.dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    const auto calls = lines.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].from.x, 1);
+    EXPECT_EQ(calls[0].from.y, 5);
+    EXPECT_EQ(calls[0].to.x, 6);
+    EXPECT_EQ(calls[0].to.y, 5);
+    EXPECT_EQ(calls[0].width, 2);
+    EXPECT_EQ(calls[0].colour, RGB(0, 208, 255));
+    EXPECT_TRUE(calls[0].hasBrush);
+    EXPECT_EQ(calls[0].brushColour, RGB(255, 255, 255));
+    canvas.Expect([](int x, int y) { return x >= 1 && x <= 6 && y >= 5 && y <= 6 ? 0x00D0FF : kGuard; }, "line");
 }
 
 TEST(RasterTest, BadHandlesAndSizesFailWithATrace)
