@@ -5,6 +5,7 @@
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Trace.h"
 
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -217,6 +218,64 @@ void CDrawMain::DrawSourceScreen(CDC* pDC, int mode, int band)
 
 // The top menu at item 0; a category's list while neither a sub-item nor
 // the page byte is set; otherwise the item's page.
+CDrawMain::SetupPage CDrawMain::ChooseSetupPage(int category, int item, int subItem, int page)
+{
+    if (item == 0)
+        return SetupPage::Top;
+    const bool list = subItem == 0 && page == 0;
+    switch (category) {
+    case kSetupDisplay:
+        if (list || item == 2 || item == 3)
+            return SetupPage::DisplayList;
+        if (item == 1)
+            return SetupPage::Brightness;
+        if (item == 6)
+            return SetupPage::MP3Info;
+        break;
+    case kSetupSound:
+        if (list)
+            return SetupPage::SoundList;
+        if (item == 1)
+            return subItem >= 1 && subItem <= 3 ? SetupPage::Tone : SetupPage::BalanceFader;
+        if (item == 3)
+            return SetupPage::SpeedVolume;
+        if (item == 4)
+            return SetupPage::VoiceVolume;
+        break;
+    case kSetupPhone:
+        if (list || item == 4 || item == 5)
+            return SetupPage::PhoneList;
+        switch (item) {
+        case 1:
+            return SetupPage::Pairing;
+        case 2:
+            return SetupPage::PhoneEntry;
+        case 3:
+            return SetupPage::PhoneBookDownload;
+        case 6:
+            return SetupPage::MicrophoneLevel;
+        case 7:
+            return SetupPage::BluetoothOff;
+        default:
+            break;
+        }
+        break;
+    case kSetupSystem:
+        if (list)
+            return SetupPage::SystemList;
+        if (item == 3)
+            return SetupPage::MemoryInfo;
+        if (item == 4)
+            return SetupPage::VoiceMode;
+        if (item == 5)
+            return SetupPage::Language;
+        break;
+    default:
+        break;
+    }
+    return SetupPage::None;
+}
+
 void CDrawMain::DrawSetupPage(CDC* pDC)
 {
     const AudioNormalInfo& info = *m_pDisplayData->GetAudioNormalInfo();
@@ -224,61 +283,35 @@ void CDrawMain::DrawSetupPage(CDC* pDC)
     const int item = info.SetupItem;
     const int subItem = info.SetupSubItem;
     const int page = info.SetupRawValue;
-
-    if (item == 0) {
-        DrawSetupTop(pDC);
+    using Painter = void (CDrawMain::*)(CDC*);
+    static constexpr Painter kPainters[] = {
+        nullptr,
+        &CDrawMain::DrawSetupTop,
+        &CDrawMain::DrawSetupDisplayList,
+        &CDrawMain::DrawSetupBrightness,
+        &CDrawMain::DrawSetupMP3Info,
+        &CDrawMain::DrawSetupSoundList,
+        &CDrawMain::DrawSetupTone,
+        &CDrawMain::DrawSetupBalanceFader,
+        &CDrawMain::DrawSetupSpeedVolume,
+        &CDrawMain::DrawSetupVoiceVolume,
+        &CDrawMain::DrawSetupPhoneList,
+        &CDrawMain::DrawSetupPairing,
+        &CDrawMain::DrawSetupPhoneEntry,
+        &CDrawMain::DrawSetupPhoneBookDownload,
+        &CDrawMain::DrawLevelBar,
+        &CDrawMain::DrawSetupBluetoothOff,
+        &CDrawMain::DrawSetupSystemList,
+        &CDrawMain::DrawSetupMemoryInfo,
+        &CDrawMain::DrawSetupVoiceMode,
+        &CDrawMain::DrawSetupLanguage,
+    };
+    static_assert(std::size(kPainters) == static_cast<std::size_t>(SetupPage::Language) + 1);
+    const SetupPage chosen = ChooseSetupPage(category, item, subItem, page);
+    if (const Painter painter = kPainters[static_cast<std::size_t>(chosen)])
+        (this->*painter)(pDC);
+    if (chosen == SetupPage::Top)
         DrawSetupCategoryHighlight(pDC);
-        return;
-    }
-    const bool list = subItem == 0 && page == 0;
-    switch (category) {
-    case kSetupDisplay:
-        if (list || item == 2 || item == 3)
-            DrawSetupDisplayList(pDC);
-        else if (item == 1)
-            DrawSetupBrightness(pDC);
-        else if (item == 6)
-            DrawSetupMP3Info(pDC);
-        break;
-    case kSetupSound:
-        if (list)
-            DrawSetupSoundList(pDC);
-        else if (item == 1 && subItem >= 1 && subItem <= 3)
-            DrawSetupTone(pDC);
-        else if (item == 1)
-            DrawSetupBalanceFader(pDC);
-        else if (item == 3)
-            DrawSetupSpeedVolume(pDC);
-        else if (item == 4)
-            DrawSetupVoiceVolume(pDC);
-        break;
-    case kSetupPhone:
-        if (list || item == 4 || item == 5)
-            DrawSetupPhoneList(pDC);
-        else if (item == 1)
-            DrawSetupPairing(pDC);
-        else if (item == 2)
-            DrawSetupPhoneEntry(pDC);
-        else if (item == 3)
-            DrawSetupPhoneBookDownload(pDC);
-        else if (item == 6)
-            DrawLevelBar(pDC);
-        else if (item == 7)
-            DrawSetupBluetoothOff(pDC);
-        break;
-    case kSetupSystem:
-        if (list)
-            DrawSetupSystemList(pDC);
-        else if (item == 3)
-            DrawSetupMemoryInfo(pDC);
-        else if (item == 4)
-            DrawSetupVoiceMode(pDC);
-        else if (item == 5)
-            DrawSetupLanguage(pDC);
-        break;
-    default:
-        break;
-    }
 }
 
 void CDrawMain::ShowClockScreen()

@@ -389,6 +389,29 @@ private:
     void DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double value, int flag);
 
     // Audio dispatcher helpers (DrawMain.Audio, DrawMain.Audio.Play).
+    enum class SetupPage {
+        None,
+        Top,
+        DisplayList,
+        Brightness,
+        MP3Info,
+        SoundList,
+        Tone,
+        BalanceFader,
+        SpeedVolume,
+        VoiceVolume,
+        PhoneList,
+        Pairing,
+        PhoneEntry,
+        PhoneBookDownload,
+        MicrophoneLevel,
+        BluetoothOff,
+        SystemList,
+        MemoryInfo,
+        VoiceMode,
+        Language,
+    };
+    static SetupPage ChooseSetupPage(int category, int item, int subItem, int page);
     void DrawSourceScreen(CDC* pDC, int mode, int band);
     void DrawSetupPage(CDC* pDC);
     void DrawPlayStateOrScan(CDC* pDC, int state);
