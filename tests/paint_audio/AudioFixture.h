@@ -10,10 +10,11 @@
 
 // Reaches what a setup page would set and how the dispatcher chooses it.
 struct DrawMainTestAccess {
+    using SetupPage = CDrawMain::SetupPage;
     static void SetButtonBarLook(CDrawMain& draw, int look) { draw.m_nButtonBarVariant = look; }
-    static int ChooseSetupPage(int category, int item, int subItem, int page)
+    static SetupPage ChooseSetupPage(int category, int item, int subItem, int page)
     {
-        return static_cast<int>(CDrawMain::ChooseSetupPage(category, item, subItem, page));
+        return CDrawMain::ChooseSetupPage(category, item, subItem, page);
     }
 };
 
