@@ -130,7 +130,7 @@ TEST_F(AudioScreenRadioTest, PhoneMenuCursor)
         draw.DrawPhoneMenuScreen(dc());
         for (int i = 0; i < 4; ++i) {
             const RECT& tile = g_rcPhoneMenuTiles[At(i)];
-            if (i == cursor - 1) {
+            if (i + 1 == cursor) {
                 EXPECT_TRUE(Shows(tile, 361, { 0, 82 * i })) << cursor;
             } else {
                 EXPECT_TRUE(Shows(tile, 359, { tile.left - 132, tile.top - 136 })) << cursor;
