@@ -278,3 +278,23 @@ TEST_F(AudioScreenElementsTest, LockOffRepaintsFromTheBackgroundBuffer)
 }
 
 }
+
+namespace {
+
+// The Bluetooth-audio text of the audio bar, which the dispatcher's modes
+// now reach with any slot: a text filling its 512 units ends there.
+TEST_F(AudioScreenElementsTest, BarBluetoothTextWithoutTerminator)
+{
+    CK7422StringData& slot = g_K7422StringHistory[24];
+    slot.m_nCount = 1;
+    for (auto& unit : slot.m_szTexts[0])
+        unit = u'A';
+    for (auto& unit : slot.m_szTexts[1])
+        unit = u'B';
+    platform::gfx::TextRecorder texts;
+    draw.DrawAudioBarBTAudio(barWork.GetDC());
+    ASSERT_EQ(texts.Calls().size(), 1u);
+    EXPECT_EQ(texts.Calls()[0].text, std::u16string(kTextSlotLength, u'A'));
+}
+
+}
