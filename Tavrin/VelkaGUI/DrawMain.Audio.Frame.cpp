@@ -13,7 +13,6 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
