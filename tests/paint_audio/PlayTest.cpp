@@ -255,3 +255,33 @@ TEST_F(AudioScreenPlayTest, AuxAndBluetoothAudio)
 }
 
 }
+
+namespace {
+
+// A play time filling its 8 units and song texts filling their 512 end
+// there: no glyph or text reads past them.
+TEST_F(AudioScreenPlayTest, TextsWithoutTerminators)
+{
+    g_AudioNormalInfo.AudioMode = AUDIO_MODE_USB_PLAY;
+    for (auto& unit : g_AudioUSBPlayInfo.PlayTime)
+        unit = u'8';
+    g_AudioUSBPlayInfo.PlayState = 0x39393939; // what would follow the time, read as text
+    CK7CANStringData& slot = g_K7CANStringHistory[3];
+    slot.m_nCount = 2;
+    for (auto& text : slot.m_szTexts)
+        for (auto& unit : text)
+            unit = u'A';
+    Fresh();
+    platform::gfx::TextRecorder texts;
+    draw.DrawUSBPlay(dc());
+    for (std::size_t i = 0; i < 7; ++i) {
+        const int glyph = i == 1 || i == 4 ? 10 : 8;
+        EXPECT_TRUE(ShowsSprite(g_rcPlayTimeDigits[i], 343, { 12 * glyph, 0 })) << i;
+    }
+    const auto calls = texts.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, std::u16string(kTextSlotLength, u'A'));
+    EXPECT_EQ(calls[1].text, std::u16string(kTextSlotLength, u'A'));
+}
+
+}
