@@ -1,10 +1,15 @@
-// A paint reaches the screen only through the update region: after a data
-// change, the invalidators its handler calls must cover every pixel that a
-// full paint of the new state changes. One row per invalidator and screen
-// setter, and the clock tick.
+// A paint reaches the screen only through the update region. On a shown
+// headless window whose WM_PAINT paints the whole work buffer and copies it
+// through the paint DC (which clips to the update region, as the dialog
+// does): after a data change and the invalidators its handler calls, the
+// window must equal a full paint of the new state. One row per invalidator
+// and screen setter, and the clock tick.
+#include "platform/afx/CWndDC.h"
+#include "platform/window/Display.h"
 #include "tests/paint_audio/AudioFixture.h"
 
 #include <functional>
+#include <mutex>
 
 using namespace velka::test;
 
@@ -94,6 +99,7 @@ std::vector<Row> Rows()
         { "popup screen", cd, [] { g_AudioNormalInfo.PopupActive = 1; }, &CDrawMain::ShowPopupScreen },
         { "firmware notice", cd, nothing, [](CDrawMain& d) { d.SetFirmwareNotice(1); } },
         { "source area", usb, [] { g_AudioNormalInfo.AudioMode = 4; }, &CDrawMain::InvalidateSourceArea },
+        // The preset number hides while scanning: its own invalidator too.
         { "radio scan", fm,
             [] {
                 g_AudioRadioInfo.RadioPreset = 0;
@@ -121,15 +127,13 @@ std::vector<Row> Rows()
         { "track counter", iPod, [] { g_AudioIPODPlayInfo.NumberB = 8; }, &CDrawMain::InvalidateTrackCounter },
         { "track number", usb, [] { g_AudioUSBPlayInfo.NumberB = 13; }, &CDrawMain::InvalidateTrackCounter },
         { "play state", usb, [] { g_AudioUSBPlayInfo.PlayState = 1; }, &CDrawMain::InvalidatePlayState },
-        { "play progress", usb,
-            [] {
-                g_AudioUSBPlayInfo.PlayValue = 20;
+        { "play progress", usb, [] { g_AudioUSBPlayInfo.PlayValue = 20; }, &CDrawMain::InvalidatePlayProgress },
+        { "play progress in thirds",
+            [usb](CDrawMain& d) {
+                usb(d);
                 g_AudioUSBPlayInfo.PlayState = 3;
             },
-            [](CDrawMain& d) {
-                d.InvalidatePlayState();
-                d.InvalidatePlayProgress();
-            } },
+            [] { g_AudioUSBPlayInfo.PlayValue = 31; }, &CDrawMain::InvalidatePlayProgress },
         { "picture", usb, nothing,
             [](CDrawMain& d) {
                 static const std::array<BYTE, kPicturePixels> black {};
@@ -168,56 +172,74 @@ std::vector<Row> Rows()
     };
 }
 
-std::vector<platform::gfx::Pixel> Pixels(CDrawingMemoryBuffer& buffer)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    std::vector<platform::gfx::Pixel> out;
-    for (int y = 0; y < surface->height; ++y)
-        for (int x = 0; x < surface->width; ++x)
-            out.push_back(surface->At(x, y));
-    return out;
-}
+// The dialog's paint: the whole screen into the work buffer, then copied
+// to the window through the paint DC.
+class PaintingWindow : public CWnd {
+public:
+    PaintingWindow(CDrawMain& draw, CDrawingMemoryBuffer& work)
+        : m_draw(draw)
+        , m_work(work)
+    {
+        CreateEx(WS_EX_TOPMOST, nullptr, u"audio", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0);
+        ShowWindow(SW_SHOW);
+    }
+    ~PaintingWindow() override { DestroyWindow(); }
 
-bool Inside(const std::vector<RECT>& rects, int x, int y)
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        {
+            std::lock_guard lock(CDisplayData::DataLock());
+            m_draw.SetTarget(m_work.GetDC(), kFullWidth, kFullHeight, kBarHeight);
+            m_draw.Paint(m_work.GetDC());
+        }
+        dc.BitBlt(0, 0, kFullWidth, kFullHeight, m_work.GetDC(), 0, 0, SRCCOPY);
+    }
+
+private:
+    CDrawMain& m_draw;
+    CDrawingMemoryBuffer& m_work;
+};
+
+// Pixels of the screen that differ from the work buffer's visible rows.
+int Differences(CDrawingMemoryBuffer& work, const std::string& name)
 {
-    for (const RECT& r : rects)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return true;
-    return false;
+    const auto screen = platform::display::ComposeScreen();
+    auto buffer = platform::gfx::SurfaceOfDC(work.GetDC()->GetSafeHdc());
+    int differ = 0;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.At(x, y) != buffer->At(x, y + kBarHeight) && differ++ == 0)
+                ADD_FAILURE() << name << ": screen pixel (" << x << ", " << y << ") differs from a full paint";
+    return differ;
 }
 
 TEST_F(AudioScreenRepaintTest, UpdateRegionEqualsFullPaint)
 {
+    CDrawMain painter;
+    PaintingWindow window(painter, fullWork);
+    ASSERT_TRUE(painter.Init(
+        &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+    painter.DrawBackground();
+    painter.SetDisplayType(DISPLAY_FULL);
     for (const Row& row : Rows()) {
         ResetRecords();
         g_StringDataStore.Clear();
         g_StringDataStore.Init();
-        draw.SetFirmwareNotice(0);
-        draw.OnClockTick(FixedClock());
-        row.before(draw);
-        PaintFull();
-        const auto old = Pixels(fullWork);
+        painter.SetFirmwareNotice(0);
+        painter.OnClockTick(FixedClock());
+        row.before(painter);
+        window.InvalidateRect(nullptr, FALSE);
+        ::UpdateWindow(window.GetSafeHwnd());
+        const auto old = platform::display::ComposeScreen();
         row.change();
-        invalidations.Clear();
-        row.invalidate(draw);
-        const auto rects = invalidations.RectsOf(owner.GetSafeHwnd());
-        ASSERT_FALSE(rects.empty()) << row.name;
-        PaintFull();
-        const auto now = Pixels(fullWork);
-        int changed = 0;
-        int missed = 0;
-        for (std::size_t i = 0; i < now.size(); ++i) {
-            if (old[i] == now[i])
-                continue;
-            ++changed;
-            const int x = static_cast<int>(i) % kFullWidth;
-            const int y = static_cast<int>(i) / kFullWidth;
-            if (!Inside(rects, x, y) && missed++ == 0)
-                ADD_FAILURE() << row.name << ": pixel (" << x << ", " << y << ") changed outside the update region";
-        }
-        EXPECT_EQ(missed, 0) << row.name;
-        EXPECT_GT(changed, 0) << row.name << ": the change shows nothing";
+        row.invalidate(painter);
+        ::UpdateWindow(window.GetSafeHwnd());
+        EXPECT_EQ(Differences(fullWork, row.name), 0) << row.name;
+        EXPECT_NE(platform::display::ComposeScreen().pixels, old.pixels)
+            << row.name << ": the change shows nothing";
     }
+    painter.FreeResources();
 }
 
 }
