@@ -236,8 +236,7 @@ TEST_F(AudioScreenRepaintTest, UpdateRegionEqualsFullPaint)
         row.invalidate(painter);
         ::UpdateWindow(window.GetSafeHwnd());
         EXPECT_EQ(Differences(fullWork, row.name), 0) << row.name;
-        EXPECT_NE(platform::display::ComposeScreen().pixels, old.pixels)
-            << row.name << ": the change shows nothing";
+        EXPECT_NE(platform::display::ComposeScreen().pixels, old.pixels) << row.name << ": the change shows nothing";
     }
     painter.FreeResources();
 }
