@@ -1,9 +1,11 @@
-// Audio screen state, clock tick, invalidators and the 100x100 picture.
+// Audio screen state, clock tick, invalidators, the full-screen audio
+// dispatcher and the 100x100 picture.
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Trace.h"
 
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -20,6 +22,296 @@ bool IsPictureKind(int kind)
         || (kind >= AUDIO_MODE_MYMUSIC_PLAY && kind <= AUDIO_MODE_IPOD_LIST_2);
 }
 
+// Setup categories of the head unit's menu; 3 has no page.
+constexpr int kSetupDisplay = 1;
+constexpr int kSetupSound = 2;
+constexpr int kSetupPhone = 4;
+constexpr int kSetupSystem = 5;
+
+}
+
+// ---- the full screen ----
+
+// Only the clock, or a popup, while no source is on. Every other mode
+// draws the header, the centre of its screen and the footer; the centre
+// painters may ask the button bar for another look during this paint.
+void CDrawMain::DrawAudio(CDC* pDC)
+{
+    DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
+    if (!pDC || !m_pDisplayData || !m_pStringData)
+        return;
+    const AudioNormalInfo& info = *m_pDisplayData->GetAudioNormalInfo();
+    const int popup = info.PopupActive;
+    const int mode = info.AudioMode;
+    const int modeChoice = info.Indicator2;
+    const int mediaChoice = info.Indicator3;
+    const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
+    const int screen = m_nAudioScreen;
+
+    if (mode == AUDIO_MODE_OFF) {
+        if (popup == 1)
+            DrawPopup(pDC);
+        else
+            DrawClockScreen(pDC);
+        return;
+    }
+
+    DrawSmallClock(pDC);
+    DrawUSBIcon(pDC);
+    DrawAuxIcon(pDC);
+    DrawDiscIcon(pDC);
+    DrawBluetooth(pDC);
+    m_nButtonBarVariant = 0;
+
+    if (screen == SCREEN_SOURCE) {
+        DrawSourceTitle(pDC);
+        if (popup == 1)
+            DrawPopup(pDC);
+        else if (modeChoice == 1 && mode == AUDIO_MODE_PHONE_MENU)
+            DrawPhoneMenuScreen(pDC);
+        else if (modeChoice == 1)
+            DrawRadioModeScreen(pDC);
+        else if (mediaChoice == 1)
+            DrawMediaModeScreen(pDC);
+        else
+            DrawSourceScreen(pDC, mode, band);
+    } else if (screen == SCREEN_SETUP) {
+        DrawSourceTitle(pDC);
+        if (popup == 1)
+            DrawPopup(pDC);
+        else if (mode == AUDIO_MODE_SETUP)
+            DrawSetupPage(pDC);
+    }
+
+    DrawVolume(pDC);
+    if (popup == 0)
+        DrawButtonBar(pDC);
+    DrawLockIcon(pDC);
+}
+
+void CDrawMain::DrawSourceScreen(CDC* pDC, int mode, int band)
+{
+    switch (mode) {
+    case AUDIO_MODE_RADIO:
+    case AUDIO_MODE_RADIO_PRESETS:
+        DrawCentreFrame(pDC);
+        if (band == 1) {
+            DrawAMRadioScreen(pDC);
+            DrawMuteIcon(pDC);
+        } else if (band == 2 || band == 3) {
+            DrawFMRadioScreen(pDC);
+            DrawMuteIcon(pDC);
+        }
+        if (mode == AUDIO_MODE_RADIO_PRESETS)
+            DrawRadioPresetPanels(pDC);
+        break;
+    case AUDIO_MODE_RADIO_LIST:
+        DrawRadioList(pDC);
+        break;
+    case AUDIO_MODE_CD_PLAY:
+    case AUDIO_MODE_CD_PLAY_2:
+        DrawCentreFrame(pDC);
+        DrawCDPlay(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_MP3CD_PLAY:
+    case AUDIO_MODE_MP3CD_PLAY_2:
+        DrawCentreFrame(pDC);
+        DrawMP3CDPlay(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_USB_PLAY:
+    case AUDIO_MODE_USB_PLAY_2:
+        DrawCentreFrame(pDC);
+        DrawUSBPlay(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_MYMUSIC_PLAY:
+        DrawCentreFrame(pDC);
+        DrawMyMusicPlay(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_IPOD_PLAY:
+        DrawCentreFrame(pDC);
+        DrawIPODPlay(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_CD_INFO:
+    case AUDIO_MODE_MP3CD_INFO:
+    case AUDIO_MODE_MP3CD_INFO_2:
+    case AUDIO_MODE_USB_INFO:
+    case AUDIO_MODE_USB_INFO_2:
+    case AUDIO_MODE_MYMUSIC_INFO:
+        DrawCentreFrameTall(pDC);
+        DrawInfoScreen(pDC);
+        break;
+    case AUDIO_MODE_AUX:
+        DrawMessageFrame(pDC);
+        DrawAuxScreen(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_BT_AUDIO:
+        DrawMessageFrame(pDC);
+        DrawBTAudioScreen(pDC);
+        DrawMuteIcon(pDC);
+        break;
+    case AUDIO_MODE_CD_LIST:
+        DrawCDList(pDC);
+        break;
+    case AUDIO_MODE_MP3CD_LIST:
+        DrawMP3CDList(pDC);
+        break;
+    case AUDIO_MODE_MP3CD_LIST_2:
+        DrawMP3CDList2(pDC);
+        break;
+    case AUDIO_MODE_USB_LIST:
+        DrawUSBList(pDC);
+        break;
+    case AUDIO_MODE_USB_LIST_2:
+        DrawUSBList2(pDC);
+        break;
+    case AUDIO_MODE_MYMUSIC_LIST:
+        DrawMyMusicList(pDC);
+        break;
+    case AUDIO_MODE_MYMUSIC_LIST_2:
+        DrawMyMusicList2(pDC);
+        break;
+    case AUDIO_MODE_IPOD_LIST:
+    case AUDIO_MODE_IPOD_LIST_2:
+        DrawIPODList(pDC);
+        break;
+    case AUDIO_MODE_CD_READING:
+        DrawMessageFrame(pDC);
+        DrawLoadingScreen(pDC, u"CD를 읽고 있습니다.");
+        break;
+    case AUDIO_MODE_CD_LOADING:
+        DrawMessageFrame(pDC);
+        DrawLoadingScreen(pDC, u"CD를 로딩중입니다.");
+        break;
+    case AUDIO_MODE_USB_READING:
+        DrawMessageFrame(pDC);
+        DrawLoadingScreen(pDC, u"USB를 읽고 있습니다.");
+        break;
+    case AUDIO_MODE_IPOD_READING:
+        DrawMessageFrame(pDC);
+        DrawLoadingScreen(pDC, u"IPod을 읽고 있습니다.");
+        break;
+    case AUDIO_MODE_PHONE_RECENT_CALLS:
+        DrawRecentCalls(pDC);
+        break;
+    case AUDIO_MODE_PHONE_BOOK:
+        DrawPhoneBook(pDC);
+        break;
+    case AUDIO_MODE_PHONE_BOOK_2:
+        DrawPhoneBookEntry(pDC);
+        break;
+    case AUDIO_MODE_PHONE_INCOMING_CALL:
+        DrawIncomingCall(pDC);
+        break;
+    case AUDIO_MODE_PHONE_OUTGOING_CALL:
+        DrawOutgoingCall(pDC);
+        break;
+    default:
+        break;
+    }
+}
+
+// The top menu at item 0; a category's list while neither a sub-item nor
+// the page byte is set; otherwise the item's page.
+CDrawMain::SetupPage CDrawMain::ChooseSetupPage(int category, int item, int subItem, int page)
+{
+    if (item == 0)
+        return SetupPage::Top;
+    const bool list = subItem == 0 && page == 0;
+    switch (category) {
+    case kSetupDisplay:
+        if (list || item == 2 || item == 3)
+            return SetupPage::DisplayList;
+        if (item == 1)
+            return SetupPage::Brightness;
+        if (item == 6)
+            return SetupPage::MP3Info;
+        break;
+    case kSetupSound:
+        if (list)
+            return SetupPage::SoundList;
+        if (item == 1)
+            return subItem >= 1 && subItem <= 3 ? SetupPage::Tone : SetupPage::BalanceFader;
+        if (item == 3)
+            return SetupPage::SpeedVolume;
+        if (item == 4)
+            return SetupPage::VoiceVolume;
+        break;
+    case kSetupPhone:
+        if (list || item == 4 || item == 5)
+            return SetupPage::PhoneList;
+        switch (item) {
+        case 1:
+            return SetupPage::Pairing;
+        case 2:
+            return SetupPage::PhoneEntry;
+        case 3:
+            return SetupPage::PhoneBookDownload;
+        case 6:
+            return SetupPage::MicrophoneLevel;
+        case 7:
+            return SetupPage::BluetoothOff;
+        default:
+            break;
+        }
+        break;
+    case kSetupSystem:
+        if (list)
+            return SetupPage::SystemList;
+        if (item == 3)
+            return SetupPage::MemoryInfo;
+        if (item == 4)
+            return SetupPage::VoiceMode;
+        if (item == 5)
+            return SetupPage::Language;
+        break;
+    default:
+        break;
+    }
+    return SetupPage::None;
+}
+
+void CDrawMain::DrawSetupPage(CDC* pDC)
+{
+    const AudioNormalInfo& info = *m_pDisplayData->GetAudioNormalInfo();
+    const int category = info.SetupCategory;
+    const int item = info.SetupItem;
+    const int subItem = info.SetupSubItem;
+    const int page = info.SetupRawValue;
+    using Painter = void (CDrawMain::*)(CDC*);
+    static constexpr Painter kPainters[] = {
+        nullptr,
+        &CDrawMain::DrawSetupTop,
+        &CDrawMain::DrawSetupDisplayList,
+        &CDrawMain::DrawSetupBrightness,
+        &CDrawMain::DrawSetupMP3Info,
+        &CDrawMain::DrawSetupSoundList,
+        &CDrawMain::DrawSetupTone,
+        &CDrawMain::DrawSetupBalanceFader,
+        &CDrawMain::DrawSetupSpeedVolume,
+        &CDrawMain::DrawSetupVoiceVolume,
+        &CDrawMain::DrawSetupPhoneList,
+        &CDrawMain::DrawSetupPairing,
+        &CDrawMain::DrawSetupPhoneEntry,
+        &CDrawMain::DrawSetupPhoneBookDownload,
+        &CDrawMain::DrawLevelBar,
+        &CDrawMain::DrawSetupBluetoothOff,
+        &CDrawMain::DrawSetupSystemList,
+        &CDrawMain::DrawSetupMemoryInfo,
+        &CDrawMain::DrawSetupVoiceMode,
+        &CDrawMain::DrawSetupLanguage,
+    };
+    static_assert(std::size(kPainters) == static_cast<std::size_t>(SetupPage::Language) + 1);
+    const SetupPage chosen = ChooseSetupPage(category, item, subItem, page);
+    if (const Painter painter = kPainters[static_cast<std::size_t>(chosen)])
+        (this->*painter)(pDC);
+    if (chosen == SetupPage::Top)
+        DrawSetupCategoryHighlight(pDC);
 }
 
 void CDrawMain::ShowClockScreen()

@@ -43,7 +43,7 @@ void CDrawMain::DrawAudioBarBTAudio(CDC* pDC)
     if (!pDC || g_K7422StringHistory.size() <= kBTAudioSlot)
         return;
     const CK7422StringData& slot = g_K7422StringHistory[kBTAudioSlot];
-    const std::u16string text = slot.m_nCount >= 1 ? platform::FormatText(u"%s", slot.m_szTexts[0])
-                                                   : platform::FormatText(u"%s", u"MP3 Play");
+    // A slot's text may fill its 512 units without a terminator.
+    const std::u16string text = slot.m_nCount >= 1 ? SlotText(slot.m_szTexts[0]) : std::u16string(u"MP3 Play");
     DrawTextInRect(pDC, text, g_rcAudioBarBTText, kBTAudioTextHeight, kTextWeight, TA_CENTER, kBTAudioTextColour);
 }

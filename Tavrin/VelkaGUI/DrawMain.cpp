@@ -209,7 +209,3 @@ void CDrawMain::InvalidateBar() { Invalidate(kBarArea); }
 void CDrawMain::InvalidateInfoLine() { Invalidate(g_rcInfoLine); }
 
 void CDrawMain::InvalidateDownloadAnimation() { Invalidate(g_rcDownloadAnimation); }
-
-// The screens below come with their own painters; until then the background
-// shows through, as it does for any element that is not drawn.
-void CDrawMain::DrawAudio(CDC*) { m_nButtonBarVariant = 0; }

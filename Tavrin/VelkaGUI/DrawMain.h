@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -267,8 +268,57 @@ public:
     void DrawBluetoothOffDone(CDC* pDC);
     int GetDownloadFrame() const { return m_nDownloadFrame; }
 
-    // Painters whose screens come later; each draws its whole element.
+    // The full-screen audio screens (DrawMain.Audio, DrawMain.Audio.Frame,
+    // DrawMain.Audio.Radio, DrawMain.Audio.Play): the dispatcher, the
+    // clock, frames, header, footer and button bar, the choice and radio
+    // screens, the play screens and their elements.
     void DrawAudio(CDC* pDC);
+    void DrawClockScreen(CDC* pDC);
+    void DrawClockTimeAndDate(CDC* pDC);
+    void DrawSmallClock(CDC* pDC);
+    void DrawSourceTitle(CDC* pDC);
+    void DrawCentreFrame(CDC* pDC);
+    void DrawMessageFrame(CDC* pDC);
+    void DrawButtonBar(CDC* pDC);
+    void DrawUSBIcon(CDC* pDC);
+    void DrawAuxIcon(CDC* pDC);
+    void DrawDiscIcon(CDC* pDC);
+    void DrawVoiceRecognition(CDC* pDC);
+    void DrawMuteIcon(CDC* pDC);
+    void DrawLockIcon(CDC* pDC);
+    void DrawVolume(CDC* pDC);
+    void DrawRadioModeScreen(CDC* pDC);
+    void DrawMediaModeScreen(CDC* pDC);
+    void DrawPhoneMenuScreen(CDC* pDC);
+    void DrawAMRadioScreen(CDC* pDC);
+    void DrawFMRadioScreen(CDC* pDC);
+    void DrawRadioFrequency(CDC* pDC);
+    void DrawRadioText(CDC* pDC);
+    void DrawStereoIcon(CDC* pDC);
+    void DrawRadioPresetPanels(CDC* pDC);
+    void DrawRadioList(CDC* pDC);
+    void DrawScanIcon(CDC* pDC, int frame);
+    void DrawTrackAlbumRow(CDC* pDC, int kind, std::u16string_view text);
+    void DrawTrackArtistRow(CDC* pDC, std::u16string_view text);
+    void DrawTrackTitleRow(CDC* pDC, std::u16string_view text);
+    void DrawTrackCounter(CDC* pDC, int number, int count);
+    void DrawTrackNumber(CDC* pDC, int number);
+    void DrawPlayStateIcon(CDC* pDC, int state);
+    void DrawPlayModeIcon(CDC* pDC, int mode);
+    void DrawPlayTime(CDC* pDC, std::u16string_view text);
+    void DrawPlayProgress(CDC* pDC, int value, int state);
+    void DrawPictureFrame(CDC* pDC);
+    void DrawDefaultPicture(CDC* pDC, int kind);
+    void DrawCDPlay(CDC* pDC);
+    void DrawMP3CDPlay(CDC* pDC);
+    void DrawUSBPlay(CDC* pDC);
+    void DrawIPODPlay(CDC* pDC);
+    void DrawMyMusicPlay(CDC* pDC);
+    void DrawAuxScreen(CDC* pDC);
+    void DrawBTAudioScreen(CDC* pDC);
+
+
+    // Painters whose screens come later; each draws its whole element.
     void DrawAHU(CDC* pDC);
     void DrawAHUBar(CDC* pDC);
     void DrawAudioBar(CDC* pDC);
@@ -276,6 +326,9 @@ public:
     void DrawBarMoveButton(CDC* pDC);
 
 private:
+    // Tests set the button-bar look that a setup page would ask for.
+    friend struct DrawMainTestAccess;
+
     void Invalidate(const RECT& rect) const;
     template <std::size_t N>
     void Invalidate(const std::array<RECT, N>& rects) const
@@ -343,6 +396,35 @@ private:
     };
     void DrawSetPoint(CDC* pDC, const SetPointPlaces& places, double value, int flag);
     void DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double value, int flag);
+
+    // Audio dispatcher helpers (DrawMain.Audio, DrawMain.Audio.Play).
+    enum class SetupPage {
+        None,
+        Top,
+        DisplayList,
+        Brightness,
+        MP3Info,
+        SoundList,
+        Tone,
+        BalanceFader,
+        SpeedVolume,
+        VoiceVolume,
+        PhoneList,
+        Pairing,
+        PhoneEntry,
+        PhoneBookDownload,
+        MicrophoneLevel,
+        BluetoothOff,
+        SystemList,
+        MemoryInfo,
+        VoiceMode,
+        Language,
+    };
+    static SetupPage ChooseSetupPage(int category, int item, int subItem, int page);
+    void DrawSourceScreen(CDC* pDC, int mode, int band);
+    void DrawSetupPage(CDC* pDC);
+    void DrawPlayStateOrScan(CDC* pDC, int state);
+    void DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int slot, bool progressed, int defaultKind);
 
     // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
     enum class SourceListKind { Plain, IPod, Checked };

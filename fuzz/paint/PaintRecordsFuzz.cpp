@@ -3,11 +3,14 @@
 // both bars. The records come from a separately built library, so every
 // field may hold anything.
 //
-// Input:  byte 0      the audio screen (0..3 by its low two bits)
+// Input:  byte 0      the audio screen (0..3 by its low two bits); bit 7
+//                     clear folds the audio mode, the flags and the setup
+//                     position into their ranges, so every painter of the
+//                     full-screen dispatcher is reached
 //         bytes 1..   repeated as often as needed to fill, in order, every
 //                     stored record, then each history slot's tick, count
 //                     and five texts, then the five integers of each
-//                     422-side slot
+//                     422-side slot, then a picture's kind, tick and pixels
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/TavrinGlobals.h"
@@ -109,6 +112,39 @@ void FillSlot(Bytes& bytes, Slot& slot)
     bytes.Fill(slot.m_szTexts, sizeof slot.m_szTexts);
 }
 
+// Values into the ranges the dispatcher tells apart; the bytes still
+// choose which.
+int Fold(std::int32_t value, int count)
+{
+    const std::int64_t folded = static_cast<std::int64_t>(value) % count;
+    return static_cast<int>(folded < 0 ? folded + count : folded);
+}
+
+void FoldIntoRanges()
+{
+    AudioNormalInfo& info = g_AudioNormalInfo;
+    info.AudioMode = Fold(info.AudioMode, kAudioModeCount);
+    info.PopupActive = Fold(info.PopupActive, 4) == 1 ? 1 : 0;
+    info.Indicator1 = Fold(info.Indicator1, 3);
+    info.Indicator2 = Fold(info.Indicator2, 4) == 1 ? 1 : 0;
+    info.Indicator3 = Fold(info.Indicator3, 4) == 1 ? 1 : 0;
+    info.SetupCategory = Fold(info.SetupCategory, 7);
+    info.SetupItem = Fold(info.SetupItem, 9);
+    info.SetupSubItem = Fold(info.SetupSubItem, 8);
+    g_AudioRadioInfo.RadioBand = Fold(g_AudioRadioInfo.RadioBand, 5);
+}
+
+void ReceivePicture(CDrawMain& draw, Bytes& bytes)
+{
+    std::int32_t kind = 0;
+    DWORD tick = 0;
+    static std::uint8_t pixels[kPicturePixels];
+    bytes.Fill(&kind, sizeof kind);
+    bytes.Fill(&tick, sizeof tick);
+    bytes.Fill(pixels, sizeof pixels);
+    draw.RenderPicture(pixels, tick, kind);
+}
+
 void SetScreen(CDrawMain& draw, std::uint8_t byte)
 {
     switch (byte & 3) {
@@ -155,6 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int* integer :
             { &slot.m_nAttribute2, &slot.m_nAttribute6, &slot.m_nAttribute3, &slot.m_nAttribute4, &slot.m_nAttribute5 })
             bytes.Fill(integer, sizeof *integer);
+    if ((data[0] & 0x80) == 0)
+        FoldIntoRanges();
+    ReceivePicture(scene.draw, bytes);
     std::lock_guard lock(CDisplayData::DataLock());
     for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
         PaintAs(scene, type);

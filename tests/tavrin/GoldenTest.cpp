@@ -35,6 +35,8 @@ using TavrinGoldenTest = DrawMainFixture;
 TEST_F(TavrinGoldenTest, FullScreenAndBars)
 {
     ASSERT_TRUE(InitDraw());
+    // The clock screen shows the last tick's time.
+    draw.OnClockTick(CTime(2013, 9, 11, 13, 7, 0));
     draw.SetAutoHideIndicator(1);
     ASSERT_TRUE(PaintType(DISPLAY_FULL));
     ExpectGolden(fullWork, "full-screen.png");

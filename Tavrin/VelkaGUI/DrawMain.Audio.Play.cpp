@@ -1,0 +1,413 @@
+// The play screens of the disc, USB, iPod and My Music sources, the AUX and
+// Bluetooth-audio screens, and the elements they share: song rows, digit
+// glyphs, play state and mode, play time, progress and the picture.
+//
+//   (224,328) state  0:03:07  [=====progress=====] 60%
+//
+// Values come from the head unit: a frame, glyph or picture that its sheet
+// does not hold is not drawn, and texts end at their first zero or size.
+#include "Tavrin/VelkaGUI/DrawMain.h"
+
+#include "CECommonFiles/UI/DrawHelper.h"
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/StringDataStore.h"
+#include "Tavrin/VelkaGUI/Layout.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+constexpr int IDB_ROW_ICONS = 298; // folder over disc, 23x20 each
+constexpr int IDB_ARTIST_ICON = 299;
+constexpr int IDB_DEVICE_PICTURES = 301; // Bluetooth, external device; 136 wide
+constexpr int IDB_COUNTER_DIGITS = 342; // 0..9, slash; 9 wide
+constexpr int IDB_TIME_DIGITS = 343; // 0..9 of 12, colon of 6
+constexpr int IDB_PLAY_STATES = 366; // five 27x24 side by side
+constexpr int IDB_PLAY_PROGRESS = 367; // empty over full, 10 rows each
+constexpr int IDB_PLAY_MODES = 368; // six 56x23 stacked
+constexpr int IDB_SCAN_ICONS = 390; // three 56x23 stacked
+constexpr int IDB_PICTURE_FRAME = 434;
+constexpr int IDB_DEFAULT_PICTURES = 435; // four 100x100 side by side
+
+constexpr int kScanFrames = 3;
+constexpr int kPlayStateSprites = 5;
+constexpr int kPlayModeFrames = 6;
+constexpr int kDefaultPictures = 4;
+constexpr int kSeparatorGlyph = 10; // slash or colon
+constexpr LONG kSpriteHeight = 23;
+constexpr LONG kRowIconHeight = 20;
+constexpr LONG kPlayStateWidth = 27;
+constexpr LONG kProgressRows = 10;
+constexpr LONG kProgressWidth = 223;
+constexpr LONG kDefaultPictureWidth = 100;
+constexpr LONG kDeviceWidth = 136;
+
+constexpr int kTextWeight = 400;
+constexpr int kRowTextHeight = 20;
+constexpr int kTitleTextHeight = 31;
+constexpr int kProgressTextHeight = 16;
+constexpr int kDeviceTextHeight = 20;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kProgressTextColour = RGB(255, 180, 0);
+constexpr COLORREF kDeviceTextColour = RGB(229, 233, 237);
+constexpr COLORREF kDeviceNameColour = RGB(252, 255, 0);
+
+constexpr int kScanning = 6;
+constexpr int kPercentState = 3; // progress counts thirds of a percent
+
+constexpr int kDiscPictureSlot = 29; // 422 side
+constexpr int kUSBPictureSlot = 30;
+constexpr int kMyMusicPictureSlot = 31;
+constexpr int kIPodPictureSlot = 32;
+constexpr int kDeviceNameSlot = 24;
+
+constexpr int kDefaultNote = 0;
+constexpr int kDefaultUSB = 1;
+constexpr int kDefaultFolderDisc = 2;
+constexpr int kDefaultDisc = 3;
+
+LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
+
+std::u16string Ascii(const char* text)
+{
+    std::u16string out;
+    for (; *text; ++text)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+    return out;
+}
+
+// A character as a glyph: a digit its value, anything else 0.
+LONG DigitGlyph(char16_t c) { return c >= u'0' && c <= u'9' ? c - u'0' : 0; }
+
+// One play record's fields, read once.
+struct PlayValues {
+    std::u16string time;
+    int state;
+    int mode;
+    int progress;
+    int number;
+    int total;
+};
+
+// Disc records keep the track at +28 and the progress at +32; the others
+// the progress at +24, the total at +28 and the number at +32.
+PlayValues DiscValues(const AudioPlayInfo& record)
+{
+    return PlayValues { platform::ReadText(&record.PlayTime), record.PlayState, record.PlayMode, record.NumberB,
+        record.NumberA, 0 };
+}
+
+PlayValues FileValues(const AudioPlayInfo& record)
+{
+    return PlayValues { platform::ReadText(&record.PlayTime), record.PlayState, record.PlayMode, record.PlayValue,
+        record.NumberB, record.NumberA };
+}
+
+bool IsOneOf(int value, std::initializer_list<int> values)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+const CK7CANStringData& CANSlot(int index) { return g_K7CANStringHistory[static_cast<std::size_t>(index)]; }
+
+std::u16string SlotTextOf(const CK7CANStringData& slot, int n) { return platform::ReadText(&slot.m_szTexts[n]); }
+
+}
+
+// ---- shared elements ----
+
+void CDrawMain::DrawScanIcon(CDC* pDC, int frame)
+{
+    if (frame < 0 || frame >= kScanFrames)
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_SCAN_ICONS), g_rcPlayModeIcon, POINT { 0, kSpriteHeight * frame });
+}
+
+// Kind 1 is a folder; any other kind a disc.
+void CDrawMain::DrawTrackAlbumRow(CDC* pDC, int kind, std::u16string_view text)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_ROW_ICONS), g_rcTrackTextRows[0], POINT { 0, kind == 1 ? 0 : kRowIconHeight });
+    DrawTextInRect(pDC, text, g_rcTrackTextRows[1], kRowTextHeight, kTextWeight, TA_LEFT, kWhite);
+}
+
+// The icon is a column narrower than its place; that column keeps what
+// was under it.
+void CDrawMain::DrawTrackArtistRow(CDC* pDC, std::u16string_view text)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_ARTIST_ICON), g_rcTrackTextRows[2]);
+    DrawTextInRect(pDC, text, g_rcTrackTextRows[3], kRowTextHeight, kTextWeight, TA_LEFT, kWhite);
+}
+
+void CDrawMain::DrawTrackTitleRow(CDC* pDC, std::u16string_view text)
+{
+    DrawTextInRect(pDC, text, g_rcTrackTextRows[5], kTitleTextHeight, kTextWeight, TA_LEFT, kWhite);
+}
+
+// Any int formats; the nine places take the first nine characters.
+void CDrawMain::DrawTrackCounter(CDC* pDC, int number, int count)
+{
+    char text[32] {};
+    std::snprintf(text, sizeof text, "%04d/%04d", number, count);
+    const std::u16string glyphs = Ascii(text);
+    const LONG width = WidthOf(g_rcTrackCounterDigits[0]);
+    for (std::size_t i = 0; i < g_rcTrackCounterDigits.size() && i < glyphs.size(); ++i) {
+        const LONG glyph = i == 4 ? kSeparatorGlyph : DigitGlyph(glyphs[i]);
+        DrawSpriteFrame(pDC, Bitmap(IDB_COUNTER_DIGITS), g_rcTrackCounterDigits[i], POINT { width * glyph, 0 });
+    }
+}
+
+// The right-hand four places of the counter.
+void CDrawMain::DrawTrackNumber(CDC* pDC, int number)
+{
+    char text[16] {};
+    std::snprintf(text, sizeof text, "%04d", number);
+    const std::u16string glyphs = Ascii(text);
+    const LONG width = WidthOf(g_rcTrackCounterDigits[0]);
+    for (std::size_t i = 0; i < 4 && i < glyphs.size(); ++i)
+        DrawSpriteFrame(
+            pDC, Bitmap(IDB_COUNTER_DIGITS), g_rcTrackCounterDigits[5 + i], POINT { width * DigitGlyph(glyphs[i]), 0 });
+}
+
+// "h:mm:ss"; places past the text's end stay empty.
+void CDrawMain::DrawPlayTime(CDC* pDC, std::u16string_view text)
+{
+    const LONG width = WidthOf(g_rcPlayTimeDigits[0]);
+    for (std::size_t i = 0; i < g_rcPlayTimeDigits.size() && i < text.size(); ++i) {
+        const LONG glyph = i == 1 || i == 4 ? kSeparatorGlyph : DigitGlyph(text[i]);
+        DrawSpriteFrame(pDC, Bitmap(IDB_TIME_DIGITS), g_rcPlayTimeDigits[i], POINT { width * glyph, 0 });
+    }
+}
+
+// States: 1 pause, 2 play, 3 red dot, 4 rewind, 5 fast forward.
+void CDrawMain::DrawPlayStateIcon(CDC* pDC, int state)
+{
+    if (state < 1)
+        return;
+    int sprite = state - 1;
+    if (state == 1)
+        sprite = 1;
+    else if (state == 2)
+        sprite = 0;
+    if (sprite >= kPlayStateSprites)
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_PLAY_STATES), g_rcPlayStateIcon, POINT { kPlayStateWidth * sprite, 0 });
+}
+
+void CDrawMain::DrawPlayModeIcon(CDC* pDC, int mode)
+{
+    if (mode < 1 || mode > kPlayModeFrames)
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_PLAY_MODES), g_rcPlayModeIcon, POINT { 0, kSpriteHeight * (mode - 1) });
+}
+
+void CDrawMain::DrawPlayProgress(CDC* pDC, int value, int state)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_PLAY_PROGRESS), g_rcProgressBar);
+    const std::int64_t scaled = state == kPercentState ? std::int64_t { value } * 3 : std::int64_t { value };
+    const std::int64_t filled = std::clamp<std::int64_t>(kProgressWidth * scaled / 100, 0, kProgressWidth);
+    if (filled > 0)
+        DrawBitmapFrame(pDC, Bitmap(IDB_PLAY_PROGRESS),
+            MakeRect(g_rcProgressBar.left, g_rcProgressBar.top, static_cast<LONG>(filled), kProgressRows),
+            POINT { 0, kProgressRows });
+    if (state != kPercentState)
+        return;
+    char text[32] {};
+    std::snprintf(text, sizeof text, "%lld%%", static_cast<long long>(scaled));
+    DrawTextInRect(pDC, Ascii(text), g_rcProgressText, kProgressTextHeight, kTextWeight, TA_LEFT, kProgressTextColour);
+}
+
+void CDrawMain::DrawPictureFrame(CDC* pDC) { DrawBitmapFrame(pDC, Bitmap(IDB_PICTURE_FRAME), g_rcPictureFrame); }
+
+void CDrawMain::DrawDefaultPicture(CDC* pDC, int kind)
+{
+    if (kind < 0 || kind >= kDefaultPictures)
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_DEFAULT_PICTURES), g_rcPicture, POINT { kDefaultPictureWidth * kind, 0 });
+}
+
+// ---- play screens ----
+
+// Scanning shows the scan icon where the play mode goes; the play-state
+// place stays empty.
+void CDrawMain::DrawPlayStateOrScan(CDC* pDC, int state)
+{
+    if (state == kScanning)
+        DrawScanIcon(pDC, 1);
+    else
+        DrawPlayStateIcon(pDC, state);
+}
+
+// The received picture when it is of this screen's kinds, newer than the
+// source's picture slot and (where asked) playback has begun; else the
+// screen's default.
+void CDrawMain::DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int slot, bool progressed, int defaultKind)
+{
+    const int kind = m_nPictureKind;
+    const DWORD tick = m_nPictureTick;
+    const DWORD slotTick = g_K7422StringHistory[static_cast<std::size_t>(slot)].m_nTick;
+    if (IsOneOf(kind, kinds) && tick > slotTick && progressed)
+        DrawPicture(pDC);
+    else
+        DrawDefaultPicture(pDC, defaultKind);
+}
+
+void CDrawMain::DrawCDPlay(CDC* pDC)
+{
+    DEBUGCHK(m_pDisplayData && m_pStringData);
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    if (mode != AUDIO_MODE_CD_PLAY && mode != AUDIO_MODE_CD_PLAY_2)
+        return;
+    const PlayValues play = DiscValues(*m_pDisplayData->GetAudioMediaPlayInfo());
+    char track[32] {};
+    std::snprintf(track, sizeof track, "%02d", play.number);
+    DrawTrackAlbumRow(pDC, 0, u"트랙 " + Ascii(track));
+    DrawPlayStateOrScan(pDC, play.state);
+    DrawPlayModeIcon(pDC, play.mode);
+    DrawPlayTime(pDC, play.time);
+    DrawPlayProgress(pDC, play.progress, play.state);
+    DrawPictureFrame(pDC);
+    DrawPlayPicture(pDC, { 4, 7, 5, 6 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
+    if (mode == AUDIO_MODE_CD_PLAY_2) {
+        const CK7CANStringData& slot = CANSlot(6);
+        if (slot.m_nCount < 3)
+            return;
+        DrawTrackArtistRow(pDC, SlotTextOf(slot, 0));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
+    }
+    DrawVoiceRecognition(pDC);
+}
+
+void CDrawMain::DrawMP3CDPlay(CDC* pDC)
+{
+    DEBUGCHK(m_pDisplayData && m_pStringData);
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    if (mode != AUDIO_MODE_MP3CD_PLAY && mode != AUDIO_MODE_MP3CD_PLAY_2)
+        return;
+    const PlayValues play = DiscValues(*m_pDisplayData->GetAudioMediaPlayInfo());
+    DrawPlayStateOrScan(pDC, play.state);
+    DrawTrackNumber(pDC, play.number);
+    DrawPlayModeIcon(pDC, play.mode);
+    DrawPlayTime(pDC, play.time);
+    DrawPlayProgress(pDC, play.progress, play.state);
+    DrawPictureFrame(pDC);
+    DrawPlayPicture(pDC, { 8, 11, 9, 13, 10, 12 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
+    if (mode == AUDIO_MODE_MP3CD_PLAY) {
+        const CK7CANStringData& slot = CANSlot(2);
+        if (slot.m_nCount < 2)
+            return;
+        DrawTrackAlbumRow(pDC, 1, SlotTextOf(slot, 0));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
+    } else {
+        const CK7CANStringData& slot = CANSlot(7);
+        if (slot.m_nCount < 3)
+            return;
+        DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
+        DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
+    }
+    DrawVoiceRecognition(pDC);
+}
+
+void CDrawMain::DrawUSBPlay(CDC* pDC)
+{
+    DEBUGCHK(m_pDisplayData && m_pStringData);
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    if (mode != AUDIO_MODE_USB_PLAY && mode != AUDIO_MODE_USB_PLAY_2)
+        return;
+    const PlayValues play = FileValues(*m_pDisplayData->GetAudioUSBPlayInfo());
+    DrawPlayStateOrScan(pDC, play.state);
+    DrawTrackNumber(pDC, play.number);
+    DrawPlayModeIcon(pDC, play.mode);
+    DrawPlayTime(pDC, play.time);
+    DrawPlayProgress(pDC, play.progress, play.state);
+    DrawPictureFrame(pDC);
+    DrawPlayPicture(pDC, { 16, 19, 17, 21, 18, 20 }, kUSBPictureSlot, play.progress > 0, kDefaultUSB);
+    if (mode == AUDIO_MODE_USB_PLAY) {
+        const CK7CANStringData& slot = CANSlot(3);
+        if (slot.m_nCount < 2)
+            return;
+        DrawTrackAlbumRow(pDC, 1, SlotTextOf(slot, 0));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
+    } else {
+        const CK7CANStringData& slot = CANSlot(8);
+        if (slot.m_nCount < 3)
+            return;
+        DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
+        DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
+    }
+    DrawVoiceRecognition(pDC);
+}
+
+// Always the play-state icon: a scanning iPod shows an empty place.
+void CDrawMain::DrawIPODPlay(CDC* pDC)
+{
+    DEBUGCHK(m_pDisplayData && m_pStringData);
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    if (mode != AUDIO_MODE_IPOD_PLAY)
+        return;
+    const PlayValues play = FileValues(*m_pDisplayData->GetAudioIPODPlayInfo());
+    DrawTrackCounter(pDC, play.number, play.total);
+    DrawPlayStateIcon(pDC, play.state);
+    DrawPlayModeIcon(pDC, play.mode);
+    DrawPlayTime(pDC, play.time);
+    DrawPlayProgress(pDC, play.progress, play.state);
+    DrawPictureFrame(pDC);
+    DrawPlayPicture(pDC, { 27, 29, 28 }, kIPodPictureSlot, true, kDefaultNote);
+    const CK7CANStringData& slot = CANSlot(9);
+    if (slot.m_nCount < 3)
+        return;
+    DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
+    DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
+    DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
+    DrawVoiceRecognition(pDC);
+}
+
+void CDrawMain::DrawMyMusicPlay(CDC* pDC)
+{
+    DEBUGCHK(m_pDisplayData && m_pStringData);
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    if (mode != AUDIO_MODE_MYMUSIC_PLAY)
+        return;
+    const CK7CANStringData& slot = CANSlot(5);
+    if (slot.m_nCount < 2)
+        return;
+    const PlayValues play = FileValues(*m_pDisplayData->GetAudioMyMusicPlayInfo());
+    DrawPlayStateOrScan(pDC, play.state);
+    DrawPlayModeIcon(pDC, play.mode);
+    DrawPlayTime(pDC, play.time);
+    DrawPlayProgress(pDC, play.progress, play.state);
+    DrawPictureFrame(pDC);
+    DrawPlayPicture(pDC, { 23, 24, 26, 25 }, kMyMusicPictureSlot, play.progress > 0, kDefaultFolderDisc);
+    DrawTrackArtistRow(pDC, SlotTextOf(slot, 0));
+    DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
+    DrawTrackCounter(pDC, play.number, play.total);
+    DrawVoiceRecognition(pDC);
+}
+
+void CDrawMain::DrawAuxScreen(CDC* pDC)
+{
+    DrawBitmapFrame(pDC, Bitmap(IDB_DEVICE_PICTURES), g_rcDeviceAnimation, POINT { kDeviceWidth, 0 });
+    DrawTextInRect(pDC, u"외부기기가 연결되었습니다.", g_rcLoadingText, kDeviceTextHeight, kTextWeight, TA_CENTER,
+        kDeviceTextColour);
+    DrawVoiceRecognition(pDC);
+}
+
+void CDrawMain::DrawBTAudioScreen(CDC* pDC)
+{
+    DEBUGCHK(pDC && m_pStringData);
+    DrawBitmapFrame(pDC, Bitmap(IDB_DEVICE_PICTURES), g_rcDeviceAnimation);
+    DrawTextInRect(pDC, u"튠 노브를 누르면 재생/정지 됩니다.", g_rcDeviceTextLines[1], kDeviceTextHeight, kTextWeight,
+        TA_CENTER, kDeviceTextColour);
+    const CK7422StringData& slot = g_K7422StringHistory[kDeviceNameSlot];
+    if (slot.m_nCount < 1)
+        return;
+    DrawTextInRect(pDC, SlotText(slot.m_szTexts[0]), g_rcDeviceTextLines[0], kDeviceTextHeight, kTextWeight, TA_CENTER,
+        kDeviceNameColour);
+    DrawVoiceRecognition(pDC);
+}
