@@ -317,7 +317,6 @@ public:
     void DrawAuxScreen(CDC* pDC);
     void DrawBTAudioScreen(CDC* pDC);
 
-
     // Painters whose screens come later; each draws its whole element.
     void DrawAHU(CDC* pDC);
     void DrawAHUBar(CDC* pDC);
