@@ -254,8 +254,7 @@ int CFWDownloadSerial::SendFileInfo()
         std::fclose(file);
         return kReopenFailed;
     }
-    if (Send(FW_TYPE_FILE_INFO,
-            FWBuildFileInfoRequest(static_cast<DWORD>(size), crc, static_cast<WORD>(m_nBlockSize)))
+    if (Send(FW_TYPE_FILE_INFO, FWBuildFileInfoRequest(static_cast<DWORD>(size), crc, static_cast<WORD>(m_nBlockSize)))
         != kSent) {
         std::fclose(file);
         return kWriteFailed;

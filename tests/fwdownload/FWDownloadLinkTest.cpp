@@ -76,6 +76,10 @@ struct ExchangeCase {
     std::size_t size;
     int blockSize;
     std::vector<std::size_t> blockBytes; // image bytes in each data block
+    friend void PrintTo(const ExchangeCase& c, std::ostream* out)
+    {
+        *out << c.size << " bytes, blocks of " << c.blockSize;
+    }
 };
 
 class RequestBytes : public LinkExchange, public ::testing::WithParamInterface<ExchangeCase> { };
@@ -93,8 +97,8 @@ TEST_P(RequestBytes, AreTheProtocolsLayout)
         static_cast<BYTE>(crc >> 8), static_cast<BYTE>(c.blockSize), static_cast<BYTE>(c.blockSize >> 8) });
     std::size_t offset = 0;
     for (std::size_t n = 0; n < c.blockBytes.size(); ++n) {
-        Bytes block { 0x0A, 0x10, 0x01, static_cast<BYTE>(n), static_cast<BYTE>(n >> 8),
-            static_cast<BYTE>(c.blockSize), static_cast<BYTE>(c.blockSize >> 8) };
+        Bytes block { 0x0A, 0x10, 0x01, static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(c.blockSize),
+            static_cast<BYTE>(c.blockSize >> 8) };
         block.insert(block.end(), image.begin() + static_cast<std::ptrdiff_t>(offset),
             image.begin() + static_cast<std::ptrdiff_t>(offset + c.blockBytes[n]));
         block.resize(7 + static_cast<std::size_t>(c.blockSize), 0x00); // zeros after the image's end
@@ -112,7 +116,8 @@ TEST_P(RequestBytes, AreTheProtocolsLayout)
 INSTANTIATE_TEST_SUITE_P(Images, RequestBytes,
     ::testing::Values(ExchangeCase { 130, 64, { 64, 64, 2 } }, // 62 zeros of padding
         ExchangeCase { 128, 64, { 64, 64, 0 } }, // an extra all-zero block
-        ExchangeCase { 1, 1, { 1, 0 } }, ExchangeCase { 300, 256, { 256, 44 } }));
+        ExchangeCase { 1, 1, { 1, 0 } }, ExchangeCase { 300, 256, { 256, 44 } }),
+    [](const auto& info) { return std::to_string(info.param.size) + "_by_" + std::to_string(info.param.blockSize); });
 
 TEST_F(LinkExchange, ImageProblemsSendNothing)
 {
@@ -199,6 +204,7 @@ struct ReplyCase {
     Bytes payload;
     bool ack;
     bool invalidNumber; // traced by the link
+    friend void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReplyParser : public ::testing::TestWithParam<ReplyCase> { };

@@ -124,7 +124,8 @@ TEST_F(Machine, UnansweredBlockCountsDownWithProgress)
     m_link.SetPolicy([](const Request& r, int) { return r.Type() == FW_TYPE_DATA ? Silent() : WireLink::Answer {}; });
     Begin(m_folder.Make("fw.bin", 130));
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(m_sink.Messages(), Join({ { kStart, kProgressing }, Countdown(u"패킷을 전송하는데 실패했습니다."), { kNoAnswer } }));
+    EXPECT_EQ(m_sink.Messages(),
+        Join({ { kStart, kProgressing }, Countdown(u"패킷을 전송하는데 실패했습니다."), { kNoAnswer } }));
     // Before the block (nothing read yet), before each resend (the block
     // read: 64 of 130), then the end.
     EXPECT_EQ(m_sink.Progress(), (std::vector<int> { 0, 0, 49, 49, 49, 49, 49, 49, 49, 49, 49, 100 }));
@@ -139,8 +140,8 @@ TEST_F(Machine, UnansweredEndCountsDown)
     m_link.SetPolicy([](const Request& r, int) { return r.Type() == FW_TYPE_END ? Silent() : WireLink::Answer {}; });
     Begin(m_folder.Make("fw.bin", 64));
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(m_sink.Messages(),
-        Join({ { kStart, kProgressing, kProgressing }, Countdown(kEndFailed), { kEndFailed } }));
+    EXPECT_EQ(
+        m_sink.Messages(), Join({ { kStart, kProgressing, kProgressing }, Countdown(kEndFailed), { kEndFailed } }));
     EXPECT_EQ(RequestsOfType(FW_TYPE_END).size(), 10u);
     EXPECT_EQ(m_sink.Progress().back(), 100);
 }
@@ -152,6 +153,7 @@ struct Ending {
     int failWriteAt; // the n-th frame is not written
     int failThreads; // the link's reading thread can't be made
     Texts messages;
+    friend void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 };
 
 class Endings : public Machine, public ::testing::WithParamInterface<Ending> { };
@@ -162,7 +164,8 @@ TEST_P(Endings, HaveTheirText)
     m_link.failWriteAt = e.failWriteAt;
     // A resend that can't be written needs a block that went unanswered.
     if (e.failWriteAt == 3)
-        m_link.SetPolicy([](const Request& r, int) { return r.Type() == FW_TYPE_DATA ? Silent() : WireLink::Answer {}; });
+        m_link.SetPolicy(
+            [](const Request& r, int) { return r.Type() == FW_TYPE_DATA ? Silent() : WireLink::Answer {}; });
     platform::test::FailThreadCreation(e.failThreads);
     Begin(e.image ? m_folder.Make("fw.bin", 130) : (m_folder.dir() / "gone.bin").string());
     ASSERT_TRUE(RunToEnd());

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -104,8 +104,8 @@ public:
         const int sends = ++m_sends[request.bytes];
         const Answer answer = m_policy ? m_policy(request, sends) : Answer {};
         if (answer.reply)
-            m_pending.push_back({ m_clock.now + answer.delayMs,
-                answer.payload.empty() ? Acknowledgement(request) : answer.payload });
+            m_pending.push_back(
+                { m_clock.now + answer.delayMs, answer.payload.empty() ? Acknowledgement(request) : answer.payload });
         return TRUE;
     }
 
@@ -189,8 +189,8 @@ public:
     std::string Write(const std::string& name, const Bytes& bytes)
     {
         const auto path = m_dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path.string();
     }
     static Bytes Read(const std::string& path)
