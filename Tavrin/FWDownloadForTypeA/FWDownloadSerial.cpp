@@ -176,7 +176,7 @@ void CFWDownloadSerial::SetPortSettings(int port, int baud)
     SetBaud(baud);
 }
 
-BOOL CFWDownloadSerial::Open(int port, const std::u16string& path, int blockSize)
+BOOL CFWDownloadSerial::OpenLink(int port, const std::u16string& path, int blockSize)
 {
     if (blockSize < 1 || blockSize > kFWMaxBlockSize)
         return FALSE;
@@ -194,7 +194,7 @@ BOOL CFWDownloadSerial::Open(int port, const std::u16string& path, int blockSize
     return CWorkerThread::Start();
 }
 
-BOOL CFWDownloadSerial::Close()
+BOOL CFWDownloadSerial::CloseLink()
 {
     CloseImage();
     CWorkerThread::Stop();

@@ -80,8 +80,8 @@ private:
 class IFWDownloadLink {
 public:
     virtual ~IFWDownloadLink() = default;
-    virtual BOOL Open(int port, const std::u16string& path, int blockSize) = 0;
-    virtual BOOL Close() = 0;
+    virtual BOOL OpenLink(int port, const std::u16string& path, int blockSize) = 0;
+    virtual BOOL CloseLink() = 0;
     virtual int SendFileInfo() = 0;
     virtual int SendDataPacket() = 0;
     virtual int ResendLastPacket() = 0;
@@ -109,10 +109,12 @@ public:
     ~CFWDownloadSerial() override;
 
     // Port, path and block size (1..256), then the reading thread, which opens
-    // "COM<port>:" by itself. TRUE when the thread started.
-    BOOL Open(int port, const std::u16string& path, int blockSize) override;
+    // "COM<port>:" by itself. TRUE when the thread started. (Not Open and
+    // Close: the port's virtual Close has the same signature, and the reading
+    // thread calls it.)
+    BOOL OpenLink(int port, const std::u16string& path, int blockSize) override;
     // Closes the image, stops the reading thread and the port. TRUE.
-    BOOL Close() override;
+    BOOL CloseLink() override;
 
     int SendFileInfo() override;
     int SendDataPacket() override;

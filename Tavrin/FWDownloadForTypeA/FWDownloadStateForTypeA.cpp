@@ -208,7 +208,7 @@ CFWDownloadTypeA::CFWDownloadTypeA()
 {
 }
 
-CFWDownloadTypeA::~CFWDownloadTypeA() { m_serial.Close(); }
+CFWDownloadTypeA::~CFWDownloadTypeA() { m_serial.CloseLink(); }
 
 void CFWDownloadTypeA::SetLink(IFWDownloadLink* link) { m_pLink = link ? link : &m_serial; }
 
@@ -267,8 +267,8 @@ BOOL CFWDownloadTypeA::Abort()
     return TRUE;
 }
 
-BOOL CFWDownloadTypeA::OpenPort() { return m_pLink->Open(m_nPort, m_strImagePath, m_nBlockSize) ? TRUE : FALSE; }
-BOOL CFWDownloadTypeA::ClosePort() { return m_pLink->Close(); }
+BOOL CFWDownloadTypeA::OpenPort() { return m_pLink->OpenLink(m_nPort, m_strImagePath, m_nBlockSize) ? TRUE : FALSE; }
+BOOL CFWDownloadTypeA::ClosePort() { return m_pLink->CloseLink(); }
 BOOL CFWDownloadTypeA::SendFileInfo() { return m_pLink->SendFileInfo() == CFWDownloadSerial::kSent; }
 BOOL CFWDownloadTypeA::SendDataPacket() { return m_pLink->SendDataPacket() == CFWDownloadSerial::kSent; }
 int CFWDownloadTypeA::ResendLastPacket() { return m_pLink->ResendLastPacket(); }

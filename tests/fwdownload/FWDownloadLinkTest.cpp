@@ -49,7 +49,7 @@ protected:
     // acknowledged), then the end request.
     void Run(const std::string& path, int blockSize)
     {
-        ASSERT_TRUE(m_link.Open(4, std::u16string(path.begin(), path.end()), blockSize));
+        ASSERT_TRUE(m_link.OpenLink(4, std::u16string(path.begin(), path.end()), blockSize));
         ASSERT_EQ(m_link.SendFileInfo(), CFWDownloadSerial::kSent);
         Acknowledge();
         while (!m_link.IsEndOfImage()) {
@@ -59,7 +59,7 @@ protected:
         }
         ASSERT_EQ(m_link.SendEnd(), CFWDownloadSerial::kSent);
         Acknowledge();
-        m_link.Close();
+        m_link.CloseLink();
     }
     void Acknowledge()
     {
@@ -131,11 +131,11 @@ TEST_F(LinkExchange, ImageProblemsSendNothing)
         { "empty", m_folder.Write("empty.bin", {}), CFWDownloadSerial::kNoImage },
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(m_link.Open(4, std::u16string(c.path.begin(), c.path.end()), 64)) << c.what;
+        ASSERT_TRUE(m_link.OpenLink(4, std::u16string(c.path.begin(), c.path.end()), 64)) << c.what;
         EXPECT_EQ(m_link.SendFileInfo(), c.result) << c.what;
         EXPECT_EQ(m_link.SendDataPacket(), CFWDownloadSerial::kImageNotOpen) << c.what;
         EXPECT_TRUE(m_link.requests.empty()) << c.what;
-        m_link.Close();
+        m_link.CloseLink();
     }
 }
 
@@ -159,15 +159,15 @@ TEST_F(LinkExchange, BlockSizeOutsideTheBuffersIsRefused)
 {
     const std::string path = m_folder.Write("fw.bin", Image(10));
     const std::u16string wide(path.begin(), path.end());
-    EXPECT_FALSE(m_link.Open(4, wide, 0));
-    EXPECT_FALSE(m_link.Open(4, wide, 257));
-    EXPECT_TRUE(m_link.Open(4, wide, 256));
+    EXPECT_FALSE(m_link.OpenLink(4, wide, 0));
+    EXPECT_FALSE(m_link.OpenLink(4, wide, 257));
+    EXPECT_TRUE(m_link.OpenLink(4, wide, 256));
 }
 
 TEST_F(LinkExchange, ResendOfAnAcknowledgedBlockSendsNothing)
 {
     const std::string path = m_folder.Write("fw.bin", Image(200));
-    ASSERT_TRUE(m_link.Open(4, std::u16string(path.begin(), path.end()), 64));
+    ASSERT_TRUE(m_link.OpenLink(4, std::u16string(path.begin(), path.end()), 64));
     ASSERT_EQ(m_link.SendFileInfo(), CFWDownloadSerial::kSent);
     Acknowledge();
     ASSERT_EQ(m_link.SendDataPacket(), CFWDownloadSerial::kSent);
@@ -185,7 +185,7 @@ TEST_F(LinkExchange, WrongReplyIsTraced)
 {
     velka::test::TraceRecorder trace;
     const std::string path = m_folder.Write("fw.bin", Image(200));
-    ASSERT_TRUE(m_link.Open(4, std::u16string(path.begin(), path.end()), 64));
+    ASSERT_TRUE(m_link.OpenLink(4, std::u16string(path.begin(), path.end()), 64));
     ASSERT_EQ(m_link.SendFileInfo(), CFWDownloadSerial::kSent);
     Acknowledge();
     ASSERT_EQ(m_link.SendDataPacket(), CFWDownloadSerial::kSent);
