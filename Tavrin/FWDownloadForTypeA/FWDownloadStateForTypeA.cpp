@@ -249,7 +249,15 @@ BOOL CFWDownloadTypeA::Step()
     if (m_pCurrent == nullptr || m_pCurrent == &m_finished)
         return FALSE;
     m_pCurrent = m_pCurrent->Process(*this);
-    m_pCurrent = m_pCurrent->Execute(*this);
+    // What is ready runs in this step: the request after an acknowledgement
+    // goes out now, not one runner pause later (a block's turnaround is what
+    // the download's speed hangs on). Every chain ends in a wait or Finished.
+    for (int i = 0; i < kMaxExecutesPerStep; ++i) {
+        CFWState* const before = m_pCurrent;
+        m_pCurrent = m_pCurrent->Execute(*this);
+        if (m_pCurrent == before || m_pCurrent == &m_finished)
+            break;
+    }
     return TRUE;
 }
 

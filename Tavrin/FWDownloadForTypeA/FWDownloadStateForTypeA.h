@@ -5,7 +5,9 @@
 //     -> SendData -> WaitDataAck -> SendData ... (until the image's end)
 //     -> SendEnd -> WaitEndAck -> Finished
 //
-// Each wait gives its request 1000 ms and sends it at most 10 times in all;
+// A step runs the states' work until the machine waits again (so a block
+// follows its acknowledgement at once). Each wait gives its request 1000 ms
+// and sends it at most 10 times in all;
 // every failure ends in Finished with one status text. Progress and texts go
 // to the sink, on the runner's thread.
 #pragma once
@@ -111,6 +113,9 @@ public:
     static constexpr DWORD kAckTimeoutMs = 1000;
     static constexpr DWORD kOpenPauseMs = 3000;
     static constexpr int kSends = 10;
+    // A step runs state after state while they move on; the longest chain
+    // (wait -> send data -> send end -> wait) is far shorter.
+    static constexpr int kMaxExecutesPerStep = 8;
 
     CFWDownloadTypeA();
     ~CFWDownloadTypeA() override;

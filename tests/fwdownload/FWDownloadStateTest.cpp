@@ -113,7 +113,7 @@ TEST_F(Machine, NoModuleSendsTheFileInformationTenTimes)
     EXPECT_EQ(m_sink.Messages(), Join({ { kStart }, Countdown(kInfoFailed), { kInfoFailed } }));
     EXPECT_EQ(m_sink.Progress(), (std::vector<int> { 0, 100 }));
     ASSERT_EQ(m_link.requests.size(), 10u);
-    EXPECT_EQ(m_link.requests[0].time - start, 3001u); // the pause, then the next step sends
+    EXPECT_EQ(m_link.requests[0].time - start, 3000u); // the pause, then at once
     for (std::size_t i = 1; i < m_link.requests.size(); ++i)
         EXPECT_EQ(m_link.requests[i].time - m_link.requests[i - 1].time, 1000u) << i;
     EXPECT_EQ(m_clock.now - m_link.requests.back().time, 1001u); // the last one's 1000 ms, then one more step
