@@ -212,7 +212,8 @@ Options:
                       or KAZNOHGGRD2013 (58 vehicles)
   --link PATH         also make PATH a symbolic link to the pseudo-terminal
   --device PATH       use an existing tty instead of a pseudo-terminal
-  --baud N            pace output as N baud (default 115200; 0 = unpaced)
+  --baud N            pace output, and time the host's frames, as N baud
+                      (default 115200; 0 = unpaced)
   --linger MS         keep serving after the scenario's last step (default 500)
   --firmware-out FILE where a downloaded image goes (default velka-sim-firmware.bin)
   --fault SPEC        a firmware download fault from the start (repeatable); SPEC
