@@ -104,6 +104,15 @@ TEST_F(Machine, ModuleThatAnswersAtOnce)
     EXPECT_FALSE(m_download.Step());
 }
 
+TEST_F(Machine, AnswerBeforeTheWriteReturnsCounts)
+{
+    m_link.answerInsideWrite = true;
+    Begin(m_folder.Make("fw.bin", 130));
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(m_sink.LastMessage(), kDone);
+    EXPECT_EQ(m_link.requests.size(), 5u); // nothing waited for a time-out and went again
+}
+
 TEST_F(Machine, NoModuleSendsTheFileInformationTenTimes)
 {
     m_link.SetPolicy([](const Request&, int) { return Silent(); });

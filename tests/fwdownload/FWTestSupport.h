@@ -87,6 +87,8 @@ public:
     int failWriteAt { 0 };
     // Called inside ResendLastPacket before the link's own work.
     std::function<void()> beforeResend;
+    // Answers due at once arrive before the write returns (a quick module).
+    bool answerInsideWrite { false };
 
     explicit WireLink(FakeClock& clock)
         : m_clock(clock)
@@ -106,6 +108,8 @@ public:
         if (answer.reply)
             m_pending.push_back(
                 { m_clock.now + answer.delayMs, answer.payload.empty() ? Acknowledgement(request) : answer.payload });
+        if (answerInsideWrite)
+            Deliver();
         return TRUE;
     }
 
