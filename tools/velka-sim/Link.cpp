@@ -10,6 +10,9 @@ namespace {
 
 // A host that stops reading must not stall the simulator for long.
 constexpr DWORD kWriteTimeoutMs = 2000;
+// A reader lets go of a vanished pty within its read time-out.
+constexpr int kGoneWaits = 200;
+constexpr DWORD kGoneWaitMs = 10;
 
 }
 
@@ -84,6 +87,7 @@ bool PtyLink::Vanish()
             return false;
         pty = m_pty;
         m_pty.reset();
+        m_gone = pty;
     }
     // The pair's own slave end and the --link symlink go with the pair, once
     // a reader still inside it has let go.
@@ -93,6 +97,16 @@ bool PtyLink::Vanish()
 
 bool PtyLink::Return()
 {
+    // The old pair must be gone first: its end removes the --link symlink when
+    // that still names its device, and the new pair may get the same name.
+    for (int i = 0; i < kGoneWaits; ++i) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_gone.expired())
+                break;
+        }
+        Sleep(kGoneWaitMs);
+    }
     auto pty = std::make_shared<platform::PtyPair>();
     std::lock_guard lock(m_mutex);
     m_openError = pty->OpenError();

@@ -54,6 +54,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::shared_ptr<platform::PtyPair> m_pty; // null while the port is away
+    std::weak_ptr<platform::PtyPair> m_gone; // the pair that went, until its last user lets go
     DWORD m_openError { 0 };
     std::string m_link;
 };
