@@ -1,6 +1,7 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
 
 #include "platform/File.h"
+#include "platform/Sync.h"
 #include "platform/Trace.h"
 
 #include <array>
@@ -160,6 +161,7 @@ BOOL CFWReplyTracker::IsAcknowledged() const
 
 CFWDownloadSerial::CFWDownloadSerial()
     : CHDLCSerialCE(kFirstPort, kLinkBaud)
+    , m_hReplyEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
 }
 
@@ -168,6 +170,8 @@ CFWDownloadSerial::~CFWDownloadSerial()
     // The reading thread calls OnFrame: it ends before this part goes.
     Stop();
     CloseImage();
+    if (m_hReplyEvent)
+        CloseHandle(m_hReplyEvent);
 }
 
 void CFWDownloadSerial::SetPortSettings(int port, int baud)
@@ -211,13 +215,21 @@ void CFWDownloadSerial::CloseImage()
     m_bEndOfImage = false;
 }
 
+void CFWDownloadSerial::ClearReplyLocked()
+{
+    m_tracker.ClearReply();
+    // A wait for this request's answer must not wake for the last one's.
+    if (m_hReplyEvent)
+        ResetEvent(m_hReplyEvent);
+}
+
 int CFWDownloadSerial::Send(int type, const std::vector<BYTE>& request)
 {
     {
         // Recorded before the frame goes: a quick module may answer before
         // the write returns.
         std::lock_guard lock(m_mutex);
-        m_tracker.ClearReply();
+        ClearReplyLocked();
         m_tracker.RecordRequest(type);
         if (type != FW_TYPE_DATA)
             m_tracker.ResetPacketCount();
@@ -231,7 +243,7 @@ int CFWDownloadSerial::SendFileInfo()
 {
     {
         std::lock_guard lock(m_mutex);
-        m_tracker.ClearReply();
+        ClearReplyLocked();
     }
     CloseImage();
     m_llImageSize = 0;
@@ -268,7 +280,7 @@ int CFWDownloadSerial::SendDataPacket()
 {
     if (!m_pImage) {
         std::lock_guard lock(m_mutex);
-        m_tracker.ClearReply();
+        ClearReplyLocked();
         return kImageNotOpen;
     }
     std::array<BYTE, kFWMaxBlockSize> block {};
@@ -280,7 +292,7 @@ int CFWDownloadSerial::SendDataPacket()
         m_bEndOfImage = true;
     {
         std::lock_guard lock(m_mutex);
-        m_tracker.ClearReply();
+        ClearReplyLocked();
         m_tracker.RecordRequest(FW_TYPE_DATA);
         m_lastPacket = FWBuildDataRequest(static_cast<WORD>(m_tracker.PacketCount()), block.data(), m_nBlockSize);
     }
@@ -297,7 +309,7 @@ int CFWDownloadSerial::ResendLastPacket()
         std::lock_guard lock(m_mutex);
         if (m_tracker.LastRequestType() == FW_TYPE_DATA && m_tracker.IsAcknowledged())
             return kAlreadyAcknowledged;
-        m_tracker.ClearReply();
+        ClearReplyLocked();
         m_tracker.RecordRequest(FW_TYPE_DATA);
     }
     if (!SendFrame(m_lastPacket.data(), static_cast<int>(m_lastPacket.size())))
@@ -323,6 +335,15 @@ long long CFWDownloadSerial::GetImagePosition() { return m_pImage ? m_llImagePos
 
 long long CFWDownloadSerial::GetImageSize() { return m_llImageSize; }
 
+BOOL CFWDownloadSerial::WaitForReply(DWORD milliseconds)
+{
+    if (!m_hReplyEvent) {
+        Sleep(milliseconds);
+        return FALSE;
+    }
+    return WaitForSingleObject(m_hReplyEvent, milliseconds) == WAIT_OBJECT_0;
+}
+
 BOOL CFWDownloadSerial::OnReceivePacket(const BYTE* payload, int length)
 {
     bool invalidNumber = false;
@@ -331,6 +352,9 @@ BOOL CFWDownloadSerial::OnReceivePacket(const BYTE* payload, int length)
     {
         std::lock_guard lock(m_mutex);
         acknowledged = m_tracker.Accept(payload, length, &invalidNumber, &number);
+        // Under the lock, so it can't land after the next request cleared it.
+        if (acknowledged && m_hReplyEvent)
+            SetEvent(m_hReplyEvent);
     }
     if (invalidNumber)
         Trace("%s : Invalid Packet Number is received. [%d] Or Has an Error.\r\n", kTag, number);

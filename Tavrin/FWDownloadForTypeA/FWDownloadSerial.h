@@ -90,6 +90,9 @@ public:
     virtual BOOL IsEndOfImage() = 0;
     virtual long long GetImagePosition() = 0;
     virtual long long GetImageSize() = 0;
+    // Up to `milliseconds` for a reply that acknowledges; TRUE when one came
+    // (a hint: the caller checks the acknowledgement itself).
+    virtual BOOL WaitForReply(DWORD milliseconds) = 0;
 };
 
 class CFWDownloadSerial : public CHDLCSerialCE, public IFWDownloadLink {
@@ -127,6 +130,7 @@ public:
     BOOL IsEndOfImage() override;
     long long GetImagePosition() override;
     long long GetImageSize() override;
+    BOOL WaitForReply(DWORD milliseconds) override;
 
     void SetPortSettings(int port, int baud);
 
@@ -143,11 +147,14 @@ private:
     // Clears the reply, records the request and sends it.
     int Send(int type, const std::vector<BYTE>& request);
     void CloseImage();
+    // No reply yet; m_mutex held.
+    void ClearReplyLocked();
 
     std::u16string m_strImagePath { u"NoFile" };
     int m_nBlockSize { kFWMaxBlockSize };
     std::mutex m_mutex; // guards m_tracker
     CFWReplyTracker m_tracker;
+    HANDLE m_hReplyEvent { nullptr }; // auto-reset: set by each acknowledging reply
     // Runner thread only.
     std::FILE* m_pImage { nullptr };
     bool m_bEndOfImage { false };

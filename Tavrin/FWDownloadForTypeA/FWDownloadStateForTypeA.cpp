@@ -4,6 +4,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -44,6 +45,7 @@ CFWState* CFWState::Process(CFWDownloadTypeA&) { return this; }
 CFWState* CFWState::OnTimeout(CFWDownloadTypeA&) { return this; }
 CFWState* CFWState::Execute(CFWDownloadTypeA&) { return this; }
 void CFWState::Enter(CFWDownloadTypeA&) { }
+long long CFWState::RemainingMs(CFWDownloadTypeA&) { return 0; }
 
 CFWState* CFWState::Go(CFWDownloadTypeA& download, CFWState* next)
 {
@@ -67,6 +69,11 @@ CFWState* CFWTimedState::Process(CFWDownloadTypeA& download)
         return this;
     m_llRemaining = m_dwPeriod;
     return OnTimeout(download);
+}
+
+long long CFWTimedState::RemainingMs(CFWDownloadTypeA& download)
+{
+    return m_llRemaining - static_cast<DWORD>(download.Now() - m_dwLastTick);
 }
 
 void CFWStateStart::Enter(CFWDownloadTypeA& download)
@@ -248,17 +255,30 @@ BOOL CFWDownloadTypeA::Step()
 {
     if (m_pCurrent == nullptr || m_pCurrent == &m_finished)
         return FALSE;
+    Advance();
+    // Waiting for an answer: wait for it here (never past the time-out), and
+    // act on it, or on the time-out, in this same step.
+    const long long remaining = m_pCurrent->RemainingMs(*this);
+    if (remaining > 0) {
+        m_pLink->WaitForReply(static_cast<DWORD>(std::min<long long>(remaining, kReplyWaitMs)));
+        Advance();
+    }
+    return TRUE;
+}
+
+void CFWDownloadTypeA::Advance()
+{
+    if (m_pCurrent == &m_finished)
+        return;
     m_pCurrent = m_pCurrent->Process(*this);
-    // What is ready runs in this step: the request after an acknowledgement
-    // goes out now, not one runner pause later (a block's turnaround is what
-    // the download's speed hangs on). Every chain ends in a wait or Finished.
+    // What is ready runs now: the request after an acknowledgement goes out
+    // at once. Every chain ends in a wait or Finished.
     for (int i = 0; i < kMaxExecutesPerStep; ++i) {
         CFWState* const before = m_pCurrent;
         m_pCurrent = m_pCurrent->Execute(*this);
         if (m_pCurrent == before || m_pCurrent == &m_finished)
             break;
     }
-    return TRUE;
 }
 
 BOOL CFWDownloadTypeA::Stop()

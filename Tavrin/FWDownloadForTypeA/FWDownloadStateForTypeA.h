@@ -5,9 +5,10 @@
 //     -> SendData -> WaitDataAck -> SendData ... (until the image's end)
 //     -> SendEnd -> WaitEndAck -> Finished
 //
-// A step runs the states' work until the machine waits again (so a block
-// follows its acknowledgement at once). Each wait gives its request 1000 ms
-// and sends it at most 10 times in all;
+// A step runs the states' work until the machine waits again, then waits a
+// few milliseconds for the answer itself and goes on at once when it comes
+// (so a block follows its acknowledgement without the runner's pause). Each
+// wait gives its request 1000 ms and sends it at most 10 times in all;
 // every failure ends in Finished with one status text. Progress and texts go
 // to the sink, on the runner's thread.
 #pragma once
@@ -44,6 +45,9 @@ public:
     virtual CFWState* Execute(CFWDownloadTypeA& download);
     virtual ~CFWState() = default;
     virtual void Enter(CFWDownloadTypeA& download);
+    // How long the state waits for an answer before its time-out (0: it
+    // does not wait).
+    virtual long long RemainingMs(CFWDownloadTypeA& download);
 
 protected:
     // Enters `next` and returns it: every change of state goes through here.
@@ -54,6 +58,7 @@ class CFWTimedState : public CFWState {
 public:
     void StartTimer(CFWDownloadTypeA& download, DWORD period);
     CFWState* Process(CFWDownloadTypeA& download) override;
+    long long RemainingMs(CFWDownloadTypeA& download) override;
 
 private:
     DWORD m_dwPeriod { 0 };
@@ -116,6 +121,9 @@ public:
     // A step runs state after state while they move on; the longest chain
     // (wait -> send data -> send end -> wait) is far shorter.
     static constexpr int kMaxExecutesPerStep = 8;
+    // A waiting step waits this long at most for the answer, so the runner
+    // still sees a stop request within a few milliseconds.
+    static constexpr DWORD kReplyWaitMs = 5;
 
     CFWDownloadTypeA();
     ~CFWDownloadTypeA() override;
@@ -179,6 +187,8 @@ public:
 
 private:
     void ReportPercent(int percent);
+    // The current state's Process, then Execute while states move on.
+    void Advance();
 
     CFWStateStart m_start;
     CFWStateSendFileInfo m_sendFileInfo;

@@ -120,18 +120,34 @@ public:
         return CFWDownloadSerial::ResendLastPacket();
     }
 
-    // Hands the link every answer due by now, as its reading thread would.
-    void Deliver()
+    // The wait on the fake clock: a millisecond at a time until an answer
+    // is due (then it arrives) or the time is up.
+    BOOL WaitForReply(DWORD milliseconds) override
     {
+        for (DWORD waited = 0;; ++waited) {
+            if (Deliver())
+                return TRUE;
+            if (waited == milliseconds)
+                return FALSE;
+            ++m_clock.now;
+        }
+    }
+
+    // Hands the link every answer due by now, as its reading thread would;
+    // true when one acknowledged.
+    bool Deliver()
+    {
+        bool acknowledged = false;
         for (std::size_t i = 0; i < m_pending.size();) {
             if (static_cast<int>(m_clock.now - m_pending[i].due) >= 0) {
                 const Bytes payload = m_pending[i].payload;
                 m_pending.erase(m_pending.begin() + static_cast<std::ptrdiff_t>(i));
-                OnReceivePacket(payload.data(), static_cast<int>(payload.size()));
+                acknowledged = OnReceivePacket(payload.data(), static_cast<int>(payload.size())) || acknowledged;
             } else {
                 ++i;
             }
         }
+        return acknowledged;
     }
     // The oldest answer not yet delivered, taken out.
     bool TakePending(Bytes& payload)
