@@ -216,7 +216,7 @@ Options:
                       (default 115200; 0 = unpaced)
   --linger MS         keep serving after the scenario's last step (default 500)
   --firmware-out FILE where a downloaded image goes (default velka-sim-firmware.bin)
-  --fault SPEC        a firmware download fault from the start (repeatable); SPEC
+  --fault TEXT        a firmware download fault from the start (repeatable); TEXT
                       as after "fault" in a scenario line, e.g. "data 3 nak"
   --quiet, -q         do not log host messages
   --verbose, -v       also log what the module sends
