@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 namespace velka::fwdownload::test {
 namespace {
 
@@ -193,6 +196,36 @@ TEST_F(LinkExchange, WrongReplyIsTraced)
     EXPECT_FALSE(m_link.OnReceivePacket(wrong.data(), static_cast<int>(wrong.size())));
     EXPECT_EQ(trace.count("FW_DNLD_SERIAL : Invalid Packet Number is received. [7] Or Has an Error."), 1);
     EXPECT_FALSE(m_link.IsAckReceived());
+}
+
+// The real link's wait for an answer, with the frames going nowhere.
+class QuietLink final : public CFWDownloadSerial {
+public:
+    BOOL SendFrame(const BYTE*, int) override { return TRUE; }
+};
+
+TEST(LinkWait, WakesForThisRequestsAnswerOnly)
+{
+    ImageFolder folder;
+    QuietLink link;
+    const std::string path = folder.Make("fw.bin", 200);
+    ASSERT_TRUE(link.OpenLink(4, std::u16string(path.begin(), path.end()), 64));
+    ASSERT_EQ(link.SendFileInfo(), CFWDownloadSerial::kSent);
+    const Bytes infoAck { 0x0A, 0x20, 0x00, 0x00, 0x00 };
+    EXPECT_TRUE(link.OnReceivePacket(infoAck.data(), 5));
+    ASSERT_EQ(link.SendDataPacket(), CFWDownloadSerial::kSent);
+    EXPECT_FALSE(link.WaitForReply(0)); // the file information's answer is not this one's
+    const Bytes ack { 0x0A, 0x20, 0x01, 0x00, 0x00, 0x00, 0x00 };
+    std::thread module([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        link.OnReceivePacket(ack.data(), static_cast<int>(ack.size()));
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(link.WaitForReply(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    module.join();
+    EXPECT_TRUE(link.IsAckReceived());
+    link.CloseLink();
 }
 
 // ---- The reply parser, on the tracker the link keeps under its lock ----
