@@ -70,6 +70,16 @@ TEST_F(Cli, BadUsageAndBadInputExitTwo)
     EXPECT_EQ(Run("--check --scenario " + (m_dir / "missing.scn").string()), 2);
 }
 
+TEST_F(Cli, FirmwareFaultsFromTheCommandLine)
+{
+    EXPECT_EQ(Run("--help"), 0);
+    EXPECT_NE(Read("out").find("fault TYPE [N] KIND [VALUE] [always]"), std::string::npos);
+    EXPECT_EQ(
+        Run("--fault \"data 3 nak\" --fault \"end delay 1500\" --check --scenario " + Write("ok.scn", "wait 1\n")), 0);
+    EXPECT_EQ(Run("--fault \"data x\""), 2);
+    EXPECT_NE(Read("err").find("--fault \"data x\": unknown fault \"x\""), std::string::npos) << Read("err");
+}
+
 TEST_F(Cli, CheckReadsReplaysStrictOrNot)
 {
     Write("drive.log", "(1.0) can0 123#01\n(1.1) can0 12345678#00\n");

@@ -10,14 +10,114 @@ namespace {
 
 // A host that stops reading must not stall the simulator for long.
 constexpr DWORD kWriteTimeoutMs = 2000;
+// A reader lets go of a vanished pty within its read time-out.
+constexpr int kGoneWaits = 200;
+constexpr DWORD kGoneWaitMs = 10;
 
 }
 
-long PtyLink::Read(BYTE* buffer, std::size_t length, DWORD timeoutMs) { return m_pty.Read(buffer, length, timeoutMs); }
+PtyLink::PtyLink()
+    : m_pty(std::make_shared<platform::PtyPair>())
+    , m_openError(m_pty->OpenError())
+{
+}
+
+std::shared_ptr<platform::PtyPair> PtyLink::Current() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pty;
+}
+
+bool PtyLink::IsOpen() const
+{
+    const auto pty = Current();
+    return pty && pty->IsOpen();
+}
+
+DWORD PtyLink::OpenError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_openError;
+}
+
+bool PtyLink::CreateSymlink(const std::string& link)
+{
+    const auto pty = Current();
+    if (!pty || !pty->CreateSymlink(link))
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_link = link;
+    return true;
+}
+
+platform::PtyPair& PtyLink::Pty()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_pty)
+        return *m_pty;
+    static platform::PtyPair gone;
+    gone.Hangup();
+    return gone;
+}
+
+std::string PtyLink::Path() const
+{
+    const auto pty = Current();
+    return pty ? pty->SlavePath() : std::string();
+}
+
+long PtyLink::Read(BYTE* buffer, std::size_t length, DWORD timeoutMs)
+{
+    const auto pty = Current();
+    return pty ? pty->Read(buffer, length, timeoutMs) : -1;
+}
 
 bool PtyLink::Write(const std::vector<BYTE>& bytes, unsigned baud)
 {
-    return m_pty.Write(bytes.data(), bytes.size(), baud, kWriteTimeoutMs);
+    const auto pty = Current();
+    return pty && pty->Write(bytes.data(), bytes.size(), baud, kWriteTimeoutMs);
+}
+
+bool PtyLink::Vanish()
+{
+    std::shared_ptr<platform::PtyPair> pty;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pty)
+            return false;
+        pty = m_pty;
+        m_pty.reset();
+        m_gone = pty;
+    }
+    // The pair's own slave end and the --link symlink go with the pair, once
+    // a reader still inside it has let go.
+    pty->Hangup();
+    return true;
+}
+
+bool PtyLink::Return()
+{
+    // The old pair must be gone first: its end removes the --link symlink when
+    // that still names its device, and the new pair may get the same name.
+    for (int i = 0; i < kGoneWaits; ++i) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_gone.expired())
+                break;
+        }
+        Sleep(kGoneWaitMs);
+    }
+    auto pty = std::make_shared<platform::PtyPair>();
+    std::lock_guard lock(m_mutex);
+    m_openError = pty->OpenError();
+    if (!pty->IsOpen())
+        return false;
+    if (m_pty)
+        return false;
+    if (!m_link.empty() && !pty->CreateSymlink(m_link))
+        return false;
+    m_pty = std::move(pty);
+    return true;
 }
 
 DeviceLink::DeviceLink(std::string path, unsigned baud)

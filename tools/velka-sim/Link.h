@@ -24,22 +24,39 @@ public:
     // Every byte, paced as `baud` (0: as fast as it goes). False when the
     // host did not take them.
     virtual bool Write(const std::vector<BYTE>& bytes, unsigned baud) = 0;
+    // The port goes away, as when the module is unplugged: the host's line
+    // hangs up and its device disappears. False when this link can't.
+    virtual bool Vanish() { return false; }
+    // The port is back (at a new device; a link made by --link points there).
+    virtual bool Return() { return false; }
 };
 
+// The pseudo-terminal is replaced when the port vanishes and returns; the
+// reader and writers hold the pair they use, so it goes when the last of them
+// lets go.
 class PtyLink final : public ILink {
 public:
-    PtyLink() = default;
-    bool IsOpen() const { return m_pty.IsOpen(); }
-    DWORD OpenError() const { return m_pty.OpenError(); }
-    bool CreateSymlink(const std::string& link) { return m_pty.CreateSymlink(link); }
-    platform::PtyPair& Pty() { return m_pty; }
+    PtyLink();
+    bool IsOpen() const;
+    DWORD OpenError() const;
+    bool CreateSymlink(const std::string& link);
+    // The current pair; while the port is away, a pair that is hung up.
+    platform::PtyPair& Pty();
 
-    std::string Path() const override { return m_pty.SlavePath(); }
+    std::string Path() const override;
     long Read(BYTE* buffer, std::size_t length, DWORD timeoutMs) override;
     bool Write(const std::vector<BYTE>& bytes, unsigned baud) override;
+    bool Vanish() override;
+    bool Return() override;
 
 private:
-    platform::PtyPair m_pty;
+    std::shared_ptr<platform::PtyPair> Current() const;
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<platform::PtyPair> m_pty; // null while the port is away
+    std::weak_ptr<platform::PtyPair> m_gone; // the pair that went, until its last user lets go
+    DWORD m_openError { 0 };
+    std::string m_link;
 };
 
 // A tty opened through the port layer; reopened after the device goes away.

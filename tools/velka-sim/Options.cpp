@@ -101,7 +101,18 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             ok = value(v) && ParseIntOption(v, kMaxMs, options.simulator.announceMs);
         else if (arg == "--linger")
             ok = value(v) && ParseIntOption(v, kMaxMs, options.simulator.lingerMs);
-        else if (arg == "--baud")
+        else if (arg == "--firmware-out")
+            ok = value(v) && (options.simulator.firmwarePath = v, true);
+        else if (arg == "--fault") {
+            DownloadFault fault;
+            if (!value(v) || !ParseDownloadFault(v, fault, error)) {
+                if (!error.empty())
+                    error = "--fault \"" + std::string(v) + "\": " + error;
+                ok = false;
+            } else {
+                options.simulator.downloadFaults.push_back(fault);
+            }
+        } else if (arg == "--baud")
             ok = value(v) && ParseIntOption(v, kMaxBaud, number) && (options.simulator.baud = number, true);
         else if (arg == "--set") {
             if (!value(v) || !options.identity.Set(v, error))
@@ -180,8 +191,9 @@ void PrintUsage(std::ostream& out)
 Plays the Velka module on a pseudo-terminal (or a tty with --device). The first
 line printed is the path the host opens. Once the host sends a valid
 configuration (0x1009) the module sends its version (0x2000), identity (0x2009)
-and status (0x2001), again every --announce ms. It answers nothing else; host
-messages are logged. A scenario or a candump replay adds module output.
+and status (0x2001), again every --announce ms. It answers firmware requests
+(0x100A) and nothing else; host messages are logged. A scenario or a candump
+replay adds module output.
 
 Options:
   --scenario FILE     run FILE's steps once configured, then exit
@@ -200,8 +212,12 @@ Options:
                       or KAZNOHGGRD2013 (58 vehicles)
   --link PATH         also make PATH a symbolic link to the pseudo-terminal
   --device PATH       use an existing tty instead of a pseudo-terminal
-  --baud N            pace output as N baud (default 115200; 0 = unpaced)
+  --baud N            pace output, and time the host's frames, as N baud
+                      (default 115200; 0 = unpaced)
   --linger MS         keep serving after the scenario's last step (default 500)
+  --firmware-out FILE where a downloaded image goes (default velka-sim-firmware.bin)
+  --fault TEXT        a firmware download fault from the start (repeatable); TEXT
+                      as after "fault" in a scenario line, e.g. "data 3 nak"
   --quiet, -q         do not log host messages
   --verbose, -v       also log what the module sends
   --help, -h          this text
@@ -224,6 +240,20 @@ Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
   picture 50 5 gradient                # 100x100 picture, kind 50, in 5 to 10
   picture 44 10 solid 3C plain         #   run-length coded 0x2017 segments
                                        #   (plain: no runs, only '~' doubled)
+  fault data 5 nak                     # firmware download fault, from this step on
+
+Firmware download (0x100A requests, 0x200A answers): file information (size,
+CRC-16/KERMIT, block size) is recorded; a block with the expected number is
+stored and acknowledged, a repeat of the last one acknowledged again; the end
+gets status 0 when the CRC over the first size bytes matches, and the image
+goes to --firmware-out. With pacing on, a request counts as received one line
+time after its first byte. Faults: fault TYPE [N] KIND [VALUE] [always]
+  TYPE   info, data (N: only that packet number) or end
+  KIND   noreply | delay MS | number (data: the next number) | cut L (answer cut
+         to L bytes) | corrupt (bad FCS) | nak (status 1, not taken) |
+         vanish MS (the pty hangs up; a new one comes MS ms later, --link
+         re-pointed to it)
+  once (the first matching request) unless "always".
 
 Replay: each candump frame becomes message 0x3000 + id with 8 data bytes (short
 frames padded with 00), keeping the log's relative timing (--speed). Extended,
@@ -241,6 +271,8 @@ Examples:
       replay a CAN log four times as fast
   velka-sim --set variant=Z
       a module variant the main program refuses
+  velka-sim --link /tmp/velka-com4 --fault "data 3 nak" --fault "end delay 1500"
+      a module that refuses block 3 once and answers the end late
 
 Exit status: 0 every expectation met (or none), 1 an expectation failed (its
 file:line and what came instead are printed), 2 bad usage or input, or no link.

@@ -278,6 +278,13 @@ bool ParseStep(const Tokens& tokens, ScenarioStep& step, std::string& error)
         step.kind = StepKind::Announce;
         return NoMoreTokens(tokens, 1, error);
     }
+    if (verb == "fault") {
+        step.kind = StepKind::Fault;
+        std::string rest;
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            rest += std::string(tokens[i]) + " ";
+        return ParseDownloadFault(rest, step.downloadFault, error);
+    }
     error = "unknown step \"" + std::string(verb) + "\"";
     return false;
 }

@@ -18,6 +18,7 @@
 //   text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 record -> 0x2016 (length added)
 //   picture 50 5 gradient                # 100x100 picture -> five 0x2017 segments
 //   picture 44 10 solid 3C plain         # ... without runs (plain bytes)
+//   fault data 5 nak                     # firmware answers from now on (Firmware.h)
 //
 // `expect` waits for a host message with that id whose data starts with the
 // given bytes (none: any data), arrived since the previous expect matched;
@@ -27,6 +28,7 @@
 #pragma once
 
 #include "tools/velka-sim/Candump.h"
+#include "tools/velka-sim/Firmware.h"
 #include "tools/velka-sim/Wire.h"
 
 #include <string>
@@ -44,6 +46,7 @@ enum class StepKind {
     Replay, // candump file `path`, frames in `frames` once loaded
     Identity, // `assignments` ("key=value")
     Announce,
+    Fault, // `downloadFault` applies to firmware requests from now on
 };
 
 struct ScenarioStep {
@@ -57,6 +60,7 @@ struct ScenarioStep {
     std::string path;
     std::vector<std::string> assignments;
     std::vector<CandumpFrame> frames;
+    DownloadFault downloadFault;
     std::string text; // the line as written, for messages
 };
 

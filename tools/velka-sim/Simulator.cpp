@@ -16,6 +16,7 @@ constexpr auto kLineGoneRetry = std::chrono::milliseconds(200);
 constexpr std::size_t kKeptHostMessages = 10000;
 constexpr int kMessageIdBytes = 2;
 constexpr int kConfigBlockSize = 9;
+constexpr std::uint64_t kBitsPerByte = 10; // start, 8 data, stop
 
 long long Milliseconds(std::chrono::steady_clock::duration d)
 {
@@ -34,7 +35,10 @@ Simulator::Simulator(ILink& link, const ModuleIdentity& identity, const Simulato
     , m_log(log)
     , m_errors(errors)
     , m_decoder(std::make_unique<CAsync>(TRUE))
+    , m_firmware(options.firmwarePath)
 {
+    for (const DownloadFault& fault : options.downloadFaults)
+        m_firmware.AddFault(fault);
 }
 
 Simulator::~Simulator() { Stop(); }
@@ -44,6 +48,11 @@ void Simulator::Start()
     if (m_reader.joinable())
         return;
     m_stopReader = false;
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_stopReplier = false;
+    }
+    m_replier = std::thread([this] { ReplyLoop(); });
     m_reader = std::thread([this] { ReadLoop(); });
 }
 
@@ -52,6 +61,13 @@ void Simulator::Stop()
     m_stopReader = true;
     if (m_reader.joinable())
         m_reader.join();
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_stopReplier = true;
+    }
+    m_replyChanged.notify_all();
+    if (m_replier.joinable())
+        m_replier.join();
 }
 
 bool Simulator::IsConfigured() const
@@ -68,22 +84,52 @@ SimulatorStats Simulator::Stats() const
 
 // ---- Host side (reader thread) -------------------------------------------------
 
+Simulator::Clock::duration Simulator::LineTime(std::size_t bytes) const
+{
+    if (m_options.baud == 0)
+        return Clock::duration::zero();
+    return std::chrono::microseconds(bytes * kBitsPerByte * 1000000ull / m_options.baud);
+}
+
+Simulator::Clock::time_point Simulator::LineReceived(Clock::time_point first, std::size_t bytes)
+{
+    if (m_options.baud == 0)
+        return Clock::now();
+    // The host writes a frame at once; the module gets it at line speed, and
+    // a frame behind another waits for the line.
+    m_lineFree = std::max(first, m_lineFree) + LineTime(bytes);
+    return m_lineFree;
+}
+
 void Simulator::ReadLoop()
 {
     std::vector<BYTE> buffer(kReadChunk);
+    Clock::time_point frameStart {};
+    std::size_t frameBytes = 0;
     while (!m_stopReader) {
         const long count = m_link.Read(buffer.data(), buffer.size(), kReadPollMs);
         if (count < 0) {
-            // The host side is gone for now: wait for the next open.
+            // The host side is gone for now: wait for the next open, and
+            // forget a frame it cut off.
+            m_decoder->ClearRx();
+            frameBytes = 0;
             std::this_thread::sleep_for(kLineGoneRetry);
             continue;
         }
+        const auto arrived = Clock::now();
         for (long i = 0; i < count; ++i) {
-            switch (m_decoder->PutByte(buffer[static_cast<std::size_t>(i)])) {
+            if (frameBytes++ == 0)
+                frameStart = arrived;
+            const int result = m_decoder->PutByte(buffer[static_cast<std::size_t>(i)]);
+            if (result == CAsyncCore::kByteStored)
+                continue;
+            const auto received = LineReceived(frameStart, frameBytes);
+            frameBytes = 0;
+            switch (result) {
             case CAsyncCore::kFrameGood: {
                 int length = 0;
                 const BYTE* payload = m_decoder->GetRxFrame(&length);
-                OnHostFrame(payload, length);
+                OnHostFrame(payload, length, received);
                 m_decoder->ClearRx();
                 break;
             }
@@ -112,7 +158,7 @@ void Simulator::OnBadHostFrame(const char* what)
     Log(Stamp(now) + " host bad frame: " + what);
 }
 
-void Simulator::OnHostFrame(const BYTE* payload, int length)
+void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point received)
 {
     if (length < kMessageIdBytes) {
         OnBadHostFrame("shorter than the message id");
@@ -124,6 +170,8 @@ void Simulator::OnHostFrame(const BYTE* payload, int length)
     const std::string description = DescribeHostMessage(message.id, message.data);
     if (message.id == kMsgHostConfig)
         OnConfiguration(message.data, now);
+    if (message.id == kMsgHostDownload)
+        OnFirmwareRequest(message.data, received);
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.hostFrames[message.id];
@@ -184,9 +232,87 @@ std::string Simulator::DescribeHostMessage(WORD id, const Bytes& data) const
             + ", key code " + HexBytes(&keyCode, 1);
     }
     case kMsgHostDownload:
-        return text + " firmware request, unhandled";
+        return text + " firmware request";
     default:
         return text + " unknown message";
+    }
+}
+
+void Simulator::OnFirmwareRequest(const Bytes& data, Clock::time_point received)
+{
+    const DownloadAction action = m_firmware.OnRequest(data.data(), data.size());
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_stats.firmwareRequests;
+        m_stats.firmwareEnds = m_firmware.Ends();
+    }
+    if (!m_options.quiet)
+        Log(Stamp(Clock::now()) + " " + action.description);
+    if (action.vanishMs >= 0) {
+        Pending vanish;
+        vanish.what = Pending::What::Vanish;
+        vanish.ms = action.vanishMs;
+        Queue(received, std::move(vanish));
+        return;
+    }
+    if (!action.reply)
+        return;
+    Pending answer;
+    answer.message = action.message;
+    answer.fault = action.frameFault;
+    // Due when its last byte would reach the host.
+    const auto due = received + std::chrono::milliseconds(action.delayMs)
+        + LineTime(BuildFrame(action.message, action.frameFault).size());
+    Queue(due, std::move(answer));
+}
+
+void Simulator::Queue(Clock::time_point due, Pending pending)
+{
+    {
+        std::lock_guard lock(m_replyMutex);
+        m_pending.emplace(due, std::move(pending));
+    }
+    m_replyChanged.notify_all();
+}
+
+void Simulator::ReplyLoop()
+{
+    std::unique_lock lock(m_replyMutex);
+    while (!m_stopReplier) {
+        if (m_pending.empty()) {
+            m_replyChanged.wait(lock);
+            continue;
+        }
+        const auto first = m_pending.begin();
+        if (Clock::now() < first->first) {
+            m_replyChanged.wait_until(lock, first->first);
+            continue;
+        }
+        Pending pending = std::move(first->second);
+        m_pending.erase(first);
+        lock.unlock();
+        switch (pending.what) {
+        case Pending::What::Answer:
+            Send(pending.message, pending.fault);
+            break;
+        case Pending::What::Vanish:
+            if (m_link.Vanish()) {
+                Log(Stamp(Clock::now()) + " port vanished for " + std::to_string(pending.ms) + " ms");
+                Pending back;
+                back.what = Pending::What::Return;
+                Queue(Clock::now() + std::chrono::milliseconds(pending.ms), std::move(back));
+            } else {
+                Log(Stamp(Clock::now()) + " port can't vanish (not a pseudo-terminal)");
+            }
+            break;
+        case Pending::What::Return:
+            if (m_link.Return())
+                Log(Stamp(Clock::now()) + " port back at " + m_link.Path());
+            else
+                m_errors << "velka-sim: the port did not come back\n" << std::flush;
+            break;
+        }
+        lock.lock();
     }
 }
 
@@ -246,6 +372,9 @@ bool Simulator::RunStep(const ScenarioStep& step, const Scenario& scenario, cons
         return true;
     case StepKind::Announce:
         Announce();
+        return true;
+    case StepKind::Fault:
+        m_firmware.AddFault(step.downloadFault);
         return true;
     }
     return true;
@@ -387,7 +516,15 @@ void Simulator::SendRaw(const Bytes& bytes, const char* what)
 {
     if (what != nullptr && m_options.verbose)
         Log(Stamp(Clock::now()) + " module " + what + " [" + HexBytes(bytes) + "]");
-    if (bytes.empty() || m_link.Write(bytes, m_options.baud))
+    if (bytes.empty())
+        return;
+    bool written;
+    {
+        // The reply thread and Run's thread both send.
+        std::lock_guard lock(m_writeMutex);
+        written = m_link.Write(bytes, m_options.baud);
+    }
+    if (written)
         return;
     std::lock_guard lock(m_mutex);
     ++m_stats.failedWrites;
@@ -427,6 +564,10 @@ void Simulator::PrintSummary(std::ostream& out) const
         << "\n";
     if (stats.expectationsFailed > 0)
         out << "expectations failed: " << stats.expectationsFailed << "\n";
+    if (stats.firmwareRequests > 0)
+        out << "firmware: " << stats.firmwareRequests << " requests, " << m_firmware.Received().size()
+            << " bytes received, " << stats.firmwareEnds << " accepted"
+            << (m_options.firmwarePath.empty() ? "" : ", image in " + m_options.firmwarePath) << "\n";
     out << std::flush;
 }
 

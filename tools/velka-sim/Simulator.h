@@ -1,9 +1,14 @@
 // The simulated module on one link.
 //
-//   reader thread:  link -> codec -> host message: log, count, configuration
+//   reader thread:  link -> codec -> host message: log, count, configuration,
+//                   firmware request -> answer queued
+//   reply thread:   firmware answers when due (and the port vanishing)
 //   caller's thread (Run): announce, scenario steps, replay -> codec -> link
 //
-// It answers nothing directly. The first valid configuration (0x1009) makes
+// It answers only firmware requests (0x100A, see Firmware.h). With pacing on,
+// a host frame counts as received one line time after its first byte (frames
+// queue on the line), and an answer reaches the host when its last byte
+// would have. The first valid configuration (0x1009) makes
 // it configured: it then sends version, identity and status, again every
 // announce period (0: once), so a restarted host learns them too. Scenario
 // and replay output waits for the configuration unless told otherwise.
@@ -11,6 +16,7 @@
 
 #include "CECommonFiles/Async/Async.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "tools/velka-sim/Firmware.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/ModuleIdentity.h"
 #include "tools/velka-sim/Scenario.h"
@@ -36,6 +42,8 @@ struct SimulatorOptions {
     bool quiet { false }; // no host-message log
     bool verbose { false }; // also log what the module sends
     DeviceTableProfile profile { kProfileK72013 };
+    std::string firmwarePath; // where a received image goes (empty: nowhere)
+    std::vector<DownloadFault> downloadFaults; // from the start
 };
 
 struct HostMessage {
@@ -52,6 +60,8 @@ struct SimulatorStats {
     int configurations { 0 }; // valid ones
     long long longestConfigGapMs { -1 }; // -1: fewer than two configurations
     int expectationsFailed { 0 };
+    int firmwareRequests { 0 };
+    int firmwareEnds { 0 }; // end requests answered with status 0
 };
 
 class Simulator {
@@ -77,12 +87,29 @@ public:
     bool IsConfigured() const;
     SimulatorStats Stats() const;
     void PrintSummary(std::ostream& out) const;
+    // The firmware image received so far.
+    Bytes ReceivedFirmware() const { return m_firmware.Received(); }
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    // Something the reply thread does when it is due.
+    struct Pending {
+        enum class What { Answer, Vanish, Return } what { What::Answer };
+        Bytes message;
+        FrameFault fault { FrameFault::None };
+        int ms { 0 };
+    };
+
     void ReadLoop();
-    void OnHostFrame(const BYTE* payload, int length);
+    // When a frame of `bytes` wire bytes whose first byte came at `first`
+    // has crossed the line (reader thread).
+    Clock::time_point LineReceived(Clock::time_point first, std::size_t bytes);
+    Clock::duration LineTime(std::size_t bytes) const;
+    void OnHostFrame(const BYTE* payload, int length, Clock::time_point received);
+    void OnFirmwareRequest(const Bytes& data, Clock::time_point received);
+    void Queue(Clock::time_point due, Pending pending);
+    void ReplyLoop();
     void OnBadHostFrame(const char* what);
     void OnConfiguration(const Bytes& data, Clock::time_point now);
     std::string DescribeHostMessage(WORD id, const Bytes& data) const;
@@ -109,8 +136,17 @@ private:
     const Clock::time_point m_start { Clock::now() };
 
     std::unique_ptr<CAsync> m_decoder; // reader thread only
+    Clock::time_point m_lineFree {}; // reader thread only
     std::thread m_reader;
     std::atomic<bool> m_stopReader { false };
+
+    FirmwareReceiver m_firmware;
+    std::thread m_replier;
+    std::mutex m_replyMutex; // guards the two below
+    std::condition_variable m_replyChanged;
+    std::multimap<Clock::time_point, Pending> m_pending;
+    bool m_stopReplier { false };
+    std::mutex m_writeMutex; // one frame on the line at a time
 
     mutable std::mutex m_mutex; // guards everything below
     std::condition_variable m_changed;

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
 {
     using namespace velka::sim;
     Options options;
+    options.simulator.firmwarePath = "velka-sim-firmware.bin";
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
         std::cerr << "velka-sim: " << error << " (see --help)\n";
