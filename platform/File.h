@@ -23,7 +23,6 @@ BOOL DeleteFileW(LPCWSTR path);
 // without case, matches handed out in name order (so "the first" is always
 // the same file). Folders are found too, as on the unit.
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
-inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr int MAX_PATH = 260;
 struct WIN32_FIND_DATAW {
     DWORD dwFileAttributes { 0 };

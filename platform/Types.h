@@ -77,6 +77,8 @@ inline constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t { 0 });
 
 // Error codes the ported code compares against.
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 inline constexpr LONG ERROR_ACCESS_DENIED = 5;
