@@ -11,6 +11,8 @@ std::function<void(const char* name, int value)> g_PendingDisplayCallHook;
 
 namespace {
 
+constexpr int kNoValue = -1; // a call without an argument of its own
+
 void Report(const char* name, int value)
 {
     if (g_PendingDisplayCallHook)
@@ -23,26 +25,26 @@ void CTavrinDlg::ShowFull(int)
 {
     g_DrawMain.SetDisplayType(DISPLAY_FULL);
     m_nDisplayType = DISPLAY_FULL;
-    Report("ShowFull", DISPLAY_FULL);
+    Report("ShowFull", kNoValue);
 }
 
 void CTavrinDlg::ShowAHUBar(int)
 {
     g_DrawMain.SetDisplayType(DISPLAY_AHU_BAR);
     m_nDisplayType = DISPLAY_AHU_BAR;
-    Report("ShowAHUBar", DISPLAY_AHU_BAR);
+    Report("ShowAHUBar", kNoValue);
 }
 
 void CTavrinDlg::ShowAudioBar(int)
 {
     g_DrawMain.SetDisplayType(DISPLAY_AUDIO_BAR);
     m_nDisplayType = DISPLAY_AUDIO_BAR;
-    Report("ShowAudioBar", DISPLAY_AUDIO_BAR);
+    Report("ShowAudioBar", kNoValue);
 }
 
 void CTavrinDlg::UpdateAutoHideForMode(int mode) { Report("UpdateAutoHideForMode", mode); }
-void CTavrinDlg::BroadcastSpeakerOn() { Report("BroadcastSpeakerOn", 1); }
-void CTavrinDlg::BroadcastSpeakerOff() { Report("BroadcastSpeakerOff", 0); }
+void CTavrinDlg::BroadcastSpeakerOn() { Report("BroadcastSpeakerOn", kNoValue); }
+void CTavrinDlg::BroadcastSpeakerOff() { Report("BroadcastSpeakerOff", kNoValue); }
 void CTavrinDlg::BroadcastAuxOnOff(int on) { Report("BroadcastAuxOnOff", on); }
 void CTavrinDlg::BroadcastLcdOnOff(int on) { Report("BroadcastLcdOnOff", on); }
 void CTavrinDlg::BroadcastIllumination(int on) { Report("BroadcastIllumination", on); }
