@@ -58,9 +58,8 @@ TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
     const auto record = [](auto entry, auto value) {
         return [entry, value](void* context, bool withRecord) { return entry(context, withRecord ? &value : nullptr); };
     };
-    const auto stored = [](const auto& global, auto field, auto want) {
-        return [&global, field, want] { return CDisplayData::Snapshot(&global).*field == want; };
-    };
+// A stored field read by name: a member pointer would lose the packing.
+#define STORED(global, field, want) [] { return CDisplayData::Snapshot(&global).field == want; }
     AudioNormalInfo normal;
     normal.Volume = 5;
     AudioNormalInfo sound = normal;
@@ -118,51 +117,42 @@ TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
     const Entry entries[] = {
         { "OnModuleVersion", record(t.OnModuleVersion, version), [] { return true; } },
         { "OnModuleIdInfo", record(t.OnModuleIdInfo, identity), [&] { return dialog.GetModuleVersion() == u"2.0"; } },
-        { "OnAudioNormalInfo", record(t.OnAudioNormalInfo, normal),
-            stored(g_AudioNormalInfo, &AudioNormalInfo::Volume, 5) },
-        { "OnAudioSoundInfo", record(t.OnAudioSoundInfo, sound),
-            stored(g_AudioNormalInfo, &AudioNormalInfo::Volume, 6) },
+        { "OnAudioNormalInfo", record(t.OnAudioNormalInfo, normal), STORED(g_AudioNormalInfo, Volume, 5) },
+        { "OnAudioSoundInfo", record(t.OnAudioSoundInfo, sound), STORED(g_AudioNormalInfo, Volume, 6) },
         { "OnAudioSetupValueInfo", record(t.OnAudioSetupValueInfo, setup),
-            stored(g_AudioSetupValueInfo, &AudioSetupValueInfo::SetupValue1, 7) },
+            STORED(g_AudioSetupValueInfo, SetupValue1, 7) },
         { "OnAudioClockSettingInfo", record(t.OnAudioClockSettingInfo, clock),
-            stored(g_AudioClockSettingInfo, &AudioClockSettingInfo::ClockYear, 2026) },
-        { "OnAudioBTInfo", record(t.OnAudioBTInfo, bluetooth), stored(g_AudioBTInfo, &AudioBTInfo::PhoneState, 2) },
-        { "OnAudioIPODPlayInfo", record(t.OnAudioIPODPlayInfo, ipod),
-            stored(g_AudioIPODPlayInfo, &AudioIPODPlayInfo::PlayState, 1) },
-        { "OnAudioUSBPlayInfo", record(t.OnAudioUSBPlayInfo, usb),
-            stored(g_AudioUSBPlayInfo, &AudioUSBPlayInfo::PlayState, 2) },
+            STORED(g_AudioClockSettingInfo, ClockYear, 2026) },
+        { "OnAudioBTInfo", record(t.OnAudioBTInfo, bluetooth), STORED(g_AudioBTInfo, PhoneState, 2) },
+        { "OnAudioIPODPlayInfo", record(t.OnAudioIPODPlayInfo, ipod), STORED(g_AudioIPODPlayInfo, PlayState, 1) },
+        { "OnAudioUSBPlayInfo", record(t.OnAudioUSBPlayInfo, usb), STORED(g_AudioUSBPlayInfo, PlayState, 2) },
         { "OnAudioMyMusicPlayInfo", record(t.OnAudioMyMusicPlayInfo, myMusic),
-            stored(g_AudioMyMusicPlayInfo, &AudioMyMusicPlayInfo::PlayState, 3) },
-        { "OnAudioDiscInfo", record(t.OnAudioDiscInfo, disc), stored(g_AudioDiscInfo, &AudioDiscInfo::DiscIcon, 1) },
-        { "OnAudioRadioInfo", record(t.OnAudioRadioInfo, radio),
-            stored(g_AudioRadioInfo, &AudioRadioInfo::RadioBand, 2) },
-        { "OnAudioMediaPlayInfo", record(t.OnAudioMediaPlayInfo, media),
-            stored(g_AudioMediaPlayInfo, &AudioMediaPlayInfo::PlayState, 4) },
-        { "OnCANStringData", record(t.OnCANStringData, can),
-            stored(g_AudioStringData, &AudioStringData::CanTextNumber1, 9) },
+            STORED(g_AudioMyMusicPlayInfo, PlayState, 3) },
+        { "OnAudioDiscInfo", record(t.OnAudioDiscInfo, disc), STORED(g_AudioDiscInfo, DiscIcon, 1) },
+        { "OnAudioRadioInfo", record(t.OnAudioRadioInfo, radio), STORED(g_AudioRadioInfo, RadioBand, 2) },
+        { "OnAudioMediaPlayInfo", record(t.OnAudioMediaPlayInfo, media), STORED(g_AudioMediaPlayInfo, PlayState, 4) },
+        { "OnCANStringData", record(t.OnCANStringData, can), STORED(g_AudioStringData, CanTextNumber1, 9) },
         { "On422StringData", record(t.On422StringData, text422),
             [] {
                 std::lock_guard lock(CDisplayData::DataLock());
                 return g_K7422StringHistory[5].m_nScreenCode == 5;
             } },
-        { "OnReserved1", record(t.OnReserved1, reserved1), stored(g_AudioNormalInfo, &AudioNormalInfo::Volume, 11) },
-        { "OnReserved2", record(t.OnReserved2, reserved2), stored(g_AudioNormalInfo, &AudioNormalInfo::Volume, 12) },
-        { "OnReserved3", record(t.OnReserved3, reserved3), stored(g_AudioNormalInfo, &AudioNormalInfo::Volume, 13) },
+        { "OnReserved1", record(t.OnReserved1, reserved1), STORED(g_AudioNormalInfo, Volume, 11) },
+        { "OnReserved2", record(t.OnReserved2, reserved2), STORED(g_AudioNormalInfo, Volume, 12) },
+        { "OnReserved3", record(t.OnReserved3, reserved3), STORED(g_AudioNormalInfo, Volume, 13) },
         { "OnPictureClear", [&](void* context, bool) { return t.OnPictureClear(context); },
             [] { return g_DrawMain.GetPictureTick() == 0; } },
         { "OnPictureInfo", record(t.OnPictureInfo, picture),
             [] { return WaitFor([] { return g_DrawMain.GetPictureTick() == 99; }); } },
-        { "OnAHUSetTempInfo", record(t.OnAHUSetTempInfo, temps),
-            stored(g_AHUSetTempInfo, &AHUSetTempInfo::LeftSetTemperature, 20.0) },
-        { "OnAHUStatusInfo", record(t.OnAHUStatusInfo, climate), stored(g_AHUStatusInfo, &AHUStatusInfo::FanSpeed, 3) },
+        { "OnAHUSetTempInfo", record(t.OnAHUSetTempInfo, temps), STORED(g_AHUSetTempInfo, LeftSetTemperature, 20.0) },
+        { "OnAHUStatusInfo", record(t.OnAHUStatusInfo, climate), STORED(g_AHUStatusInfo, FanSpeed, 3) },
         { "OnAHUCurrentTime", record(t.OnAHUCurrentTime, time), [] { return true; } },
         { "OnAHUExternaltempInfo", record(t.OnAHUExternaltempInfo, outside),
-            stored(g_AHUExternaltempInfo, &AHUExternaltempInfo::OutsideTemperature, 15) },
+            STORED(g_AHUExternaltempInfo, OutsideTemperature, 15) },
         { "OnAHUShowRequest", [&](void* context, bool) { return t.OnAHUShowRequest(context); },
             [&] { return dialog.GetDisplayType() == DISPLAY_AHU_BAR; } },
-        { "OnAHUModeInfo", record(t.OnAHUModeInfo, ahuMode), stored(g_AHUModeInfo, &AHUModeInfo::AHUDisplayMode, 1) },
-        { "OnModuleStatusInfo", record(t.OnModuleStatusInfo, status),
-            stored(g_ModuleStatusInfo, &ModuleStatusInfo::Voltage, 11.5) },
+        { "OnAHUModeInfo", record(t.OnAHUModeInfo, ahuMode), STORED(g_AHUModeInfo, AHUDisplayMode, 1) },
+        { "OnModuleStatusInfo", record(t.OnModuleStatusInfo, status), STORED(g_ModuleStatusInfo, Voltage, 11.5) },
         { "OnKeyRecord", record(t.OnKeyRecord, key), logged("OnKeyRecord 7") },
         { "OnKeyEvent", [&](void* context, bool) { return t.OnKeyEvent(context, 5, 0); }, logged("OnKeyEvent 5") },
     };
@@ -179,6 +169,7 @@ TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
     }
     thread.Stop();
 }
+#undef STORED
 
 class TavrinBindingTest : public BridgeFixture {
 protected:
@@ -237,6 +228,7 @@ protected:
         platform::test::SetApplicationName(
             u"tavrin-e2e-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
         ResetStoredData();
+        KeepBridgeLibraryMapped();
         std::filesystem::create_symlink(
             std::filesystem::path(VELKA_BIN_DIR) / "KAZNOK72013.so", libraryDir.path() / "KAZNOK72013.so");
     }

@@ -16,6 +16,7 @@
 #include "tests/tavrin/PendingCalls.h"
 #include "tests/tavrin/TavrinTestSupport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +25,27 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKA_TAVRIN_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKA_TAVRIN_LSAN 1
+#endif
+#endif
+
 namespace velka::test {
+
+// Under LeakSanitizer the bridge library stays mapped for the whole run: the
+// platform's deliberately immortal singletons inside it (trace sink, handle
+// table) would turn into leaks once it is unmapped. Elsewhere FreeLibrary
+// really unloads it.
+inline void KeepBridgeLibraryMapped()
+{
+#ifdef VELKA_TAVRIN_LSAN
+    static void* pinned = dlopen(VELKA_BIN_DIR "/KAZNOK72013.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    (void)pinned;
+#endif
+}
 
 using Invalidator = void (CDrawMain::*)();
 
@@ -88,6 +109,7 @@ protected:
         g_DrawMain.SetDisplayType(DISPLAY_HIDDEN);
         g_DrawMain.ShowClockScreen();
 
+        KeepBridgeLibraryMapped();
         std::filesystem::create_symlink(
             std::filesystem::path(VELKA_BIN_DIR) / "KAZNOK72013.so", libraryDir.path() / "KAZNOK72013.so");
         EXPECT_FALSE(dialog.StartBridgeIn(LibraryDirectory())); // made, but its port is missing

@@ -166,7 +166,7 @@ TEST_F(TavrinHandlerTest, MainRecordCases)
         const int screen = g_DrawMain.GetAudioScreen();
         EXPECT_EQ(screen, c.audioScreen) << c.name;
         EXPECT_EQ(dialog.GetAnimationTimer() != 0, c.animation) << c.name;
-        EXPECT_EQ(CDisplayData::Snapshot(&g_AudioNormalInfo).AudioMode, c.delivered.AudioMode) << c.name;
+        EXPECT_EQ(+CDisplayData::Snapshot(&g_AudioNormalInfo).AudioMode, +c.delivered.AudioMode) << c.name;
         ExpectOutcome(c.name, invalidated, calls.Calls(), c.invalidated, c.calls);
         // The next case starts from the defaults: two records without a popup
         // end any popup and a remembered change, and the timer stops.
@@ -422,7 +422,7 @@ TEST_F(TavrinHandlerTest, SetupClockAndBluetoothCases)
     CDisplayData::Store(&g_AudioNormalInfo, Normal(AUDIO_MODE_USB_PLAY));
     dialog.OnAudioBTInfo(&bluetooth);
     ExpectOutcome("Bluetooth while USB plays", Invalidated(), calls.Calls(), {}, {});
-    EXPECT_EQ(CDisplayData::Snapshot(&g_AudioBTInfo).PhoneState, 3);
+    EXPECT_EQ(+CDisplayData::Snapshot(&g_AudioBTInfo).PhoneState, 3);
     CDisplayData::Store(&g_AudioNormalInfo, Normal(AUDIO_MODE_PHONE_BOOK));
     Display(DISPLAY_HIDDEN);
     calls.Clear();
@@ -448,7 +448,7 @@ TEST_F(TavrinHandlerTest, TextRecordCases)
     {
         std::lock_guard lock(CDisplayData::DataLock());
         EXPECT_EQ(g_K7CANStringHistory[8].m_nNumber1, 3);
-        EXPECT_EQ(g_AudioStringData.CanTextNumber1, 3);
+        EXPECT_EQ(+g_AudioStringData.CanTextNumber1, 3);
     }
 
     CDisplayData::Store(&g_AudioNormalInfo, Normal(AUDIO_MODE_RADIO));
@@ -457,7 +457,7 @@ TEST_F(TavrinHandlerTest, TextRecordCases)
     dialog.OnCANStringData(&can);
     ExpectOutcome("CAN text of no kind under the radio", Invalidated(), calls.Calls(),
         { &D::InvalidateTrackCounter, &D::InvalidateAudioBarFileNumber }, {});
-    EXPECT_EQ(CDisplayData::Snapshot(&g_AudioStringData).CanTextKind, 15);
+    EXPECT_EQ(+CDisplayData::Snapshot(&g_AudioStringData).CanTextKind, 15);
 
     AudioStringData text422;
     text422.Text422Count = 1;
@@ -476,7 +476,7 @@ TEST_F(TavrinHandlerTest, TextRecordCases)
     dialog.On422StringData(&text422);
     ExpectOutcome("422 text in a list", Invalidated(), calls.Calls(),
         { &D::ShowSourceScreen, &D::InvalidateAudioBarTrackText }, {});
-    EXPECT_EQ(CDisplayData::Snapshot(&g_AudioStringData).Text422Count, 0); // the stored record is not touched
+    EXPECT_EQ(+CDisplayData::Snapshot(&g_AudioStringData).Text422Count, 0); // the stored record is not touched
 }
 
 TEST_F(TavrinHandlerTest, ClimateAndModuleStatusCases)
@@ -735,7 +735,7 @@ TEST_F(TavrinHandlerTest, ClosedGatesStoreNothing)
     ModuleStatusInfo status;
     status.Voltage = 13.1;
     dialog.OnModuleStatusInfo(&status);
-    EXPECT_DOUBLE_EQ(CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage, 13.1);
+    EXPECT_DOUBLE_EQ(+CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage, 13.1);
     dialog.OnAHUShowRequest();
     EXPECT_EQ(dialog.GetDisplayType(), DISPLAY_AHU_BAR);
 
@@ -749,7 +749,7 @@ TEST_F(TavrinHandlerTest, ClosedGatesStoreNothing)
     status.Voltage = 14.2;
     dialog.OnModuleStatusInfo(&status);
     EXPECT_EQ(storedBytes(), before);
-    EXPECT_DOUBLE_EQ(CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage, 13.1);
+    EXPECT_DOUBLE_EQ(+CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage, 13.1);
     EXPECT_TRUE(Invalidated().empty());
 }
 
