@@ -4,9 +4,11 @@
 // store nothing.
 #include "tests/tavrin/BridgeFixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velka::test;
@@ -751,6 +753,43 @@ TEST_F(TavrinHandlerTest, ClosedGatesStoreNothing)
     EXPECT_EQ(storedBytes(), before);
     EXPECT_DOUBLE_EQ(+CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage, 13.1);
     EXPECT_TRUE(Invalidated().empty());
+}
+
+}
+
+namespace {
+
+// A painter holding the data lock never sees a record half copied, nor the
+// drawing object's screen half switched, while the bridge's thread delivers.
+TEST_F(TavrinHandlerTest, PainterNeverSeesHalfARecord)
+{
+    CDisplayData::Store(&g_AudioNormalInfo, Normal(AUDIO_MODE_RADIO));
+    std::atomic<bool> done { false };
+    std::thread bridge([&] {
+        for (int i = 0; i < 2000; ++i) {
+            AudioRadioInfo record;
+            record.RadioBand = 1 + i % 3;
+            record.RadioPreset = record.RadioBand;
+            for (auto& text : record.RadioTexts)
+                platform::CopyText(
+                    &text, std::u16string(static_cast<std::size_t>(1 + i % 15), u'0' + record.RadioBand));
+            dialog.OnAudioRadioInfo(&record);
+        }
+        done = true;
+    });
+    int torn = 0;
+    int looks = 0;
+    while (!done) {
+        std::lock_guard lock(CDisplayData::DataLock());
+        const int band = g_AudioRadioInfo.RadioBand;
+        torn += g_AudioRadioInfo.RadioPreset != band;
+        const std::u16string first = platform::ReadText(&g_AudioRadioInfo.RadioTexts[0]);
+        const std::u16string last = platform::ReadText(&g_AudioRadioInfo.RadioTexts[kRadioTextCount - 1]);
+        torn += first != last || (!first.empty() && first[0] != u'0' + band);
+        ++looks;
+    }
+    bridge.join();
+    EXPECT_EQ(torn, 0) << looks << " looks";
 }
 
 }
