@@ -4,6 +4,7 @@
 // main dialog.
 #include "tests/tavrin/BridgeFixture.h"
 
+#include "Tavrin/TavrinRegistry.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
@@ -21,6 +22,20 @@ using namespace velka::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The module's version as the program publishes it, read as text.
+std::u16string PublishedModuleVersion()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegistryModuleKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    DWORD type = 0;
+    char16_t text[64] {};
+    DWORD size = sizeof text - sizeof(char16_t);
+    const LONG result = RegQueryValueExW(key, u"VER", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS ? std::u16string(text, size / sizeof(char16_t)) : std::u16string();
+}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
 {
@@ -273,9 +288,12 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     options.announceMs = 300;
     velka::sim::Scenario scenario;
     std::vector<std::string> errors;
-    // Air flow 2 and a show request, once the identity has been taken.
-    ASSERT_TRUE(
-        velka::sim::ParseScenario("wait 1500\ncan 132#02110D1100200004\nwait 60000\n", "e2e", scenario, errors));
+    // Air flow 2 and a show request, a few times: the first may come before
+    // the identity has been taken, and is then dropped.
+    std::string steps;
+    for (int i = 0; i < 8; ++i)
+        steps += "wait 1000\ncan 132#02110D1100200004\n";
+    ASSERT_TRUE(velka::sim::ParseScenario(steps + "wait 60000\n", "e2e", scenario, errors));
     std::ostringstream log, errorLog;
     velka::sim::Simulator simulator(link, identity, options, log, errorLog);
     simulator.Start();
@@ -287,10 +305,12 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     BOOL started = FALSE;
     dialog.afterInit = [&](RunningDialog& d) { started = d.StartBridgeIn(LibraryDirectory()); };
     bool accepted = false, status = false, climate = false, again = false;
+    std::u16string published;
     int firstId = 0, secondId = 0;
     std::thread driver([&] {
         if (WaitFor([&] { return dialog.ready.load(); })) {
             accepted = WaitFor([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; });
+            published = PublishedModuleVersion();
             status = WaitFor([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
             climate = WaitFor([&] {
                 return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
@@ -320,6 +340,7 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     EXPECT_EQ(traces.count("DLL_MOD : Loading DLL error : "), 17);
     EXPECT_TRUE(started);
     EXPECT_TRUE(accepted) << log.str() << errorLog.str();
+    EXPECT_EQ(published, u"V 1.4");
     EXPECT_TRUE(status);
     EXPECT_TRUE(climate);
     EXPECT_TRUE(again);
