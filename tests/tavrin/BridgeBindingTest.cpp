@@ -291,8 +291,9 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     // Air flow 2 and a show request, a few times: the first may come before
     // the identity has been taken, and is then dropped.
     std::string steps;
-    for (int i = 0; i < 8; ++i)
-        steps += "wait 1000\ncan 132#02110D1100200004\n";
+    for (int i = 0; i < 6; ++i)
+        steps += "wait 500\ncan 132#02110D1100200004\n";
+    steps += "picture 50 5 gradient\n"; // a USB picture (raw mode 50) in run-length coded segments
     ASSERT_TRUE(velka::sim::ParseScenario(steps + "wait 60000\n", "e2e", scenario, errors));
     std::ostringstream log, errorLog;
     velka::sim::Simulator simulator(link, identity, options, log, errorLog);
@@ -305,6 +306,7 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     BOOL started = FALSE;
     dialog.afterInit = [&](RunningDialog& d) { started = d.StartBridgeIn(LibraryDirectory()); };
     bool accepted = false, status = false, climate = false, again = false;
+    bool picture = false, renderRunning = false;
     std::u16string published;
     int firstId = 0, secondId = 0;
     std::thread driver([&] {
@@ -316,6 +318,9 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
                 return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
                     && dialog.GetDisplayType() == DISPLAY_AHU_BAR;
             });
+            picture = WaitFor([] { return g_DrawMain.GetPictureKind() == AUDIO_MODE_USB_PLAY; }, 20s)
+                && g_DrawMain.GetPictureTick() != 0;
+            renderRunning = dialog.ImageRenderThread().IsRunning();
             // As around a firmware download: the object goes, the library is
             // loaded again and a new object hears the module again.
             firstId = dialog.GetBridgeId();
@@ -344,6 +349,9 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     EXPECT_TRUE(status);
     EXPECT_TRUE(climate);
     EXPECT_TRUE(again);
+    EXPECT_TRUE(picture);
+    EXPECT_TRUE(renderRunning);
+    EXPECT_FALSE(dialog.ImageRenderThread().IsRunning()); // stopped with the dialog
     EXPECT_NE(firstId, secondId);
     EXPECT_NE(log.str().find("1009 [04 01 3D 00 04 96 00]"), std::string::npos) << log.str();
     EXPECT_GE(simulator.Stats().configurations, 2);
