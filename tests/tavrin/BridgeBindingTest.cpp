@@ -355,6 +355,7 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     EXPECT_NE(firstId, secondId);
     EXPECT_NE(log.str().find("1009 [04 01 3D 00 04 96 00]"), std::string::npos) << log.str();
     EXPECT_GE(simulator.Stats().configurations, 2);
+    EXPECT_EQ(calls.CallsUnderDataLock(), 0);
 }
 
 }

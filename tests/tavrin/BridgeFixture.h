@@ -120,6 +120,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_EQ(calls.CallsUnderDataLock(), 0);
         dialog.StopBridge();
         g_BridgeDll.Free();
         g_DrawMain.FreeResources();

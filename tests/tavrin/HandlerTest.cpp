@@ -763,6 +763,7 @@ namespace {
 // drawing object's screen half switched, while the bridge's thread delivers.
 TEST_F(TavrinHandlerTest, PainterNeverSeesHalfARecord)
 {
+    calls.StopProbingTheDataLock();
     CDisplayData::Store(&g_AudioNormalInfo, Normal(AUDIO_MODE_RADIO));
     std::atomic<bool> done { false };
     std::thread bridge([&] {
