@@ -367,10 +367,11 @@ void CTavrinDlg::OnAudioRadioInfo(const AudioRadioInfo* record)
 namespace {
 
 // The play records share one layout; they differ in which number is the
-// track and which the progress.
+// track and which the progress. TRUE when the audio is to be brought up.
 template <typename Record>
 bool StorePlayRecord(Record* stored, const Record& delivered, PlayKind kind, int* mode)
 {
+    std::lock_guard lock(CDisplayData::DataLock());
     const Record old = *stored;
     *stored = delivered;
     const Record& now = *stored;
@@ -419,27 +420,34 @@ bool StorePlayRecord(Record* stored, const Record& delivered, PlayKind kind, int
 
 }
 
-#define VELKA_PLAY_HANDLER(Handler, Record, Stored, Kind)                                                              \
-    void CTavrinDlg::Handler(const Record* record)                                                                     \
-    {                                                                                                                  \
-        if (!record || !BridgeGatesOpen())                                                                             \
-            return;                                                                                                    \
-        int mode = 0;                                                                                                  \
-        bool show = false;                                                                                             \
-        {                                                                                                              \
-            std::lock_guard lock(CDisplayData::DataLock());                                                            \
-            show = StorePlayRecord(&Stored, *record, Kind, &mode);                                                     \
-        }                                                                                                              \
-        /* Whatever the current source. */                                                                             \
-        if (show)                                                                                                      \
-            BringUpAudio(mode);                                                                                        \
-    }
+// Any change of state or mode brings the audio up, whatever the current source.
+void CTavrinDlg::OnAudioIPODPlayInfo(const AudioIPODPlayInfo* record)
+{
+    int mode = 0;
+    if (record && BridgeGatesOpen() && StorePlayRecord(&g_AudioIPODPlayInfo, *record, PlayKind::IPodOrUSB, &mode))
+        BringUpAudio(mode);
+}
 
-VELKA_PLAY_HANDLER(OnAudioIPODPlayInfo, AudioIPODPlayInfo, g_AudioIPODPlayInfo, PlayKind::IPodOrUSB)
-VELKA_PLAY_HANDLER(OnAudioUSBPlayInfo, AudioUSBPlayInfo, g_AudioUSBPlayInfo, PlayKind::IPodOrUSB)
-VELKA_PLAY_HANDLER(OnAudioMyMusicPlayInfo, AudioMyMusicPlayInfo, g_AudioMyMusicPlayInfo, PlayKind::MyMusic)
-VELKA_PLAY_HANDLER(OnAudioMediaPlayInfo, AudioMediaPlayInfo, g_AudioMediaPlayInfo, PlayKind::Media)
-#undef VELKA_PLAY_HANDLER
+void CTavrinDlg::OnAudioUSBPlayInfo(const AudioUSBPlayInfo* record)
+{
+    int mode = 0;
+    if (record && BridgeGatesOpen() && StorePlayRecord(&g_AudioUSBPlayInfo, *record, PlayKind::IPodOrUSB, &mode))
+        BringUpAudio(mode);
+}
+
+void CTavrinDlg::OnAudioMyMusicPlayInfo(const AudioMyMusicPlayInfo* record)
+{
+    int mode = 0;
+    if (record && BridgeGatesOpen() && StorePlayRecord(&g_AudioMyMusicPlayInfo, *record, PlayKind::MyMusic, &mode))
+        BringUpAudio(mode);
+}
+
+void CTavrinDlg::OnAudioMediaPlayInfo(const AudioMediaPlayInfo* record)
+{
+    int mode = 0;
+    if (record && BridgeGatesOpen() && StorePlayRecord(&g_AudioMediaPlayInfo, *record, PlayKind::Media, &mode))
+        BringUpAudio(mode);
+}
 
 void CTavrinDlg::OnAudioDiscInfo(const AudioDiscInfo* record)
 {
