@@ -96,6 +96,11 @@ void CStringDataStore::Init()
 BOOL CStringDataStore::Store422StringData(const AudioStringData& record)
 {
     std::lock_guard lock(CDisplayData::DataLock());
+    return Store422StringDataLocked(record);
+}
+
+BOOL CStringDataStore::Store422StringDataLocked(const AudioStringData& record)
+{
     const int index = record.Text422Attributes[1];
     if (g_K7422StringHistory.empty() || index >= static_cast<int>(g_K7422StringHistory.size()))
         return FALSE;
@@ -106,6 +111,11 @@ BOOL CStringDataStore::Store422StringData(const AudioStringData& record)
 BOOL CStringDataStore::StoreCANStringData(const AudioStringData& record)
 {
     std::lock_guard lock(CDisplayData::DataLock());
+    return StoreCANStringDataLocked(record);
+}
+
+BOOL CStringDataStore::StoreCANStringDataLocked(const AudioStringData& record)
+{
     const int index = record.CanTextKind;
     if (g_K7CANStringHistory.empty() || index < 0 || index >= static_cast<int>(g_K7CANStringHistory.size()))
         return FALSE;

@@ -71,4 +71,7 @@ public:
     // outside the history or before Init.
     BOOL Store422StringData(const AudioStringData& record);
     BOOL StoreCANStringData(const AudioStringData& record);
+    // The same for a caller that already holds the data lock.
+    BOOL Store422StringDataLocked(const AudioStringData& record);
+    BOOL StoreCANStringDataLocked(const AudioStringData& record);
 };

@@ -91,7 +91,9 @@ BOOL CTavrinDlg::OnInitDialog()
         ShowWindow(SW_HIDE);
         return FALSE;
     }
-    // The picture-render thread is bound with the bridge.
+    m_ImageRenderThread.SetTarget(&g_DrawMain);
+    m_ImageRenderThread.Start();
+    // Without a bridge the program runs on without car data.
     StartBridge();
     m_Settings.Load();
     m_nClockTimer = SetTimer(TIMER_CLOCK, kClockPeriod);
@@ -137,11 +139,6 @@ void CTavrinDlg::HideDisplay()
     g_DrawMain.SetDisplayType(DISPLAY_HIDDEN);
 }
 
-// Without a bound library the program runs on without car data.
-BOOL CTavrinDlg::StartBridge() { return FALSE; }
-
-void CTavrinDlg::StopBridge() { }
-
 void CTavrinDlg::OpenSystemControl() { }
 
 void CTavrinDlg::StartAnimationTimer()
@@ -183,9 +180,17 @@ void CTavrinDlg::StopTimer(UINT_PTR* timerId, UINT id)
     *timerId = 0;
 }
 
+void CTavrinDlg::StopTimer(std::atomic<UINT_PTR>* timerId, UINT id)
+{
+    if (timerId->exchange(0) != 0)
+        KillTimer(id);
+}
+
 void CTavrinDlg::OnDestroy()
 {
-    // The render thread and the bridge stop here once they are bound.
+    // The picture is never drawn after this, and the bridge's object goes
+    // before the dialog it calls back.
+    m_ImageRenderThread.Stop();
     StopTimer(&m_nClockTimer, TIMER_CLOCK);
     StopTimer(&m_nAutoHideTimer, TIMER_AUTO_HIDE);
     StopTimer(&m_nAnimationTimer, TIMER_ANIMATION);

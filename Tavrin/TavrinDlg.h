@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "Tavrin/ImageRenderThread.h"
 #include "Tavrin/SettingsFile.h"
 #include "platform/afx/CDialog.h"
 
@@ -31,7 +32,11 @@ void RegisterTavrinDialogTemplate();
 // processes' windows can publish it at once (set by main, may stay null).
 extern void (*g_pfnMainWindowTitled)();
 
-struct ModuleIdInfo;
+class CTavrinDlg;
+
+// Puts the 29 trampolines into g_K7CallbackTable; the library hands each one
+// the dialog as its context.
+void FillCallbackTable(CTavrinDlg* dialog);
 
 class CTavrinDlg : public CDialog {
 public:
@@ -43,8 +48,12 @@ public:
 
     BOOL CreateBuffers();
     void HideDisplay();
+    // Loads the bridge library beside the executable, creates, initialises
+    // and registers one object; FALSE leaves the program without car data.
     BOOL StartBridge();
-    void StopBridge();
+    BOOL StartBridgeIn(const std::u16string& directory);
+    // Removes the object (the library stays loaded); always TRUE.
+    BOOL StopBridge();
     void OpenSystemControl();
     // The refresh timer of the loading and download animations; it re-arms
     // itself while such a screen is up.
@@ -69,7 +78,53 @@ public:
     std::u16string GetModuleModel() const;
     BOOL IsModuleAccepted() const { return m_nModuleAccepted.load(); }
 
+    // Data handlers, on the bridge's thread. Each holds the data lock from its
+    // snapshot through the copy, the comparison and the invalidations; it
+    // brings the overlay up and broadcasts only after releasing it.
+    void OnAudioNormalInfo(const AudioNormalInfo* record);
+    void OnAudioSoundInfo(const AudioNormalInfo* record);
+    void OnReserved1(const AudioNormalInfo* record);
+    void OnReserved2(const AudioNormalInfo* record);
+    void OnReserved3(const AudioNormalInfo* record);
+    void OnAudioRadioInfo(const AudioRadioInfo* record);
+    void OnAudioIPODPlayInfo(const AudioIPODPlayInfo* record);
+    void OnAudioUSBPlayInfo(const AudioUSBPlayInfo* record);
+    void OnAudioMyMusicPlayInfo(const AudioMyMusicPlayInfo* record);
+    void OnAudioMediaPlayInfo(const AudioMediaPlayInfo* record);
+    void OnAudioDiscInfo(const AudioDiscInfo* record);
+    void OnAudioSetupValueInfo(const AudioSetupValueInfo* record);
+    void OnAudioClockSettingInfo(const AudioClockSettingInfo* record);
+    void OnAudioBTInfo(const AudioBTInfo* record);
+    void OnCANStringData(const AudioStringData* record);
+    void On422StringData(const AudioStringData* record);
+    void OnPictureClear();
+    void OnPictureInfo(const PictureInfo* record);
+    void OnModuleStatusInfo(const ModuleStatusInfo* record);
+    void OnAHUSetTempInfo(const AHUSetTempInfo* record);
+    void OnAHUStatusInfo(const AHUStatusInfo* record);
+    void OnAHUCurrentTime(const AHUCurrentTime* record);
+    void OnAHUExternaltempInfo(const AHUExternaltempInfo* record);
+    void OnAHUShowRequest();
+    void OnAHUModeInfo(const AHUModeInfo* record);
+
+    // ---- Display operations, broadcasts and key handlers (display types
+    // and inter-process messages; defined there) ----
+    void ShowFull(int unused);
+    void ShowAHUBar(int unused);
+    void ShowAudioBar(int unused);
+    void UpdateAutoHideForMode(int mode);
+    void BroadcastSpeakerOn();
+    void BroadcastSpeakerOff();
+    void BroadcastAuxOnOff(int on);
+    void BroadcastLcdOnOff(int on);
+    void BroadcastIllumination(int on);
+    void OnKeyRecord(const KeyRecordInfo* record);
+    void OnKeyEvent(int type, int flag);
+    // ---- end of display operations ----
+
     int GetDisplayType() const { return m_nDisplayType; }
+    int GetBridgeId() const { return m_nBridgeId; }
+    CImageRenderThread& ImageRenderThread() { return m_ImageRenderThread; }
     int GetBarAtTop() const { return m_nBarAtTop; }
     UINT_PTR GetClockTimer() const { return m_nClockTimer; }
     UINT_PTR GetAnimationTimer() const { return m_nAnimationTimer; }
@@ -85,11 +140,18 @@ public:
 
 private:
     void StopTimer(UINT_PTR* timerId, UINT id);
+    void StopTimer(std::atomic<UINT_PTR>* timerId, UINT id);
+    BOOL BridgeGatesOpen() const;
+    // The audio bring-up shared by the audio handlers: the full screen stays,
+    // anything else becomes the audio bar.
+    void BringUpAudio(int mode);
 
     // Written on the bridge's thread once the bridge is bound.
     std::atomic<int> m_nBridgeId { 0 };
-    std::atomic<int> m_nAudioFlag1 { 0 };
-    std::atomic<int> m_nAudioFlag2 { 0 };
+    // Head unit's popup: shown by the main record, and a source change that
+    // came while it was up (handled when it ends). Bridge's thread only.
+    std::atomic<int> m_nPopupShown { 0 };
+    std::atomic<int> m_nPopupModeChange { 0 };
     std::u16string m_strModuleVersion { u"N/A" };
     std::u16string m_strFirmwarePrefix { u"N/A" };
     std::u16string m_strModuleModel;
@@ -106,7 +168,7 @@ private:
     std::atomic<int> m_nDisplayType { 1 };
     std::atomic<int> m_nBarAtTop { 0 };
     std::atomic<int> m_nKeyHold { 0 };
-    std::atomic<int> m_nAudioValue { 0 };
+    std::atomic<int> m_nLastSourceMode { 0 };
     std::atomic<int> m_nShellHold { 0 };
     CDrawingMemoryBuffer m_FullWorkBuffer;
     CDrawingMemoryBuffer m_SpareFullBuffer;
@@ -116,7 +178,9 @@ private:
     UINT_PTR m_nAutoHideTimer { 0 };
     UINT_PTR m_nLongPressTimer { 0 };
     UINT_PTR m_nClockTimer { 0 };
-    UINT_PTR m_nAnimationTimer { 0 };
+    // Armed by the bridge's thread, re-armed and stopped by the UI thread.
+    std::atomic<UINT_PTR> m_nAnimationTimer { 0 };
+    CImageRenderThread m_ImageRenderThread;
     std::atomic<int> m_nAppNameWritten { 0 };
     std::atomic<int> m_nAppVersionWritten { 0 };
     std::atomic<int> m_nModuleVersionWritten { 0 };

@@ -4,6 +4,7 @@
 #include "Tavrin/BridgeDll.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
+#include "tests/tavrin/BridgeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ TEST(TavrinBridgeDll, LibraryShortOfAnExportStaysLoadedWithoutATrace)
 
 TEST(TavrinBridgeDll, RealBridgeBindsEveryExportAndReloads)
 {
+    velka::test::KeepBridgeLibraryMapped();
     const auto path = UnitPath(std::string(VELKA_BIN_DIR) + "/KAZNOK72013.dll");
     CKAZNOK7DLL dll;
     ASSERT_TRUE(dll.Load(path.c_str()));

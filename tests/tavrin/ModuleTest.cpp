@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -85,10 +87,12 @@ TEST_F(TavrinModuleTest, InvalidRecordsChangeNothing)
 TEST_F(TavrinModuleTest, VersionTextStaysInsideItsField)
 {
     ModuleIdInfo info = Identity(4, 1, 17, 'A', 61, u"");
-    for (auto& c : info.VersionText)
-        c = u'7'; // no terminator
+    // No terminator; written bytewise, as the field lies on an odd offset.
+    const std::u16string sevens(kModuleTextLength, u'7');
+    std::memcpy(reinterpret_cast<BYTE*>(&info) + offsetof(ModuleIdInfo, VersionText), sevens.data(),
+        sevens.size() * sizeof(char16_t));
     Deliver(info);
-    EXPECT_EQ(dialog.GetModuleVersion(), std::u16string(std::size(info.VersionText), u'7'));
+    EXPECT_EQ(dialog.GetModuleVersion(), sevens);
 }
 
 TEST_F(TavrinModuleTest, ParseFirmwareVersionFromTheNameOnly)
