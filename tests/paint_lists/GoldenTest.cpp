@@ -1,6 +1,6 @@
 // Screens of this family composed on the background, compared exactly with
 // checked-in PNGs. Regenerate with
-//   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R paint_lists_golden
+//   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R PaintListsGoldenTest
 // and look at the new files before committing them.
 #include "platform/graphics/Resource.h"
 #include "tests/paint_lists/PaintListsFixture.h"
