@@ -81,7 +81,7 @@ stage_done
 build_and_test tsan
 
 stage "benchmarks (one short run each)"
-for bench in build/bench/*; do
+for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1
 done

@@ -186,6 +186,16 @@ std::size_t InvalidSequenceLength(const BYTE* bytes, std::size_t count)
     return 1;
 }
 
+// Characters in `count` bytes that iconv accepted: ASCII bytes alone, every
+// other byte with the one after it. Each gives one UTF-16 unit.
+std::size_t CharacterCount(const BYTE* bytes, std::size_t count)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < count; i += bytes[i] < kAsciiEnd ? 1 : 2)
+        ++characters;
+    return characters;
+}
+
 }
 
 namespace {
@@ -258,8 +268,18 @@ std::u16string Cp949ToUtf16(std::string_view bytes)
             continue;
         }
         int error = EILSEQ;
+        const std::size_t unitsBefore = out.size();
+        std::size_t consumed = 0;
         if (converter->IsOpen())
-            pos += converter->ConvertRun(bytes.data() + pos, bytes.size() - pos, out, error);
+            consumed = converter->ConvertRun(bytes.data() + pos, bytes.size() - pos, out, error);
+        if (error == EILSEQ && CharacterCount(data + pos, consumed) > out.size() - unitsBefore) {
+            // glibc takes some unmapped pairs (A2 E8) along before it refuses
+            // them: the refused pair is behind us, not the byte that follows.
+            out += static_cast<char16_t>(kReplacement);
+            pos += consumed;
+            continue;
+        }
+        pos += consumed;
         if (pos >= bytes.size())
             break;
         if (error == 0)

@@ -6,3 +6,5 @@ class CDrawMain;
 class CDC;
 
 void PaintDirectly(CDrawMain& draw, CDC* fullScreen);
+// The menus, popups, lists and phone screens (ListPainters.cpp).
+void PaintListsDirectly(CDrawMain& draw, CDC* fullScreen);

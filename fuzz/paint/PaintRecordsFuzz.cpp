@@ -198,5 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
         PaintAs(scene, type);
     PaintDirectly(scene.draw, scene.fullWork.GetDC());
+    PaintListsDirectly(scene.draw, scene.fullWork.GetDC());
     return 0;
 }

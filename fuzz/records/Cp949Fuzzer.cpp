@@ -2,6 +2,7 @@
 // the bytes, the converter reads only them and writes only what it was given.
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string text = platform::Cp949ToUtf16(bytes);
     if (text.size() > size)
         std::abort(); // every unit comes from at least one byte
+    // A zero byte is never part of a pair, so each one comes out as itself
+    // (a -1 length conversion then always ends with its terminator).
+    if (std::count(bytes.begin(), bytes.end(), '\0') != std::count(text.begin(), text.end(), u'\0'))
+        std::abort();
 
     if (size == 0 || size > 0x7FFFFFFF)
         return 0;

@@ -133,6 +133,8 @@ TEST(ModuleDecoders, VersionNameAndIdentityOverwriteEachOther)
 
     bench.Message(0x2000, { 10, 4, 0xB0, 0xA1, 0x80, 'O', 'K', '!' }); // a bad CP949 name
     EXPECT_EQ(platform::ReadText(&module.ModuleName), u"\uAC00\uFFFDOK!");
+    bench.Message(0x2000, { 25, 4, 0xB0, 0xA1, 0x15, 0x14, 0xA2, 0xE8 }); // ends in a refused pair
+    EXPECT_EQ(platform::ReadText(&module.ModuleName), u"\uAC00\x15\x14\uFFFD");
 
     bench.Message(0x2009, { 3, 1, 17, 0, 'A', 61, 0, 25 });
     EXPECT_EQ(platform::ReadText(&module.VersionText), u"2.5");

@@ -32,11 +32,31 @@ TEST(Cp949, Conversions)
         { "lone 0x80", "\x80X", "\xEF\xBF\xBDX" },
         { "lone 0xFF", "\xFF", "\xEF\xBF\xBD" },
         { "unmapped pair is one replacement", "\xC9\xA1Z", "\xEF\xBF\xBDZ" },
+        // glibc consumes this pair before it refuses it; what follows stays.
+        { "pair refused after it was read", "\xA2\xE8!", "\xEF\xBF\xBD!" },
+        { "refused pair between syllables", "\xB0\xA1\xA2\xE8\xB0\xA1", "가\xEF\xBF\xBD가" },
+        { "refused pair at the end", "\xA2\xE8", "\xEF\xBF\xBD" },
         { "embedded zero", std::string("A\0B", 3), std::string("A\0B", 3) },
         { "empty", "", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Cp949(c.bytes), c.utf8) << c.name;
+}
+
+TEST(Cp949, NoPairSwallowsTheByteAfterIt)
+{
+    // '!' is never a trail byte, so it must come through after any two bytes.
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const char bytes[] = { static_cast<char>(first), static_cast<char>(second), '!' };
+            const std::u16string text = Cp949ToUtf16(std::string_view(bytes, 3));
+            ASSERT_FALSE(text.empty());
+            ASSERT_EQ(text.back(), u'!') << std::hex << first << " " << second;
+            if (second == 0) { // nor is a zero byte
+                ASSERT_EQ(text[text.size() - 2], u'\0') << std::hex << first;
+            }
+        }
+    }
 }
 
 TEST(Cp949, LongInputCrossesTheConverterBuffer)
@@ -93,6 +113,14 @@ TEST(MultiByteToWideChar, Forms)
     EXPECT_EQ(out[0], u'나');
     EXPECT_EQ(MultiByteToWideChar(CP_KOREAN, 0, "\xB3\xAA", 2, out.data(), 6), 1);
     EXPECT_EQ(out[0], u'나');
+
+    // A module name of six bytes ending in a pair the converter refuses: the
+    // terminator still comes out last.
+    const char* badName = "\xB0\xA1\x15\x14\xA2\xE8";
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, badName, -1, nullptr, 0), 5);
+    out.fill(u'#');
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, badName, -1, out.data(), 5), 5);
+    EXPECT_EQ(std::u16string(out.data(), 5), std::u16string(u"\uAC00\x15\x14\uFFFD\0", 5));
 }
 
 TEST(MultiByteToWideChar, BadArguments)
