@@ -312,6 +312,8 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     std::thread driver([&] {
         if (WaitFor([&] { return dialog.ready.load(); })) {
             accepted = WaitFor([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; });
+            // The registry is written last in the handler.
+            WaitFor([&] { return PublishedModuleVersion() == u"V 1.4"; });
             published = PublishedModuleVersion();
             status = WaitFor([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
             climate = WaitFor([&] {
