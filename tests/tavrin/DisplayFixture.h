@@ -209,6 +209,8 @@ protected:
         observers.on_message = [this](const platform::window::MessageRecord& r) {
             if (r.message == kDialogMarker)
                 m_dialogToken = r.lParam;
+            if (r.message == WM_TIMER && r.wParam == TIMER_AUTO_HIDE)
+                ++m_autoHideExpiries;
         };
         observers.on_message_box = [this](const platform::window::MessageBoxRecord& r) {
             std::lock_guard lock(m_boxMutex);
@@ -255,6 +257,16 @@ protected:
         PostMessageW(dialog.m_hWnd, kDialogMarker, 0, token);
         WaitUntil([&] { return m_dialogToken.load() >= token; });
         peer.Sync();
+    }
+    // Moves the clock by `ms`, which ends the auto-hide countdown, and waits
+    // until its expiry has been handled (timers come after posted messages,
+    // so a marker alone could overtake it).
+    void ExpireAutoHide(DWORD ms)
+    {
+        const int before = m_autoHideExpiries;
+        platform::window::test::AdvanceClock(ms);
+        WaitUntil([&] { return m_autoHideExpiries.load() > before; });
+        Settle();
     }
     // A press and release at a screen point, handled.
     void Touch(int x, int y)
@@ -305,6 +317,7 @@ protected:
 private:
     std::atomic<LPARAM> m_nextToken { 0 };
     std::atomic<LPARAM> m_dialogToken { 0 };
+    std::atomic<int> m_autoHideExpiries { 0 };
     std::mutex m_boxMutex;
     std::vector<std::string> m_boxes;
 };

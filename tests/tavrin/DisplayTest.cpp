@@ -158,8 +158,7 @@ TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
                 platform::window::test::AdvanceClock(c.period - 1);
                 Settle();
                 EXPECT_EQ(dialog.GetDisplayType(), type) << c.file;
-                platform::window::test::AdvanceClock(1);
-                Settle();
+                ExpireAutoHide(1);
                 EXPECT_EQ(dialog.GetDisplayType(), DISPLAY_HIDDEN) << c.file;
                 EXPECT_EQ(peer.Texts(), (Texts { type == DISPLAY_FULL ? "popup 1 -1" : "popup 0 -1", "notice" }))
                     << c.file;
