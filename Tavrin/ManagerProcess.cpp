@@ -50,7 +50,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 DWORD ManagerPidFromText(std::string_view text, DWORD ownPid, DWORD pidMax)
 {
-    std::string_view line = text.substr(0, text.find('\n'));
+    // Read as C text: a NUL ends it.
+    std::string_view line = text.substr(0, std::min(text.find('\n'), text.find('\0')));
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     if (line.size() > kManagerLineMax)
