@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         if (pid <= 1 || pid > pidMax || pid == own)
             std::abort();
-        const std::string_view line = text.substr(0, std::min(text.find('\n'), text.find('\0')));
+        std::string_view line = text.substr(0, std::min(text.find('\n'), text.find('\0')));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (line.size() > kManagerLineMax || line.find_first_of("0123456789") == std::string_view::npos)
             std::abort();
     }
