@@ -148,9 +148,9 @@ BOOL CTavrinDlg::OnInitDialog()
     {
         std::lock_guard lock(m_displayLock);
         m_Settings.Load();
+        m_nClockTimer = SetTimer(TIMER_CLOCK, kClockPeriod);
         m_nBarAtTop = m_Settings.GetBarAtTop();
     }
-    m_nClockTimer = SetTimer(TIMER_CLOCK, kClockPeriod);
     g_DrawMain.SetBarPosition(m_nBarAtTop);
     DeleteRegistryRoot();
     WriteAppVersion(kAppVersion);
