@@ -342,6 +342,26 @@ TEST_F(TavrinProgramIpcTest, ShellMessagesAndTouchesFromOutside)
     Run("velka-display' --pid " + pid + " list", "list");
     EXPECT_EQ(ReadFileBytes(dir.file("list.out")).find("VELKA"), std::string::npos)
         << ReadFileBytes(dir.file("list.out"));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 4; }));
+
+    // Bars from outside: the climate area shrinks it (two notices), the move
+    // button puts the bar at the top and stores that, the rest enlarges it.
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    Run("velka-msg' post WM_SH_VELKADISPLAY 1 0", "allow");
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show4");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 7; }));
+    Run("velka-display' --pid " + pid + " touch 400 402", "climate");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 8; }));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 6; }));
+    Run("velka-display' --pid " + pid + " touch 760 440", "move");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(bin("Tavrin.cfg")) == "3\r\n1\r\n0\r\n0\r\n"; }));
+    Run("velka-display' --pid " + pid + " list", "bar");
+    EXPECT_NE(ReadFileBytes(dir.file("bar.out")).find(" 0 0 800 48 "), std::string::npos)
+        << ReadFileBytes(dir.file("bar.out"));
+    Run("velka-display' --pid " + pid + " touch 400 20", "enlarge");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 9; }));
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1", "1 -1", "1 -1", "1 -1", "0 -1", "1 -1", "0 0", "1 -1" }));
+    EXPECT_EQ(Count("rudu", "copydata 1325 0 -"), 6);
 }
 
 TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
