@@ -10,7 +10,11 @@
 #include "platform/afx/CDialog.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
+
+struct KeyRecordInfo;
 
 inline constexpr UINT IDD_TAVRIN_DIALOG = 102;
 inline constexpr UINT IDR_MAINFRAME = 128;
@@ -24,6 +28,12 @@ enum TavrinTimer : UINT {
 };
 inline constexpr UINT kClockPeriod = 20000;
 inline constexpr UINT kAnimationPeriod = 500;
+inline constexpr UINT kLongPressPeriod = 3000;
+// The display-change notice to the navigation program's window.
+inline constexpr const char16_t* kNaviWindowTitle = u"RuDu";
+inline constexpr ULONG_PTR NAVI_COPYDATA_DISPLAY_CHANGED = 1325;
+// The key handlers' pause after hiding, before the key goes out.
+inline constexpr DWORD kKeyHidePause = 500;
 
 // Makes dialog template 102 known to the framework (done by the constructor).
 void RegisterTavrinDialogTemplate();
@@ -31,6 +41,12 @@ void RegisterTavrinDialogTemplate();
 // Called once the main window has its title, so a program that reaches other
 // processes' windows can publish it at once (set by main, may stay null).
 extern void (*g_pfnMainWindowTitled)();
+
+// Set by tests only: each display operation, the broadcasts the data handlers
+// post and the key handlers report their name and value (-1 for none) as they
+// are entered, before any lock is taken.
+extern std::function<void(const char* name, int value)> g_pfnDisplayCallObserver;
+void NoteDisplayCall(const char* name, int value = -1);
 
 class CTavrinDlg;
 
@@ -47,14 +63,59 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
     BOOL CreateBuffers();
-    void HideDisplay();
     // Loads the bridge library beside the executable, creates, initialises
     // and registers one object; FALSE leaves the program without car data.
     BOOL StartBridge();
     BOOL StartBridgeIn(const std::u16string& directory);
     // Removes the object (the library stays loaded); always TRUE.
     BOOL StopBridge();
+
+    // Display types. Called on the UI thread and on the bridge's thread: each
+    // takes the display lock for its state change and sends the navigation
+    // notice after releasing it.
+    void ShowFull(int unused);
+    void ShowAHUBar(int unused);
+    void ShowAudioBar(int unused);
+    void ShowBar(int type, int unused);
+    void HideDisplay();
+    void ClearAutoHideState();
+    void SetAutoHideTimer(int setting);
+    // Keeps the list, information, phone-menu and setup screens up: stops
+    // the auto-hide for them on the full screen and the audio bar.
+    void UpdateAutoHideForMode(int mode);
+
+    // Touches (UI thread), in the client coordinates of the window.
+    void OnTouchFull(POINT point);
+    void OnTouchAHUBar(POINT point);
+    void OnTouchAudioBar(POINT point);
     void OpenSystemControl();
+    void InvalidateFirmwareButton();
+
+    // Broadcasts to every top-level window; posted, never waited for.
+    void BroadcastPopup(WPARAM wParam, LPARAM lParam);
+    void BroadcastLcdOnOff(int state);
+    void BroadcastSpeakerOn();
+    void BroadcastSpeakerOff();
+    void BroadcastIllumination(int state);
+    void BroadcastAuxOnOff(int state);
+    void BroadcastVolumeUp();
+    void BroadcastVolumeDown();
+    void BroadcastSeekUp();
+    void BroadcastSeekDown();
+    void BroadcastAdoAuxKey1();
+    void BroadcastAdoAuxKey2();
+    void BroadcastAdoAuxKey3();
+    void BroadcastAdoAuxKey4();
+    void BroadcastAdoAuxKey12();
+    void BroadcastAdoAuxKey14();
+    void BroadcastAdoAuxKey13();
+
+    // Shell messages (UI thread) and the bridge's key records and events
+    // (bridge thread; a key event's pause runs on the caller, holding no lock).
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT OnShellRequest(UINT message, WPARAM wParam);
+    void OnKeyRecord(const KeyRecordInfo* record);
+    void OnKeyEvent(int type, int flag);
     // The refresh timer of the loading and download animations; it re-arms
     // itself while such a screen is up.
     void StartAnimationTimer();
@@ -107,27 +168,21 @@ public:
     void OnAHUShowRequest();
     void OnAHUModeInfo(const AHUModeInfo* record);
 
-    // ---- Display operations, broadcasts and key handlers (display types
-    // and inter-process messages; defined there) ----
-    void ShowFull(int unused);
-    void ShowAHUBar(int unused);
-    void ShowAudioBar(int unused);
-    void UpdateAutoHideForMode(int mode);
-    void BroadcastSpeakerOn();
-    void BroadcastSpeakerOff();
-    void BroadcastAuxOnOff(int on);
-    void BroadcastLcdOnOff(int on);
-    void BroadcastIllumination(int on);
-    void OnKeyRecord(const KeyRecordInfo* record);
-    void OnKeyEvent(int type, int flag);
-    // ---- end of display operations ----
-
     int GetDisplayType() const { return m_nDisplayType; }
     int GetBridgeId() const { return m_nBridgeId; }
     CImageRenderThread& ImageRenderThread() { return m_ImageRenderThread; }
     int GetBarAtTop() const { return m_nBarAtTop; }
+    int GetAutoHide() const { return m_nAutoHide; }
+    int GetDisplayAllowed() const { return m_nDisplayAllowed; }
+    int GetLongPress() const { return m_nLongPress; }
+    int GetKeyHold() const { return m_nKeyHold; }
+    int GetShellHold() const { return m_nShellHold; }
+    int GetLCDState() const { return m_nLCDState; }
+    void SetModuleAccepted(int accepted) { m_nModuleAccepted = accepted; }
     UINT_PTR GetClockTimer() const { return m_nClockTimer; }
     UINT_PTR GetAnimationTimer() const { return m_nAnimationTimer; }
+    UINT_PTR GetAutoHideTimer() const;
+    UINT_PTR GetLongPressTimer() const;
     CSettingsFile& Settings() { return m_Settings; }
     CDrawingMemoryBuffer& FullWorkBuffer() { return m_FullWorkBuffer; }
     CDrawingMemoryBuffer& BarWorkBuffer() { return m_BarWorkBuffer; }
@@ -136,7 +191,13 @@ public:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnTimer(UINT_PTR id) override;
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
     LRESULT OnActivateRequest(WPARAM wParam, LPARAM lParam);
+
+protected:
+    // Key records count only once the library is loaded (a test stands in).
+    virtual BOOL IsBridgeLoaded() const;
 
 private:
     void StopTimer(UINT_PTR* timerId, UINT id);
@@ -145,6 +206,31 @@ private:
     // The audio bring-up shared by the audio handlers: the full screen stays,
     // anything else becomes the audio bar.
     void BringUpAudio(int mode);
+    // The display operations' state changes, with the display lock held;
+    // they return how many navigation notices the caller owes once it has
+    // released the lock.
+    int ShowFullLocked();
+    int ShowBarLocked(int type);
+    int HideLocked();
+    void ClearAutoHideStateLocked();
+    void SetAutoHideTimerLocked(int setting);
+    void UpdateAutoHideForModeLocked(int mode);
+    int ReloadAutoHideLocked();
+    // Key records' two recurring actions; each returns the notices owed.
+    int BringUpLocked(int mode);
+    int ToggleLocked();
+    void SendDisplayChanged(int count = 1);
+    // Both bars take the same touches; a move keeps `bar`.
+    void OnTouchBar(POINT point, int bar);
+    // Hides when shown, pauses, then broadcasts the key (key events 1, 3, 5).
+    void HideThenKey(bool pauseAlways, void (CTavrinDlg::*broadcast)());
+    void Post(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Guards the display type, the flags, the auto-hide and long-press timer
+    // ids, the auto-hide setting, the bar flag and the settings member. Never
+    // held across a modal dialog, a message box, a pause or a cross-process
+    // send; taken before the data lock.
+    mutable std::mutex m_displayLock;
 
     // Written on the bridge's thread once the bridge is bound.
     std::atomic<int> m_nBridgeId { 0 };

@@ -849,7 +849,8 @@ std::vector<HWND> ListForeign()
                             >= 0) {
                         const void* data = nullptr;
                         std::size_t size = 0;
-                        if (sd_bus_message_read_array(reply, 't', &data, &size) >= 0) {
+                        // A process without windows answers an empty array (no data).
+                        if (sd_bus_message_read_array(reply, 't', &data, &size) >= 0 && data && size > 0) {
                             windows.resize(size / sizeof(std::uint64_t));
                             std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
                         }

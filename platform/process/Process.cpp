@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -157,6 +158,16 @@ std::optional<WallTime> ProcessStartTime(HANDLE process)
     if (!ticks || object->ended())
         return std::nullopt;
     return FromBootTicks(*ticks);
+}
+
+DWORD ProcessIdLimit()
+{
+    constexpr DWORD kKernelLimit = 4194304;
+    std::string text;
+    if (!ReadSmallFile("/proc/sys/kernel/pid_max", &text))
+        return kKernelLimit;
+    unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+    return value > 1 && value <= kKernelLimit ? static_cast<DWORD>(value) : kKernelLimit;
 }
 
 std::optional<WallTime> FileWriteTime(LPCWSTR path)

@@ -49,6 +49,10 @@ std::optional<WallTime> FileWriteTime(LPCWSTR path);
 // command name may hold spaces and ')', so fields are counted from the last ')'.
 std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat);
 
+// The highest process id the system hands out (/proc/sys/kernel/pid_max,
+// else the kernel's limit 4194304).
+DWORD ProcessIdLimit();
+
 // The folder that holds the named mutex files, or empty when none is usable.
 std::string MutexFolder();
 

@@ -302,6 +302,20 @@ std::size_t PendingSentCount(DWORD thread)
     return q ? q->sent.size() : 0;
 }
 
+DWORD TimerPeriod(HWND hwnd, UINT_PTR id)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto w = FindLocked(hwnd);
+    if (!w)
+        return 0;
+    for (const Timer& t : w->queue->timers) {
+        if (t.hwnd == hwnd && t.id == id)
+            return t.period;
+    }
+    return 0;
+}
+
 std::size_t PostedCount()
 {
     auto q = CurrentQueue();

@@ -103,6 +103,8 @@ void UseRealClock();
 std::size_t PostedCount();
 // Messages sent from other threads that `thread` has not served yet.
 std::size_t PendingSentCount(DWORD thread);
+// The period of a window's running timer, 0 when it has none of that id.
+DWORD TimerPeriod(HWND hwnd, UINT_PTR id);
 }
 
 }

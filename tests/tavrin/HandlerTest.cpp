@@ -4,6 +4,7 @@
 // store nothing.
 #include "tests/tavrin/BridgeFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -43,7 +44,14 @@ protected:
         const std::vector<Invalidator>& wantInvalidated, const Calls& wantCalls)
     {
         const std::vector<RECT> want = RectsOf(wantInvalidated);
-        EXPECT_EQ(invalidated.size(), want.size()) << name;
+        // A show that follows marks what it changes (the bar, its move
+        // button) after the handler's own rectangles.
+        const bool shows = std::any_of(
+            wantCalls.begin(), wantCalls.end(), [](const std::string& call) { return call.rfind("Show", 0) == 0; });
+        if (shows)
+            EXPECT_GE(invalidated.size(), want.size()) << name;
+        else
+            EXPECT_EQ(invalidated.size(), want.size()) << name;
         for (std::size_t i = 0; i < std::min(invalidated.size(), want.size()); ++i)
             EXPECT_EQ(invalidated[i], want[i]) << name << ": rectangle " << i;
         EXPECT_EQ(seen, wantCalls) << name;
@@ -203,7 +211,10 @@ TEST_F(TavrinHandlerTest, PopupCheckNeedsTheLibrarysTextRecord)
         platform::CopyText(&r.PopupLines[0], u"BT");
     });
     dialog.OnAudioNormalInfo(&popup);
-    EXPECT_TRUE(Invalidated().empty());
+    // Only what the full screen's show marks: nothing of the popup's own.
+    const std::vector<RECT> seen = Invalidated();
+    for (const RECT& popupText : RectsOf({ &D::InvalidateAudioBarPopupText, &D::InvalidateTrackCounter }))
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), popupText), 0);
     EXPECT_EQ(g_DrawMain.GetAudioScreen(), SCREEN_OFF);
     EXPECT_EQ(calls.Calls(), (Calls { "ShowFull", "UpdateAutoHideForMode 0" })); // the popup flag changed
 }

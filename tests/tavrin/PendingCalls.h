@@ -1,11 +1,11 @@
 // What the data handlers asked of the display operations, broadcasts and key
 // handlers, in order ("ShowFull", "UpdateAutoHideForMode 16",
 // "BroadcastAuxOnOff 0"), and whether the caller still held the data lock
-// then. Until those operations arrive, their stand-ins report here; every
-// check of such a call goes through this one class.
+// then; every check of such a call goes through this one class.
 #pragma once
 
 #include "Tavrin/DisplayData.h"
+#include "Tavrin/TavrinDlg.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,22 +16,20 @@
 #include <thread>
 #include <vector>
 
-extern std::function<void(const char* name, int value)> g_PendingDisplayCallHook;
-
 namespace velka::test {
 
 class DisplayCallLog {
 public:
     DisplayCallLog()
     {
-        g_PendingDisplayCallHook = [this](const char* name, int value) {
+        g_pfnDisplayCallObserver = [this](const char* name, int value) {
             const bool held = m_probe && DataLockHeldByCaller();
             std::lock_guard lock(m_mutex);
             m_calls.push_back(value == kNoValue ? std::string(name) : std::string(name) + " " + std::to_string(value));
             m_underDataLock += held ? 1 : 0;
         };
     }
-    ~DisplayCallLog() { g_PendingDisplayCallHook = nullptr; }
+    ~DisplayCallLog() { g_pfnDisplayCallObserver = nullptr; }
     DisplayCallLog(const DisplayCallLog&) = delete;
     DisplayCallLog& operator=(const DisplayCallLog&) = delete;
 

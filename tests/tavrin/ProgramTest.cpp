@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 using namespace velka::test;
@@ -245,6 +246,172 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothing)
     std::this_thread::sleep_for(300ms); // a stray activation would have arrived by now
     EXPECT_EQ(FirstLog().find("message 0x3439"), std::string::npos) << FirstLog();
     EXPECT_EQ(FirstLog().find("bringtotop"), std::string::npos) << FirstLog();
+}
+
+// The overlay as other programs see it: broadcasts on the bus, the
+// navigation window's notices, shell messages and touches from outside.
+class TavrinProgramIpcTest : public TavrinProgramTest {
+protected:
+    void SetUp() override
+    {
+        TavrinProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", dir.file("trace.log")));
+        // exec keeps the shell's pid, so the watcher is ended with the rest.
+        Start("sh -c 'echo $$ > \"" + dir.file("watch.pid") + "\"; exec \"" + kBin + "/velka-msg\" watch'", "watch");
+        ASSERT_TRUE(
+            WaitFor([&] { return ReadFileBytes(dir.file("watch.out")).find("watching") != std::string::npos; }));
+        m_started.push_back(Trimmed(ReadFileBytes(dir.file("watch.pid"))));
+        StartWindow("RuDu", "rudu");
+    }
+    // A logging window of another process, once the bus knows it.
+    std::string StartWindow(const std::string& title, const std::string& tag, const std::string& options = "")
+    {
+        Start(Tool("velka-msg' window " + title + " --pid-file '" + dir.file(tag + ".pid") + "' " + options), tag);
+        EXPECT_TRUE(WaitFor([&] { return !Trimmed(ReadFileBytes(dir.file(tag + ".pid"))).empty(); }));
+        const std::string pid = Trimmed(ReadFileBytes(dir.file(tag + ".pid")));
+        m_started.push_back(pid);
+        int attempt = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string probe = tag + "-list" + std::to_string(attempt++);
+            Start(Tool("velka-msg' list"), probe);
+            return Status(probe) == 0 && ReadFileBytes(dir.file(probe + ".out")).find(" " + pid) != std::string::npos;
+        }));
+        return pid;
+    }
+    void Run(const std::string& tool, const std::string& tag)
+    {
+        Start(Tool(tool), tag);
+        EXPECT_EQ(Status(tag), 0) << tool;
+    }
+    // Tavrin's popup broadcasts as the watcher saw them: "1 -1", ...
+    std::vector<std::string> Popups(const std::string& pid) const
+    {
+        std::vector<std::string> popups;
+        std::istringstream lines(ReadFileBytes(dir.file("watch.out")));
+        const std::string prefix = pid + " WM_VELKA_POPUP ";
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix, 0) == 0)
+                popups.push_back(line.substr(prefix.size()));
+        }
+        return popups;
+    }
+    bool Logged(const std::string& tag, const std::string& text) const
+    {
+        return ReadFileBytes(dir.file(tag + ".out")).find(text) != std::string::npos;
+    }
+    int Count(const std::string& tag, const std::string& text) const
+    {
+        const std::string log = ReadFileBytes(dir.file(tag + ".out"));
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    bool Alive(const std::string& pid) const { return std::system(("kill -0 " + pid + " 2> /dev/null").c_str()) == 0; }
+};
+
+TEST_F(TavrinProgramIpcTest, ShellMessagesAndTouchesFromOutside)
+{
+    using List = std::vector<std::string>;
+    WriteFileBytes(bin("Tavrin.cfg"), "0\r\n0\r\n0\r\n0\r\n"); // auto-hide after 3 s
+    const std::string pid = StartTavrin();
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid) == List { "0 -1" }; })) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 1; }));
+
+    // Shown by the shell: no auto-hide.
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show1");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 2; }));
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1" }));
+
+    // A touch on the hide button from outside.
+    Run("velka-display' --pid " + pid + " touch 720 32", "touch");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 2; }));
+
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show2");
+    Run("velka-msg' post WM_SH_VELKASHOW 0 0", "hide");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 5; }));
+    Run("velka-msg' post WM_SH_VELKADISPLAY 0 0", "forbid");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 6; }));
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show3");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1", "1 -1", "1 -1", "1 -1", "0 -1" }));
+    Run("velka-display' --pid " + pid + " list", "list");
+    EXPECT_EQ(ReadFileBytes(dir.file("list.out")).find("VELKA"), std::string::npos)
+        << ReadFileBytes(dir.file("list.out"));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 4; }));
+
+    // Bars from outside: the climate area shrinks it (two notices), the move
+    // button puts the bar at the top and stores that, the rest enlarges it.
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    Run("velka-msg' post WM_SH_VELKADISPLAY 1 0", "allow");
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show4");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 7; }));
+    Run("velka-display' --pid " + pid + " touch 400 402", "climate");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 8; }));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 6; }));
+    Run("velka-display' --pid " + pid + " touch 760 440", "move");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(bin("Tavrin.cfg")) == "3\r\n1\r\n0\r\n0\r\n"; }));
+    Run("velka-display' --pid " + pid + " list", "bar");
+    EXPECT_NE(ReadFileBytes(dir.file("bar.out")).find(" 0 0 800 48 "), std::string::npos)
+        << ReadFileBytes(dir.file("bar.out"));
+    Run("velka-display' --pid " + pid + " touch 400 20", "enlarge");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 9; }));
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1", "1 -1", "1 -1", "1 -1", "0 -1", "1 -1", "0 0", "1 -1" }));
+    EXPECT_EQ(Count("rudu", "copydata 1325 0 -"), 6);
+}
+
+TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
+{
+    const std::string pid = StartTavrin();
+    const std::string managerFile = bin("velka-manager.proc");
+    struct Case {
+        const char* name;
+        const char* options;
+        bool olderFile; // written before the process it names started
+        bool ends;
+        bool box;
+    };
+    const Case cases[] = {
+        { "unrelated process", "", true, false, false },
+        { "manager closing", "", false, true, false },
+        { "manager ignoring close", "--ignore-close", false, true, true },
+    };
+    int popups = 1;
+    for (const Case& c : cases) {
+        const std::string tag = std::string("manager") + std::to_string(popups);
+        const std::string manager = StartWindow("MGR" + std::to_string(popups), tag, c.options);
+        WriteFileBytes(managerFile, manager + "\r\n");
+        if (c.olderFile)
+            std::filesystem::last_write_time(managerFile, std::filesystem::file_time_type::clock::now() - 60s);
+        StartWindow("VELKA_CALLER", "caller" + std::to_string(popups));
+        Run("velka-msg' post WM_SH_VELKASHOW 0 0", std::string("hide") + std::to_string(popups));
+        ++popups;
+        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
+
+        const auto start = std::chrono::steady_clock::now();
+        Start("./Tavrin", "second" + std::to_string(popups));
+        EXPECT_EQ(Status("second" + std::to_string(popups)), 0) << c.name;
+        ++popups;
+        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Popups(pid).back(), "1 -1") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(managerFile)) << c.name;
+        EXPECT_TRUE(Logged("caller" + std::to_string(popups - 2), "close")) << c.name;
+        EXPECT_EQ(Logged(tag, "close"), c.ends) << c.name;
+        EXPECT_EQ(Alive(manager), !c.ends) << c.name;
+        EXPECT_EQ(ReadFileBytes(dir.file("trace.log")).find("Velka Manager is killed.") != std::string::npos, c.box)
+            << c.name;
+        if (c.box) {
+            EXPECT_GE(took, 5s) << c.name;
+        } else {
+            EXPECT_LT(took, 5s) << c.name;
+        }
+    }
+    EXPECT_TRUE(Alive(pid));
 }
 
 }

@@ -1,0 +1,336 @@
+// The main dialog's messages to and from the unit's other programs:
+// broadcasts, the navigation notice, the shell's show and allow requests,
+// the head unit's keys, and a second instance's activation request.
+#include "Tavrin/TavrinDlg.h"
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/ManagerProcess.h"
+#include "Tavrin/TavrinGlobals.h"
+#include "platform/Sync.h"
+#include "platform/Trace.h"
+
+std::function<void(const char* name, int value)> g_pfnDisplayCallObserver;
+
+void NoteDisplayCall(const char* name, int value)
+{
+    if (g_pfnDisplayCallObserver)
+        g_pfnDisplayCallObserver(name, value);
+}
+
+namespace {
+
+enum class KeyAction {
+    None,
+    BringUp,
+    Toggle,
+    SeekDown,
+    SeekUp,
+    VolumeUp,
+    VolumeDown,
+    Aux1,
+    Aux2,
+    Aux3,
+    Aux4,
+    Aux12,
+    Aux14
+};
+
+// What a key record asks for in an audio mode; `code` is the key code's low byte.
+KeyAction KeyRecordAction(int type, int mode, int code, int kind, int value)
+{
+    const bool plain = mode == AUDIO_MODE_OFF || mode == AUDIO_MODE_AUX;
+    switch (type) {
+    case 0:
+        if (mode == AUDIO_MODE_OFF) {
+            if (kind == 2 && code == 0)
+                return KeyAction::SeekDown;
+            if (kind == 2 && code == 1)
+                return KeyAction::SeekUp;
+            if (kind == 2 && code == 4)
+                return KeyAction::VolumeUp;
+            if (kind == 2 && code == 5)
+                return KeyAction::VolumeDown;
+            if (code == 2)
+                return kind == 3 ? KeyAction::Toggle : KeyAction::BringUp;
+            return code == 3 ? KeyAction::BringUp : KeyAction::None;
+        }
+        if (mode == AUDIO_MODE_AUX && kind == 2 && code == 0)
+            return KeyAction::SeekDown;
+        if (mode == AUDIO_MODE_AUX && kind == 2 && code == 1)
+            return KeyAction::SeekUp;
+        return kind == 3 && code == 2 ? KeyAction::Toggle : KeyAction::BringUp;
+    case 1:
+        if (plain && code == 4)
+            return KeyAction::SeekDown;
+        if (plain && code == 3)
+            return KeyAction::SeekUp;
+        return KeyAction::BringUp;
+    case 2:
+        if (plain && code == 8)
+            return KeyAction::Aux1;
+        if (plain && code == 9)
+            return KeyAction::Aux2;
+        if (plain && code == 6)
+            return KeyAction::Toggle;
+        return KeyAction::BringUp;
+    case 3:
+        if (plain && code == 0)
+            return KeyAction::Aux3;
+        if (plain && code == 1)
+            return KeyAction::Aux4;
+        if (plain && code == 2)
+            return KeyAction::Aux12;
+        if (plain && code == 7)
+            return KeyAction::Aux14;
+        return KeyAction::BringUp;
+    case 4:
+        if (mode == AUDIO_MODE_OFF && value == 0)
+            return KeyAction::VolumeDown;
+        if (mode == AUDIO_MODE_OFF && value == 1)
+            return KeyAction::VolumeUp;
+        return KeyAction::BringUp;
+    default:
+        return KeyAction::None;
+    }
+}
+
+}
+
+// Broadcasts -----------------------------------------------------------------
+
+void CTavrinDlg::Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // Nobody is waited for; a failed post is traced by the window system.
+    PostMessageW(HWND_BROADCAST, message, wParam, lParam);
+}
+
+void CTavrinDlg::BroadcastPopup(WPARAM wParam, LPARAM lParam) { Post(WM_VELKA_POPUP, wParam, lParam); }
+void CTavrinDlg::BroadcastLcdOnOff(int state)
+{
+    NoteDisplayCall("BroadcastLcdOnOff", state);
+    Post(WM_VELKA_LCDONOFF, state == 1 ? 1 : 0, 0);
+}
+void CTavrinDlg::BroadcastSpeakerOn()
+{
+    NoteDisplayCall("BroadcastSpeakerOn");
+    Trace("SPK On ------\r\n");
+    Post(WM_VELKA_SPKONOFF, 1, 0);
+}
+void CTavrinDlg::BroadcastSpeakerOff()
+{
+    NoteDisplayCall("BroadcastSpeakerOff");
+    Trace("SPK Off ------\r\n");
+    Post(WM_VELKA_SPKONOFF, 0, 0);
+}
+void CTavrinDlg::BroadcastIllumination(int state)
+{
+    NoteDisplayCall("BroadcastIllumination", state);
+    Post(WM_VELKA_ILLUMINATION, state == 1 ? 255 : 0, state);
+}
+void CTavrinDlg::BroadcastAuxOnOff(int state)
+{
+    NoteDisplayCall("BroadcastAuxOnOff", state);
+    Post(WM_VELKA_AUXONOFF, static_cast<WPARAM>(state), 0);
+}
+void CTavrinDlg::BroadcastVolumeUp() { Post(VELKA_HR_VOLUP, 0, 0); }
+void CTavrinDlg::BroadcastVolumeDown() { Post(VELKA_HR_VOLDOWN, 0, 0); }
+void CTavrinDlg::BroadcastSeekUp() { Post(VELKA_HR_SEEKUP, 0, 0); }
+void CTavrinDlg::BroadcastSeekDown() { Post(VELKA_HR_SEEKDOWN, 0, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey1() { Post(VELKA_HR_NRW_ADOAUXKEY, 1, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey2() { Post(VELKA_HR_NRW_ADOAUXKEY, 2, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey3() { Post(VELKA_HR_NRW_ADOAUXKEY, 3, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey4() { Post(VELKA_HR_NRW_ADOAUXKEY, 4, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey12() { Post(VELKA_HR_NRW_ADOAUXKEY, 12, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey14() { Post(VELKA_HR_NRW_ADOAUXKEY, 14, 0); }
+void CTavrinDlg::BroadcastAdoAuxKey13() { Post(VELKA_HR_NRW_ADOAUXKEY, 13, 0); }
+
+// Sent after the state change, outside the display lock: the navigation
+// program may take its time.
+void CTavrinDlg::SendDisplayChanged(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        HWND navi = FindWindowW(nullptr, kNaviWindowTitle);
+        if (!navi)
+            return;
+        COPYDATASTRUCT notice;
+        notice.dwData = NAVI_COPYDATA_DISPLAY_CHANGED;
+        notice.cbData = 0;
+        notice.lpData = nullptr;
+        SendMessageW(navi, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&notice));
+    }
+}
+
+// Shell messages -------------------------------------------------------------
+
+BOOL CTavrinDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP)
+        return FALSE;
+    // A broadcast reaches every top-level window of the thread; the copy
+    // addressed to this one is the one that counts.
+    if (msg->message != 0 && msg->hwnd == m_hWnd
+        && (msg->message == WM_SH_VELKASHOW || msg->message == WM_SH_VELKADISPLAY))
+        OnShellRequest(msg->message, msg->wParam);
+    return CDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CTavrinDlg::OnShellRequest(UINT message, WPARAM wParam)
+{
+    int notices = 0;
+    {
+        std::lock_guard lock(m_displayLock);
+        if (message == WM_SH_VELKASHOW) {
+            if (wParam == 0) {
+                notices = HideLocked();
+            } else if (wParam == 1) {
+                m_nShellHold = 1;
+                notices = ShowFullLocked();
+            }
+        } else if (message == WM_SH_VELKADISPLAY) {
+            if (wParam == 1) {
+                m_nDisplayAllowed = 1;
+            } else if (wParam == 0) {
+                notices = HideLocked();
+                m_nDisplayAllowed = 0;
+            }
+        }
+    }
+    SendDisplayChanged(notices);
+    return 0;
+}
+
+// Keys (bridge thread) -------------------------------------------------------
+
+BOOL CTavrinDlg::IsBridgeLoaded() const { return g_BridgeDll.IsLoaded(); }
+
+int CTavrinDlg::BringUpLocked(int mode)
+{
+    if (m_nDisplayType == DISPLAY_FULL || mode == AUDIO_MODE_SETUP)
+        return ShowFullLocked();
+    return ShowBarLocked(DISPLAY_AUDIO_BAR);
+}
+
+int CTavrinDlg::ToggleLocked()
+{
+    if (m_nDisplayType != DISPLAY_HIDDEN)
+        return HideLocked();
+    m_nKeyHold = 1;
+    return ShowFullLocked();
+}
+
+void CTavrinDlg::OnKeyRecord(const KeyRecordInfo* record)
+{
+    NoteDisplayCall("OnKeyRecord", record ? record->KeyCode : -1);
+    if (!record || m_nModuleAccepted == 0 || !IsBridgeLoaded())
+        return;
+    const int mode = g_DisplayData.GetAudioMode();
+    const int code = record->KeyCode & 0xFF;
+    int notices = 0;
+    switch (KeyRecordAction(record->KeyType, mode, code, record->KeyKind, record->KeyValue)) {
+    case KeyAction::None:
+        break;
+    case KeyAction::BringUp: {
+        std::lock_guard lock(m_displayLock);
+        notices = BringUpLocked(mode);
+        break;
+    }
+    case KeyAction::Toggle: {
+        std::lock_guard lock(m_displayLock);
+        notices = ToggleLocked();
+        break;
+    }
+    case KeyAction::SeekDown:
+        BroadcastSeekDown();
+        break;
+    case KeyAction::SeekUp:
+        BroadcastSeekUp();
+        break;
+    case KeyAction::VolumeUp:
+        BroadcastVolumeUp();
+        break;
+    case KeyAction::VolumeDown:
+        BroadcastVolumeDown();
+        break;
+    case KeyAction::Aux1:
+        BroadcastAdoAuxKey1();
+        break;
+    case KeyAction::Aux2:
+        BroadcastAdoAuxKey2();
+        break;
+    case KeyAction::Aux3:
+        BroadcastAdoAuxKey3();
+        break;
+    case KeyAction::Aux4:
+        BroadcastAdoAuxKey4();
+        break;
+    case KeyAction::Aux12:
+        BroadcastAdoAuxKey12();
+        break;
+    case KeyAction::Aux14:
+        BroadcastAdoAuxKey14();
+        break;
+    }
+    {
+        std::lock_guard lock(m_displayLock);
+        UpdateAutoHideForModeLocked(mode);
+    }
+    SendDisplayChanged(notices);
+}
+
+void CTavrinDlg::HideThenKey(bool pauseAlways, void (CTavrinDlg::*broadcast)())
+{
+    int notices = 0;
+    {
+        std::lock_guard lock(m_displayLock);
+        if (m_nDisplayType != DISPLAY_HIDDEN)
+            notices = HideLocked();
+    }
+    SendDisplayChanged(notices);
+    // On the caller's thread with no lock held: touches and shell messages
+    // go on meanwhile.
+    if (notices > 0 || pauseAlways)
+        Sleep(kKeyHidePause);
+    (this->*broadcast)();
+}
+
+void CTavrinDlg::OnKeyEvent(int type, int flag)
+{
+    NoteDisplayCall("OnKeyEvent", type);
+    if (flag != 0)
+        return;
+    switch (type) {
+    case 1:
+        HideThenKey(false, &CTavrinDlg::BroadcastAdoAuxKey1);
+        break;
+    case 2: {
+        std::lock_guard lock(m_displayLock);
+        m_nLCDState = m_nLCDState == 0 ? 1 : 0;
+        BroadcastLcdOnOff(m_nLCDState);
+        break;
+    }
+    case 3:
+        HideThenKey(false, &CTavrinDlg::BroadcastAdoAuxKey2);
+        break;
+    case 4: {
+        std::unique_lock lock(m_displayLock);
+        const int notices = ToggleLocked();
+        lock.unlock();
+        SendDisplayChanged(notices);
+        break;
+    }
+    case 5:
+        HideThenKey(true, &CTavrinDlg::BroadcastAdoAuxKey13);
+        break;
+    default:
+        break;
+    }
+}
+
+// A second instance -----------------------------------------------------------
+
+LRESULT CTavrinDlg::OnActivateRequest(WPARAM, LPARAM)
+{
+    ShutdownManagerProcess();
+    ShowFull(1);
+    UpdateAutoHideForMode(g_DisplayData.GetAudioMode());
+    return 0;
+}
