@@ -48,7 +48,7 @@ if [ "$VELKA_DISPLAY" = sdl ]; then
     wait "$tavrin" || true
 else
     # One snapshot a second through the drive.
-    for n in $(seq -w 1 12); do
+    for n in $(seq -w 1 16); do
         sleep 1
         "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null \
             || echo "run-main: no snapshot at second $n"

@@ -3,10 +3,12 @@
 // message bus with folders of its own.
 #include "platform/Sync.h"
 #include "platform/process/Process.h"
+#include "tests/support/Signature.h"
 #include "tests/tavrin/TavrinTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -412,6 +414,133 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
         }
     }
     EXPECT_TRUE(Alive(pid));
+}
+
+// The main job with the real pieces: velka-sim playing the module on a
+// pseudo-terminal, the bridge library beside the program's copy.
+class TavrinMainJobTest : public TavrinProgramTest {
+protected:
+    void SetUp() override
+    {
+        TavrinProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", dir.file("trace.log")));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_COM4", dir.file("com4")));
+    }
+    // The module, version 1.4, playing `scenario` once Tavrin configured it.
+    void StartModule(const std::string& scenario)
+    {
+        WriteFileBytes(dir.file("drive.scn"), scenario);
+        Start("sh -c 'echo $$ > \"" + dir.file("sim.pid") + "\"; exec \"" + kBin + "/velka-sim\" --link \""
+                + dir.file("com4") + "\" --set version=14 --scenario \"" + dir.file("drive.scn")
+                + "\" --linger 600000'",
+            "sim");
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("com4")); }));
+        m_started.push_back(Trimmed(ReadFileBytes(dir.file("sim.pid"))));
+    }
+    std::string Tool(const std::string& line, const std::string& tag)
+    {
+        const std::string name = tag + std::to_string(m_runs++);
+        Start(TavrinProgramTest::Tool(line), name);
+        return Status(name) == 0 ? ReadFileBytes(dir.file(name + ".out")) : std::string();
+    }
+    bool Snapshot(const std::string& pid, platform::gfx::Surface& shot)
+    {
+        const std::string path = dir.file("shot" + std::to_string(m_runs) + ".png");
+        Tool("velka-display' --pid " + pid + " snapshot '" + path + "'", "shot");
+        return platform::gfx::ReadPng(path, shot) && shot.width == 800 && shot.height == 480;
+    }
+    std::string ModuleVersion() const
+    {
+        return ReadFileBytes(
+            (dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL" / "MODULE" / "VER.sz").string());
+    }
+    int TraceCount(const std::string& text) const
+    {
+        const std::string log = ReadFileBytes(dir.file("trace.log"));
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    int m_runs { 0 };
+};
+
+// Pixels of `shot` in `rect` (every `step`th in each direction) that differ
+// from bitmap `id` with its origin at `origin`.
+int Unlike(const platform::gfx::Surface& shot, const RECT& rect, int id, POINT origin, int step = 4)
+{
+    int differ = 0;
+    for (int y = rect.top; y < rect.bottom; y += step)
+        for (int x = rect.left; x < rect.right; x += step)
+            differ += shot.At(x, y) != SignatureAt(id, x - origin.x, y - origin.y);
+    return differ;
+}
+
+TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWithTheNotice)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("NW01-CAN-A-V15.bin"), std::string(1024, '\x5A'));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    // A show request of the climate unit, then the head unit's setup menu
+    // (audio mode 39); the pause leaves the bar on screen long enough to see.
+    StartModule("wait 300\ncan 132#02110D1100200004\nwait 4000\ncan 006#E000000000000000\nwait 600000\n");
+    const std::string pid = StartTavrin();
+
+    const std::string version("V\0 \0"
+                              "1\0.\0"
+                              "4\0",
+        10);
+    EXPECT_TRUE(WaitFor([&] { return ModuleVersion() == version; }));
+    EXPECT_NE(ReadFileBytes(dir.file("sim.out")).find("1009 [04 01 3D 00 04 96 00]"), std::string::npos)
+        << ReadFileBytes(dir.file("sim.out"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Tool("velka-display' --pid " + pid + " list", "list").find(" 0 432 800 48 ") != std::string::npos;
+        },
+        4s));
+
+    // The full screen over its background, the notice at (86, 119) of the
+    // window, which starts 48 rows above the screen.
+    const RECT notice { 86, 119 - 48, 86 + 644, 119 - 48 + 315 };
+    const RECT left { 0, 80, 80, 320 };
+    const RECT right { 736, 80, 800, 320 };
+    platform::gfx::Surface shot;
+    const auto screen = [&] {
+        return Unlike(shot, notice, 297, POINT { notice.left, notice.top }) + Unlike(shot, left, 284, POINT { 0, -48 })
+            + Unlike(shot, right, 284, POINT { 0, -48 });
+    };
+    EXPECT_TRUE(WaitFor([&] { return Snapshot(pid, shot) && screen() == 0; })) << "pixels unlike it: " << screen();
+    platform::gfx::Surface crop(644, 315);
+    for (int y = 0; y < crop.height; ++y)
+        for (int x = 0; x < crop.width; ++x)
+            crop.Row(y)[x] = shot.At(notice.left + x, notice.top + y);
+    const std::string golden = std::string(VELKA_GOLDEN_DIR) + "/firmware-notice.png";
+    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
+        ASSERT_TRUE(platform::gfx::WritePng(golden, crop));
+    }
+    platform::gfx::Surface want;
+    ASSERT_TRUE(platform::gfx::ReadPng(golden, want)) << golden;
+    int differ = 0;
+    for (int y = 0; y < crop.height; ++y)
+        for (int x = 0; x < crop.width; ++x)
+            differ += want.At(x, y) != crop.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(TraceCount("Loading DLL error"), 0);
+}
+
+TEST_F(TavrinMainJobTest, WithoutTheLibraryRunsOnAndObeysTheShell)
+{
+    const std::string pid = StartTavrin();
+    EXPECT_TRUE(WaitFor([&] { return TraceCount("DLL_MOD : Loading DLL error : ") == 17; }))
+        << ReadFileBytes(dir.file("trace.log"));
+    EXPECT_EQ(Tool("velka-display' --pid " + pid + " list", "list").find("VELKA"), std::string::npos);
+    Tool("velka-msg' post WM_SH_VELKASHOW 1 0", "show");
+    EXPECT_TRUE(WaitFor(
+        [&] { return Tool("velka-display' --pid " + pid + " list", "list").find("VELKA") != std::string::npos; }));
+    EXPECT_EQ(TraceCount("Loading DLL error"), 17);
 }
 
 }

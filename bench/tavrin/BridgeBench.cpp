@@ -1,0 +1,304 @@
+// Tavrin's main dialog with the real bridge library on a pseudo-terminal.
+//
+//   BM_VoltageToPresent  a voltage frame (0x2001) written to the pty master,
+//                        until the paint that covers the rectangle its handler
+//                        invalidated has ended (full screen up): p50, p99.
+//                        Goal: p99 < 5 ms. Frames: VELKA_BENCH_FRAMES (1000).
+//   BM_IdleCpu           CPU of this process (dialog, bridge, render thread)
+//                        with velka-sim as an idle module in another process,
+//                        in % of one core (getrusage). Goal: < 0.5 %. Measured
+//                        over VELKA_BENCH_IDLE_SECONDS (default 2; the goal is
+//                        stated for 10).
+#include "Tavrin/BridgeDll.h"
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/TavrinDlg.h"
+#include "Tavrin/TavrinGlobals.h"
+#include "Tavrin/VelkaGUI/DrawMain.h"
+#include "platform/File.h"
+#include "platform/Text.h"
+#include "platform/graphics/Resource.h"
+#include "platform/process_info/ProcessInfo.h"
+#include "platform/window/WindowHooks.h"
+#include "tools/velka-sim/Link.h"
+#include "tools/velka-sim/Wire.h"
+
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// A private folder for the registry and the library's link.
+struct Scratch {
+    std::filesystem::path path;
+    Scratch()
+    {
+        path = std::filesystem::temp_directory_path()
+            / ("velka-bridge-bench-" + std::to_string(std::random_device {}()));
+        std::filesystem::create_directories(path / "lib");
+        std::filesystem::create_symlink(VELKA_BIN_DIR "/KAZNOK72013.so", path / "lib" / "KAZNOK72013.so");
+        setenv("VELKA_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("VELKA_TRACE", "off", 1);
+        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/Tavrin");
+        platform::test::SetApplicationName(
+            u"tavrin-bench-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
+    }
+    ~Scratch()
+    {
+        platform::test::SetApplicationName(std::nullopt);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+class BenchDialog : public CTavrinDlg {
+public:
+    std::u16string libraryDir;
+    std::atomic<bool> ready { false };
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CTavrinDlg::OnInitDialog();
+        StartBridgeIn(libraryDir);
+        ready = true;
+        return result;
+    }
+};
+
+// The dialog running modal on a thread of its own, on the port at `port`.
+class RunningTavrin {
+public:
+    RunningTavrin(const Scratch& scratch, const std::string& port)
+    {
+        setenv("VELKA_COM4", port.c_str(), 1);
+        m_dialog.libraryDir = platform::Utf8ToUtf16((scratch.path / "lib").string());
+        m_ui = std::thread([this] { m_dialog.DoModal(); });
+        WaitFor([this] { return m_dialog.ready.load(); }, 10s);
+    }
+    ~RunningTavrin()
+    {
+        PostMessageW(m_dialog.m_hWnd, WM_CLOSE, 0, 0);
+        m_ui.join();
+        m_dialog.StopBridge();
+        g_BridgeDll.Free();
+        g_DrawMain.FreeResources();
+        std::error_code ignored;
+        std::filesystem::remove(platform::NativePath(m_dialog.Settings().Path()), ignored);
+    }
+    BenchDialog& Dialog() { return m_dialog; }
+
+private:
+    BenchDialog m_dialog;
+    std::thread m_ui;
+};
+
+// Reads what the host writes, so its configuration frames never fill the pty.
+class Drain {
+public:
+    explicit Drain(velka::sim::ILink& link)
+        : m_thread([this, &link] {
+            BYTE buffer[256];
+            while (!m_stop)
+                link.Read(buffer, sizeof buffer, 20);
+        })
+    {
+    }
+    ~Drain()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+bool Covers(const std::vector<RECT>& region, const RECT& rect)
+{
+    // The painted region is a set of bands; the rectangle is covered when its
+    // area is, which for the voltage digits is one band holding it.
+    return std::any_of(region.begin(), region.end(), [&](const RECT& r) {
+        return r.left <= rect.left && r.top <= rect.top && r.right >= rect.right && r.bottom >= rect.bottom;
+    });
+}
+
+void BM_VoltageToPresent(benchmark::State& state)
+{
+    Scratch scratch;
+    velka::sim::PtyLink link;
+    if (!link.IsOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    Drain drain(link);
+    RunningTavrin tavrin(scratch, link.Path());
+    BenchDialog& dialog = tavrin.Dialog();
+    if (!g_BridgeDll.IsLoaded()) {
+        state.SkipWithError("bridge library not loaded");
+        return;
+    }
+    dialog.ShowFull(0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<RECT> pending; // invalidated on the dialog since the frame went out
+    std::optional<Clock::time_point> covered;
+    const HWND hwnd = dialog.m_hWnd;
+    platform::window::Observers observers;
+    observers.on_invalidate = [&](const platform::window::InvalidateRecord& record) {
+        if (record.hwnd != hwnd || record.whole)
+            return;
+        std::lock_guard lock(mutex);
+        pending.push_back(record.rect);
+    };
+    observers.on_end_paint = [&](const platform::window::PaintRecord& record) {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mutex);
+        if (record.hwnd != hwnd || pending.empty() || covered)
+            return;
+        if (std::all_of(pending.begin(), pending.end(), [&](const RECT& r) { return Covers(record.region, r); })) {
+            covered = now;
+            changed.notify_all();
+        }
+    };
+    std::this_thread::sleep_for(100ms); // the full screen's own first paint
+    platform::window::SetObservers(observers);
+
+    std::vector<double> micros;
+    int lost = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        // 12.4 V and 12.5 V in turn: each frame is a change.
+        const BYTE data[] = { static_cast<BYTE>(124 + frame++ % 2), 0, 3, 0, 0, 0, 0, 0 };
+        const velka::sim::Bytes bytes = velka::sim::BuildFrame(velka::sim::MakeMessage(0x2001, data, sizeof data));
+        {
+            std::lock_guard lock(mutex);
+            pending.clear();
+            covered.reset();
+        }
+        link.Write(bytes, 0);
+        const Clock::time_point sent = Clock::now();
+        std::unique_lock lock(mutex);
+        if (changed.wait_for(lock, 200ms, [&] { return covered.has_value(); })) {
+            micros.push_back(std::chrono::duration<double, std::micro>(*covered - sent).count());
+            state.SetIterationTime(std::chrono::duration<double>(*covered - sent).count());
+        } else {
+            ++lost;
+            state.SetIterationTime(0.2);
+        }
+    }
+    platform::window::SetObservers({});
+    if (micros.empty()) {
+        state.SkipWithError("no frame was presented");
+        return;
+    }
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double q) { return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.back();
+    state.counters["lost"] = lost;
+}
+BENCHMARK(BM_VoltageToPresent)
+    ->Iterations(EnvInt("VELKA_BENCH_FRAMES", 1000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+double CpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_IdleCpu(benchmark::State& state)
+{
+    Scratch scratch;
+    const std::string port = (scratch.path / "com4").string();
+    // An idle module: announces itself every 5 s and otherwise stays quiet.
+    const std::string sim = VELKA_BIN_DIR "/velka-sim";
+    std::vector<std::string> args { sim, "--quiet", "--link", port, "--set", "version=14" };
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t simulator = 0;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+    const int spawned = posix_spawn(&simulator, sim.c_str(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+        state.SkipWithError("velka-sim did not start");
+        return;
+    }
+    const int seconds = EnvInt("VELKA_BENCH_IDLE_SECONDS", 2);
+    double percent = 0;
+    bool accepted = false;
+    if (WaitFor([&] { return std::filesystem::exists(port); }, 5s)) {
+        RunningTavrin tavrin(scratch, port);
+        accepted = WaitFor([&] { return tavrin.Dialog().IsModuleAccepted(); }, 10s);
+        std::this_thread::sleep_for(500ms); // start-up and the first announcement settle
+        for (auto _ : state) {
+            const double cpu = CpuSeconds();
+            const Clock::time_point start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+            percent = 100.0 * (CpuSeconds() - cpu) / wall;
+            state.SetIterationTime(wall);
+        }
+    }
+    kill(simulator, SIGTERM);
+    waitpid(simulator, nullptr, 0);
+    if (!accepted) {
+        state.SkipWithError("the module was not accepted");
+        return;
+    }
+    state.counters["cpu_percent"] = percent;
+    state.counters["seconds"] = seconds;
+}
+BENCHMARK(BM_IdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}
+
+BENCHMARK_MAIN();
