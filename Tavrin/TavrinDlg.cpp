@@ -403,11 +403,13 @@ int CTavrinDlg::ShowFullLocked()
         SetAutoHideTimerLocked(ReloadAutoHideLocked());
     if (m_nDisplayType != DISPLAY_FULL)
         BroadcastPopup(1, -1);
+    // The type comes first: shown from the bridge's thread, the window may be
+    // painted before ShowWindow returns, and OnPaint draws by this type.
     g_DrawMain.SetDisplayType(DISPLAY_FULL);
+    m_nDisplayType = DISPLAY_FULL;
     MoveWindow(&kFullPlace, TRUE);
     ShowWindow(SW_SHOW);
     BringWindowToTop();
-    m_nDisplayType = DISPLAY_FULL;
     UpdateAutoHideForModeLocked(g_DisplayData.GetAudioMode());
     return 0;
 }
@@ -427,10 +429,10 @@ int CTavrinDlg::ShowBarLocked(int type)
         notices = 1;
     }
     g_DrawMain.SetDisplayType(bar);
+    m_nDisplayType = bar; // before the window can be painted, as above
     MoveWindow(0, m_nBarAtTop == 1 ? kBarTopY : kBarBottomY, kBarWidth, kBarHeight, TRUE);
     ShowWindow(SW_SHOW);
     BringWindowToTop();
-    m_nDisplayType = bar;
     UpdateAutoHideForModeLocked(g_DisplayData.GetAudioMode());
     return notices;
 }

@@ -211,6 +211,9 @@ protected:
                 m_dialogToken = r.lParam;
             if (r.message == WM_TIMER && r.wParam == TIMER_AUTO_HIDE)
                 ++m_autoHideExpiries;
+            std::lock_guard lock(m_hookMutex);
+            if (m_onMessage)
+                m_onMessage(r);
         };
         observers.on_message_box = [this](const platform::window::MessageBoxRecord& r) {
             std::lock_guard lock(m_boxMutex);
@@ -309,12 +312,21 @@ protected:
         return search.found;
     }
 
+    // Called for every message a window procedure gets, on its thread.
+    void OnMessage(std::function<void(const platform::window::MessageRecord&)> hook)
+    {
+        std::lock_guard lock(m_hookMutex);
+        m_onMessage = std::move(hook);
+    }
+
     ScratchDir dir;
     ScopedEnv registry { "VELKA_REGISTRY", dir.file("registry") };
     PeerWindow peer;
     DisplayDialog dialog;
 
 private:
+    std::mutex m_hookMutex;
+    std::function<void(const platform::window::MessageRecord&)> m_onMessage;
     std::atomic<LPARAM> m_nextToken { 0 };
     std::atomic<LPARAM> m_dialogToken { 0 };
     std::atomic<int> m_autoHideExpiries { 0 };

@@ -5,7 +5,11 @@
 
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
 
+#include <atomic>
 #include <climits>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace velka::test;
 
@@ -121,6 +125,51 @@ TEST_F(TavrinDisplayTest, EveryTransitionAnnouncesAsTheTableSays)
         Settle();
     });
     EXPECT_EQ(peer.BadNotices(), 0);
+}
+
+// Shown from another thread (the bridge's), the window may be painted before
+// the display operation returns; OnPaint draws by the dialog's type, so the
+// last paint of each show is by the new one.
+TEST_F(TavrinDisplayTest, TypeIsSetBeforeTheWindowCanBePainted)
+{
+    std::mutex mutex;
+    std::vector<int> painted; // the type at each WM_PAINT of the current show
+    std::atomic<HWND> target { nullptr };
+    OnMessage([&](const platform::window::MessageRecord& r) {
+        if (r.hwnd != target.load() || r.message != WM_PAINT)
+            return;
+        std::lock_guard lock(mutex);
+        painted.push_back(dialog.GetDisplayType());
+    });
+    const std::pair<int, int> cases[] = {
+        { DISPLAY_HIDDEN, DISPLAY_FULL },
+        { DISPLAY_HIDDEN, DISPLAY_AHU_BAR },
+        { DISPLAY_HIDDEN, DISPLAY_AUDIO_BAR },
+        { DISPLAY_AHU_BAR, DISPLAY_FULL },
+        { DISPLAY_FULL, DISPLAY_AUDIO_BAR },
+    };
+    Run([&] {
+        target = dialog.m_hWnd;
+        for (int round = 0; round < 10; ++round)
+            for (const auto& [from, to] : cases) {
+                Become(from);
+                {
+                    std::lock_guard lock(mutex);
+                    painted.clear();
+                }
+                Become(to);
+                const bool any = WaitUntil(
+                    [&] {
+                        std::lock_guard lock(mutex);
+                        return !painted.empty();
+                    },
+                    2s);
+                ASSERT_TRUE(any) << from << " -> " << to;
+                std::lock_guard lock(mutex);
+                EXPECT_EQ(painted.back(), to) << from << " -> " << to;
+            }
+    });
+    OnMessage(nullptr);
 }
 
 TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
