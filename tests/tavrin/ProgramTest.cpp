@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -418,14 +419,13 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
 
 // The main job with the real pieces: velka-sim playing the module on a
 // pseudo-terminal, the bridge library beside the program's copy.
-class TavrinMainJobTest : public TavrinProgramTest {
+class TavrinMainJobTest : public TavrinProgramIpcTest {
 protected:
     void SetUp() override
     {
-        TavrinProgramTest::SetUp();
+        TavrinProgramIpcTest::SetUp();
         if (IsSkipped())
             return;
-        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", dir.file("trace.log")));
         env.emplace_back(std::make_unique<ScopedEnv>("VELKA_COM4", dir.file("com4")));
     }
     // The module, version 1.4, playing `scenario` once Tavrin configured it.
@@ -433,7 +433,7 @@ protected:
     {
         WriteFileBytes(dir.file("drive.scn"), scenario);
         Start("sh -c 'echo $$ > \"" + dir.file("sim.pid") + "\"; exec \"" + kBin + "/velka-sim\" --link \""
-                + dir.file("com4") + "\" --set version=14 --scenario \"" + dir.file("drive.scn")
+                + dir.file("com4") + "\" --set version=14 --announce 0 --scenario \"" + dir.file("drive.scn")
                 + "\" --linger 600000'",
             "sim");
         ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("com4")); }));
@@ -442,7 +442,7 @@ protected:
     std::string Tool(const std::string& line, const std::string& tag)
     {
         const std::string name = tag + std::to_string(m_runs++);
-        Start(TavrinProgramTest::Tool(line), name);
+        Start(TavrinProgramIpcTest::Tool(line), name);
         return Status(name) == 0 ? ReadFileBytes(dir.file(name + ".out")) : std::string();
     }
     bool Snapshot(const std::string& pid, platform::gfx::Surface& shot)
@@ -541,6 +541,53 @@ TEST_F(TavrinMainJobTest, WithoutTheLibraryRunsOnAndObeysTheShell)
     EXPECT_TRUE(WaitFor(
         [&] { return Tool("velka-display' --pid " + pid + " list", "list").find("VELKA") != std::string::npos; }));
     EXPECT_EQ(TraceCount("Loading DLL error"), 17);
+}
+
+TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    // The climate bar, then key event 5 with five illumination levels right
+    // behind it, while the bridge's thread pauses before the key.
+    std::string drive = "wait 300\ncan 132#02110D1100200004\nwait 1500\ncan 63D#0000000000000005\n";
+    for (const char* level : { "64 00", "C8 00", "2C 01", "90 01", "F4 01" }) // 100 .. 500
+        drive += std::string("wait 40\nsend 2001 7C 00 03 00 01 00 ") + level + "\n";
+    StartModule(drive + "wait 600000\n");
+    const std::string pid = StartTavrin();
+    ASSERT_TRUE(WaitFor([&] { return Popups(pid).size() == 2; }));
+    EXPECT_EQ(Popups(pid), (std::vector<std::string> { "0 -1", "0 0" }));
+
+    // Arrival times on the bus, as the watcher logs the lines.
+    using Clock = std::chrono::steady_clock;
+    const std::string key = pid + " VELKA_HR_NRW_ADOAUXKEY 13 0";
+    std::optional<Clock::time_point> hidden, keyed;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end && !keyed; std::this_thread::sleep_for(2ms)) {
+        if (!hidden && Popups(pid).size() == 3)
+            hidden = Clock::now();
+        if (Logged("watch", key))
+            keyed = Clock::now();
+    }
+    ASSERT_TRUE(hidden && keyed) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_EQ(Popups(pid).back(), "0 -1");
+    // The key follows the hide by the pause; a little is allowed for the
+    // two broadcasts' unequal ways through the bus.
+    EXPECT_GE(*keyed - *hidden, 450ms);
+    // At start-up, for the bar and for the hide.
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 3; }));
+
+    // Every level arrived, after the key.
+    const auto illuminations = [&] {
+        const std::string log = ReadFileBytes(dir.file("watch.out"));
+        const auto from = log.find(key);
+        int count = 0;
+        for (auto at = log.find(pid + " WM_VELKA_ILLUMINATION 255 1", from); at != std::string::npos;
+             at = log.find(pid + " WM_VELKA_ILLUMINATION 255 1", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return illuminations() == 5; }, 5s)) << ReadFileBytes(dir.file("watch.out"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(illuminations(), 5);
 }
 
 }
