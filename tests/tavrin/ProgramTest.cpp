@@ -536,7 +536,9 @@ TEST_F(TavrinMainJobTest, WithoutTheLibraryRunsOnAndObeysTheShell)
     const std::string pid = StartTavrin();
     EXPECT_TRUE(WaitFor([&] { return TraceCount("DLL_MOD : Loading DLL error : ") == 17; }))
         << ReadFileBytes(dir.file("trace.log"));
-    EXPECT_EQ(Tool("velka-display' --pid " + pid + " list", "list").find("VELKA"), std::string::npos);
+    const std::string hidden = Tool("velka-display' --pid " + pid + " list", "list");
+    EXPECT_NE(hidden.find("ok"), std::string::npos);
+    EXPECT_EQ(hidden.find("VELKA"), std::string::npos) << hidden;
     Tool("velka-msg' post WM_SH_VELKASHOW 1 0", "show");
     EXPECT_TRUE(WaitFor(
         [&] { return Tool("velka-display' --pid " + pid + " list", "list").find("VELKA") != std::string::npos; }));
