@@ -194,10 +194,14 @@ void CK7Serial::RunOpenPort()
             SendConfig();
             noted = GetTickCount();
         }
-        // Wakes at once for received bytes; a hung-up port leaves the wait.
+        // Received bytes and the stop event wake the wait at once, so an idle
+        // link sleeps until its keep-alive is due instead of turning every
+        // 20 ms; a hung-up port leaves the wait.
+        const DWORD elapsed = GetTickCount() - noted;
+        const DWORD untilKeepAlive = elapsed < kKeepAliveMs ? kKeepAliveMs - elapsed : 0;
         HANDLE handles[2] = { m_hStopEvent, GetPortHandle() };
         const DWORD count = handles[1] ? 2 : 1;
-        if (WaitForMultipleObjects(count, handles, FALSE, kLoopWaitMs) == WAIT_OBJECT_0)
+        if (WaitForMultipleObjects(count, handles, FALSE, untilKeepAlive) == WAIT_OBJECT_0)
             break;
     }
     m_startup.Stop();

@@ -65,7 +65,6 @@ public:
     static constexpr DWORD kStartupPairGapMs = 100;
     static constexpr int kStartupPairs = 4;
     static constexpr DWORD kKeepAliveMs = 5000;
-    static constexpr DWORD kLoopWaitMs = 20;
 
     // `deliveryLock` is the library's: frames are decoded and delivered only
     // while holding it.
