@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FirmwareUpdateTest,
         // The 3 s pause, then 10 sends 1000 ms apart: about 13 s.
         UpdateCase { "no_reply", { "info noreply always" }, u"화일 정보를 보내는데 실패했습니다." },
         UpdateCase { "nak_always", { "data 3 nak always" }, u"응답이 없어서 F/W 업데이트에 실패 했습니다." },
-        UpdateCase { "port_vanishing", { "data 3 vanish 1500" }, u"F/W 업데이트에 실패 했습니다." }),
+        // Back before the resend fails, so the bridge finds its port again.
+        UpdateCase { "port_vanishing", { "data 3 vanish 500" }, u"F/W 업데이트에 실패 했습니다." }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }
