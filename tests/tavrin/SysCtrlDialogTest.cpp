@@ -91,6 +91,31 @@ TEST_F(SysCtrlDialogTest, WithoutAnImageOnlyTellsSo)
     EXPECT_TRUE(g_BridgeDll.IsLoaded());
 }
 
+TEST_F(SysCtrlDialogTest, ARefusedStartBringsTheBridgeBack)
+{
+    const std::string image = (libraryDir.path() / "NW01-CAN-A-V15.bin").string();
+    WriteFileBytes(image, std::string(100, 'x'));
+    const int bridge = dialog.GetBridgeId();
+    ObservedSysCtrl sysctrl(&dialog);
+    bool enabled = false;
+    UINT_PTR timer = 1;
+    RunSysCtrl(sysctrl, [&](HWND d) {
+        platform::test::FailThreadCreation(1); // the runner's thread
+        ClickDlgItem(d, IDC_FW_START_UPDATE);
+        WaitUntil([&] { return dialog.GetBridgeId() != bridge; }, 5s);
+        enabled = IsItemEnabled(d, IDC_FW_START_UPDATE) && IsItemEnabled(d, IDCANCEL);
+        timer = platform::window::test::TimerPeriod(d, TIMER_DOWNLOAD_POLL);
+    });
+    platform::test::FailThreadCreation(0);
+    // Stopped for the download, then made again (its port is missing here).
+    EXPECT_NE(dialog.GetBridgeId(), bridge);
+    EXPECT_NE(dialog.GetBridgeId(), 0);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(timer, 0u);
+    EXPECT_TRUE(std::filesystem::exists(image));
+    EXPECT_TRUE(recorder.Boxes().empty());
+}
+
 TEST_F(SysCtrlDialogTest, EqualReportsArePostedOnce)
 {
     ObservedSysCtrl sysctrl(&dialog);
