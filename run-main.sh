@@ -34,7 +34,7 @@ export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$run/runtime VELKA_SNAPSHOT=
 export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
 
 # Module version 1.4: the image beside Tavrin (1.5) is newer, so the notice shows.
-"$run/bin/velka-sim" --link "$run/com4" --set version=14 --scenario "$root/tools/velka-sim/demo.scn" \
+"$run/bin/velka-sim" --link "$run/com4" --set version=14 --firmware-out "$run/received.bin" --scenario "$root/tools/velka-sim/demo.scn" \
     --linger 600000 >"$run/velka-sim.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -e "$run/com4" ] && break; sleep 0.1; done

@@ -3,14 +3,36 @@
 #include "platform/process/Process.h"
 #include "platform/process_info/ProcessInfo.h"
 
+#include <mutex>
+#include <optional>
+
 namespace {
 
 constexpr DWORD kMaxPath = 260;
 
+std::mutex g_overrideLock;
+std::optional<std::u16string> g_override;
+
+}
+
+void SetModuleDirectoryForTests(const std::u16string* directory)
+{
+    std::lock_guard lock(g_overrideLock);
+    if (directory)
+        g_override = *directory;
+    else
+        g_override.reset();
 }
 
 BOOL GetModuleDirectory(std::u16string* directory)
 {
+    {
+        std::lock_guard lock(g_overrideLock);
+        if (g_override) {
+            *directory = *g_override;
+            return TRUE;
+        }
+    }
     char16_t path[kMaxPath] {};
     const DWORD length = GetModuleFileNameW(nullptr, path, kMaxPath);
     if (length == 0)

@@ -188,3 +188,21 @@ std::u16string CTavrinDlg::GetModuleModel() const
     std::lock_guard lock(CDisplayData::DataLock());
     return m_strModuleModel;
 }
+
+int CTavrinDlg::GetModuleMakerIndex() const
+{
+    std::lock_guard lock(CDisplayData::DataLock());
+    return m_nMakerIndex;
+}
+
+int CTavrinDlg::GetModuleProductNumber() const
+{
+    std::lock_guard lock(CDisplayData::DataLock());
+    return m_nProductNumber;
+}
+
+int CTavrinDlg::GetModuleVehicleIndex() const
+{
+    std::lock_guard lock(CDisplayData::DataLock());
+    return m_nVehicleIndex;
+}

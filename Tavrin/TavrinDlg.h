@@ -137,6 +137,9 @@ public:
     std::u16string GetFirmwarePrefix() const;
     std::u16string GetModuleVersion() const;
     std::u16string GetModuleModel() const;
+    int GetModuleMakerIndex() const;
+    int GetModuleProductNumber() const;
+    int GetModuleVehicleIndex() const;
     BOOL IsModuleAccepted() const { return m_nModuleAccepted.load(); }
 
     // Data handlers, on the bridge's thread. Each holds the data lock from its

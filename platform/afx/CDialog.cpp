@@ -59,6 +59,14 @@ DWORD StyleOf(const DialogItem& item)
     return style;
 }
 
+bool IsShownTopmost(HWND hwnd)
+{
+    for (const auto& window : platform::window::VisibleWindows())
+        if (window.hwnd == hwnd)
+            return window.topmost;
+    return false;
+}
+
 }
 
 void RegisterDialogTemplate(DialogTemplate dialogTemplate)
@@ -128,6 +136,10 @@ INT_PTR CDialog::DoModal()
     if (!CreateFromTemplate(*t))
         return -1;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    // An owned window stays above its owner: over a topmost owner (a full
+    // screen overlay) the dialog is topmost too, or nobody could touch it.
+    if (parent && IsShownTopmost(parent))
+        ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     bool disabledParent = parent && ::IsWindowEnabled(parent) && ::EnableWindow(parent, FALSE) == FALSE;
     int shownBefore = platform::window::ShowRequests(m_hWnd);
     ::SendMessageW(m_hWnd, WM_INITDIALOG, 0, 0);

@@ -272,6 +272,29 @@ TEST_F(DialogTest, TouchOnAButtonClicksIt)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(DialogTest, OverATopmostOwnerTheDialogIsOnTopAndTouchable)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(WS_EX_TOPMOST, nullptr, u"owner", WS_POPUP, 0, 0, 800, 480, nullptr, 0));
+    owner.ShowWindow(SW_SHOW);
+    ScriptedDialog dialog(kPlainTemplate, &owner);
+    HWND touched = nullptr, self = nullptr;
+    dialog.init = [](ScriptedDialog& d) {
+        d.ShowWindow(SW_SHOW);
+        d.PostMessage(WM_APP);
+    };
+    dialog.OnMessage(WM_APP, [&](WPARAM, LPARAM) {
+        touched = platform::window::WindowFromScreenPoint(POINT { 5, 5 });
+        self = dialog.m_hWnd;
+        dialog.EndDialog(IDOK);
+        return LRESULT { 0 };
+    });
+    dialog.DoModal();
+    owner.DestroyWindow();
+    EXPECT_NE(self, nullptr);
+    EXPECT_EQ(touched, self); // not the owner, disabled under it
+}
+
 TEST_F(DialogTest, AfxMessageBoxIsRecordedAndAnswersOk)
 {
     WindowRecorder recorder;
