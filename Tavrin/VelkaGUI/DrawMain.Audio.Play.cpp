@@ -148,6 +148,24 @@ void CDrawMain::DrawTrackTitleRow(CDC* pDC, std::u16string_view text)
     DrawTextInRect(pDC, text, g_rcTrackTextRows[5], kTitleTextHeight, kTextWeight, TA_LEFT, kWhite);
 }
 
+// A folder's two rows (folder, file) or a tag's three (album, artist,
+// title) from one text slot; nothing while the slot holds fewer texts.
+bool CDrawMain::DrawFileTextRows(CDC* pDC, int slotIndex, bool tag)
+{
+    const CK7CANStringData& slot = CANSlot(slotIndex);
+    if (slot.m_nCount < (tag ? 3 : 2))
+        return false;
+    if (tag) {
+        DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
+        DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
+    } else {
+        DrawTrackAlbumRow(pDC, 1, SlotTextOf(slot, 0));
+        DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
+    }
+    return true;
+}
+
 // Any int formats; the nine places take the first nine characters.
 void CDrawMain::DrawTrackCounter(CDC* pDC, int number, int count)
 {
@@ -296,21 +314,9 @@ void CDrawMain::DrawMP3CDPlay(CDC* pDC)
     DrawPlayProgress(pDC, play.progress, play.state);
     DrawPictureFrame(pDC);
     DrawPlayPicture(pDC, { 8, 11, 9, 13, 10, 12 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
-    if (mode == AUDIO_MODE_MP3CD_PLAY) {
-        const CK7CANStringData& slot = CANSlot(2);
-        if (slot.m_nCount < 2)
-            return;
-        DrawTrackAlbumRow(pDC, 1, SlotTextOf(slot, 0));
-        DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
-    } else {
-        const CK7CANStringData& slot = CANSlot(7);
-        if (slot.m_nCount < 3)
-            return;
-        DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
-        DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
-        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
-    }
-    DrawVoiceRecognition(pDC);
+    const bool folder = mode == AUDIO_MODE_MP3CD_PLAY;
+    if (DrawFileTextRows(pDC, folder ? 2 : 7, !folder))
+        DrawVoiceRecognition(pDC);
 }
 
 void CDrawMain::DrawUSBPlay(CDC* pDC)
@@ -327,21 +333,9 @@ void CDrawMain::DrawUSBPlay(CDC* pDC)
     DrawPlayProgress(pDC, play.progress, play.state);
     DrawPictureFrame(pDC);
     DrawPlayPicture(pDC, { 16, 19, 17, 21, 18, 20 }, kUSBPictureSlot, play.progress > 0, kDefaultUSB);
-    if (mode == AUDIO_MODE_USB_PLAY) {
-        const CK7CANStringData& slot = CANSlot(3);
-        if (slot.m_nCount < 2)
-            return;
-        DrawTrackAlbumRow(pDC, 1, SlotTextOf(slot, 0));
-        DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
-    } else {
-        const CK7CANStringData& slot = CANSlot(8);
-        if (slot.m_nCount < 3)
-            return;
-        DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
-        DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
-        DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
-    }
-    DrawVoiceRecognition(pDC);
+    const bool folder = mode == AUDIO_MODE_USB_PLAY;
+    if (DrawFileTextRows(pDC, folder ? 3 : 8, !folder))
+        DrawVoiceRecognition(pDC);
 }
 
 // Always the play-state icon: a scanning iPod shows an empty place.
@@ -359,13 +353,8 @@ void CDrawMain::DrawIPODPlay(CDC* pDC)
     DrawPlayProgress(pDC, play.progress, play.state);
     DrawPictureFrame(pDC);
     DrawPlayPicture(pDC, { 27, 29, 28 }, kIPodPictureSlot, true, kDefaultNote);
-    const CK7CANStringData& slot = CANSlot(9);
-    if (slot.m_nCount < 3)
-        return;
-    DrawTrackAlbumRow(pDC, 0, SlotTextOf(slot, 0));
-    DrawTrackArtistRow(pDC, SlotTextOf(slot, 1));
-    DrawTrackTitleRow(pDC, SlotTextOf(slot, 2));
-    DrawVoiceRecognition(pDC);
+    if (DrawFileTextRows(pDC, 9, true))
+        DrawVoiceRecognition(pDC);
 }
 
 void CDrawMain::DrawMyMusicPlay(CDC* pDC)

@@ -301,6 +301,7 @@ public:
     void DrawTrackAlbumRow(CDC* pDC, int kind, std::u16string_view text);
     void DrawTrackArtistRow(CDC* pDC, std::u16string_view text);
     void DrawTrackTitleRow(CDC* pDC, std::u16string_view text);
+    bool DrawFileTextRows(CDC* pDC, int slotIndex, bool tag);
     void DrawTrackCounter(CDC* pDC, int number, int count);
     void DrawTrackNumber(CDC* pDC, int number);
     void DrawPlayStateIcon(CDC* pDC, int state);

@@ -2,14 +2,8 @@
 // lock, fonts warm: a CD-file play screen (picture, song rows, glyphs,
 // icons, volume, button bar, climate layer) and the clock screen. The floor
 // is the 1.7 MB background copy (BM_FullScreenBackgroundCopy).
-#include "Tavrin/DisplayData.h"
-#include "Tavrin/StringDataStore.h"
-#include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "Tavrin/VelkaGUI/Layout.h"
+#include "bench/paint/PaintScene.h"
 #include "platform/Text.h"
-#include "platform/afx/CWnd.h"
-#include "platform/graphics/Resource.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
@@ -17,48 +11,21 @@
 
 namespace {
 
-class FullWindow : public CWnd {
-public:
-    FullWindow() { CreateEx(0, nullptr, u"full", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0); }
-    ~FullWindow() override { DestroyWindow(); }
-};
+using velka::bench::PaintScene;
 
-struct FullScene {
-    FullWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
-    bool ready { false };
-
-    FullScene()
+// The clock screen shows the last tick's time.
+struct ClockScene : PaintScene {
+    ClockScene()
+        : PaintScene(kFullScreen)
     {
-        platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-        if (ready) {
-            draw.DrawBackground();
+        if (ready)
             draw.OnClockTick(CTime(2013, 9, 11, 13, 7, 0));
-        }
-    }
-    ~FullScene() { draw.FreeResources(); }
-
-    bool Paint()
-    {
-        std::lock_guard lock(CDisplayData::DataLock());
-        draw.SetDisplayType(DISPLAY_FULL);
-        return draw.SetTarget(fullWork.GetDC(), kFullWidth, kFullHeight, kBarHeight) && draw.Paint(fullWork.GetDC());
     }
 };
 
-FullScene& Scene()
+PaintScene& Scene()
 {
-    static FullScene scene;
+    static ClockScene scene;
     return scene;
 }
 
@@ -74,11 +41,9 @@ void Climate()
 
 void BM_FullScreenCDFilePlay(benchmark::State& state)
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     Climate();
     g_AudioNormalInfo = AudioNormalInfo {};
     g_AudioNormalInfo.AudioMode = AUDIO_MODE_MP3CD_PLAY_2;
@@ -106,36 +71,32 @@ void BM_FullScreenCDFilePlay(benchmark::State& state)
         pixels[i] = static_cast<BYTE>(i * 7);
     scene.draw.RenderPicture(pixels.data(), 100, AUDIO_MODE_MP3CD_PLAY_2);
     scene.draw.ShowSourceScreen();
-    scene.Paint(); // fonts warm
+    scene.Paint(DISPLAY_FULL); // fonts warm
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.Paint());
+        benchmark::DoNotOptimize(scene.Paint(DISPLAY_FULL));
 }
 BENCHMARK(BM_FullScreenCDFilePlay)->Unit(benchmark::kMicrosecond);
 
 void BM_FullScreenClock(benchmark::State& state)
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     Climate();
     g_AudioNormalInfo = AudioNormalInfo {};
     scene.draw.ShowClockScreen();
-    scene.Paint();
+    scene.Paint(DISPLAY_FULL);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.Paint());
+        benchmark::DoNotOptimize(scene.Paint(DISPLAY_FULL));
 }
 BENCHMARK(BM_FullScreenClock)->Unit(benchmark::kMicrosecond);
 
 // The floor of every full paint: the background copied into the target.
 void BM_FullScreenBackgroundCopy(benchmark::State& state)
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     for (auto _ : state)
         scene.draw.CopyBackground();
 }

@@ -1,68 +1,27 @@
 // One WM_PAINT of the climate bar and of the audio bar (a file source with
 // its three texts under the volume overlay) through CDrawMain::Paint, under
 // the data lock, fonts warm.
-#include "Tavrin/DisplayData.h"
-#include "Tavrin/StringDataStore.h"
-#include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "Tavrin/VelkaGUI/Layout.h"
+#include "bench/paint/PaintScene.h"
 #include "platform/Text.h"
-#include "platform/afx/CWnd.h"
-#include "platform/graphics/Resource.h"
 
 #include <benchmark/benchmark.h>
 #include <mutex>
 
 namespace {
 
-class BarWindow : public CWnd {
-public:
-    BarWindow() { CreateEx(0, nullptr, u"bar", WS_POPUP, 0, 0, kBarWidth, kBarHeight, nullptr, 0); }
-    ~BarWindow() override { DestroyWindow(); }
-};
+using velka::bench::PaintScene;
 
-struct BarScene {
-    BarWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
-    bool ready { false };
-
-    BarScene()
-    {
-        platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-    }
-    ~BarScene() { draw.FreeResources(); }
-
-    bool Paint(int type)
-    {
-        std::lock_guard lock(CDisplayData::DataLock());
-        draw.SetDisplayType(type);
-        return draw.SetTarget(barWork.GetDC(), kBarWidth, kBarHeight, kBarHeight) && draw.Paint(barWork.GetDC());
-    }
-};
-
-BarScene& Scene()
+PaintScene& Scene()
 {
-    static BarScene scene;
+    static PaintScene scene(PaintScene::kBar);
     return scene;
 }
 
 void BM_ClimateBarPaint(benchmark::State& state)
 {
-    BarScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     g_AHUStatusInfo = AHUStatusInfo { 3, 2, 1, 1, 1, 5, 1, 1 };
     g_AHUSetTempInfo.LeftSetTemperature = 22.5;
     g_AHUSetTempInfo.RightSetTemperature = 31.5;
@@ -73,11 +32,9 @@ BENCHMARK(BM_ClimateBarPaint)->Unit(benchmark::kMicrosecond);
 
 void BM_AudioBarFilePaint(benchmark::State& state)
 {
-    BarScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     scene.draw.ShowAudioBarSource();
     g_AudioNormalInfo.AudioMode = AUDIO_MODE_USB_PLAY;
     g_AudioNormalInfo.Indicator0 = 1;

@@ -2,14 +2,8 @@
 // bar, and plus the incoming call with its keypad, under the data lock, fonts
 // warm. The painters are called directly until the screens' dispatcher
 // reaches them.
-#include "Tavrin/DisplayData.h"
-#include "Tavrin/StringDataStore.h"
-#include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "Tavrin/VelkaGUI/Layout.h"
+#include "bench/paint/PaintScene.h"
 #include "platform/Text.h"
-#include "platform/afx/CWnd.h"
-#include "platform/graphics/Resource.h"
 #include "platform/graphics/TextSink.h"
 
 #include <benchmark/benchmark.h>
@@ -19,35 +13,7 @@
 
 namespace {
 
-class FullWindow : public CWnd {
-public:
-    FullWindow() { CreateEx(0, nullptr, u"full", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0); }
-    ~FullWindow() override { DestroyWindow(); }
-};
-
-struct FullScene {
-    FullWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
-    bool ready { false };
-
-    FullScene()
-    {
-        platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-        if (ready)
-            draw.DrawBackground();
-    }
-    ~FullScene() { draw.FreeResources(); }
-};
+using velka::bench::PaintScene;
 
 // One paint outside the timing, warming the fonts; its text count shows
 // that the screen really drew.
@@ -59,9 +25,9 @@ void Warm(benchmark::State& state, Paint&& paint)
     state.counters["texts"] = static_cast<double>(texts.Calls().size());
 }
 
-FullScene& Scene()
+PaintScene& Scene()
 {
-    static FullScene scene;
+    static PaintScene scene(PaintScene::kFullScreen);
     return scene;
 }
 
@@ -74,11 +40,9 @@ void SetTexts(char16_t (&texts)[kSlotTextCount][kSlotTextLength], std::initializ
 
 void BM_ThreeRowListPaint(benchmark::State& state)
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     CK7422StringData& slot = g_K7422StringHistory[7];
     slot.m_nCount = 4;
     slot.m_nScreenCode = 7;
@@ -101,11 +65,9 @@ BENCHMARK(BM_ThreeRowListPaint)->Unit(benchmark::kMicrosecond);
 
 void BM_IncomingCallPaint(benchmark::State& state)
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
     g_AudioNormalInfo.AudioMode = AUDIO_MODE_PHONE_INCOMING_CALL;
     g_AudioNormalInfo.SoundField3 = 9;
     g_AudioBTInfo.PhoneState = 2;

@@ -1,72 +1,37 @@
 // One full-screen paint of a setup page: the background copied into the
 // work buffer, then the page, under the data lock, fonts warm.
-#include "Tavrin/DisplayData.h"
-#include "Tavrin/StringDataStore.h"
-#include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "Tavrin/VelkaGUI/Layout.h"
+#include "bench/paint/PaintScene.h"
 #include "platform/Text.h"
-#include "platform/afx/CWnd.h"
-#include "platform/graphics/Resource.h"
 
 #include <benchmark/benchmark.h>
 #include <mutex>
 
 namespace {
 
-class FullWindow : public CWnd {
-public:
-    FullWindow() { CreateEx(0, nullptr, u"full", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0); }
-    ~FullWindow() override { DestroyWindow(); }
-};
+using velka::bench::PaintScene;
 
-struct FullScene {
-    FullWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
-    bool ready { false };
-
-    FullScene()
-    {
-        platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-        if (ready)
-            draw.DrawBackground();
-    }
-    ~FullScene() { draw.FreeResources(); }
-
-    void Paint(void (CDrawMain::*page)(CDC*))
-    {
-        std::lock_guard lock(CDisplayData::DataLock());
-        draw.CopyBackground();
-        (draw.*page)(fullWork.GetDC());
-    }
-};
-
-FullScene& Scene()
+PaintScene& Scene()
 {
-    static FullScene scene;
+    static PaintScene scene(PaintScene::kFullScreen);
     return scene;
+}
+
+// The background copied into the work buffer, then the page.
+void PaintPage(PaintScene& scene, void (CDrawMain::*page)(CDC*))
+{
+    std::lock_guard lock(CDisplayData::DataLock());
+    scene.draw.CopyBackground();
+    (scene.draw.*page)(scene.fullWork.GetDC());
 }
 
 void RunPage(benchmark::State& state, void (CDrawMain::*page)(CDC*))
 {
-    FullScene& scene = Scene();
-    if (!scene.ready) {
-        state.SkipWithError("no drawing object");
+    PaintScene& scene = Scene();
+    if (scene.Skip(state))
         return;
-    }
-    scene.Paint(page); // fonts warm
+    PaintPage(scene, page); // fonts warm
     for (auto _ : state) {
-        scene.Paint(page);
+        PaintPage(scene, page);
         benchmark::ClobberMemory();
     }
 }

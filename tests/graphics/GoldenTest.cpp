@@ -1,5 +1,6 @@
 // Whole pictures compared with checked-in PNGs. VELKA_UPDATE_GOLDEN=1 rewrites
 // them (look at the new files before committing them).
+#include "tests/support/Golden.h"
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "platform/graphics/Resource.h"
@@ -10,26 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+using velka::test::ExpectGolden;
 
-void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
-        return;
-    }
-    platform::gfx::Surface golden;
-    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
-    ASSERT_EQ(golden.width, surface->width);
-    ASSERT_EQ(golden.height, surface->height);
-    int differ = 0;
-    for (int y = 0; y < golden.height; ++y)
-        for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != surface->At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
-}
+namespace {
 
 class GoldenTest : public ::testing::Test {
 protected:
@@ -62,7 +46,7 @@ TEST_F(GoldenTest, BarScene)
         x += width;
     }
     DrawTextInRect(dc, u"AUTO 온도", RECT { 120, 14, 236, 34 }, 18, FW_NORMAL, TA_CENTER, 0xEDE9E5);
-    ExpectGolden(buffer, "bar-scene.png");
+    ExpectGolden(buffer, VELKA_GOLDEN_DIR, "bar-scene.png");
 }
 
 TEST_F(GoldenTest, TextAlignmentsAndWeights)
@@ -75,7 +59,7 @@ TEST_F(GoldenTest, TextAlignmentsAndWeights)
     DrawTextInRect(dc, u"Right 31 CD를", RECT { 0, 50, 300, 81 }, 31, FW_NORMAL, TA_RIGHT, RGB(255, 255, 255));
     DrawTextInRect(
         dc, u"Clipped clipped clipped", RECT { 100, 84, 160, 98 }, 20, FW_NORMAL, TA_LEFT, RGB(255, 255, 255));
-    ExpectGolden(buffer, "text.png");
+    ExpectGolden(buffer, VELKA_GOLDEN_DIR, "text.png");
 }
 
 }

@@ -3,6 +3,7 @@
 // test fonts, the clock at 13:07 on 11 September 2013). Regenerate with
 //   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R AudioScreenGolden
 // and look at the new files before committing them.
+#include "tests/support/Golden.h"
 #include "platform/graphics/Resource.h"
 #include "tests/paint_audio/AudioFixture.h"
 
@@ -14,26 +15,6 @@ using namespace velka::test;
 namespace {
 
 using AudioScreenGoldenTest = AudioFixture;
-
-void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    ASSERT_TRUE(surface);
-    const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
-        return;
-    }
-    platform::gfx::Surface golden;
-    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
-    ASSERT_EQ(golden.width, surface->width);
-    ASSERT_EQ(golden.height, surface->height);
-    int differ = 0;
-    for (int y = 0; y < golden.height; ++y)
-        for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != surface->At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
-}
 
 // What every source screen shares: climate on, volume shown, lock on.
 void Common()
@@ -55,7 +36,7 @@ TEST_F(AudioScreenGoldenTest, ClockScreen)
     Common();
     SetScreen(SCREEN_OFF);
     PaintFull();
-    ExpectGolden(fullWork, "clock.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "clock.png");
 }
 
 TEST_F(AudioScreenGoldenTest, FMWithPresets)
@@ -73,7 +54,7 @@ TEST_F(AudioScreenGoldenTest, FMWithPresets)
     SetSlot422(0, 1, { u"KBS 클래식 FM" });
     SetScreen(SCREEN_SOURCE);
     PaintFull();
-    ExpectGolden(fullWork, "fm-presets.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "fm-presets.png");
 }
 
 TEST_F(AudioScreenGoldenTest, CDFilePlayWithPicture)
@@ -96,7 +77,7 @@ TEST_F(AudioScreenGoldenTest, CDFilePlayWithPicture)
     draw.RenderPicture(pixels.data(), 100, AUDIO_MODE_MP3CD_PLAY_2);
     SetScreen(SCREEN_SOURCE);
     PaintFull();
-    ExpectGolden(fullWork, "cd-file-play.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "cd-file-play.png");
 }
 
 TEST_F(AudioScreenGoldenTest, IPodWithDefaultPicture)
@@ -113,7 +94,7 @@ TEST_F(AudioScreenGoldenTest, IPodWithDefaultPicture)
     SetSlotCAN(9, 3, { u"Album", u"Artist", u"Title" });
     SetScreen(SCREEN_SOURCE);
     PaintFull();
-    ExpectGolden(fullWork, "ipod-default-picture.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "ipod-default-picture.png");
 }
 
 TEST_F(AudioScreenGoldenTest, RadioModeSelection)
@@ -125,7 +106,7 @@ TEST_F(AudioScreenGoldenTest, RadioModeSelection)
     g_AudioRadioInfo.RadioBand = 2;
     SetScreen(SCREEN_SOURCE);
     PaintFull();
-    ExpectGolden(fullWork, "radio-mode.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "radio-mode.png");
 }
 
 TEST_F(AudioScreenGoldenTest, PopupOverASource)
@@ -142,7 +123,7 @@ TEST_F(AudioScreenGoldenTest, PopupOverASource)
     SetScreen(SCREEN_SOURCE);
     draw.ShowPopupScreen();
     PaintFull();
-    ExpectGolden(fullWork, "popup-over-usb.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "popup-over-usb.png");
 }
 
 // Once the registered-phone page is in the build: its list with the
@@ -160,7 +141,7 @@ TEST_F(AudioScreenGoldenTest, RegisteredPhonePageWithItsBar)
     PaintFull();
     if (draw.GetButtonBarVariant() == 0)
         GTEST_SKIP() << "the registered-phone page is not in this build";
-    ExpectGolden(fullWork, "registered-phones.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "registered-phones.png");
 }
 
 }

@@ -2,6 +2,7 @@
 // alone), the climate bar and the audio bar, compared exactly.
 // VELKA_UPDATE_GOLDEN=1 rewrites them (look at the new files before
 // committing them).
+#include "tests/support/Golden.h"
 #include "platform/Text.h"
 #include "tests/paint_climate/PaintSupport.h"
 
@@ -10,26 +11,6 @@
 using namespace velka::test;
 
 namespace {
-
-void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    ASSERT_TRUE(surface);
-    const std::string path = std::string(VELKA_CLIMATE_GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
-        return;
-    }
-    platform::gfx::Surface golden;
-    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
-    ASSERT_EQ(golden.width, surface->width);
-    ASSERT_EQ(golden.height, surface->height);
-    int differ = 0;
-    for (int y = 0; y < golden.height; ++y)
-        for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != surface->At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
-}
 
 void ClimateOn()
 {
@@ -68,9 +49,9 @@ TEST_F(ClimateGoldenTest, ClimateLayerAndBar)
         c.set();
         draw.CopyBackground();
         draw.DrawAHU(fullWork.GetDC());
-        ExpectGolden(fullWork, c.full);
+        ExpectGolden(fullWork, VELKA_CLIMATE_GOLDEN_DIR, c.full);
         ASSERT_TRUE(PaintType(DISPLAY_AHU_BAR));
-        ExpectGolden(barWork, c.bar);
+        ExpectGolden(barWork, VELKA_CLIMATE_GOLDEN_DIR, c.bar);
     }
 }
 
@@ -117,7 +98,7 @@ TEST_F(ClimateGoldenTest, AudioBar)
         g_StringDataStore.Init();
         c.set();
         ASSERT_TRUE(PaintType(DISPLAY_AUDIO_BAR));
-        ExpectGolden(barWork, c.name);
+        ExpectGolden(barWork, VELKA_CLIMATE_GOLDEN_DIR, c.name);
     }
 }
 

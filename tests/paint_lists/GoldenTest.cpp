@@ -2,6 +2,7 @@
 // checked-in PNGs. Regenerate with
 //   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R PaintListsGoldenTest
 // and look at the new files before committing them.
+#include "tests/support/Golden.h"
 #include "platform/graphics/Resource.h"
 #include "tests/paint_lists/PaintListsFixture.h"
 
@@ -14,33 +15,13 @@ namespace {
 
 using PaintListsGoldenTest = PaintListsFixture;
 
-void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    ASSERT_TRUE(surface);
-    const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
-        return;
-    }
-    platform::gfx::Surface golden;
-    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
-    ASSERT_EQ(golden.width, surface->width);
-    ASSERT_EQ(golden.height, surface->height);
-    int differ = 0;
-    for (int y = 0; y < golden.height; ++y)
-        for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != surface->At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
-}
-
 TEST_F(PaintListsGoldenTest, SetupTop)
 {
     g_AudioNormalInfo.SetupCategory = 2;
     Fresh();
     draw.DrawSetupTop(dc());
     draw.DrawSetupCategoryHighlight(dc());
-    ExpectGolden(fullWork, "setup-top.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "setup-top.png");
 }
 
 TEST_F(PaintListsGoldenTest, ThreeRowListWithScrollBar)
@@ -51,7 +32,7 @@ TEST_F(PaintListsGoldenTest, ThreeRowListWithScrollBar)
     g_AudioNormalInfo.SoundField2 = 2;
     Fresh();
     draw.DrawMP3CDList(dc());
-    ExpectGolden(fullWork, "list-three-rows.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "list-three-rows.png");
 }
 
 TEST_F(PaintListsGoldenTest, ThreeLinePopupWithThreeButtons)
@@ -65,7 +46,7 @@ TEST_F(PaintListsGoldenTest, ThreeLinePopupWithThreeButtons)
     g_AudioNormalInfo.SoundField3 = 2;
     Fresh();
     draw.DrawPopup(dc());
-    ExpectGolden(fullWork, "popup-three-lines.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "popup-three-lines.png");
 }
 
 TEST_F(PaintListsGoldenTest, IncomingCall)
@@ -77,7 +58,7 @@ TEST_F(PaintListsGoldenTest, IncomingCall)
     SetSlotCAN(14, 2, { u"홍길동", u"010-1234-5678" });
     Fresh();
     draw.DrawIncomingCall(dc());
-    ExpectGolden(fullWork, "incoming-call.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "incoming-call.png");
 }
 
 TEST_F(PaintListsGoldenTest, PhoneBookEntry)
@@ -86,7 +67,7 @@ TEST_F(PaintListsGoldenTest, PhoneBookEntry)
     g_AudioNormalInfo.SoundField3 = 1;
     Fresh();
     draw.DrawPhoneBookEntry(dc());
-    ExpectGolden(fullWork, "phone-book-entry.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "phone-book-entry.png");
 }
 
 TEST_F(PaintListsGoldenTest, LanguagePage)
@@ -95,7 +76,7 @@ TEST_F(PaintListsGoldenTest, LanguagePage)
     g_AudioNormalInfo.SetupA6 = 1;
     Fresh();
     draw.DrawSetupLanguage(dc());
-    ExpectGolden(fullWork, "language.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "language.png");
 }
 
 }

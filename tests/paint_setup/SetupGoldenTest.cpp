@@ -4,6 +4,7 @@
 // and look at the new files before committing them.
 #include "platform/graphics/Resource.h"
 #include "tests/paint_setup/SetupPagesFixture.h"
+#include "tests/support/Golden.h"
 
 #include <cstdlib>
 
@@ -13,26 +14,6 @@ namespace {
 
 using SetupGoldenTest = SetupPagesFixture;
 
-void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& name)
-{
-    auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    ASSERT_TRUE(surface);
-    const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(path, *surface));
-        return;
-    }
-    platform::gfx::Surface golden;
-    ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
-    ASSERT_EQ(golden.width, surface->width);
-    ASSERT_EQ(golden.height, surface->height);
-    int differ = 0;
-    for (int y = 0; y < golden.height; ++y)
-        for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != surface->At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
-}
-
 TEST_F(SetupGoldenTest, Brightness)
 {
     g_AudioNormalInfo.SetupA5 = 6;
@@ -40,7 +21,7 @@ TEST_F(SetupGoldenTest, Brightness)
     g_AudioNormalInfo.SetupSubItem = 1;
     Fresh();
     draw.DrawSetupBrightness(dc());
-    ExpectGolden(fullWork, "brightness.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "brightness.png");
 }
 
 TEST_F(SetupGoldenTest, ToneWhileAdjusting)
@@ -52,7 +33,7 @@ TEST_F(SetupGoldenTest, ToneWhileAdjusting)
     g_AudioNormalInfo.SetupOption = 1;
     Fresh();
     draw.DrawSetupTone(dc());
-    ExpectGolden(fullWork, "tone-adjusting.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "tone-adjusting.png");
 }
 
 TEST_F(SetupGoldenTest, BalanceFader)
@@ -62,7 +43,7 @@ TEST_F(SetupGoldenTest, BalanceFader)
     g_AudioNormalInfo.SetupSubItem = 5;
     Fresh();
     draw.DrawSetupBalanceFader(dc());
-    ExpectGolden(fullWork, "balance-fader.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "balance-fader.png");
 }
 
 TEST_F(SetupGoldenTest, RegisteredPhonesPageOne)
@@ -72,7 +53,7 @@ TEST_F(SetupGoldenTest, RegisteredPhonesPageOne)
     SetSlot422(25, 4, { u"Galaxy S3", u"내 아이폰", u"Optimus G", u"회사 폰" }, { 2, 1 });
     Fresh();
     draw.DrawSetupPhoneEntry(dc());
-    ExpectGolden(fullWork, "registered-phones.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "registered-phones.png");
 }
 
 TEST_F(SetupGoldenTest, Download)
@@ -81,7 +62,7 @@ TEST_F(SetupGoldenTest, Download)
     g_AudioNormalInfo.SetupB5 = 7;
     Fresh();
     draw.DrawSetupPhoneBookDownload(dc());
-    ExpectGolden(fullWork, "download.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "download.png");
 }
 
 TEST_F(SetupGoldenTest, PairingCode)
@@ -90,7 +71,7 @@ TEST_F(SetupGoldenTest, PairingCode)
     SetSlot422(24, 1, { u"Galaxy S3" });
     Fresh();
     draw.DrawSetupPairing(dc());
-    ExpectGolden(fullWork, "pairing-code.png");
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "pairing-code.png");
 }
 
 }

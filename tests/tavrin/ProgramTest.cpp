@@ -3,6 +3,7 @@
 // message bus with folders of its own.
 #include "platform/Sync.h"
 #include "platform/process/Process.h"
+#include "tests/support/Golden.h"
 #include "tests/support/Signature.h"
 #include "tests/tavrin/TavrinTestSupport.h"
 
@@ -517,17 +518,7 @@ TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWi
     for (int y = 0; y < crop.height; ++y)
         for (int x = 0; x < crop.width; ++x)
             crop.Row(y)[x] = shot.At(notice.left + x, notice.top + y);
-    const std::string golden = std::string(VELKA_GOLDEN_DIR) + "/firmware-notice.png";
-    if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
-        ASSERT_TRUE(platform::gfx::WritePng(golden, crop));
-    }
-    platform::gfx::Surface want;
-    ASSERT_TRUE(platform::gfx::ReadPng(golden, want)) << golden;
-    int differ = 0;
-    for (int y = 0; y < crop.height; ++y)
-        for (int x = 0; x < crop.width; ++x)
-            differ += want.At(x, y) != crop.At(x, y);
-    EXPECT_EQ(differ, 0);
+    ExpectGolden(crop, VELKA_GOLDEN_DIR, "firmware-notice.png");
     EXPECT_EQ(TraceCount("Loading DLL error"), 0);
 }
 
