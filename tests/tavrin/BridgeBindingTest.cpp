@@ -196,7 +196,7 @@ protected:
     }
     std::u16string FolderWith(const std::string& library)
     {
-        std::filesystem::create_symlink(library, other.path() / "KAZNOK72013.so");
+        LinkBridgeLibrary(other.path(), library);
         return platform::Utf8ToUtf16(other.path().string());
     }
     ScratchDir other;
@@ -243,9 +243,7 @@ protected:
         platform::test::SetApplicationName(
             u"tavrin-e2e-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
         ResetStoredData();
-        KeepBridgeLibraryMapped();
-        std::filesystem::create_symlink(
-            std::filesystem::path(VELKA_BIN_DIR) / "KAZNOK72013.so", libraryDir.path() / "KAZNOK72013.so");
+        LinkBridgeLibrary(libraryDir.path());
     }
     void TearDown() override
     {

@@ -47,6 +47,20 @@ inline void KeepBridgeLibraryMapped()
 #endif
 }
 
+// Puts a library into `folder` as "KAZNOK72013.so" (a link), for a start
+// "beside the executable". A library reached through another path is loaded
+// apart, so under LeakSanitizer that path stays mapped too: unloaded, its
+// thread-local blocks would be left behind for the leak checker to trip on.
+inline void LinkBridgeLibrary(
+    const std::filesystem::path& folder, const std::filesystem::path& library = VELKA_BIN_DIR "/KAZNOK72013.so")
+{
+    const std::filesystem::path link = folder / "KAZNOK72013.so";
+    std::filesystem::create_symlink(library, link);
+#ifdef VELKA_TAVRIN_LSAN
+    dlopen(link.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#endif
+}
+
 using Invalidator = void (CDrawMain::*)();
 
 inline ModuleIdInfo ModuleIdentity(char variant, const char16_t* version = u"1.4")
@@ -109,9 +123,7 @@ protected:
         g_DrawMain.SetDisplayType(DISPLAY_HIDDEN);
         g_DrawMain.ShowClockScreen();
 
-        KeepBridgeLibraryMapped();
-        std::filesystem::create_symlink(
-            std::filesystem::path(VELKA_BIN_DIR) / "KAZNOK72013.so", libraryDir.path() / "KAZNOK72013.so");
+        LinkBridgeLibrary(libraryDir.path());
         EXPECT_FALSE(dialog.StartBridgeIn(LibraryDirectory())); // made, but its port is missing
         ASSERT_TRUE(g_BridgeDll.IsLoaded());
         Accept('A');

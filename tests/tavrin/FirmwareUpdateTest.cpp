@@ -56,9 +56,7 @@ protected:
         platform::test::SetApplicationName(
             u"tavrin-fw-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
         ResetStoredData();
-        KeepBridgeLibraryMapped();
-        std::filesystem::create_symlink(
-            std::filesystem::path(VELKA_BIN_DIR) / "KAZNOK72013.so", programDir.path() / "KAZNOK72013.so");
+        LinkBridgeLibrary(programDir.path());
         std::mt19937 random(11);
         image.resize(kImageSize);
         for (char& b : image)
