@@ -1,0 +1,203 @@
+// Any bytes as the stored records, the text histories (counts, ticks, texts
+// without terminators) and the audio screen, painted as the full screen and
+// both bars. The records come from a separately built library, so every
+// field may hold anything.
+//
+// Input:  byte 0      the audio screen (0..3 by its low two bits); bit 7
+//                     clear folds the audio mode, the flags and the setup
+//                     position into their ranges, so every painter of the
+//                     full-screen dispatcher is reached
+//         bytes 1..   repeated as often as needed to fill, in order, every
+//                     stored record, then each history slot's tick, count
+//                     and five texts, then the five integers of each
+//                     422-side slot, then a picture's kind, tick and pixels
+#include "Tavrin/DisplayData.h"
+#include "Tavrin/StringDataStore.h"
+#include "Tavrin/TavrinGlobals.h"
+#include "Tavrin/VelkaGUI/DrawMain.h"
+#include "Tavrin/VelkaGUI/Layout.h"
+#include "fuzz/Tavrin/paint/DirectPainters.h"
+#include "platform/afx/CWnd.h"
+#include "platform/graphics/Resource.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class OwnerWindow : public CWnd {
+public:
+    OwnerWindow() { CreateEx(0, nullptr, u"fuzz", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0); }
+};
+
+struct Scene {
+    OwnerWindow window;
+    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
+    CDrawMain draw;
+    bool ready { false };
+
+    Scene()
+    {
+        if (const char* dir = std::getenv("VELKA_RESOURCES"); !dir || !*dir)
+            platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
+        g_StringDataStore.Clear();
+        g_StringDataStore.Init();
+        CDC* dc = window.GetDC();
+        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
+            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
+        window.ReleaseDC(dc);
+        ready = ready
+            && draw.Init(
+                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
+        if (ready) {
+            draw.DrawBackground();
+            draw.CopyBackground();
+        }
+    }
+};
+
+// The input's bytes after the first, repeated without end.
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    void Fill(void* target, std::size_t length)
+    {
+        auto* out = static_cast<std::uint8_t*>(target);
+        for (std::size_t i = 0; i < length; ++i) {
+            out[i] = m_data[m_next];
+            m_next = (m_next + 1) % m_size;
+        }
+    }
+    template <typename T>
+    void Fill(T& record)
+    {
+        Fill(static_cast<void*>(&record), sizeof(T));
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_next { 0 };
+};
+
+void FillRecords(Bytes& bytes)
+{
+    bytes.Fill(g_AudioNormalInfo);
+    bytes.Fill(g_AudioRadioInfo);
+    bytes.Fill(g_AudioDiscInfo);
+    bytes.Fill(g_AudioMediaPlayInfo);
+    bytes.Fill(g_AudioUSBPlayInfo);
+    bytes.Fill(g_AudioIPODPlayInfo);
+    bytes.Fill(g_AudioMyMusicPlayInfo);
+    bytes.Fill(g_AudioBTInfo);
+    bytes.Fill(g_AudioSetupValueInfo);
+    bytes.Fill(g_AudioClockSettingInfo);
+    bytes.Fill(g_AHUSetTempInfo);
+    bytes.Fill(g_AHUStatusInfo);
+    bytes.Fill(g_AHUExternaltempInfo);
+    bytes.Fill(g_AHUModeInfo);
+    bytes.Fill(g_ModuleStatusInfo);
+}
+
+template <typename Slot>
+void FillSlot(Bytes& bytes, Slot& slot)
+{
+    bytes.Fill(&slot.m_nTick, sizeof slot.m_nTick);
+    bytes.Fill(&slot.m_nCount, sizeof slot.m_nCount);
+    bytes.Fill(slot.m_szTexts, sizeof slot.m_szTexts);
+}
+
+// Values into the ranges the dispatcher tells apart; the bytes still
+// choose which.
+int Fold(std::int32_t value, int count)
+{
+    const std::int64_t folded = static_cast<std::int64_t>(value) % count;
+    return static_cast<int>(folded < 0 ? folded + count : folded);
+}
+
+void FoldIntoRanges()
+{
+    AudioNormalInfo& info = g_AudioNormalInfo;
+    info.AudioMode = Fold(info.AudioMode, kAudioModeCount);
+    info.PopupActive = Fold(info.PopupActive, 4) == 1 ? 1 : 0;
+    info.Indicator1 = Fold(info.Indicator1, 3);
+    info.Indicator2 = Fold(info.Indicator2, 4) == 1 ? 1 : 0;
+    info.Indicator3 = Fold(info.Indicator3, 4) == 1 ? 1 : 0;
+    info.SetupCategory = Fold(info.SetupCategory, 7);
+    info.SetupItem = Fold(info.SetupItem, 9);
+    info.SetupSubItem = Fold(info.SetupSubItem, 8);
+    g_AudioRadioInfo.RadioBand = Fold(g_AudioRadioInfo.RadioBand, 5);
+}
+
+void ReceivePicture(CDrawMain& draw, Bytes& bytes)
+{
+    std::int32_t kind = 0;
+    DWORD tick = 0;
+    static std::uint8_t pixels[kPicturePixels];
+    bytes.Fill(&kind, sizeof kind);
+    bytes.Fill(&tick, sizeof tick);
+    bytes.Fill(pixels, sizeof pixels);
+    draw.RenderPicture(pixels, tick, kind);
+}
+
+void SetScreen(CDrawMain& draw, std::uint8_t byte)
+{
+    switch (byte & 3) {
+    case SCREEN_OFF:
+        draw.ShowAudioBarOff();
+        break;
+    case SCREEN_SOURCE:
+        draw.ShowAudioBarSource();
+        break;
+    case SCREEN_SETUP:
+        draw.ShowAudioBarSetup();
+        break;
+    default:
+        draw.ShowAudioBarPhone();
+        break;
+    }
+}
+
+void PaintAs(Scene& scene, int type)
+{
+    CDrawingMemoryBuffer& buffer = type == DISPLAY_FULL ? scene.fullWork : scene.barWork;
+    scene.draw.SetDisplayType(type);
+    if (scene.draw.SetTarget(buffer.GetDC(), kFullWidth, type == DISPLAY_FULL ? kFullHeight : kBarHeight, kBarHeight))
+        scene.draw.Paint(buffer.GetDC());
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Scene scene;
+    if (!scene.ready)
+        std::abort();
+    if (size < 2)
+        return 0;
+    SetScreen(scene.draw, data[0]);
+    Bytes bytes(data + 1, size - 1);
+    FillRecords(bytes);
+    for (auto& slot : g_K7422StringHistory)
+        FillSlot(bytes, slot);
+    for (auto& slot : g_K7CANStringHistory)
+        FillSlot(bytes, slot);
+    for (auto& slot : g_K7422StringHistory)
+        for (int* integer :
+            { &slot.m_nAttribute2, &slot.m_nAttribute6, &slot.m_nAttribute3, &slot.m_nAttribute4, &slot.m_nAttribute5 })
+            bytes.Fill(integer, sizeof *integer);
+    if ((data[0] & 0x80) == 0)
+        FoldIntoRanges();
+    ReceivePicture(scene.draw, bytes);
+    std::lock_guard lock(CDisplayData::DataLock());
+    for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
+        PaintAs(scene, type);
+    PaintDirectly(scene.draw, scene.fullWork.GetDC());
+    PaintListsDirectly(scene.draw, scene.fullWork.GetDC());
+    return 0;
+}

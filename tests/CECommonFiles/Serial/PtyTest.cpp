@@ -1,0 +1,138 @@
+#include "platform/serial/Pty.h"
+#include "platform/Sync.h"
+#include "platform/serial/Comm.h"
+#include "tests/CECommonFiles/Serial/PtyPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using velka::test::PtyPort;
+using Bytes = std::vector<BYTE>;
+
+HANDLE OpenShared(const std::u16string& name)
+{
+    return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, 0, nullptr);
+}
+
+TEST(PtyPair, SlaveIsRawBeforeAnyHostProgramsIt)
+{
+    platform::PtyPair pty;
+    ASSERT_TRUE(pty.IsOpen());
+    EXPECT_EQ(pty.SlavePath().rfind("/dev/pts/", 0), 0u) << pty.SlavePath();
+    platform::PtyPair::LineSettings line;
+    ASSERT_TRUE(pty.GetLineSettings(line));
+    EXPECT_TRUE(line.raw);
+    EXPECT_EQ(line.dataBits, 8);
+    EXPECT_FALSE(line.softwareFlowOut);
+}
+
+TEST(PtyPair, MasterOutlivesHostReopening)
+{
+    PtyPort port;
+    auto& pty = port.pty();
+    for (int round = 0; round < 3; ++round) {
+        HANDLE host = OpenShared(port.name());
+        ASSERT_NE(host, INVALID_HANDLE_VALUE);
+        const BYTE byte = static_cast<BYTE>(round);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(host, &byte, 1, &written, nullptr));
+        EXPECT_EQ(pty.ReadExactly(1, 5000), Bytes { byte });
+        CloseHandle(host);
+        // No host now: the master sees silence, not an error.
+        BYTE scratch[4];
+        EXPECT_EQ(pty.Read(scratch, sizeof scratch, 20), 0);
+    }
+}
+
+TEST(PtyPair, ReadableHandleWakesAWait)
+{
+    PtyPort port;
+    auto& pty = port.pty();
+    HANDLE host = OpenShared(port.name());
+    ASSERT_NE(host, INVALID_HANDLE_VALUE);
+    HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE handles[] = { stop, pty.ReadableHandle() };
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 10), WAIT_TIMEOUT);
+    const BYTE byte = 0x42;
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(host, &byte, 1, &written, nullptr));
+    EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 5000), WAIT_OBJECT_0 + 1);
+    EXPECT_TRUE(pty.WaitReadable(0));
+    EXPECT_EQ(pty.Drain(), Bytes { byte });
+    EXPECT_FALSE(pty.WaitReadable(0));
+    CloseHandle(stop);
+    CloseHandle(host);
+}
+
+TEST(PtyPair, PacedWriteTakesTheLineTime)
+{
+    PtyPort port;
+    HANDLE host = OpenShared(port.name());
+    ASSERT_NE(host, INVALID_HANDLE_VALUE);
+    Bytes bytes(1152); // 100 ms at 115200 baud
+    std::iota(bytes.begin(), bytes.end(), BYTE { 0 });
+    std::thread reader([&] {
+        Bytes got(bytes.size());
+        DWORD total = 0;
+        COMMTIMEOUTS timeouts { MAXDWORD, MAXDWORD, 5000, 0, 0 };
+        SetCommTimeouts(host, &timeouts);
+        while (total < got.size()) {
+            DWORD n = 0;
+            if (!ReadFile(host, got.data() + total, static_cast<DWORD>(got.size() - total), &n, nullptr) || n == 0)
+                break;
+            total += n;
+        }
+        EXPECT_EQ(got, bytes);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port.pty().Write(bytes, 115200));
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    reader.join();
+    EXPECT_GE(elapsed, std::chrono::milliseconds(90));
+    CloseHandle(host);
+}
+
+TEST(PtyPair, SymlinkNamesTheSlaveAndGoesAway)
+{
+    const auto link = std::filesystem::path(::testing::TempDir()) / "velka-pty-link";
+    {
+        platform::PtyPair pty;
+        ASSERT_TRUE(pty.CreateSymlink(link.string()));
+        EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty.SlavePath());
+        setenv("VELKA_COM78", link.c_str(), 1);
+        HANDLE host = OpenShared(u"COM78:");
+        unsetenv("VELKA_COM78");
+        ASSERT_NE(host, INVALID_HANDLE_VALUE);
+        const BYTE byte = 0x7E;
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(host, &byte, 1, &written, nullptr));
+        EXPECT_EQ(pty.ReadExactly(1, 5000), Bytes { byte });
+        CloseHandle(host);
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+TEST(PtyPair, HangupDropsTheHostsLine)
+{
+    PtyPort port;
+    HANDLE host = OpenShared(port.name());
+    ASSERT_NE(host, INVALID_HANDLE_VALUE);
+    port.pty().Hangup();
+    EXPECT_FALSE(port.pty().IsOpen());
+    BYTE scratch[4];
+    EXPECT_EQ(port.pty().Read(scratch, sizeof scratch, 0), -1);
+    EXPECT_FALSE(port.pty().Write(scratch, 1));
+    DWORD read = 0;
+    EXPECT_FALSE(ReadFile(host, scratch, sizeof scratch, &read, nullptr));
+    CloseHandle(host);
+}
+
+}

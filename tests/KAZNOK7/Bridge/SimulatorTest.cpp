@@ -1,0 +1,124 @@
+// End to end with the module simulator: a host loads each library, the
+// simulator plays the module on a pseudo-terminal and announces itself once
+// configured; its records reach the host's entries.
+#include "tools/velka-sim/Simulator.h"
+#include "platform/Sync.h"
+#include "platform/Text.h"
+#include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace velka::test;
+using namespace std::chrono_literals;
+
+constexpr int kPort = 4;
+constexpr int kArrivalMs = 8000;
+
+struct Seen {
+    std::mutex mutex;
+    std::set<DWORD> threads;
+    int versions { 0 }, identities { 0 }, statuses { 0 };
+    ModuleVersionInfo version;
+    ModuleIdInfo identity;
+    ModuleStatusInfo status;
+};
+
+K7CallbackTable Table()
+{
+    K7CallbackTable table {};
+    table.OnModuleVersion = [](void* c, const ModuleVersionInfo* r) {
+        auto* s = static_cast<Seen*>(c);
+        std::lock_guard lock(s->mutex);
+        s->threads.insert(GetCurrentThreadId());
+        s->version = *r;
+        return ++s->versions;
+    };
+    table.OnModuleIdInfo = [](void* c, const ModuleIdInfo* r) {
+        auto* s = static_cast<Seen*>(c);
+        std::lock_guard lock(s->mutex);
+        s->threads.insert(GetCurrentThreadId());
+        s->identity = *r;
+        return ++s->identities;
+    };
+    table.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo* r) {
+        auto* s = static_cast<Seen*>(c);
+        std::lock_guard lock(s->mutex);
+        s->threads.insert(GetCurrentThreadId());
+        s->status = *r;
+        return ++s->statuses;
+    };
+    return table;
+}
+
+class WithSimulator : public ::testing::TestWithParam<const char*> { };
+INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+
+TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
+{
+    BridgeApi api;
+    ASSERT_TRUE(api.Load(GetParam())) << dlerror();
+
+    velka::sim::PtyLink link;
+    ASSERT_TRUE(link.IsOpen());
+    velka::sim::ModuleIdentity identity;
+    identity.vehicle = 57; // inside both libraries' tables
+    identity.name = "K7SIM1";
+    identity.illumination = 500;
+    velka::sim::SimulatorOptions options;
+    options.announceMs = 0;
+    options.quiet = true;
+    std::ostringstream log, errors;
+    velka::sim::Simulator simulator(link, identity, options, log, errors);
+    simulator.Start();
+    std::atomic<bool> stop { false };
+    std::thread runner([&] { simulator.Run(nullptr, stop); });
+
+    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    setenv(variable.c_str(), link.Path().c_str(), 1);
+    Seen seen;
+    const K7CallbackTable table = Table();
+    const DeviceConfig config = HostConfig(57);
+    int id = -1;
+    ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
+    ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    auto all = [&] {
+        std::lock_guard lock(seen.mutex);
+        return seen.versions > 0 && seen.identities > 0 && seen.statuses > 0;
+    };
+    while (!all() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+    stop = true;
+    runner.join();
+    simulator.Stop();
+    unsetenv(variable.c_str());
+
+    ASSERT_TRUE(all()) << log.str() << errors.str();
+    EXPECT_TRUE(simulator.IsConfigured());
+    EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"K7SIM1");
+    EXPECT_EQ(platform::ReadText(&seen.version.ModuleVersionText), u"1.2");
+    EXPECT_EQ(+seen.identity.MakerIndex, 4);
+    EXPECT_EQ(+seen.identity.ProductNumber, 1);
+    EXPECT_EQ(+seen.identity.ModuleTypeIndex, 17);
+    EXPECT_EQ(+seen.identity.Variant, 'A');
+    EXPECT_EQ(+seen.identity.VehicleIndex, 57);
+    EXPECT_EQ(platform::ReadText(&seen.identity.VersionText), u"1.2");
+    EXPECT_DOUBLE_EQ(+seen.status.Voltage, 12.0);
+    EXPECT_EQ(+seen.status.IlluminationOn, 1);
+    EXPECT_EQ(+seen.status.IlluminationLevel, 127);
+    EXPECT_EQ(seen.threads.size(), 1u);
+}
+
+}

@@ -1,0 +1,586 @@
+// build/bin/Tavrin as a program: its files, its registry tree, its end on
+// WM_CLOSE and SIGTERM, and the single-instance hand-over, each on a private
+// message bus with folders of its own.
+#include "platform/Sync.h"
+#include "platform/process/Process.h"
+#include "tests/support/Golden.h"
+#include "tests/support/Signature.h"
+#include "tests/Tavrin/TavrinTestSupport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+using namespace velka::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s)
+{
+    for (auto waited = 0ms; waited < limit; waited += 20ms) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// A copy of the program and its bitmaps, a private bus and private state.
+class TavrinProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v dbus-daemon > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "no dbus-daemon";
+        std::filesystem::create_directories(dir.path() / "bin" / "res");
+        std::filesystem::create_directories(dir.path() / "xdg");
+        std::filesystem::copy(kBin + "/Tavrin", dir.path() / "bin" / "Tavrin");
+        std::filesystem::copy(kBin + "/res/Tavrin", dir.path() / "bin" / "res" / "Tavrin");
+        const std::string command
+            = "dbus-daemon --session --fork --print-address=1 --print-pid=1 --address=unix:path=" + dir.file("bus");
+        std::FILE* daemon = popen(command.c_str(), "r");
+        ASSERT_TRUE(daemon);
+        char address[512] {};
+        char pid[64] {};
+        ASSERT_TRUE(std::fgets(address, sizeof address, daemon));
+        ASSERT_TRUE(std::fgets(pid, sizeof pid, daemon));
+        pclose(daemon);
+        m_daemon = Trimmed(pid);
+        env.emplace_back(std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", Trimmed(address)));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_DISPLAY", "headless"));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_REGISTRY", dir.file("registry")));
+        env.emplace_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", dir.file("xdg")));
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", "off"));
+    }
+    void TearDown() override
+    {
+        for (const std::string& pid : m_started)
+            std::system(("kill -KILL " + pid + " 2> /dev/null").c_str());
+        if (!m_daemon.empty())
+            std::system(("kill " + m_daemon).c_str());
+    }
+
+    std::string bin(const std::string& name) const { return (dir.path() / "bin" / name).string(); }
+
+    // Starts `program` (in the copy's folder) in the background; its exit
+    // status lands in <tag>.status.
+    void Start(const std::string& program, const std::string& tag)
+    {
+        const std::string command = "cd '" + (dir.path() / "bin").string() + "' && (" + program + " > '"
+            + dir.file(tag + ".out") + "' 2>&1; echo $? > '" + dir.file(tag + ".status") + "') &";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    // The exit status, or -1 when it did not end in time.
+    int Status(const std::string& tag)
+    {
+        const std::string path = dir.file(tag + ".status");
+        if (!WaitFor([&] { return !Trimmed(ReadFileBytes(path)).empty(); }))
+            return -1;
+        return std::stoi(ReadFileBytes(path));
+    }
+    // Starts Tavrin and waits until it has written its process id and registry.
+    std::string StartTavrin()
+    {
+        Start("./Tavrin", "tavrin");
+        // NAME is written last.
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(AppKey() / "NAME.sz"); }));
+        const std::string pid = Trimmed(ReadFileBytes(bin("Tavrin.proc")));
+        m_started.push_back(pid);
+        return pid;
+    }
+    std::filesystem::path AppKey() const
+    {
+        return dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL" / "APP";
+    }
+    bool SorbelGone() const
+    {
+        return !std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL");
+    }
+    std::string Tool(const std::string& line) { return "'" + kBin + "/" + line; }
+
+    ScratchDir dir;
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    std::string m_daemon;
+    std::vector<std::string> m_started;
+};
+
+TEST_F(TavrinProgramTest, RunsWritesItsFilesAndEndsOnClose)
+{
+    const std::string pid = StartTavrin();
+    EXPECT_EQ(ReadFileBytes(bin("Tavrin.cfg")), "1\r\n0\r\n0\r\n0\r\n");
+    EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n");
+    EXPECT_EQ(ReadFileBytes((AppKey() / "NAME.sz").string()),
+        std::string("K\0"
+                    "7\0"
+                    "3\0",
+            6));
+    EXPECT_EQ(ReadFileBytes((AppKey() / "VER.sz").string()),
+        std::string("V\0 \0"
+                    "1\0.\0"
+                    "1\0",
+            10));
+
+    // The overlay starts hidden: the screen shows its plain background only.
+    Start(Tool("velka-display' snapshot '" + dir.file("shot.png") + "'"), "shot");
+    ASSERT_EQ(Status("shot"), 0);
+    platform::gfx::Surface shot;
+    ASSERT_TRUE(platform::gfx::ReadPng(dir.file("shot.png"), shot));
+    int lit = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            lit += shot.At(x, y) != 0x000000;
+    EXPECT_EQ(lit, 0);
+
+    // A second start ends at once, whatever the first is doing.
+    Start("./Tavrin", "second");
+    EXPECT_EQ(Status("second"), 0);
+
+    // The window reaches the bus's directory within a refresh period.
+    int attempt = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string tag = "close" + std::to_string(attempt++);
+        Start(Tool("velka-msg' send VELKA WM_CLOSE 0 0"), tag);
+        return Status(tag) == 0;
+    }));
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+TEST_F(TavrinProgramTest, EndsOnSigterm)
+{
+    const std::string pid = StartTavrin();
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+// The test holds the single-instance mutex itself, so every start is a
+// second instance; a stand-in window plays the first.
+class TavrinSecondInstanceTest : public TavrinProgramTest {
+protected:
+    void SetUp() override
+    {
+        TavrinProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_mutex = CreateMutexW(nullptr, FALSE, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}");
+        ASSERT_TRUE(m_mutex);
+        Start(Tool("velka-msg' window FIRST --pid-file '" + dir.file("first.pid") + "'"), "first");
+        ASSERT_TRUE(WaitFor([&] { return !Trimmed(ReadFileBytes(dir.file("first.pid"))).empty(); }));
+        m_first = Trimmed(ReadFileBytes(dir.file("first.pid")));
+        m_started.push_back(m_first);
+        // Until the stand-in is on the bus, a start could not find it.
+        Start(Tool("velka-msg' list"), "list");
+        ASSERT_EQ(Status("list"), 0);
+        ASSERT_TRUE(WaitFor([&] {
+            Start(Tool("velka-msg' list"), "list2");
+            return Status("list2") == 0
+                && ReadFileBytes(dir.file("list2.out")).find(" " + m_first) != std::string::npos;
+        }));
+    }
+    void TearDown() override
+    {
+        if (m_mutex)
+            CloseHandle(m_mutex);
+        TavrinProgramTest::TearDown();
+    }
+    std::string FirstLog() const { return ReadFileBytes(dir.file("first.out")); }
+
+    HANDLE m_mutex { nullptr };
+    std::string m_first;
+};
+
+TEST_F(TavrinSecondInstanceTest, WakesTheFirstAndEnds)
+{
+    WriteFileBytes(bin("Tavrin.proc"), m_first + "\r\n");
+    Start("./Tavrin", "tavrin");
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(WaitFor([&] { return FirstLog().find("message 0x3439") != std::string::npos; }));
+    const std::string log = FirstLog();
+    EXPECT_NE(log.find("show 5"), std::string::npos) << log;
+    EXPECT_NE(log.find("bringtotop"), std::string::npos) << log;
+    EXPECT_NE(log.find("message 0x3439 - 0 0"), std::string::npos) << log;
+    const auto first = log.find("message 0x3439");
+    EXPECT_EQ(log.find("message 0x3439", first + 1), std::string::npos) << log;
+    // It showed nothing of its own and wrote nothing.
+    EXPECT_FALSE(std::filesystem::exists(bin("Tavrin.cfg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL"));
+}
+
+TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // nullopt: no file
+        const char* program;
+    };
+    std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    const Case cases[] = {
+        { "missing", std::nullopt, "./Tavrin" },
+        { "empty", "", "./Tavrin" },
+        { "garbage", "not a number\r\n", "./Tavrin" },
+        { "dead pid", "2147483000\r\n", "./Tavrin" },
+        // A copy under another name reads Renamed.proc, which is not there.
+        { "renamed copy", m_first + "\r\n", "./Renamed" },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        std::filesystem::remove(bin("Tavrin.proc"));
+        if (c.file)
+            WriteFileBytes(bin("Tavrin.proc"), *c.file);
+        const std::string tag = "run" + std::to_string(run++);
+        Start(c.program, tag);
+        EXPECT_EQ(Status(tag), 0) << c.name;
+    }
+    std::this_thread::sleep_for(300ms); // a stray activation would have arrived by now
+    EXPECT_EQ(FirstLog().find("message 0x3439"), std::string::npos) << FirstLog();
+    EXPECT_EQ(FirstLog().find("bringtotop"), std::string::npos) << FirstLog();
+}
+
+// The overlay as other programs see it: broadcasts on the bus, the
+// navigation window's notices, shell messages and touches from outside.
+class TavrinProgramIpcTest : public TavrinProgramTest {
+protected:
+    void SetUp() override
+    {
+        TavrinProgramTest::SetUp();
+        if (IsSkipped())
+            return;
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_TRACE", dir.file("trace.log")));
+        // exec keeps the shell's pid, so the watcher is ended with the rest.
+        Start("sh -c 'echo $$ > \"" + dir.file("watch.pid") + "\"; exec \"" + kBin + "/velka-msg\" watch'", "watch");
+        ASSERT_TRUE(
+            WaitFor([&] { return ReadFileBytes(dir.file("watch.out")).find("watching") != std::string::npos; }));
+        m_started.push_back(Trimmed(ReadFileBytes(dir.file("watch.pid"))));
+        StartWindow("RuDu", "rudu");
+    }
+    // A logging window of another process, once the bus knows it.
+    std::string StartWindow(const std::string& title, const std::string& tag, const std::string& options = "")
+    {
+        Start(Tool("velka-msg' window " + title + " --pid-file '" + dir.file(tag + ".pid") + "' " + options), tag);
+        EXPECT_TRUE(WaitFor([&] { return !Trimmed(ReadFileBytes(dir.file(tag + ".pid"))).empty(); }));
+        const std::string pid = Trimmed(ReadFileBytes(dir.file(tag + ".pid")));
+        m_started.push_back(pid);
+        int attempt = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string probe = tag + "-list" + std::to_string(attempt++);
+            Start(Tool("velka-msg' list"), probe);
+            return Status(probe) == 0 && ReadFileBytes(dir.file(probe + ".out")).find(" " + pid) != std::string::npos;
+        }));
+        return pid;
+    }
+    void Run(const std::string& tool, const std::string& tag)
+    {
+        Start(Tool(tool), tag);
+        EXPECT_EQ(Status(tag), 0) << tool;
+    }
+    // Tavrin's popup broadcasts as the watcher saw them: "1 -1", ...
+    std::vector<std::string> Popups(const std::string& pid) const
+    {
+        std::vector<std::string> popups;
+        std::istringstream lines(ReadFileBytes(dir.file("watch.out")));
+        const std::string prefix = pid + " WM_VELKA_POPUP ";
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(prefix, 0) == 0)
+                popups.push_back(line.substr(prefix.size()));
+        }
+        return popups;
+    }
+    bool Logged(const std::string& tag, const std::string& text) const
+    {
+        return ReadFileBytes(dir.file(tag + ".out")).find(text) != std::string::npos;
+    }
+    int Count(const std::string& tag, const std::string& text) const
+    {
+        const std::string log = ReadFileBytes(dir.file(tag + ".out"));
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+    bool Alive(const std::string& pid) const { return std::system(("kill -0 " + pid + " 2> /dev/null").c_str()) == 0; }
+};
+
+TEST_F(TavrinProgramIpcTest, ShellMessagesAndTouchesFromOutside)
+{
+    using List = std::vector<std::string>;
+    WriteFileBytes(bin("Tavrin.cfg"), "0\r\n0\r\n0\r\n0\r\n"); // auto-hide after 3 s
+    const std::string pid = StartTavrin();
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid) == List { "0 -1" }; })) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 1; }));
+
+    // Shown by the shell: no auto-hide.
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show1");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 2; }));
+    std::this_thread::sleep_for(3500ms);
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1" }));
+
+    // A touch on the hide button from outside.
+    Run("velka-display' --pid " + pid + " touch 720 32", "touch");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 2; }));
+
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show2");
+    Run("velka-msg' post WM_SH_VELKASHOW 0 0", "hide");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 5; }));
+    Run("velka-msg' post WM_SH_VELKADISPLAY 0 0", "forbid");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 6; }));
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show3");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1", "1 -1", "1 -1", "1 -1", "0 -1" }));
+    Run("velka-display' --pid " + pid + " list", "list");
+    EXPECT_EQ(ReadFileBytes(dir.file("list.out")).find("VELKA"), std::string::npos)
+        << ReadFileBytes(dir.file("list.out"));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 4; }));
+
+    // Bars from outside: the climate area shrinks it (two notices), the move
+    // button puts the bar at the top and stores that, the rest enlarges it.
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    Run("velka-msg' post WM_SH_VELKADISPLAY 1 0", "allow");
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show4");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 7; }));
+    Run("velka-display' --pid " + pid + " touch 400 402", "climate");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 8; }));
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 6; }));
+    Run("velka-display' --pid " + pid + " touch 760 440", "move");
+    EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(bin("Tavrin.cfg")) == "3\r\n1\r\n0\r\n0\r\n"; }));
+    Run("velka-display' --pid " + pid + " list", "bar");
+    EXPECT_NE(ReadFileBytes(dir.file("bar.out")).find(" 0 0 800 48 "), std::string::npos)
+        << ReadFileBytes(dir.file("bar.out"));
+    Run("velka-display' --pid " + pid + " touch 400 20", "enlarge");
+    EXPECT_TRUE(WaitFor([&] { return Popups(pid).size() == 9; }));
+    EXPECT_EQ(Popups(pid), (List { "0 -1", "1 -1", "1 -1", "1 -1", "1 -1", "0 -1", "1 -1", "0 0", "1 -1" }));
+    EXPECT_EQ(Count("rudu", "copydata 1325 0 -"), 6);
+}
+
+TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
+{
+    const std::string pid = StartTavrin();
+    const std::string managerFile = bin("velka-manager.proc");
+    struct Case {
+        const char* name;
+        const char* options;
+        bool olderFile; // written before the process it names started
+        bool ends;
+        bool box;
+    };
+    const Case cases[] = {
+        { "unrelated process", "", true, false, false },
+        { "manager closing", "", false, true, false },
+        { "manager ignoring close", "--ignore-close", false, true, true },
+    };
+    int popups = 1;
+    for (const Case& c : cases) {
+        const std::string tag = std::string("manager") + std::to_string(popups);
+        const std::string manager = StartWindow("MGR" + std::to_string(popups), tag, c.options);
+        WriteFileBytes(managerFile, manager + "\r\n");
+        if (c.olderFile)
+            std::filesystem::last_write_time(managerFile, std::filesystem::file_time_type::clock::now() - 60s);
+        StartWindow("VELKA_CALLER", "caller" + std::to_string(popups));
+        Run("velka-msg' post WM_SH_VELKASHOW 0 0", std::string("hide") + std::to_string(popups));
+        ++popups;
+        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
+
+        const auto start = std::chrono::steady_clock::now();
+        Start("./Tavrin", "second" + std::to_string(popups));
+        EXPECT_EQ(Status("second" + std::to_string(popups)), 0) << c.name;
+        ++popups;
+        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(Popups(pid).back(), "1 -1") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(managerFile)) << c.name;
+        EXPECT_TRUE(Logged("caller" + std::to_string(popups - 2), "close")) << c.name;
+        EXPECT_EQ(Logged(tag, "close"), c.ends) << c.name;
+        EXPECT_EQ(Alive(manager), !c.ends) << c.name;
+        EXPECT_EQ(ReadFileBytes(dir.file("trace.log")).find("Velka Manager is killed.") != std::string::npos, c.box)
+            << c.name;
+        if (c.box) {
+            EXPECT_GE(took, 5s) << c.name;
+        } else {
+            EXPECT_LT(took, 5s) << c.name;
+        }
+    }
+    EXPECT_TRUE(Alive(pid));
+}
+
+// The main job with the real pieces: velka-sim playing the module on a
+// pseudo-terminal, the bridge library beside the program's copy.
+class TavrinMainJobTest : public TavrinProgramIpcTest {
+protected:
+    void SetUp() override
+    {
+        TavrinProgramIpcTest::SetUp();
+        if (IsSkipped())
+            return;
+        env.emplace_back(std::make_unique<ScopedEnv>("VELKA_COM4", dir.file("com4")));
+    }
+    // The module, version 1.4, playing `scenario` once Tavrin configured it.
+    void StartModule(const std::string& scenario)
+    {
+        WriteFileBytes(dir.file("drive.scn"), scenario);
+        Start("sh -c 'echo $$ > \"" + dir.file("sim.pid") + "\"; exec \"" + kBin + "/velka-sim\" --link \""
+                + dir.file("com4") + "\" --set version=14 --announce 0 --scenario \"" + dir.file("drive.scn")
+                + "\" --linger 600000'",
+            "sim");
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("com4")); }));
+        m_started.push_back(Trimmed(ReadFileBytes(dir.file("sim.pid"))));
+    }
+    std::string Tool(const std::string& line, const std::string& tag)
+    {
+        const std::string name = tag + std::to_string(m_runs++);
+        Start(TavrinProgramIpcTest::Tool(line), name);
+        return Status(name) == 0 ? ReadFileBytes(dir.file(name + ".out")) : std::string();
+    }
+    bool Snapshot(const std::string& pid, platform::gfx::Surface& shot)
+    {
+        const std::string path = dir.file("shot" + std::to_string(m_runs) + ".png");
+        Tool("velka-display' --pid " + pid + " snapshot '" + path + "'", "shot");
+        return platform::gfx::ReadPng(path, shot) && shot.width == 800 && shot.height == 480;
+    }
+    std::string ModuleVersion() const
+    {
+        return ReadFileBytes(
+            (dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL" / "MODULE" / "VER.sz").string());
+    }
+    int TraceCount(const std::string& text) const
+    {
+        const std::string log = ReadFileBytes(dir.file("trace.log"));
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    int m_runs { 0 };
+};
+
+// Pixels of `shot` in `rect` (every `step`th in each direction) that differ
+// from bitmap `id` with its origin at `origin`.
+int Unlike(const platform::gfx::Surface& shot, const RECT& rect, int id, POINT origin, int step = 4)
+{
+    int differ = 0;
+    for (int y = rect.top; y < rect.bottom; y += step)
+        for (int x = rect.left; x < rect.right; x += step)
+            differ += shot.At(x, y) != SignatureAt(id, x - origin.x, y - origin.y);
+    return differ;
+}
+
+TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWithTheNotice)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("NW01-CAN-A-V15.bin"), std::string(1024, '\x5A'));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    // A show request of the climate unit, then the head unit's setup menu
+    // (audio mode 39); the pause leaves the bar on screen long enough to see.
+    StartModule("wait 300\ncan 132#02110D1100200004\nwait 4000\ncan 006#E000000000000000\nwait 600000\n");
+    const std::string pid = StartTavrin();
+
+    const std::string version("V\0 \0"
+                              "1\0.\0"
+                              "4\0",
+        10);
+    EXPECT_TRUE(WaitFor([&] { return ModuleVersion() == version; }));
+    EXPECT_NE(ReadFileBytes(dir.file("sim.out")).find("1009 [04 01 3D 00 04 96 00]"), std::string::npos)
+        << ReadFileBytes(dir.file("sim.out"));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Tool("velka-display' --pid " + pid + " list", "list").find(" 0 432 800 48 ") != std::string::npos;
+        },
+        4s));
+
+    // The full screen over its background, the notice at (86, 119) of the
+    // window, which starts 48 rows above the screen.
+    const RECT notice { 86, 119 - 48, 86 + 644, 119 - 48 + 315 };
+    const RECT left { 0, 80, 80, 320 };
+    const RECT right { 736, 80, 800, 320 };
+    platform::gfx::Surface shot;
+    const auto screen = [&] {
+        return Unlike(shot, notice, 297, POINT { notice.left, notice.top }) + Unlike(shot, left, 284, POINT { 0, -48 })
+            + Unlike(shot, right, 284, POINT { 0, -48 });
+    };
+    EXPECT_TRUE(WaitFor([&] { return Snapshot(pid, shot) && screen() == 0; })) << "pixels unlike it: " << screen();
+    platform::gfx::Surface crop(644, 315);
+    for (int y = 0; y < crop.height; ++y)
+        for (int x = 0; x < crop.width; ++x)
+            crop.Row(y)[x] = shot.At(notice.left + x, notice.top + y);
+    ExpectGolden(crop, VELKA_GOLDEN_DIR, "firmware-notice.png");
+    EXPECT_EQ(TraceCount("Loading DLL error"), 0);
+}
+
+TEST_F(TavrinMainJobTest, WithoutTheLibraryRunsOnAndObeysTheShell)
+{
+    const std::string pid = StartTavrin();
+    EXPECT_TRUE(WaitFor([&] { return TraceCount("DLL_MOD : Loading DLL error : ") == 17; }))
+        << ReadFileBytes(dir.file("trace.log"));
+    const std::string hidden = Tool("velka-display' --pid " + pid + " list", "list");
+    EXPECT_NE(hidden.find("ok"), std::string::npos);
+    EXPECT_EQ(hidden.find("VELKA"), std::string::npos) << hidden;
+    Tool("velka-msg' post WM_SH_VELKASHOW 1 0", "show");
+    EXPECT_TRUE(WaitFor(
+        [&] { return Tool("velka-display' --pid " + pid + " list", "list").find("VELKA") != std::string::npos; }));
+    EXPECT_EQ(TraceCount("Loading DLL error"), 17);
+}
+
+TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    // The climate bar, then key event 5 with five illumination levels right
+    // behind it, while the bridge's thread pauses before the key.
+    std::string drive = "wait 300\ncan 132#02110D1100200004\nwait 1500\ncan 63D#0000000000000005\n";
+    for (const char* level : { "64 00", "C8 00", "2C 01", "90 01", "F4 01" }) // 100 .. 500
+        drive += std::string("wait 40\nsend 2001 7C 00 03 00 01 00 ") + level + "\n";
+    StartModule(drive + "wait 600000\n");
+    const std::string pid = StartTavrin();
+    ASSERT_TRUE(WaitFor([&] { return Popups(pid).size() == 2; }));
+    EXPECT_EQ(Popups(pid), (std::vector<std::string> { "0 -1", "0 0" }));
+
+    // Arrival times on the bus, as the watcher logs the lines.
+    using Clock = std::chrono::steady_clock;
+    const std::string key = pid + " VELKA_HR_NRW_ADOAUXKEY 13 0";
+    std::optional<Clock::time_point> hidden, keyed;
+    for (const auto end = Clock::now() + 10s; Clock::now() < end && !keyed; std::this_thread::sleep_for(2ms)) {
+        if (!hidden && Popups(pid).size() == 3)
+            hidden = Clock::now();
+        if (Logged("watch", key))
+            keyed = Clock::now();
+    }
+    ASSERT_TRUE(hidden && keyed) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_EQ(Popups(pid).back(), "0 -1");
+    // The key follows the hide by the pause; a little is allowed for the
+    // two broadcasts' unequal ways through the bus.
+    EXPECT_GE(*keyed - *hidden, 450ms);
+    // At start-up, for the bar and for the hide.
+    EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 3; }));
+
+    // Every level arrived, after the key.
+    const auto illuminations = [&] {
+        const std::string log = ReadFileBytes(dir.file("watch.out"));
+        const auto from = log.find(key);
+        int count = 0;
+        for (auto at = log.find(pid + " WM_VELKA_ILLUMINATION 255 1", from); at != std::string::npos;
+             at = log.find(pid + " WM_VELKA_ILLUMINATION 255 1", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(WaitFor([&] { return illuminations() == 5; }, 5s)) << ReadFileBytes(dir.file("watch.out"));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(illuminations(), 5);
+}
+
+}

@@ -1,0 +1,114 @@
+// The registry tree: exact value bytes, writes once per run with retries,
+// and the recursive delete of old trees.
+#include "Tavrin/TavrinDlg.h"
+#include "Tavrin/TavrinRegistry.h"
+#include "tests/Tavrin/TavrinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace velka::test;
+
+namespace {
+
+// The value's bytes, or nullopt when it is not there.
+std::optional<std::string> ValueBytes(const char16_t* key, const char16_t* name)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    BYTE data[256] {};
+    DWORD size = sizeof data;
+    const LONG result = RegQueryValueExW(handle, name, nullptr, &type, data, &size);
+    RegCloseKey(handle);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+bool KeyExists(const char16_t* key)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+std::string Utf16Le(const std::string& ascii)
+{
+    std::string bytes;
+    for (char c : ascii) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    return bytes;
+}
+
+class TavrinRegistryTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    ScopedEnv registry { "VELKA_REGISTRY", dir.file("registry") };
+};
+
+TEST_F(TavrinRegistryTest, ValuesWithoutTerminatorWrittenOnce)
+{
+    CTavrinDlg dialog;
+    EXPECT_TRUE(dialog.WriteAppName(u"K73"));
+    EXPECT_TRUE(dialog.WriteAppVersion(u"V 1.1"));
+    EXPECT_TRUE(dialog.WriteModuleVersion(u"1.4", TRUE));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"VER"), Utf16Le("V 1.1"));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
+
+    // Written once per run: later texts do not replace them.
+    EXPECT_TRUE(dialog.WriteAppName(u"other"));
+    EXPECT_TRUE(dialog.WriteModuleVersion(u"9.9", FALSE));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
+}
+
+TEST_F(TavrinRegistryTest, ModuleVersionWithoutPrefix)
+{
+    CTavrinDlg dialog;
+    EXPECT_TRUE(dialog.WriteModuleVersion(u"1.4", FALSE));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("1.4"));
+}
+
+TEST_F(TavrinRegistryTest, FailedWriteIsRetried)
+{
+    CTavrinDlg dialog;
+    {
+        // A store that is a plain file cannot take keys.
+        WriteFileBytes(dir.file("not-a-folder"), "x");
+        ScopedEnv broken("VELKA_REGISTRY", dir.file("not-a-folder"));
+        EXPECT_FALSE(dialog.WriteAppName(u"K73"));
+        EXPECT_FALSE(dialog.WriteAppName(u"K73"));
+    }
+    EXPECT_TRUE(dialog.WriteAppName(u"K73"));
+    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+}
+
+TEST_F(TavrinRegistryTest, OldNestedTreeRemoved)
+{
+    for (const char16_t* key : { u"SOFTWARE\\SORBEL\\APP\\A\\B\\C", u"SOFTWARE\\SORBEL\\APP\\A\\D",
+             u"SOFTWARE\\SORBEL\\MODULE", u"SOFTWARE\\SORBEL\\Z\\Y" })
+        ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, key, u"V", u"x"));
+    ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\OTHER", u"V", u"keep"));
+    EXPECT_TRUE(DeleteRegistryRoot());
+    EXPECT_FALSE(KeyExists(u"SOFTWARE\\SORBEL"));
+    EXPECT_TRUE(KeyExists(u"SOFTWARE\\OTHER"));
+    // Deleting what is not there succeeds.
+    EXPECT_TRUE(DeleteRegistryRoot());
+}
+
+TEST_F(TavrinRegistryTest, TreeDeleteRestoresThePathBuffer)
+{
+    ASSERT_TRUE(WriteRegistryString(HKEY_LOCAL_MACHINE, u"SOFTWARE\\T\\U\\V", u"V", u"x"));
+    char16_t path[kRegistryPathLength] = u"SOFTWARE\\T";
+    EXPECT_TRUE(DeleteRegistryTree(HKEY_LOCAL_MACHINE, path));
+    EXPECT_EQ(std::u16string(path), u"SOFTWARE\\T");
+    EXPECT_FALSE(KeyExists(u"SOFTWARE\\T"));
+}
+
+}

@@ -1,0 +1,346 @@
+#include "platform/bus/Bus.h"
+#include "platform/Sync.h"
+#include "platform/bus/BusProtocol.h"
+#include "platform/process/Process.h"
+#include "platform/window/Window.h"
+#include "tests/platform/services/BusFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using velka::test::PrivateBus;
+using velka::test::Program;
+
+const std::string kMsg = VELKA_MSG;
+constexpr auto kQuiet = std::chrono::milliseconds(300);
+
+// A window of this process, counting each message it gets.
+struct LocalWindow {
+    static inline std::vector<MSG> received;
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message >= WM_USER)
+            received.push_back(MSG { hwnd, message, wParam, lParam, 0, {} });
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    explicit LocalWindow(const char16_t* title)
+    {
+        WNDCLASSW wc;
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = u"BusTestWindow";
+        RegisterClassW(&wc);
+        hwnd = CreateWindowExW(0, u"BusTestWindow", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~LocalWindow() { DestroyWindow(hwnd); }
+    // Dispatches what arrives for a while.
+    static void Pump(std::chrono::milliseconds span)
+    {
+        auto end = std::chrono::steady_clock::now() + span;
+        MSG msg;
+        while (std::chrono::steady_clock::now() < end) {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);
+            Sleep(5);
+        }
+    }
+    HWND hwnd { nullptr };
+};
+
+class BusTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_bus.ok()) << "dbus-daemon did not start"; }
+    std::unique_ptr<Program> StartWindow(const std::string& title, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args { kMsg, "window", title };
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto p = std::make_unique<Program>(m_bus.dir(), title + std::to_string(m_count++), args);
+        EXPECT_TRUE(p->WaitErr("ready")) << p->err();
+        return p;
+    }
+    PrivateBus m_bus;
+    int m_count { 0 };
+};
+
+TEST_F(BusTest, BroadcastReachesOtherProcessesAndTheSendersWindowOnce)
+{
+    // Registered ids differ per process: ours comes third, theirs first.
+    RegisterWindowMessageW(u"VELKA_HR_VOLUP");
+    RegisterWindowMessageW(u"VELKA_HR_VOLDOWN");
+    UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
+    ASSERT_EQ(popup, kFirstRegisteredMessage + 2);
+    auto a = StartWindow("PeerA");
+    auto b = StartWindow("PeerB");
+    Program watch(m_bus.dir(), "watch", { kMsg, "watch" });
+    ASSERT_TRUE(watch.WaitErr("watching"));
+    LocalWindow own(u"Self");
+    LocalWindow::received.clear();
+
+    ASSERT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, -1));
+    const std::string line = "message 0xC000 WM_VELKA_POPUP 1 -1";
+    EXPECT_TRUE(a->WaitOut(line)) << a->out();
+    EXPECT_TRUE(b->WaitOut(line)) << b->out();
+    EXPECT_TRUE(watch.WaitOut(std::to_string(GetCurrentProcessId()) + " WM_VELKA_POPUP 1 -1")) << watch.out();
+    LocalWindow::Pump(kQuiet);
+    ASSERT_EQ(LocalWindow::received.size(), 1u);
+    EXPECT_EQ(LocalWindow::received[0].message, popup);
+    EXPECT_EQ(LocalWindow::received[0].lParam, -1);
+    // Once each.
+    EXPECT_EQ(a->out().find(line), a->out().rfind(line));
+
+    // And from velka-msg post, into this process by name.
+    Program post(m_bus.dir(), "post", { kMsg, "post", "WM_VELKA_POPUP", "0", "1" });
+    EXPECT_EQ(post.Wait(), 0);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (LocalWindow::received.size() < 2 && std::chrono::steady_clock::now() < end)
+        LocalWindow::Pump(std::chrono::milliseconds(20));
+    ASSERT_EQ(LocalWindow::received.size(), 2u);
+    EXPECT_EQ(LocalWindow::received[1].message, popup);
+    EXPECT_EQ(LocalWindow::received[1].wParam, 0u);
+    EXPECT_EQ(LocalWindow::received[1].lParam, 1);
+}
+
+TEST_F(BusTest, SendCopyDataShowAndCloseByTitle)
+{
+    auto rudu = StartWindow("RuDu");
+    HWND hwnd = FindWindowW(nullptr, u"RuDu");
+    ASSERT_NE(hwnd, nullptr);
+    DWORD pid = 0;
+    EXPECT_NE(GetWindowThreadProcessId(hwnd, &pid), 0u);
+    EXPECT_EQ(pid, static_cast<DWORD>(rudu->pid()));
+    EXPECT_EQ(FindWindowW(nullptr, u"rudu-none"), nullptr);
+
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 5, 2, 40), 42);
+    COPYDATASTRUCT notice; // the display-change notice: dwData 1325, no data
+    notice.dwData = 1325;
+    EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&notice)), TRUE);
+    char bytes[] = "K73";
+    COPYDATASTRUCT withData;
+    withData.dwData = 7;
+    withData.cbData = 3;
+    withData.lpData = bytes;
+    EXPECT_EQ(SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&withData)), TRUE);
+    EXPECT_FALSE(PostMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&notice)));
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOW)); // it was hidden
+    EXPECT_TRUE(BringWindowToTop(hwnd));
+    EXPECT_TRUE(PostMessageW(hwnd, WM_USER + 12345, 0, 0));
+    EXPECT_TRUE(rudu->WaitOut("message 0x3439 - 0 0"));
+    EXPECT_EQ(SendMessageW(hwnd, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(rudu->Wait(), 0);
+    std::string log = rudu->out();
+    for (const char* expected :
+        { "message 0x0405 - 2 40", "copydata 1325 0 -", "copydata 7 3 4b3733", "show 5", "bringtotop", "close" })
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << " in\n" << log;
+    EXPECT_EQ(log.find("copydata", log.find("4b3733")), std::string::npos) << "the posted WM_COPYDATA never arrived";
+    // Gone: no window, sends give 0.
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 5, 2, 40), 0);
+    EXPECT_EQ(FindWindowW(nullptr, u"RuDu"), nullptr);
+}
+
+struct Search {
+    DWORD pid { 0 };
+    HWND found { nullptr };
+    int seen { 0 };
+};
+
+BOOL FindByProcess(HWND hwnd, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<Search*>(parameter);
+    ++search->seen;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->pid)
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+TEST_F(BusTest, ManagerThatIgnoresCloseIsFoundByProcessAndEnded)
+{
+    auto other = StartWindow("Other");
+    auto manager = StartWindow("Manager", { "--ignore-close" });
+    LocalWindow own(u"Self");
+    Search search { static_cast<DWORD>(manager->pid()) };
+    EnumWindows(FindByProcess, reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.found, nullptr);
+    EXPECT_GE(search.seen, 2); // our own window first, then the others'
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, search.pid);
+    ASSERT_NE(process, nullptr);
+    SendMessageW(search.found, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(manager->WaitOut("close"));
+    EXPECT_EQ(WaitForSingleObject(process, 300), WAIT_TIMEOUT);
+    EXPECT_TRUE(TerminateProcess(process, 0));
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    CloseHandle(process);
+    EXPECT_EQ(manager->Wait(), 128 + SIGKILL);
+}
+
+LRESULT AnswerTimesTen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 21)
+        return static_cast<LRESULT>(wParam) * 10;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
+{
+    WNDCLASSW wc;
+    wc.lpfnWndProc = AnswerTimesTen;
+    wc.lpszClassName = u"BusTestAnswer";
+    RegisterClassW(&wc);
+    HWND own = CreateWindowExW(0, u"BusTestAnswer", u"Asker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(platform::bus::Refresh());
+    auto peer = StartWindow("Answerer", { "--call-back", "Asker" });
+    HWND hwnd = FindWindowW(nullptr, u"Answerer");
+    ASSERT_NE(hwnd, nullptr);
+    auto start = std::chrono::steady_clock::now();
+    // The peer asks our window (owned by this very thread) before it answers.
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 20, 4, 0), 1040);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not by the bus time-out";
+    EXPECT_TRUE(peer->WaitOut("callback 40"));
+    DestroyWindow(own);
+}
+
+TEST_F(BusTest, PeerLeavingMidSendGivesZero)
+{
+    auto peer = StartWindow("Slow", { "--hang-on", "0x0401" });
+    HWND hwnd = FindWindowW(nullptr, u"Slow");
+    ASSERT_NE(hwnd, nullptr);
+    auto result = std::async(std::launch::async, [hwnd] { return SendMessageW(hwnd, WM_USER + 1, 1, 2); });
+    ASSERT_TRUE(peer->WaitOut("message 0x0401"));
+    peer->Kill();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0);
+}
+
+TEST_F(BusTest, SendTimeoutShorterThanTheBus)
+{
+    auto peer = StartWindow("Slower", { "--hang-on", "0x0402" });
+    HWND hwnd = FindWindowW(nullptr, u"Slower");
+    ASSERT_NE(hwnd, nullptr);
+    DWORD_PTR result = 99;
+    EXPECT_NE(SendMessageTimeoutW(hwnd, WM_USER + 3, 1, 2, SMTO_NORMAL, 20000, &result), 0);
+    EXPECT_EQ(result, 3u);
+    auto start = std::chrono::steady_clock::now();
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeoutW(hwnd, WM_USER + 2, 1, 2, SMTO_NORMAL, 200, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(result, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// Calls a peer's window the way any bus client could, bad arguments included.
+int RawCall(const std::string& destination, const std::string& path, const char* member, const char* types, ...)
+{
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0)
+        return -1000;
+    sd_bus_message* m = nullptr;
+    int r = sd_bus_message_new_method_call(bus, &m, destination.c_str(), path.c_str(), "org.velka.Window", member);
+    va_list args;
+    va_start(args, types);
+    if (r >= 0 && types && std::string(types) == "xxay") {
+        auto wParam = va_arg(args, std::int64_t), dwData = va_arg(args, std::int64_t);
+        auto size = va_arg(args, std::size_t);
+        auto* data = va_arg(args, const void*);
+        r = sd_bus_message_append(m, "xx", wParam, dwData);
+        if (r >= 0)
+            r = sd_bus_message_append_array(m, 'y', data, size);
+    } else if (r >= 0 && types) {
+        r = sd_bus_message_appendv(m, types, args);
+    }
+    va_end(args);
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    if (r >= 0)
+        r = sd_bus_call(bus, m, 5'000'000, &error, nullptr);
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(m);
+    sd_bus_flush_close_unref(bus);
+    return r;
+}
+
+TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
+{
+    auto peer = StartWindow("Target");
+    std::string name = platform::bus::ProcessBusName(static_cast<DWORD>(peer->pid()));
+    HWND hwnd = FindWindowW(nullptr, u"Target");
+    ASSERT_NE(hwnd, nullptr);
+    std::string path = platform::bus::WindowObjectPath(platform::bus::ForeignWindow(hwnd));
+    std::string longName(300, 'A');
+    std::vector<std::uint8_t> big(64 * 1024 + 1, 1);
+    EXPECT_LT(RawCall(name, path, "Post", "suxx", longName.c_str(), 0u, std::int64_t(1), std::int64_t(2)), 0);
+    EXPECT_LT(RawCall(name, path, "Post", "suxx", "\xC3\x28", 0u, std::int64_t(1), std::int64_t(2)), 0);
+    EXPECT_LT(RawCall(name, path, "Post", "suxx", "", 0x4Au, std::int64_t(1), std::int64_t(2)), 0);
+    EXPECT_LT(RawCall(name, path, "Post", "s", "X"), 0);
+    EXPECT_LT(RawCall(name, path, "Explode", nullptr), 0);
+    EXPECT_LT(RawCall(name, path + "9", "BringToTop", nullptr), 0);
+    EXPECT_LT(RawCall(name, path, "CopyData", "xxay", std::int64_t(0), std::int64_t(1), big.size(), big.data()), 0);
+    // Broadcast signals are checked the same way.
+    sd_bus* raw = nullptr;
+    ASSERT_GE(sd_bus_open_user(&raw), 0);
+    for (const char* bad : { longName.c_str(), "\xC3\x28" })
+        sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", bad, 0u,
+            std::int64_t(5), std::int64_t(6));
+    sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "", 0x4Au,
+        std::int64_t(5), std::int64_t(6));
+    sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "FINE", 0u,
+        std::int64_t(7), std::int64_t(8));
+    sd_bus_flush_close_unref(raw);
+    ASSERT_TRUE(peer->WaitOut("FINE 7 8"));
+    // A good one still works afterwards.
+    EXPECT_GE(RawCall(name, path, "Post", "suxx", "GOOD", 0u, std::int64_t(3), std::int64_t(4)), 0);
+    ASSERT_TRUE(peer->WaitOut("GOOD 3 4"));
+    std::string log = peer->out();
+    int messages = 0;
+    for (auto at = log.find("message "); at != std::string::npos; at = log.find("message ", at + 1))
+        ++messages;
+    EXPECT_EQ(messages, 2) << "only FINE and GOOD:\n" << log;
+    EXPECT_EQ(log.find("copydata"), std::string::npos) << log;
+}
+
+TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
+{
+    PrivateBus bus(VELKA_BUS_POLICY);
+    ASSERT_TRUE(bus.ok());
+    Program peer(bus.dir(), "peer", { kMsg, "window", "RuDu" });
+    ASSERT_TRUE(peer.WaitErr("ready"));
+    EXPECT_EQ(peer.err().find("no bus"), std::string::npos) << peer.err();
+    HWND hwnd = FindWindowW(nullptr, u"RuDu");
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(SendMessageW(hwnd, WM_USER + 1, 20, 22), 42);
+    UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, 0));
+    EXPECT_TRUE(peer.WaitOut("WM_VELKA_POPUP 1 0"));
+}
+
+TEST(NoBus, EverythingStaysInTheProcess)
+{
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velka-no-bus", 1);
+    velka::test::TraceRecorder traces;
+    LocalWindow own(u"Alone");
+    LocalWindow::received.clear();
+    UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, 1));
+    EXPECT_TRUE(PostMessageW(HWND_BROADCAST, popup, 0, 0));
+    LocalWindow::Pump(kQuiet);
+    EXPECT_EQ(LocalWindow::received.size(), 2u);
+    EXPECT_EQ(FindWindowW(nullptr, u"RuDu"), nullptr);
+    EXPECT_EQ(FindWindowW(nullptr, u"Alone"), own.hwnd);
+    HWND made_up = platform::bus::ForeignHandle(1, 0x20000);
+    EXPECT_EQ(SendMessageW(made_up, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(platform::bus::Refresh());
+    EXPECT_EQ(traces.count("no message bus"), 1);
+}
+
+}

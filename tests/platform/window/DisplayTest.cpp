@@ -1,0 +1,347 @@
+// The composed screen, snapshots, touches, the control socket and the signals.
+#include "platform/window/Display.h"
+#include "platform/window/ControlProtocol.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/window/WindowTestSupport.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace velka::test;
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr RECT kFullScreen { 0, -48, 800, 480 }; // 800x528, its top 48 rows above the screen
+
+// A private folder for sockets and snapshots, set as XDG_RUNTIME_DIR and VELKA_SNAPSHOT.
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int number = 0; // socket paths must stay short
+        folder = std::filesystem::temp_directory_path()
+            / ("vd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++number));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        setenv("VELKA_SNAPSHOT", folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        display::Stop();
+        std::filesystem::remove_all(folder);
+    }
+    std::vector<std::string> Command(const std::string& line, bool* ok = nullptr)
+    {
+        std::vector<std::string> answer;
+        std::string error;
+        bool good = display::SendControlCommand(
+            display::SocketPath(static_cast<int>(GetCurrentProcessId())), line, &answer, &error);
+        if (ok)
+            *ok = good;
+        if (answer.empty())
+            answer.push_back("(" + error + ")");
+        return answer;
+    }
+    void Paint(HWND hwnd, RECT rect, COLORREF colour)
+    {
+        HDC dc = GetDC(hwnd);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &rect, brush);
+        DeleteObject(brush);
+        ReleaseDC(hwnd, dc);
+    }
+    std::filesystem::path folder;
+    WindowRecorder recorder;
+};
+
+gfx::Pixel PixelOf(COLORREF colour) { return gfx::PixelFromColorRef(colour); }
+
+TEST_F(DisplayTest, ComposesVisibleWindowsInZOrderOverTheBackground)
+{
+    HWND small = MakePlainWindow(u"small", RECT { 100, 100, 300, 200 }, true, kRed);
+    HWND full = MakePlainWindow(u"full", kFullScreen, false, kGreen, WS_EX_TOPMOST);
+    PumpUntilIdle();
+    auto screen = display::ComposeScreen();
+    EXPECT_EQ(screen.At(0, 0), display::kBackground);
+    EXPECT_EQ(screen.At(100, 100), PixelOf(kRed));
+    EXPECT_EQ(screen.At(299, 199), PixelOf(kRed));
+    EXPECT_EQ(screen.At(300, 199), display::kBackground);
+
+    ShowWindow(full, SW_SHOW);
+    PumpUntilIdle();
+    Paint(full, RECT { 0, 48, 10, 58 }, kBlue); // window row 48 is screen row 0
+    screen = display::ComposeScreen();
+    EXPECT_EQ(screen.At(0, 0), PixelOf(kBlue));
+    EXPECT_EQ(screen.At(10, 0), PixelOf(kGreen));
+    EXPECT_EQ(screen.At(150, 150), PixelOf(kGreen)); // topmost covers the other
+
+    BringWindowToTop(small); // stays under the topmost window
+    EXPECT_EQ(display::ComposeScreen().At(150, 150), PixelOf(kGreen));
+    SetWindowPos(full, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    BringWindowToTop(small);
+    EXPECT_EQ(display::ComposeScreen().At(150, 150), PixelOf(kRed));
+    DestroyWindow(small);
+    DestroyWindow(full);
+}
+
+TEST_F(DisplayTest, SnapshotReadBackEqualsTheComposedScreen)
+{
+    HWND full = MakePlainWindow(u"full", kFullScreen, true, kGreen);
+    HWND bar = MakePlainWindow(u"bar", RECT { 0, 432, 800, 480 }, true, kRed);
+    PumpUntilIdle();
+    Paint(full, RECT { 700, 61, 795, 112 }, kBlue);
+
+    std::string error;
+    std::string path = display::Snapshot("shot.png", &error);
+    ASSERT_FALSE(path.empty()) << error;
+    EXPECT_EQ(std::filesystem::path(path), folder / "shot.png");
+    gfx::Surface read;
+    ASSERT_TRUE(display::ReadPng(path, &read));
+    auto screen = display::ComposeScreen();
+    ASSERT_EQ(read.width, display::kWidth);
+    ASSERT_EQ(read.height, display::kHeight);
+    for (int y = 0; y < read.height; ++y)
+        ASSERT_TRUE(std::equal(read.Row(y), read.Row(y) + read.width, screen.Row(y))) << "row " << y;
+    EXPECT_EQ(read.At(720, 32), PixelOf(kBlue));
+
+    EXPECT_TRUE(display::Snapshot("missing-folder/shot.png", &error).empty());
+    DestroyWindow(full);
+    DestroyWindow(bar);
+}
+
+TEST_F(DisplayTest, TouchReachesTheWindowAtMinus48AtItsPoint)
+{
+    HWND full = MakePlainWindow(u"full", kFullScreen, true);
+    POINT client {};
+    EXPECT_EQ(display::Touch(POINT { 720, 32 }, true, &client), full);
+    EXPECT_EQ(client, (POINT { 720, 80 }));
+    EXPECT_EQ(display::Touch(POINT { 10, 10 }, false, &client), full); // the release goes where the press went
+    PumpUntilIdle();
+    std::vector<MSG> got;
+    for (const auto& m : recorder.messages) {
+        if (m.hwnd == full && (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP))
+            got.push_back(MSG { m.hwnd, m.message, m.wParam, m.lParam, 0, {} });
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 720);
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 80);
+    EXPECT_EQ(got[1].message, WM_LBUTTONUP);
+    EXPECT_EQ(GET_Y_LPARAM(got[1].lParam), 58);
+
+    ShowWindow(full, SW_HIDE);
+    EXPECT_EQ(display::Touch(POINT { 720, 32 }, true), nullptr);
+    DestroyWindow(full);
+}
+
+TEST_F(DisplayTest, TouchGoesToTheDeepestEnabledChild)
+{
+    HWND full = MakePlainWindow(u"full", kFullScreen, true);
+    HWND button = CreateWindowExW(0, u"PlainTestWindow", u"hide", WS_CHILD | WS_VISIBLE, 699, 61, 95, 51, full,
+        reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    POINT client {};
+    EXPECT_EQ(display::Touch(POINT { 720, 32 }, true, &client), button);
+    EXPECT_EQ(client, (POINT { 21, 19 }));
+    display::Touch(POINT { 720, 32 }, false);
+    EnableWindow(button, FALSE);
+    EXPECT_EQ(display::Touch(POINT { 720, 32 }, true), full);
+    display::Touch(POINT { 720, 32 }, false);
+    DestroyWindow(full);
+}
+
+TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)
+{
+    display::Options options;
+    options.backend = "headless";
+    options.close_signals = false;
+    ASSERT_EQ(display::Start(options), display::Backend::Headless);
+    auto permissions = std::filesystem::status(folder / "velka").permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+
+    HWND full = MakePlainWindow(u"VELKA", kFullScreen, true);
+    bool ok = false;
+    auto answer = Command("touch 720 32", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0].substr(answer[0].size() - 6), "720 80") << answer[0];
+    PumpUntilIdle();
+    EXPECT_EQ(recorder.MessagesOf(full, { WM_CREATE, WM_PAINT, WM_ERASEBKGND }),
+        (std::vector<UINT> { WM_LBUTTONDOWN, WM_LBUTTONUP }));
+
+    answer = Command("list", &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(answer.size(), 2u);
+    EXPECT_NE(answer[0].find("0 -48 800 528"), std::string::npos) << answer[0];
+    EXPECT_NE(answer[0].find("VELKA"), std::string::npos);
+
+    answer = Command("snapshot named.png", &ok);
+    EXPECT_TRUE(ok) << answer[0];
+    EXPECT_TRUE(std::filesystem::exists(folder / "named.png"));
+    DestroyWindow(full);
+}
+
+TEST_F(DisplayTest, ControlSocketAnswersBadLinesWithAnErrorAndClosesOnLongOnes)
+{
+    display::Options options;
+    options.close_signals = false;
+    display::Start(options);
+    const char* bad[] = { "jump", "touch", "touch 1", "touch 1 2 3", "touch 800 0", "touch 0 480", "touch -1 0",
+        "touch x 1", "touch 1 1 --hold", "touch 1 1 --hold 70000", "touch 1 1 --hold -5", "press 1 2 --hold 5",
+        "release now", "list all", "snapshot ../up.png", "snapshot a b", "" };
+    for (const char* line : bad) {
+        bool ok = true;
+        auto answer = Command(line, &ok);
+        EXPECT_FALSE(ok) << line;
+        EXPECT_EQ(answer.back().rfind("error", 0), 0u) << line << " -> " << answer.back();
+    }
+    bool ok = true;
+    auto answer = Command(std::string(300, 'x'), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(answer.back(), "(connection closed)");
+    answer = Command("touch 1 1", &ok); // still serving
+    EXPECT_EQ(answer.back(), "error no window there");
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class CloseSignalTest : public DisplayTest, public ::testing::WithParamInterface<SignalCase> { };
+
+TEST_P(CloseSignalTest, PostsWmCloseToTheMainWindow)
+{
+    display::Options options;
+    options.control_socket = false;
+    display::Start(options);
+    HWND main = MakePlainWindow(u"main", kFullScreen, false);
+    window::SetMainWindow(main);
+    std::raise(GetParam().signal);
+    MSG msg;
+    do
+        ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0));
+    while (msg.message != WM_CLOSE);
+    EXPECT_EQ(msg.hwnd, main);
+    DestroyWindow(main);
+}
+
+TEST_P(CloseSignalTest, WithoutAMainWindowTheLoopQuits)
+{
+    display::Options options;
+    options.control_socket = false;
+    display::Start(options);
+    std::raise(GetParam().signal);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0))
+        DispatchMessageW(&msg);
+    SUCCEED();
+}
+
+TEST_P(CloseSignalTest, ASecondSignalEndsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int signal = GetParam().signal;
+    EXPECT_EXIT(
+        {
+            display::Options options;
+            options.control_socket = false;
+            display::Start(options);
+            std::raise(signal);
+            std::raise(signal);
+            std::abort(); // not reached
+        },
+        ::testing::ExitedWithCode(128 + signal), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CloseSignalTest,
+    ::testing::Values(SignalCase { "SIGTERM", SIGTERM }, SignalCase { "SIGINT", SIGINT }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, Sigusr1WritesASnapshot)
+{
+    display::Options options;
+    options.control_socket = false;
+    display::Start(options);
+    HWND small = MakePlainWindow(u"small", RECT { 0, 0, 20, 20 }, true, kRed);
+    PumpUntilIdle();
+    std::raise(SIGUSR1);
+    auto expected = folder / ("velka-" + std::to_string(GetCurrentProcessId()) + "-1.png");
+    WaitUntil([&] { return std::filesystem::exists(expected); });
+    gfx::Surface read;
+    ASSERT_TRUE(display::ReadPng(expected.string(), &read));
+    EXPECT_EQ(read.At(5, 5), PixelOf(kRed));
+    DestroyWindow(small);
+}
+
+TEST_F(DisplayTest, ReadPngRefusesWhatIsNotAPng)
+{
+    gfx::Surface surface(2, 2, 0x123456);
+    EXPECT_FALSE(display::ReadPng((folder / "missing.png").string(), &surface));
+    auto junk = folder / "junk.png";
+    std::FILE* file = std::fopen(junk.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("\x89PNG\r\n\x1a\nnot really", file);
+    std::fclose(file);
+    EXPECT_FALSE(display::ReadPng(junk.string(), &surface));
+    EXPECT_EQ(surface.width, 2); // untouched
+    EXPECT_EQ(surface.At(1, 1), 0x123456u);
+}
+
+TEST(ControlProtocol, ParsesEachCommand)
+{
+    struct Case {
+        const char* line;
+        display::ControlCommand::Kind kind;
+        int x, y, hold;
+        const char* file;
+    };
+    using Kind = display::ControlCommand::Kind;
+    const Case cases[] = {
+        { "touch 720 32", Kind::Touch, 720, 32, 0, "" },
+        { "  touch\t0 479 --hold 3000\r", Kind::Touch, 0, 479, 3000, "" },
+        { "press 799 0", Kind::Press, 799, 0, 0, "" },
+        { "release", Kind::Release, 0, 0, 0, "" },
+        { "list", Kind::List, 0, 0, 0, "" },
+        { "snapshot", Kind::Snapshot, 0, 0, 0, "" },
+        { "snapshot /tmp/a..b.png", Kind::Snapshot, 0, 0, 0, "/tmp/a..b.png" },
+    };
+    for (const auto& c : cases) {
+        display::ControlCommand command;
+        std::string error;
+        ASSERT_TRUE(display::ParseControlLine(c.line, &command, &error)) << c.line << ": " << error;
+        EXPECT_EQ(command.kind, c.kind) << c.line;
+        EXPECT_EQ(command.x, c.x) << c.line;
+        EXPECT_EQ(command.y, c.y) << c.line;
+        EXPECT_EQ(command.hold_ms, c.hold) << c.line;
+        EXPECT_EQ(command.file, c.file) << c.line;
+    }
+}
+
+TEST(ControlProtocol, LineReaderSplitsAndRefusesOverlongLines)
+{
+    display::ControlLineReader reader;
+    std::string line;
+    reader.Feed("li", 2);
+    EXPECT_EQ(reader.Next(&line), display::ControlLineReader::Result::NeedMore);
+    reader.Feed("st\nto", 5);
+    ASSERT_EQ(reader.Next(&line), display::ControlLineReader::Result::Line);
+    EXPECT_EQ(line, "list");
+    EXPECT_EQ(reader.Next(&line), display::ControlLineReader::Result::NeedMore);
+    std::string exactly(display::kMaxControlLine - 2, 'a');
+    reader.Feed(exactly.data(), exactly.size());
+    reader.Feed("\n", 1);
+    EXPECT_EQ(reader.Next(&line), display::ControlLineReader::Result::Line);
+    std::string longer(display::kMaxControlLine + 1, 'b');
+    reader.Feed(longer.data(), longer.size());
+    EXPECT_EQ(reader.Next(&line), display::ControlLineReader::Result::TooLong);
+}
+
+}

@@ -1,0 +1,82 @@
+// The SDL output under SDL_VIDEODRIVER=offscreen (or dummy): frames follow the
+// paints, the left button touches, quitting closes the main window, and
+// without a usable display the program runs headless.
+#include "platform/window/Display.h"
+#include "tests/support/TestSupport.h"
+#include "tests/platform/window/WindowTestSupport.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace velka::test;
+using namespace platform;
+
+// The video drivers SDL loads keep allocations of their own until exit (and
+// are unloaded by then, so they cannot be suppressed by name).
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+constexpr RECT kFullScreen { 0, -48, 800, 480 };
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", driver, 0); // CI may choose its own
+        display::Options options;
+        options.backend = "sdl";
+        options.control_socket = false;
+        options.close_signals = false;
+        if (display::Start(options) != display::Backend::Sdl)
+            GTEST_SKIP() << "no SDL video driver here";
+    }
+    void TearDown() override { display::Stop(); }
+    const char* driver = "offscreen";
+    WindowRecorder recorder;
+};
+
+TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
+{
+    HWND full = MakePlainWindow(u"full", kFullScreen, true);
+    window::SetMainWindow(full);
+    unsigned before = display::FramesShown();
+    PumpUntilIdle(); // paints, which asks for a frame
+    WaitUntil([&] { return display::FramesShown() > before; });
+
+    ASSERT_TRUE(display::test::InjectButton(POINT { 720, 32 }, true));
+    ASSERT_TRUE(display::test::InjectButton(POINT { 720, 32 }, false));
+    ASSERT_TRUE(display::test::InjectQuit());
+    std::vector<MSG> got;
+    MSG msg;
+    while (got.size() < 3 && GetMessageW(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP || msg.message == WM_CLOSE)
+            got.push_back(msg);
+        else
+            DispatchMessageW(&msg);
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(got[0].lParam), 720);
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), 80);
+    EXPECT_EQ(got[1].message, WM_LBUTTONUP);
+    EXPECT_EQ(got[2].message, WM_CLOSE);
+    EXPECT_EQ(got[2].hwnd, full);
+    DestroyWindow(full);
+}
+
+TEST(SdlFallback, WithoutADisplayItRunsHeadless)
+{
+    TraceRecorder traces;
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    display::Options options;
+    options.backend = "sdl";
+    options.control_socket = false;
+    options.close_signals = false;
+    EXPECT_EQ(display::Start(options), display::Backend::Headless);
+    EXPECT_EQ(traces.count("running headless"), 1);
+    EXPECT_FALSE(display::test::InjectQuit());
+    display::Stop();
+}
+
+}
