@@ -54,10 +54,14 @@ else
             || echo "run-main: no snapshot at second $n"
     done
     "$run/bin/velka-msg" send VELKA WM_CLOSE 0 0 >/dev/null 2>&1 || kill -TERM "$tavrin"
-    # A dialog left open (or a download running) keeps it up: a second
-    # signal ends it at once.
-    for _ in $(seq 50); do kill -0 "$tavrin" 2>/dev/null || break; sleep 0.1; done
-    kill -TERM "$tavrin" 2>/dev/null && sleep 0.2 && kill -TERM "$tavrin" 2>/dev/null
+    # An open dialog closes with it; a firmware download still running ends
+    # (or fails on its own time-outs) first, so give it time.
+    for _ in $(seq 600); do kill -0 "$tavrin" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$tavrin" 2>/dev/null; then
+        # Last resort: a second signal ends it at once.
+        echo "run-main: Tavrin still running after 60 s; ending it"
+        kill -TERM "$tavrin" 2>/dev/null && sleep 0.2 && kill -TERM "$tavrin" 2>/dev/null
+    fi
     wait "$tavrin" || true
     echo "run-main: snapshots in $run/snapshots:"
     ls "$run/snapshots"

@@ -187,8 +187,16 @@ void CSysCtrlDlgV2::OnTimer(UINT_PTR id)
             DeleteFileW(m_strImagePath.c_str());
         if (m_pMainDialog)
             m_pMainDialog->StartBridge();
+        if (m_bCloseRequested)
+            OnCancel();
     }
     CDialog::OnTimer(id);
+}
+
+void CSysCtrlDlgV2::RequestClose()
+{
+    m_bCloseRequested = true;
+    OnCancel();
 }
 
 void CSysCtrlDlgV2::OnDestroy()

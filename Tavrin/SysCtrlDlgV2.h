@@ -52,6 +52,10 @@ public:
     void OnMessage(LPCWSTR text) override;
 
     UINT_PTR GetPollTimer() const { return m_nPollTimer; }
+    // The program is stopping: close as the close button would, now or, while
+    // a download runs, once it has ended or failed (the module is never left
+    // half-written).
+    void RequestClose();
 
 protected:
     void OnTimer(UINT_PTR id) override;
@@ -69,6 +73,7 @@ private:
     int m_nProgress { 0 };
     std::u16string m_strMessage;
     bool m_bSucceeded { false };
+    bool m_bCloseRequested { false }; // UI thread
     std::u16string m_strImagePath;
     CProgressCtrl m_progress;
     std::u16string m_strStatus;

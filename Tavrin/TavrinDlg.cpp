@@ -593,11 +593,20 @@ void CTavrinDlg::OpenSystemControl()
         StopTimer(&m_nAutoHideTimer, TIMER_AUTO_HIDE);
     }
     CSysCtrlDlgV2 dialog(this);
+    m_pSysCtrlDlg = &dialog;
     dialog.DoModal();
+    m_pSysCtrlDlg = nullptr;
     std::lock_guard lock(m_displayLock);
     m_Settings.Save();
     m_nLongPress = 0;
     SetAutoHideTimerLocked(m_nAutoHide);
+}
+
+void CTavrinDlg::OnClose()
+{
+    if (m_pSysCtrlDlg)
+        m_pSysCtrlDlg->RequestClose();
+    CDialog::OnClose();
 }
 
 void CTavrinDlg::InvalidateFirmwareButton()

@@ -49,6 +49,7 @@ extern std::function<void(const char* name, int value)> g_pfnDisplayCallObserver
 void NoteDisplayCall(const char* name, int value = -1);
 
 class CTavrinDlg;
+class CSysCtrlDlgV2;
 
 // Puts the 29 trampolines into g_K7CallbackTable; the library hands each one
 // the dialog as its context.
@@ -191,6 +192,10 @@ public:
     CDrawingMemoryBuffer& BarWorkBuffer() { return m_BarWorkBuffer; }
 
     void OnDestroy() override;
+    // A stop request (SIGTERM, WM_CLOSE from outside) never waits for a
+    // person: an open system-control dialog ends first, as its close button
+    // would (after a running download), then this dialog.
+    void OnClose() override;
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* dc) override;
     void OnTimer(UINT_PTR id) override;
@@ -233,6 +238,7 @@ private:
     // ids, the auto-hide setting, the bar flag and the settings member. Never
     // held across a modal dialog, a message box, a pause or a cross-process
     // send; taken before the data lock.
+    CSysCtrlDlgV2* m_pSysCtrlDlg { nullptr }; // while it runs modally (UI thread)
     mutable std::mutex m_displayLock;
 
     // Written on the bridge's thread once the bridge is bound.

@@ -11,6 +11,9 @@ int main(int argc, char** argv)
 #ifdef VELKA_HAS_BUS
     // Found by its title ("VELKA") at once rather than at the bus's next refresh.
     g_pfnMainWindowTitled = [] { platform::bus::Refresh(); };
+    // Of the fixed numbers, other processes send only WM_CLOSE and, from a
+    // second instance, the wake-up; the registered messages travel by name.
+    platform::bus::AllowFromPeers(WM_INSTANCE_ACTIVATE);
     // Another process's window may hang: sends to it give up in time.
     g_pfnSendMessageTimeout
         = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT timeout, LRESULT* result) -> BOOL {

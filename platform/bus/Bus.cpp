@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -168,6 +169,7 @@ private:
     static int OnNameOwner(sd_bus_message* m, void* self, sd_bus_error* error);
     void Broadcast(sd_bus_message* m);
     int Serve(sd_bus_message* m);
+    void TraceRefusal(const char* sender, const char* how, UINT message);
     HWND Resolve(const Decision& d, sd_bus_message* m);
     void SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_t wParam, std::int64_t lParam,
         std::optional<std::string> copyData);
@@ -178,6 +180,7 @@ private:
     std::map<std::string, HWND> m_titles; // bus names we own, to their window
     std::map<std::string, bool> m_refused_titles; // owned elsewhere
     std::map<std::string, DWORD> m_pids; // unique name to pid
+    std::set<std::pair<DWORD, UINT>> m_refusals_traced; // (sender pid, message)
     int m_wake { -1 };
     std::mutex m_mutex;
     std::deque<Job> m_jobs;
@@ -432,8 +435,14 @@ void Bus::Broadcast(sd_bus_message* m)
     if (sd_bus_message_read(m, "suxx", &name, &message, &wParam, &lParam) < 0)
         return;
     std::string_view text = name;
-    if (text.size() > kMaxMessageName || !IsUtf8(text) || (text.empty() && CarriesPointer(message))) {
-        Trace("BUS : broadcast with a bad name or a pointer message dropped\r\n");
+    if (text.size() > kMaxMessageName || !IsUtf8(text) || std::memchr(text.data(), 0, text.size())) {
+        Trace("BUS : broadcast with a bad name dropped\r\n");
+        return;
+    }
+    // A stop request names its window: WM_CLOSE to every window at once is
+    // nothing a peer sends.
+    if (text.empty() && (message == WM_CLOSE || !AcceptedFromPeers(message))) {
+        TraceRefusal(sender, "broadcast", message);
         return;
     }
     std::u16string wide = Utf8ToUtf16(text);
@@ -449,6 +458,18 @@ void Bus::Broadcast(sd_bus_message* m)
     }
     if (observer)
         observer(sender ? PidOf(sender) : 0, wide, id, wParam, lParam);
+}
+
+// Once per sender and message, so a peer that keeps sending fills no log;
+// the set is bounded for the same reason.
+void Bus::TraceRefusal(const char* sender, const char* how, UINT message)
+{
+    constexpr std::size_t kMaxTraced = 4096;
+    DWORD pid = sender ? PidOf(sender) : 0;
+    if (m_refusals_traced.size() >= kMaxTraced || !m_refusals_traced.insert({ pid, message }).second)
+        return;
+    Trace("BUS : message 0x%04X %s by process %u refused: not accepted from other processes\r\n", message, how,
+        static_cast<unsigned>(pid));
 }
 
 int Bus::OnNameOwner(sd_bus_message* m, void* userdata, sd_bus_error*)
@@ -525,6 +546,8 @@ int Bus::Serve(sd_bus_message* m)
     if (!ReadCall(m, &call))
         return sd_bus_reply_method_errorf(m, SD_BUS_ERROR_INVALID_ARGS, "unreadable arguments");
     Decision d = Decide(call);
+    if (d.unlisted)
+        TraceRefusal(sd_bus_message_get_sender(m), call.member == "Send" ? "sent" : "posted", call.message);
     if (d.action == Action::Refuse)
         return sd_bus_reply_method_errorf(m, d.error, "%s", d.why.c_str());
     if (d.action == Action::Windows) {

@@ -33,6 +33,16 @@ void SetBroadcastObserver(BroadcastObserver observer);
 // for tools that log what reaches their windows.
 void SetInboundObserver(std::function<void(std::string_view line)> observer);
 
+// Fixed-number messages that other processes may post, send or broadcast to
+// this process's windows, first..last (last 0: first alone), beside WM_CLOSE
+// and the registered messages, which always pass. Only messages whose
+// parameters are plain numbers belong here: pointer messages stay refused.
+// Anything else from outside is dropped at the bus and traced once per
+// sender and message.
+void AllowFromPeers(UINT first, UINT last = 0);
+// Back to WM_CLOSE and the registered messages alone (tests).
+void ResetPeerMessages();
+
 // A send to another process gives up after this long (0: the bus's 25 s),
 // for the calling thread only.
 void SetSendTimeout(DWORD milliseconds);

@@ -1,8 +1,12 @@
 #include "platform/bus/BusProtocol.h"
 
 #include "platform/Text.h"
+#include "platform/bus/Bus.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace platform::bus {
 
@@ -20,6 +24,27 @@ constexpr UINT kWmCopyData = 0x004A;
 constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 constexpr const char* kUnknownObject = "org.freedesktop.DBus.Error.UnknownObject";
 constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+
+constexpr UINT kWmClose = 0x0010;
+constexpr UINT kFirstRegistered = 0xC000;
+
+struct PeerRange {
+    UINT first;
+    UINT last;
+};
+
+// Read by the bus thread, written by the program at start-up.
+struct PeerMessages {
+    std::mutex mutex;
+    std::vector<PeerRange> ranges { { kWmClose, kWmClose } };
+};
+
+PeerMessages& Peers()
+{
+    static PeerMessages* peers = new PeerMessages; // used by the bus thread until exit
+    return *peers;
+}
 
 Decision Refused(const char* error, std::string why)
 {
@@ -123,6 +148,30 @@ bool CarriesPointer(UINT message)
     return message == kWmCreate || message == kWmSetText || message == kWmGetText || message == kWmCopyData;
 }
 
+bool AcceptedFromPeers(UINT message)
+{
+    if (CarriesPointer(message) || message >= kFirstRegistered)
+        return false;
+    auto& peers = Peers();
+    std::lock_guard lock(peers.mutex);
+    return std::any_of(peers.ranges.begin(), peers.ranges.end(),
+        [message](const PeerRange& r) { return message >= r.first && message <= r.last; });
+}
+
+void AllowFromPeers(UINT first, UINT last)
+{
+    auto& peers = Peers();
+    std::lock_guard lock(peers.mutex);
+    peers.ranges.push_back({ first, std::max(first, last) });
+}
+
+void ResetPeerMessages()
+{
+    auto& peers = Peers();
+    std::lock_guard lock(peers.mutex);
+    peers.ranges = { { kWmClose, kWmClose } };
+}
+
 bool IsUtf8(std::string_view text)
 {
     std::size_t i = 0;
@@ -174,8 +223,11 @@ Decision Decide(const InboundCall& call)
     if (member->action == Action::Post || member->action == Action::Send) {
         if (call.name.size() > kMaxMessageName || !IsUtf8(call.name))
             return Refused(kInvalidArgs, "bad message name");
-        if (call.name.empty() && CarriesPointer(call.message))
-            return Refused(kInvalidArgs, "message carries a pointer");
+        if (call.name.empty() && !AcceptedFromPeers(call.message)) {
+            Decision d = Refused(kAccessDenied, "message not accepted from other processes");
+            d.unlisted = true;
+            return d;
+        }
         if (!call.name.empty() && std::memchr(call.name.data(), 0, call.name.size()))
             return Refused(kInvalidArgs, "bad message name");
     }

@@ -58,6 +58,14 @@ std::uint32_t ForeignWindow(HWND hwnd);
 // to another process (WM_COPYDATA goes through CopyData, and only sent).
 bool CarriesPointer(UINT message);
 
+// What another process may post, send or broadcast to our windows by number.
+// Registered messages travel by name and always pass, and WM_COPYDATA comes
+// copied through CopyData. Of the fixed numbers only WM_CLOSE passes, plus
+// what the program allowed with AllowFromPeers: an allow-list, so a window's
+// internal messages (WM_DESTROY, WM_INITDIALOG, WM_TIMER, ...) never arrive
+// from outside, nor a number nobody thought of.
+bool AcceptedFromPeers(UINT message);
+
 // One inbound method call, as the bus thread reads it.
 struct InboundCall {
     std::string path;
@@ -83,11 +91,12 @@ struct Decision {
     bool titled { false };
     const char* error { nullptr }; // D-Bus error name when refused
     std::string why;
+    bool unlisted { false }; // refused because the message is not for peers
 };
 
 // Checks path, interface, member, signature and arguments; refuses a message
-// name over 255 bytes or not UTF-8, copy data over 64 KiB, a pointer message,
-// an unknown member or object.
+// name over 255 bytes or not UTF-8, copy data over 64 KiB, a number that is
+// not accepted from peers, an unknown member or object.
 Decision Decide(const InboundCall& call);
 
 bool IsUtf8(std::string_view text);

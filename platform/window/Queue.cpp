@@ -343,12 +343,42 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
+namespace {
+
+// The procedure of the running timer (hwnd, id) when it is `claimed`; null otherwise.
+TIMERPROC RegisteredTimerProc(HWND hwnd, UINT_PTR id, LPARAM claimed)
+{
+    auto& s = state();
+    std::shared_ptr<Queue> q = hwnd ? nullptr : CurrentQueue();
+    std::lock_guard lock(s.mutex);
+    if (hwnd) {
+        auto w = FindLocked(hwnd);
+        if (!w)
+            return nullptr;
+        q = w->queue;
+    }
+    for (const auto& t : q->timers) {
+        if (t.hwnd == hwnd && t.id == id && t.proc && reinterpret_cast<LPARAM>(t.proc) == claimed)
+            return t.proc;
+    }
+    return nullptr;
+}
+
+}
+
 LRESULT DispatchMessageW(const MSG* msg)
 {
     if (!msg)
         return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
-        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        // Anybody can post WM_TIMER: its lParam is called only when it is the
+        // procedure SetTimer gave this timer, never as it stands.
+        TIMERPROC proc = RegisteredTimerProc(msg->hwnd, msg->wParam, msg->lParam);
+        if (!proc) {
+            Trace("DispatchMessage : WM_TIMER %u for %p names no procedure of its timer; dropped\r\n",
+                static_cast<unsigned>(msg->wParam), static_cast<void*>(msg->hwnd));
+            return 0;
+        }
         proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }

@@ -48,7 +48,7 @@ struct Outcome {
     std::vector<std::u16string> boxes;
 };
 
-class FirmwareUpdateTest : public ::testing::TestWithParam<UpdateCase> {
+class FirmwareFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,28 +81,82 @@ protected:
     std::string image;
 };
 
+// The module on the link the bridge opens, answering from its own thread.
+class Module {
+public:
+    Module(const std::string& linkPath, const std::string& receivedPath, const std::vector<std::string>& faults)
+        : m_options(Options(receivedPath, faults))
+    {
+        EXPECT_TRUE(m_link.IsOpen() && m_link.CreateSymlink(linkPath));
+        m_simulator.Start();
+        m_thread = std::thread([this] { m_simulator.Run(nullptr, m_stop); });
+    }
+    ~Module() { Stop(); }
+    // Ends the module; what it received is then written out.
+    void Stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+        m_simulator.Stop();
+    }
+    velka::sim::Simulator& Simulator() { return m_simulator; }
+    std::string Logs() const { return m_log.str() + m_errorLog.str(); }
+
+private:
+    static velka::sim::SimulatorOptions Options(const std::string& receivedPath, const std::vector<std::string>& faults)
+    {
+        velka::sim::SimulatorOptions options;
+        options.announceMs = 300;
+        options.firmwarePath = receivedPath;
+        for (const std::string& text : faults) {
+            velka::sim::DownloadFault fault;
+            std::string error;
+            EXPECT_TRUE(velka::sim::ParseDownloadFault(text, fault, error)) << error;
+            options.downloadFaults.push_back(fault);
+        }
+        return options;
+    }
+
+    velka::sim::PtyLink m_link;
+    velka::sim::ModuleIdentity m_identity; // NW01-CAN-A, version 1.2
+    velka::sim::SimulatorOptions m_options;
+    std::ostringstream m_log, m_errorLog;
+    velka::sim::Simulator m_simulator { m_link, m_identity, m_options, m_log, m_errorLog };
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// Opens the system-control dialog from the firmware notice, as a touch does;
+// null when it did not open.
+HWND OpenFromTheNotice(RunningDialog& dialog, const DialogRecorder& recorder)
+{
+    dialog.ShowFull(0);
+    const RECT& button = g_rcFirmwareUpdateButton;
+    const LPARAM at = MAKELPARAM(button.left + 10, button.top + 10);
+    PostMessageW(dialog.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(dialog.m_hWnd, WM_LBUTTONUP, 0, at);
+    HWND sysctrl = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : recorder.Initialised())
+                if (h != dialog.m_hWnd)
+                    sysctrl = h;
+            return sysctrl != nullptr;
+        },
+        5s);
+    return sysctrl;
+}
+
+class FirmwareUpdateTest : public FirmwareFixture, public ::testing::WithParamInterface<UpdateCase> { };
+
 TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
 {
     const UpdateCase& c = GetParam();
     const bool success = c.last == kDone;
-    velka::sim::PtyLink link;
-    ASSERT_TRUE(link.IsOpen());
-    ASSERT_TRUE(link.CreateSymlink(dir.file("com4")));
-    velka::sim::ModuleIdentity identity; // NW01-CAN-A, version 1.2
-    velka::sim::SimulatorOptions options;
-    options.announceMs = 300;
-    options.firmwarePath = dir.file("received.bin");
-    for (const std::string& text : c.faults) {
-        velka::sim::DownloadFault fault;
-        std::string error;
-        ASSERT_TRUE(velka::sim::ParseDownloadFault(text, fault, error)) << error;
-        options.downloadFaults.push_back(fault);
-    }
-    std::ostringstream log, errorLog;
-    velka::sim::Simulator simulator(link, identity, options, log, errorLog);
-    simulator.Start();
-    std::atomic<bool> stop { false };
-    std::thread module([&] { simulator.Run(nullptr, stop); });
+    Module module(dir.file("com4"), dir.file("received.bin"), c.faults);
+    velka::sim::Simulator& simulator = module.Simulator();
 
     DialogRecorder recorder;
     RunningDialog dialog;
@@ -117,21 +171,8 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
         out.accepted = WaitUntil([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.2"; }, 15s);
         out.notice = WaitUntil([] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, 5s);
         out.firstId = dialog.GetBridgeId();
-        // The notice on the full screen, touched.
-        dialog.ShowFull(0);
-        const RECT& button = g_rcFirmwareUpdateButton;
-        const LPARAM at = MAKELPARAM(button.left + 10, button.top + 10);
-        PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(main, WM_LBUTTONUP, 0, at);
-        HWND sysctrl = nullptr;
-        out.opened = WaitUntil(
-            [&] {
-                for (HWND h : recorder.Initialised())
-                    if (h != main)
-                        sysctrl = h;
-                return sysctrl != nullptr;
-            },
-            5s);
+        const HWND sysctrl = OpenFromTheNotice(dialog, recorder);
+        out.opened = sysctrl != nullptr;
         if (out.opened) {
             ClickDlgItem(sysctrl, IDC_FW_START_UPDATE);
             out.started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 5s);
@@ -168,14 +209,12 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
     });
     dialog.DoModal();
     driver.join();
-    stop = true;
-    module.join();
-    simulator.Stop();
+    module.Stop();
     g_DrawMain.FreeResources();
     std::error_code ignored;
     std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
 
-    const std::string logs = log.str() + errorLog.str();
+    const std::string logs = module.Logs();
     ASSERT_TRUE(out.accepted) << logs;
     EXPECT_TRUE(out.notice);
     ASSERT_TRUE(out.opened);
@@ -207,5 +246,49 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FirmwareUpdateTest,
         // Back before the resend fails, so the bridge finds its port again.
         UpdateCase { "port_vanishing", { "data 3 vanish 500" }, u"F/W 업데이트에 실패 했습니다." }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stop request to the program (SIGTERM and WM_CLOSE from outside both
+// become WM_CLOSE to the main dialog) with the system-control dialog open:
+// idle, it closes at once; mid-download, the image goes out whole first.
+class StopRequestTest : public FirmwareFixture, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(StopRequestTest, EndsTheDialogThenTheProgram)
+{
+    const bool midDownload = GetParam();
+    Module module(dir.file("com4"), dir.file("received.bin"), {});
+    DialogRecorder recorder;
+    RunningDialog dialog;
+    bool opened = false, started = false;
+    std::thread driver([&] {
+        const bool ready = WaitUntil([&] { return dialog.ready.load(); }, 15s)
+            && WaitUntil([&] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, 15s);
+        const HWND sysctrl = ready ? OpenFromTheNotice(dialog, recorder) : nullptr;
+        opened = sysctrl != nullptr;
+        if (opened && midDownload) {
+            ClickDlgItem(sysctrl, IDC_FW_START_UPDATE);
+            started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 5s);
+        }
+        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    dialog.DoModal(); // returns only once both dialogs have ended
+    driver.join();
+    module.Stop();
+    g_DrawMain.FreeResources();
+    std::error_code ignored;
+    std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
+
+    ASSERT_TRUE(opened) << module.Logs();
+    if (midDownload) {
+        ASSERT_TRUE(started);
+        EXPECT_EQ(ReadFileBytes(dir.file("received.bin")), image) << module.Logs();
+        EXPECT_FALSE(std::filesystem::exists(ImagePath()));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(dir.file("received.bin")));
+        EXPECT_EQ(ReadFileBytes(ImagePath()), image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, StopRequestTest, ::testing::Values(false, true),
+    [](const auto& info) { return std::string(info.param ? "mid_download" : "idle"); });
 
 }

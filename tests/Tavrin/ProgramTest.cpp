@@ -2,10 +2,13 @@
 // WM_CLOSE and SIGTERM, and the single-instance hand-over, each on a private
 // message bus with folders of its own.
 #include "platform/Sync.h"
+#include "platform/bus/Bus.h"
+#include "platform/bus/BusProtocol.h"
 #include "platform/process/Process.h"
+#include "platform/window/Window.h"
+#include "tests/Tavrin/TavrinTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Signature.h"
-#include "tests/Tavrin/TavrinTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +18,8 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace velka::test;
 using namespace std::chrono_literals;
@@ -581,6 +586,100 @@ TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
     EXPECT_TRUE(WaitFor([&] { return illuminations() == 5; }, 5s)) << ReadFileBytes(dir.file("watch.out"));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(illuminations(), 5);
+}
+
+// Every fixed number 0 to 0x3FF and a few beyond, posted, sent and broadcast
+// by another process (this test) with hostile parameters, then registered
+// ones with values their handlers ignore: Tavrin stays up, its link keeps the
+// keep-alive, the shell still shows it and WM_CLOSE still ends it.
+TEST_F(TavrinMainJobTest, NothingFromOtherProcessesCrashesItOrTakesItApart)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    StartModule("wait 600000\n");
+    const std::string pid = StartTavrin();
+    ASSERT_TRUE(WaitFor([&] { return !ModuleVersion().empty(); }));
+    HWND velka = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (velka = FindWindowW(nullptr, u"VELKA")) != nullptr; }));
+
+    // An address inside the program: the start of its first mapping.
+    std::int64_t inside = 0;
+    {
+        std::istringstream maps(ReadFileBytes("/proc/" + pid + "/maps"));
+        std::string first;
+        std::getline(maps, first);
+        inside = static_cast<std::int64_t>(std::stoull(first.substr(0, first.find('-')), nullptr, 16)) + 0x100;
+    }
+    const std::int64_t values[] = { 0, -1, 0x4141414141414141, inside };
+    std::vector<UINT> numbers;
+    for (UINT m = 0; m <= 0x3FF; ++m) {
+        if (m != WM_CLOSE)
+            numbers.push_back(m);
+    }
+    for (UINT m : { 0x0400u, 0x0402u, 0x0406u, 0x3438u, 0x8000u, 0x8047u, 0xBFFFu, 0xC000u, 0xFFFFu })
+        numbers.push_back(m);
+    for (UINT m : numbers) {
+        for (std::int64_t v : values) {
+            PostMessageW(velka, m, static_cast<WPARAM>(v), v);
+            // A pointer message is refused here already: sending one would
+            // read this process's memory at the address.
+            DWORD_PTR answer = 0;
+            if (!platform::bus::CarriesPointer(m))
+                SendMessageTimeoutW(velka, m, static_cast<WPARAM>(v), v, SMTO_NORMAL, 2000, &answer);
+            PostMessageW(HWND_BROADCAST, m, static_cast<WPARAM>(v), v);
+        }
+    }
+
+    // Registered messages pass by name; these values mean nothing to them.
+    for (const char16_t* name : { u"WM_SH_VELKASHOW", u"WM_SH_VELKADISPLAY", u"WM_FW_DNLD_PROGRESS",
+             u"WM_FW_DNLD_MESSAGE", u"WM_VELKA_POPUP", u"SOMETHING_ELSE" }) {
+        const UINT id = RegisterWindowMessageW(name);
+        for (std::int64_t v : { std::int64_t { -1 }, std::int64_t { 0x4141414141414141 }, inside }) {
+            PostMessageW(velka, id, static_cast<WPARAM>(v), v);
+            PostMessageW(HWND_BROADCAST, id, static_cast<WPARAM>(v), v);
+        }
+    }
+
+    EXPECT_TRUE(Alive(pid));
+    EXPECT_EQ(TraceCount("message 0x0113 posted by process " + std::to_string(getpid()) + " refused"), 1)
+        << ReadFileBytes(dir.file("trace.log"));
+    // The keep-alive goes on (every 5 s).
+    const auto keepAlives = [&] { return Count("sim", "1009 ["); };
+    const int before = keepAlives();
+    EXPECT_TRUE(WaitFor([&] { return keepAlives() > before; }, 8s)) << ReadFileBytes(dir.file("sim.out"));
+    Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show");
+    EXPECT_TRUE(WaitFor([&] { return !Popups(pid).empty() && Popups(pid).back() == "1 -1"; }))
+        << ReadFileBytes(dir.file("watch.out"));
+    Run("velka-msg' send VELKA WM_CLOSE 0 0", "close");
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+// SIGTERM with the system-control dialog open ends the dialog, then Tavrin.
+TEST_F(TavrinMainJobTest, SigtermWithTheSystemControlDialogOpenEndsIt)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    WriteFileBytes(bin("NW01-CAN-A-V15.bin"), std::string(1024, '\x5A'));
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
+    StartModule("wait 300\ncan 006#E000000000000000\nwait 600000\n"); // the setup screen with the notice
+    const std::string pid = StartTavrin();
+    ASSERT_TRUE(WaitFor(
+        [&] { return Tool("velka-display' --pid " + pid + " list", "list").find("VELKA") != std::string::npos; }));
+    // The notice, touched: the dialog is a second visible window.
+    const auto windows = [&] {
+        std::istringstream lines(Tool("velka-display' --pid " + pid + " list", "list"));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            count += line.rfind("window ", 0) == 0;
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        Tool("velka-display' --pid " + pid + " touch 461 256", "touch");
+        return windows() == 2;
+    }));
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
 }
 
 }

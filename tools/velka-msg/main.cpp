@@ -3,7 +3,8 @@
 //   velka-msg watch                         one line per broadcast: "<pid> <name> <wParam> <lParam>"
 //   velka-msg post WM_VELKA_POPUP 1 -1      broadcast a registered message
 //   velka-msg send RuDu WM_CLOSE 0 0        send to the window titled RuDu, print the result
-//   velka-msg post-to RuDu 0x3439 0 0       post to it (MSG: a registered name, a number, WM_CLOSE)
+//   velka-msg post-to RuDu 0x3439 0 0       post to it (MSG: a registered name, a number, WM_CLOSE;
+//                                           never a pointer message such as 0x4A: use copydata)
 //   velka-msg copydata RuDu 1325 [TEXT]     WM_COPYDATA with dwData 1325 and TEXT's bytes
 //   velka-msg window RuDu [--ignore-close] [--pid-file F] [--hang-on MSG] [--echo MSG REPLY]
 //                                           a window that logs what it gets, ends on WM_CLOSE;
@@ -17,6 +18,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/bus/Bus.h"
+#include "platform/bus/BusProtocol.h"
 #include "platform/bus/WindowSeam.h"
 #include "platform/window/Window.h"
 
@@ -125,6 +127,13 @@ int SendTo(bool send, const char* title, const char* msg, const char* w, const c
     if (!hwnd)
         return 1;
     UINT id = MessageId(msg);
+    if (platform::bus::CarriesPointer(id)) {
+        // Its lParam would be read as an address in this process.
+        std::fprintf(stderr,
+            "velka-msg: 0x%04X carries a pointer; for WM_COPYDATA use: velka-msg copydata %s DWDATA [TEXT]\n", id,
+            title);
+        return 2;
+    }
     WPARAM wParam = std::strtoull(w, nullptr, 0);
     LPARAM lParam = std::strtoll(l, nullptr, 0);
     if (!send)
@@ -234,6 +243,9 @@ int Window(const char* title, int argc, char** argv)
         return 1;
     }
     SetTimer(hwnd, kCheckTimer, kCheckMilliseconds, nullptr);
+    // It stands for any peer and only logs numbers, so it takes the WM_USER
+    // and WM_APP ranges from outside too.
+    platform::bus::AllowFromPeers(WM_USER, 0xBFFF);
     platform::bus::SetInboundObserver([](std::string_view line) { Line(std::string(line)); });
     if (pidFile) {
         if (FILE* f = std::fopen(pidFile, "w")) {

@@ -1,8 +1,10 @@
 #include "platform/bus/BusProtocol.h"
+#include "platform/bus/Bus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,9 @@ TEST(BusProtocol, InboundCallsAreCheckedBeforeAnythingIsPosted)
     InboundCall fixed = post;
     fixed.name.clear();
     fixed.message = 0x3439;
+    AllowFromPeers(0x3439);
+    InboundCall unlisted = fixed;
+    unlisted.message = 0x3438;
     InboundCall copy = Call("/org/velka/Window", "CopyData", "xxay");
     copy.data.assign(kMaxCopyData, 'x');
     InboundCall bigCopy = copy;
@@ -60,7 +65,8 @@ TEST(BusProtocol, InboundCallsAreCheckedBeforeAnythingIsPosted)
         { "name not UTF-8", badUtf8, Action::Refuse },
         { "overlong UTF-8", overlong, Action::Refuse },
         { "pointer message by number", pointer, Action::Refuse },
-        { "fixed id", fixed, Action::Post },
+        { "fixed id the program allowed", fixed, Action::Post },
+        { "fixed id nobody allowed", unlisted, Action::Refuse },
         { "copy data of 64 KiB", copy, Action::CopyData },
         { "copy data over 64 KiB", bigCopy, Action::Refuse },
         { "window list", process, Action::Windows },
@@ -80,6 +86,46 @@ TEST(BusProtocol, InboundCallsAreCheckedBeforeAnythingIsPosted)
     }
     EXPECT_EQ(Decide(Call("/org/velka/Window/131072", "Id", "")).window, 131072u);
     EXPECT_TRUE(Decide(Call("/org/velka/Window", "Id", "")).titled);
+    ResetPeerMessages();
+}
+
+// Every fixed number a peer could post or send: only WM_CLOSE and what the
+// program allowed pass; registered messages pass by name whatever their id.
+TEST(BusProtocol, PeersReachOnlyTheAllowListByNumber)
+{
+    ResetPeerMessages();
+    constexpr UINT kActivate = 0x0400 + 12345;
+    AllowFromPeers(kActivate);
+    AllowFromPeers(0x004A); // a pointer message is never let in
+    InboundCall call;
+    call.path = "/org/velka/Window/131072";
+    call.interface = "org.velka.Window";
+    call.signature = "suxx";
+    call.wParam = call.lParam = 0x4141414141414141;
+    std::vector<UINT> numbers;
+    for (UINT m = 0; m <= 0x3FF; ++m)
+        numbers.push_back(m);
+    for (UINT m : { 0x0400u, 0x0401u, kActivate - 1, kActivate, kActivate + 1, 0x8000u, 0x8047u, 0xBFFFu, 0xC000u,
+             0xC123u, 0xFFFFu, 0x10000u, 0xFFFFFFFFu })
+        numbers.push_back(m);
+    for (const char* member : { "Post", "Send" }) {
+        call.member = member;
+        for (UINT m : numbers) {
+            call.message = m;
+            const bool expected = m == 0x0010 || m == kActivate;
+            const Decision d = Decide(call);
+            EXPECT_EQ(d.action != Action::Refuse, expected) << member << " 0x" << std::hex << m;
+            EXPECT_EQ(d.unlisted, !expected) << member << " 0x" << std::hex << m;
+            EXPECT_EQ(AcceptedFromPeers(m), expected) << std::hex << m;
+        }
+        call.message = 0x0113;
+        call.name = "WM_SH_VELKASHOW";
+        EXPECT_NE(Decide(call).action, Action::Refuse) << member;
+        call.name.clear();
+    }
+    ResetPeerMessages();
+    EXPECT_FALSE(AcceptedFromPeers(kActivate));
+    EXPECT_TRUE(AcceptedFromPeers(0x0010));
 }
 
 TEST(BusProtocol, NamesAndHandles)

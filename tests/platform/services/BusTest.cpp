@@ -60,7 +60,13 @@ struct LocalWindow {
 
 class BusTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_bus.ok()) << "dbus-daemon did not start"; }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_bus.ok()) << "dbus-daemon did not start";
+        // Our windows take WM_USER and WM_APP numbers from the peers, as
+        // velka-msg's window does.
+        platform::bus::AllowFromPeers(WM_USER, 0xBFFF);
+    }
     std::unique_ptr<Program> StartWindow(const std::string& title, std::vector<std::string> extra = {})
     {
         std::vector<std::string> args { kMsg, "window", title };
@@ -298,6 +304,22 @@ TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
         std::int64_t(7), std::int64_t(8));
     sd_bus_flush_close_unref(raw);
     ASSERT_TRUE(peer->WaitOut("FINE 7 8"));
+    // A window's own messages never come from outside, whatever the way: the
+    // peer would end on WM_DESTROY and call a WM_TIMER's lParam.
+    constexpr std::int64_t kHostile = 0x4141414141414141;
+    for (UINT internal : { 0x0002u, 0x0082u, 0x0110u, 0x0113u, 0x004Eu, 0x002Bu }) {
+        EXPECT_LT(RawCall(name, path, "Post", "suxx", "", internal, std::int64_t(1), kHostile), 0);
+        EXPECT_LT(RawCall(name, path, "Send", "suxx", "", internal, std::int64_t(1), kHostile), 0);
+    }
+    ASSERT_GE(sd_bus_open_user(&raw), 0);
+    for (UINT internal : { 0x0002u, 0x0082u, 0x0110u, 0x0113u, 0x0010u })
+        sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "", internal,
+            std::int64_t(1), kHostile);
+    sd_bus_emit_signal(raw, "/org/velka/Messages", "org.velka.Messages", "Broadcast", "suxx", "FINE", 0u,
+        std::int64_t(9), std::int64_t(10));
+    sd_bus_flush_close_unref(raw);
+    ASSERT_TRUE(peer->WaitOut("FINE 9 10"));
+    EXPECT_EQ(peer->out().find("close"), std::string::npos) << "WM_CLOSE is sent to a window, not broadcast";
     // A good one still works afterwards.
     EXPECT_GE(RawCall(name, path, "Post", "suxx", "GOOD", 0u, std::int64_t(3), std::int64_t(4)), 0);
     ASSERT_TRUE(peer->WaitOut("GOOD 3 4"));
@@ -305,7 +327,7 @@ TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
     int messages = 0;
     for (auto at = log.find("message "); at != std::string::npos; at = log.find("message ", at + 1))
         ++messages;
-    EXPECT_EQ(messages, 2) << "only FINE and GOOD:\n" << log;
+    EXPECT_EQ(messages, 3) << "only FINE twice and GOOD:\n" << log;
     EXPECT_EQ(log.find("copydata"), std::string::npos) << log;
 }
 

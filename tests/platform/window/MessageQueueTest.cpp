@@ -1,6 +1,6 @@
 // Queues, sent and posted messages, timers and update regions.
-#include "tests/support/TestSupport.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <climits>
@@ -238,6 +238,45 @@ TEST_F(MessageQueueTest, ManualClockTimersFireOncePerExpiry)
     recorder.Clear();
     PumpUntilIdle();
     EXPECT_TRUE(recorder.MessagesOf(hwnd).empty());
+    DestroyWindow(hwnd);
+}
+
+int g_procCalls = 0;
+void CountingTimerProc(HWND, UINT, UINT_PTR, DWORD) { ++g_procCalls; }
+
+// Anybody may post WM_TIMER: only the procedure SetTimer gave that timer is
+// called, never an lParam as it stands.
+TEST_F(MessageQueueTest, TimerMessagesCallOnlyTheProcedureOfTheirTimer)
+{
+    HWND hwnd = MakePlainWindow(u"timer proc", kRect, false);
+    ASSERT_EQ(SetTimer(hwnd, 3, 100, CountingTimerProc), 3u);
+    const auto proc = reinterpret_cast<LPARAM>(&CountingTimerProc);
+    struct Forged {
+        const char* what;
+        UINT_PTR id;
+        LPARAM lParam;
+    };
+    const Forged forged[] = {
+        { "an address", 3, 0x4141414141414141 },
+        { "the procedure for another id", 4, proc },
+        { "the procedure after a near miss", 3, proc + 1 },
+    };
+    g_procCalls = 0;
+    for (const Forged& f : forged) {
+        PostMessageW(hwnd, WM_TIMER, f.id, f.lParam);
+        PumpUntilIdle();
+        EXPECT_EQ(g_procCalls, 0) << f.what;
+    }
+    PostMessageW(hwnd, WM_TIMER, 3, proc); // what the timer itself would bring
+    PumpUntilIdle();
+    EXPECT_EQ(g_procCalls, 1);
+    test::AdvanceClock(100);
+    PumpUntilIdle();
+    EXPECT_EQ(g_procCalls, 2);
+    EXPECT_TRUE(KillTimer(hwnd, 3));
+    PostMessageW(hwnd, WM_TIMER, 3, proc); // killed: no procedure any more
+    PumpUntilIdle();
+    EXPECT_EQ(g_procCalls, 2);
     DestroyWindow(hwnd);
 }
 
