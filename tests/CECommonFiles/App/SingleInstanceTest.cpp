@@ -5,7 +5,9 @@
 #include "platform/Sync.h"
 #include "tests/tavrin/TavrinTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace velka::test;
 
