@@ -189,11 +189,20 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
     EXPECT_TRUE(std::filesystem::exists(live));
     EXPECT_TRUE(std::filesystem::exists(sockets / ("display-" + pid + ".sock")));
 
+    // A copy under another name is kept out too: the lock is named after the
+    // mutex, not the program.
     std::filesystem::create_directories(dir.path() / "xdg2");
-    Start("XDG_RUNTIME_DIR='" + dir.file("xdg2") + "' ./Tavrin", "second");
-    EXPECT_EQ(Status("second"), 0);
-    EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n");
-    EXPECT_TRUE(std::filesystem::exists(AppKey() / "NAME.sz"));
+    std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    for (const std::string program : { "Tavrin", "Renamed" }) {
+        Start("XDG_RUNTIME_DIR='" + dir.file("xdg2") + "' ./" + program, program);
+        const int status = Status(program);
+        EXPECT_EQ(status, 0) << program;
+        if (status != 0) // it ran as a first instance: end it with the rest
+            m_started.push_back(Trimmed(ReadFileBytes(bin(program + ".proc"))));
+        EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n") << program;
+        EXPECT_FALSE(std::filesystem::exists(bin("Renamed.proc"))) << program;
+        EXPECT_TRUE(std::filesystem::exists(AppKey() / "NAME.sz")) << program;
+    }
     // Woken: the first shows its full screen.
     int attempt = 0;
     EXPECT_TRUE(WaitFor([&] {
