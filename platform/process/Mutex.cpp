@@ -89,7 +89,11 @@ HANDLE CreateLockFile(LPCWSTR path)
         return nullptr;
     }
     const std::string native = NativePath(path);
-    const int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A read-only folder may still hold the file from an earlier run; a lock
+    // needs no write access.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
         SetLastError(error_from_errno(errno));
         return nullptr;
