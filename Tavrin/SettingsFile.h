@@ -7,6 +7,7 @@
 //   0\r\n   fourth value, 0 or 1
 #pragma once
 
+#include "CECommonFiles/Util/DecimalValue.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -43,7 +44,3 @@ private:
     int m_nValue4 { 0 };
     std::u16string m_path;
 };
-
-// The runtime's decimal conversion: leading blanks, a sign, digits; no digits
-// give 0; numbers beyond an int saturate.
-int DecimalValue(const char* text);

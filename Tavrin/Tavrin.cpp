@@ -4,18 +4,16 @@
 // in reverse, which is the order this program relies on.
 #include "Tavrin/TavrinGlobals.h"
 
+#include "CECommonFiles/App/SingleInstance.h"
 #include "Tavrin/ModulePath.h"
-#include "Tavrin/SettingsFile.h"
 #include "Tavrin/TavrinDlg.h"
-#include "platform/File.h"
-#include "platform/Sync.h"
-#include "platform/Trace.h"
-#include "platform/process/Process.h"
+#include "platform/process_info/ProcessInfo.h"
 
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,25 +49,6 @@ UINT Register(const char16_t* name) { return RegisterWindowMessageW(name); }
 
 }
 
-CNamedMutex::CNamedMutex(const char16_t* name)
-{
-    m_hMutex = CreateMutexW(nullptr, FALSE, name);
-    m_nCreateError = GetLastError();
-}
-
-CNamedMutex::~CNamedMutex()
-{
-    if (m_hMutex) {
-        CloseHandle(m_hMutex);
-        m_hMutex = nullptr;
-    }
-}
-
-BOOL CNamedMutex::AlreadyExists() const
-{
-    return m_nCreateError == static_cast<DWORD>(ERROR_ALREADY_EXISTS) ? TRUE : FALSE;
-}
-
 // 1
 CNamedMutex g_InstanceMutex(kInstanceMutexName);
 CLifetimeMark g_markInstanceMutex("g_InstanceMutex");
@@ -90,19 +69,7 @@ K7CallbackTable g_K7CallbackTable {};
 // 7
 CStringDataStore g_StringDataStore;
 CLifetimeMark g_markStringDataStore("g_StringDataStore");
-// 8
-UINT WM_SH_VELKASHOW = Register(u"WM_SH_VELKASHOW");
-UINT WM_SH_VELKADISPLAY = Register(u"WM_SH_VELKADISPLAY");
-UINT WM_VELKA_POPUP = Register(u"WM_VELKA_POPUP");
-UINT WM_VELKA_LCDONOFF = Register(u"WM_VELKA_LCDONOFF");
-UINT WM_VELKA_SPKONOFF = Register(u"WM_VELKA_SPKONOFF");
-UINT WM_VELKA_ILLUMINATION = Register(u"WM_VELKA_ILLUMINATION");
-UINT VELKA_HR_VOLUP = Register(u"VELKA_HR_VOLUP");
-UINT VELKA_HR_VOLDOWN = Register(u"VELKA_HR_VOLDOWN");
-UINT VELKA_HR_SEEKUP = Register(u"VELKA_HR_SEEKUP");
-UINT VELKA_HR_SEEKDOWN = Register(u"VELKA_HR_SEEKDOWN");
-UINT VELKA_HR_NRW_ADOAUXKEY = Register(u"VELKA_HR_NRW_ADOAUXKEY");
-UINT WM_VELKA_AUXONOFF = Register(u"WM_VELKA_AUXONOFF");
+// 8: the registered messages of CECommonFiles/Ipc, shared with VelkaGUI.
 // 9
 std::deque<CK7422StringData> g_K7422StringHistory;
 CLifetimeMark g_mark422History("g_K7422StringHistory");
@@ -141,38 +108,12 @@ std::vector<std::string> GlobalConstructionOrder()
     return names;
 }
 
-BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (static_cast<LPARAM>(owner) != processId)
-        return TRUE;
-    ShowWindow(hwnd, SW_SHOW);
-    BringWindowToTop(hwnd);
-    PostMessageW(hwnd, WM_INSTANCE_ACTIVATE, 0, 0);
-    return FALSE;
-}
-
 BOOL CheckSingleInstance()
 {
-    const std::u16string path = ProgramFilePath(u".proc");
-    if (!g_InstanceMutex.AlreadyExists()) {
-        // A file that cannot be written only costs a later second instance its wake-up.
-        if (std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"wb")) {
-            std::fprintf(file, "%d\r\n", static_cast<int>(GetCurrentProcessId()));
-            std::fclose(file);
-        }
-        return TRUE;
-    }
-    LPARAM processId = -1;
-    if (std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"rb")) {
-        char line[64] {};
-        if (std::fgets(line, sizeof line, file))
-            processId = DecimalValue(line);
-        std::fclose(file);
-        EnumWindows(ActivateInstanceWindow, processId);
-    }
-    return FALSE;
+    std::u16string directory;
+    const bool known = GetModuleDirectory(&directory) != FALSE;
+    return CheckSingleInstance(
+        g_InstanceMutex, known ? std::optional(directory) : std::nullopt, platform::GetApplicationName());
 }
 
 BOOL CTavrinApp::InitInstance()

@@ -1,9 +1,10 @@
-// The main dialog's messages to and from the unit's other programs:
-// broadcasts, the navigation notice, the shell's show and allow requests,
-// the head unit's keys, and a second instance's activation request.
+// The main dialog's messages from the unit's other programs: the shell's
+// show and allow requests, the head unit's keys (which become broadcasts),
+// and a second instance's activation request.
 #include "Tavrin/TavrinDlg.h"
+#include "CECommonFiles/App/ManagerProcess.h"
 #include "Tavrin/DisplayData.h"
-#include "Tavrin/ManagerProcess.h"
+#include "Tavrin/ModulePath.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/Sync.h"
 #include "platform/Trace.h"
@@ -17,6 +18,9 @@ void NoteDisplayCall(const char* name, int value)
 }
 
 namespace {
+
+// The manager file's first line is read into 32 characters.
+constexpr std::size_t kManagerLineMax = 31;
 
 enum class KeyAction {
     None,
@@ -93,70 +97,6 @@ KeyAction KeyRecordAction(int type, int mode, int code, int kind, int value)
     }
 }
 
-}
-
-// Broadcasts -----------------------------------------------------------------
-
-void CTavrinDlg::Post(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // Nobody is waited for; a failed post is traced by the window system.
-    PostMessageW(HWND_BROADCAST, message, wParam, lParam);
-}
-
-void CTavrinDlg::BroadcastPopup(WPARAM wParam, LPARAM lParam) { Post(WM_VELKA_POPUP, wParam, lParam); }
-void CTavrinDlg::BroadcastLcdOnOff(int state)
-{
-    NoteDisplayCall("BroadcastLcdOnOff", state);
-    Post(WM_VELKA_LCDONOFF, state == 1 ? 1 : 0, 0);
-}
-void CTavrinDlg::BroadcastSpeakerOn()
-{
-    NoteDisplayCall("BroadcastSpeakerOn");
-    Trace("SPK On ------\r\n");
-    Post(WM_VELKA_SPKONOFF, 1, 0);
-}
-void CTavrinDlg::BroadcastSpeakerOff()
-{
-    NoteDisplayCall("BroadcastSpeakerOff");
-    Trace("SPK Off ------\r\n");
-    Post(WM_VELKA_SPKONOFF, 0, 0);
-}
-void CTavrinDlg::BroadcastIllumination(int state)
-{
-    NoteDisplayCall("BroadcastIllumination", state);
-    Post(WM_VELKA_ILLUMINATION, state == 1 ? 255 : 0, state);
-}
-void CTavrinDlg::BroadcastAuxOnOff(int state)
-{
-    NoteDisplayCall("BroadcastAuxOnOff", state);
-    Post(WM_VELKA_AUXONOFF, static_cast<WPARAM>(state), 0);
-}
-void CTavrinDlg::BroadcastVolumeUp() { Post(VELKA_HR_VOLUP, 0, 0); }
-void CTavrinDlg::BroadcastVolumeDown() { Post(VELKA_HR_VOLDOWN, 0, 0); }
-void CTavrinDlg::BroadcastSeekUp() { Post(VELKA_HR_SEEKUP, 0, 0); }
-void CTavrinDlg::BroadcastSeekDown() { Post(VELKA_HR_SEEKDOWN, 0, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey1() { Post(VELKA_HR_NRW_ADOAUXKEY, 1, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey2() { Post(VELKA_HR_NRW_ADOAUXKEY, 2, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey3() { Post(VELKA_HR_NRW_ADOAUXKEY, 3, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey4() { Post(VELKA_HR_NRW_ADOAUXKEY, 4, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey12() { Post(VELKA_HR_NRW_ADOAUXKEY, 12, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey14() { Post(VELKA_HR_NRW_ADOAUXKEY, 14, 0); }
-void CTavrinDlg::BroadcastAdoAuxKey13() { Post(VELKA_HR_NRW_ADOAUXKEY, 13, 0); }
-
-// Sent after the state change, outside the display lock: the navigation
-// program may take its time.
-void CTavrinDlg::SendDisplayChanged(int count)
-{
-    for (int i = 0; i < count; ++i) {
-        HWND navi = FindWindowW(nullptr, kNaviWindowTitle);
-        if (!navi)
-            return;
-        COPYDATASTRUCT notice;
-        notice.dwData = NAVI_COPYDATA_DISPLAY_CHANGED;
-        notice.cbData = 0;
-        notice.lpData = nullptr;
-        SendMessageW(navi, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&notice));
-    }
 }
 
 // Shell messages -------------------------------------------------------------
@@ -276,7 +216,7 @@ void CTavrinDlg::OnKeyRecord(const KeyRecordInfo* record)
     SendDisplayChanged(notices);
 }
 
-void CTavrinDlg::HideThenKey(bool pauseAlways, void (CTavrinDlg::*broadcast)())
+void CTavrinDlg::HideThenKey(bool pauseAlways, void (CVelkaBroadcaster::*broadcast)() const)
 {
     int notices = 0;
     {
@@ -299,7 +239,7 @@ void CTavrinDlg::OnKeyEvent(int type, int flag)
         return;
     switch (type) {
     case 1:
-        HideThenKey(false, &CTavrinDlg::BroadcastAdoAuxKey1);
+        HideThenKey(false, &CVelkaBroadcaster::BroadcastAdoAuxKey1);
         break;
     case 2: {
         std::lock_guard lock(m_displayLock);
@@ -308,7 +248,7 @@ void CTavrinDlg::OnKeyEvent(int type, int flag)
         break;
     }
     case 3:
-        HideThenKey(false, &CTavrinDlg::BroadcastAdoAuxKey2);
+        HideThenKey(false, &CVelkaBroadcaster::BroadcastAdoAuxKey2);
         break;
     case 4: {
         std::unique_lock lock(m_displayLock);
@@ -318,7 +258,7 @@ void CTavrinDlg::OnKeyEvent(int type, int flag)
         break;
     }
     case 5:
-        HideThenKey(true, &CTavrinDlg::BroadcastAdoAuxKey13);
+        HideThenKey(true, &CVelkaBroadcaster::BroadcastAdoAuxKey13);
         break;
     default:
         break;
@@ -329,7 +269,10 @@ void CTavrinDlg::OnKeyEvent(int type, int flag)
 
 LRESULT CTavrinDlg::OnActivateRequest(WPARAM, LPARAM)
 {
-    ShutdownManagerProcess();
+    std::u16string directory;
+    if (!GetModuleDirectory(&directory))
+        directory.clear();
+    ShutdownManagerProcess(directory + kManagerProcessFile, kManagerLineMax);
     ShowFull(1);
     UpdateAutoHideForMode(g_DisplayData.GetAudioMode());
     return 0;

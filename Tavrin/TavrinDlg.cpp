@@ -1,12 +1,12 @@
 #include "Tavrin/TavrinDlg.h"
 
+#include "CECommonFiles/App/Registry.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Util/Trim.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/SysCtrlDlgV2.h"
 #include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/TavrinRegistry.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Sync.h"
@@ -112,6 +112,7 @@ void RegisterTavrinDialogTemplate()
 
 CTavrinDlg::CTavrinDlg(CWnd* pParent)
     : CDialog(IDD_TAVRIN_DIALOG, pParent)
+    , CVelkaBroadcaster(&NoteDisplayCall)
     // The icon resource is a stand-in: the display has no title bar to show it.
     , m_hIcon(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IDR_MAINFRAME)))
 {
@@ -190,29 +191,13 @@ void CTavrinDlg::StartAnimationTimer()
         m_nAnimationTimer = SetTimer(TIMER_ANIMATION, kAnimationPeriod);
 }
 
-BOOL CTavrinDlg::WriteAppName(const std::u16string& text)
-{
-    if (m_nAppNameWritten == 1)
-        return TRUE;
-    m_nAppNameWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryAppKey, u"NAME", text);
-    return m_nAppNameWritten;
-}
+BOOL CTavrinDlg::WriteAppName(const std::u16string& text) { return m_RegistryValues.WriteAppName(text); }
 
-BOOL CTavrinDlg::WriteAppVersion(const std::u16string& text)
-{
-    if (m_nAppVersionWritten == 1)
-        return TRUE;
-    m_nAppVersionWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryAppKey, u"VER", text);
-    return m_nAppVersionWritten;
-}
+BOOL CTavrinDlg::WriteAppVersion(const std::u16string& text) { return m_RegistryValues.WriteAppVersion(text); }
 
 BOOL CTavrinDlg::WriteModuleVersion(const std::u16string& text, BOOL prefix)
 {
-    if (m_nModuleVersionWritten == 1)
-        return TRUE;
-    const std::u16string value = prefix ? u"V " + text : text;
-    m_nModuleVersionWritten = WriteRegistryString(HKEY_LOCAL_MACHINE, kRegistryModuleKey, u"VER", value);
-    return m_nModuleVersionWritten;
+    return m_RegistryValues.WriteModuleVersion(text, prefix);
 }
 
 void CTavrinDlg::StopTimer(UINT_PTR* timerId, UINT id)

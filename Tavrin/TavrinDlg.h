@@ -4,6 +4,9 @@
 // program's main loop.
 #pragma once
 
+#include "CECommonFiles/App/RegistryValues.h"
+#include "CECommonFiles/App/SingleInstance.h"
+#include "CECommonFiles/Ipc/VelkaBroadcaster.h"
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
 #include "Tavrin/ImageRenderThread.h"
 #include "Tavrin/SettingsFile.h"
@@ -18,7 +21,6 @@ struct KeyRecordInfo;
 
 inline constexpr UINT IDD_TAVRIN_DIALOG = 102;
 inline constexpr UINT IDR_MAINFRAME = 128;
-inline constexpr UINT WM_INSTANCE_ACTIVATE = WM_USER + 12345;
 
 enum TavrinTimer : UINT {
     TIMER_AUTO_HIDE = 1000,
@@ -29,9 +31,6 @@ enum TavrinTimer : UINT {
 inline constexpr UINT kClockPeriod = 20000;
 inline constexpr UINT kAnimationPeriod = 500;
 inline constexpr UINT kLongPressPeriod = 3000;
-// The display-change notice to the navigation program's window.
-inline constexpr const char16_t* kNaviWindowTitle = u"RuDu";
-inline constexpr ULONG_PTR NAVI_COPYDATA_DISPLAY_CHANGED = 1325;
 // The key handlers' pause after hiding, before the key goes out.
 inline constexpr DWORD kKeyHidePause = 500;
 
@@ -55,7 +54,8 @@ class CSysCtrlDlgV2;
 // the dialog as its context.
 void FillCallbackTable(CTavrinDlg* dialog);
 
-class CTavrinDlg : public CDialog {
+// The broadcasts and the navigation notice are the base's (CECommonFiles/Ipc).
+class CTavrinDlg : public CDialog, public CVelkaBroadcaster {
 public:
     explicit CTavrinDlg(CWnd* pParent = nullptr);
     ~CTavrinDlg() override;
@@ -91,25 +91,6 @@ public:
     void OnTouchAudioBar(POINT point);
     void OpenSystemControl();
     void InvalidateFirmwareButton();
-
-    // Broadcasts to every top-level window; posted, never waited for.
-    void BroadcastPopup(WPARAM wParam, LPARAM lParam);
-    void BroadcastLcdOnOff(int state);
-    void BroadcastSpeakerOn();
-    void BroadcastSpeakerOff();
-    void BroadcastIllumination(int state);
-    void BroadcastAuxOnOff(int state);
-    void BroadcastVolumeUp();
-    void BroadcastVolumeDown();
-    void BroadcastSeekUp();
-    void BroadcastSeekDown();
-    void BroadcastAdoAuxKey1();
-    void BroadcastAdoAuxKey2();
-    void BroadcastAdoAuxKey3();
-    void BroadcastAdoAuxKey4();
-    void BroadcastAdoAuxKey12();
-    void BroadcastAdoAuxKey14();
-    void BroadcastAdoAuxKey13();
 
     // Shell messages (UI thread) and the bridge's key records and events
     // (bridge thread; a key event's pause runs on the caller, holding no lock).
@@ -227,12 +208,10 @@ private:
     // Key records' two recurring actions; each returns the notices owed.
     int BringUpLocked(int mode);
     int ToggleLocked();
-    void SendDisplayChanged(int count = 1);
     // Both bars take the same touches; a move keeps `bar`.
     void OnTouchBar(POINT point, int bar);
     // Hides when shown, pauses, then broadcasts the key (key events 1, 3, 5).
-    void HideThenKey(bool pauseAlways, void (CTavrinDlg::*broadcast)());
-    void Post(UINT message, WPARAM wParam, LPARAM lParam);
+    void HideThenKey(bool pauseAlways, void (CVelkaBroadcaster::*broadcast)() const);
 
     // Guards the display type, the flags, the auto-hide and long-press timer
     // ids, the auto-hide setting, the bar flag and the settings member. Never
@@ -276,8 +255,6 @@ private:
     // Armed by the bridge's thread, re-armed and stopped by the UI thread.
     std::atomic<UINT_PTR> m_nAnimationTimer { 0 };
     CImageRenderThread m_ImageRenderThread;
-    std::atomic<int> m_nAppNameWritten { 0 };
-    std::atomic<int> m_nAppVersionWritten { 0 };
-    std::atomic<int> m_nModuleVersionWritten { 0 };
+    CRegistryValues m_RegistryValues;
     void* m_hIcon { nullptr };
 };

@@ -1,7 +1,7 @@
 // The program's globals, built in one file (Tavrin.cpp) in this order and
 // destroyed in the reverse order of those that have a destructor:
 //
-//    1 g_InstanceMutex          8 registered window messages
+//    1 g_InstanceMutex          8 registered window messages (CECommonFiles/Ipc)
 //    2 theApp                   9 g_K7422StringHistory, g_K7CANStringHistory
 //    3 g_DisplayData           10 dialog rectangles (constants, Layout.h)
 //    4 g_DrawMain              11 WM_FW_DNLD_PROGRESS, WM_FW_DNLD_MESSAGE
@@ -10,6 +10,8 @@
 //    7 g_StringDataStore
 #pragma once
 
+#include "CECommonFiles/App/NamedMutex.h"
+#include "CECommonFiles/Ipc/RegisteredMessages.h"
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "Tavrin/BridgeDll.h"
 #include "Tavrin/DisplayData.h"
@@ -22,32 +24,15 @@
 
 inline constexpr const char16_t* kInstanceMutexName = u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}";
 
-// A named mutex held for the process's life, as the single-instance marker.
-class CNamedMutex {
-public:
-    explicit CNamedMutex(const char16_t* name);
-    virtual ~CNamedMutex();
-    CNamedMutex(const CNamedMutex&) = delete;
-    CNamedMutex& operator=(const CNamedMutex&) = delete;
-
-    // TRUE when another process made the mutex first.
-    BOOL AlreadyExists() const;
-
-private:
-    DWORD m_nCreateError { 0 };
-    HANDLE m_hMutex { nullptr };
-};
-
 class CTavrinApp : public CWinApp {
 public:
     CTavrinApp() = default;
     BOOL InitInstance() override;
 };
 
-// TRUE for the first instance (its process id written), FALSE for a second
-// one (after it has woken the first).
+// TRUE for the first instance (its process id written beside the
+// executable), FALSE for a second one (after it has woken the first).
 BOOL CheckSingleInstance();
-BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId);
 
 extern CNamedMutex g_InstanceMutex;
 extern CTavrinApp theApp;
@@ -57,18 +42,6 @@ extern CKAZNOK7DLL g_BridgeDll;
 extern K7CallbackTable g_K7CallbackTable;
 extern CStringDataStore g_StringDataStore;
 
-extern UINT WM_SH_VELKASHOW;
-extern UINT WM_SH_VELKADISPLAY;
-extern UINT WM_VELKA_POPUP;
-extern UINT WM_VELKA_LCDONOFF;
-extern UINT WM_VELKA_SPKONOFF;
-extern UINT WM_VELKA_ILLUMINATION;
-extern UINT VELKA_HR_VOLUP;
-extern UINT VELKA_HR_VOLDOWN;
-extern UINT VELKA_HR_SEEKUP;
-extern UINT VELKA_HR_SEEKDOWN;
-extern UINT VELKA_HR_NRW_ADOAUXKEY;
-extern UINT WM_VELKA_AUXONOFF;
 extern UINT WM_FW_DNLD_PROGRESS;
 extern UINT WM_FW_DNLD_MESSAGE;
 

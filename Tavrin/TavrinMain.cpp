@@ -2,7 +2,7 @@
 #include "platform/afx/CWinApp.h"
 
 #ifdef VELKA_HAS_BUS
-#include "Tavrin/ManagerProcess.h"
+#include "CECommonFiles/App/ManagerProcess.h"
 #include "platform/bus/Bus.h"
 #endif
 

@@ -1,5 +1,6 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
 
+#include "CECommonFiles/App/FileLength.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Trace.h"
@@ -30,18 +31,6 @@ std::vector<BYTE> RequestHeader(int type)
     return out;
 }
 
-// Length of an open file, the position left as it was; -1 on failure.
-long long GetFileLength(std::FILE* file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    const long length = std::ftell(file);
-    if (std::fseek(file, here, SEEK_SET) != 0)
-        return -1;
-    return length;
-}
-
 // CRC-16/KERMIT of the rest of the file; false when a read fails.
 bool CalcFileCrc16(std::FILE* file, WORD& crc)
 {
@@ -53,13 +42,6 @@ bool CalcFileCrc16(std::FILE* file, WORD& crc)
     return std::ferror(file) == 0;
 }
 
-}
-
-WORD FWCrc16Kermit(WORD crc, const BYTE* data, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        crc = CAsyncCore::FcsUpdate(crc, data[i]);
-    return crc;
 }
 
 std::vector<BYTE> FWBuildFileInfoRequest(DWORD size, WORD crc, WORD blockSize)

@@ -12,6 +12,7 @@
 // thread; one lock covers the reply, the packet count and the last request.
 #pragma once
 
+#include "CECommonFiles/App/Crc16Kermit.h"
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
 
 #include <cstdio>
@@ -28,10 +29,6 @@ enum : int { FW_TYPE_FILE_INFO = 0, FW_TYPE_DATA = 1, FW_TYPE_END = 2 };
 // The block buffers hold this much.
 inline constexpr int kFWMaxBlockSize = 256;
 inline constexpr int kFWDataHeaderSize = 7;
-
-// CRC-16/KERMIT (reflected 0x8408, initial 0, no final XOR) on the link's FCS
-// table; "123456789" gives 0x2189.
-WORD FWCrc16Kermit(WORD crc, const BYTE* data, std::size_t count);
 
 std::vector<BYTE> FWBuildFileInfoRequest(DWORD size, WORD crc, WORD blockSize);
 std::vector<BYTE> FWBuildDataRequest(WORD packetNumber, const BYTE* block, int blockSize);

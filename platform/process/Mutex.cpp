@@ -1,3 +1,4 @@
+#include "platform/File.h"
 #include "platform/KernelObject.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -79,6 +80,35 @@ std::string MutexFolder()
     const char* temp = std::getenv("TMPDIR");
     std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/velka-" + std::to_string(getuid());
     return UsableFolder(folder) ? folder : std::string();
+}
+
+HANDLE CreateLockFile(LPCWSTR path)
+{
+    if (!path || !*path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::string native = NativePath(path);
+    int fd = open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A read-only folder may still hold the file from an earlier run; a lock
+    // needs no write access.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        SetLastError(error_from_errno(errno));
+        return nullptr;
+    }
+    int r;
+    while ((r = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) { }
+    if (r != 0) {
+        const int saved = errno;
+        close(fd);
+        SetLastError(saved == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : error_from_errno(saved));
+        return nullptr;
+    }
+    HANDLE handle = insert_handle(std::make_shared<NamedMutexObject>(fd));
+    SetLastError(ERROR_SUCCESS);
+    return handle;
 }
 
 }

@@ -35,6 +35,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // the marker use of the unit is supported: it is never waited on or released.
 HANDLE CreateMutexW(void* security, BOOL initialOwner, LPCWSTR name);
 
+inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
+
 namespace platform {
 
 using WallTime = std::chrono::system_clock::time_point;
@@ -55,5 +57,12 @@ DWORD ProcessIdLimit();
 
 // The folder that holds the named mutex files, or empty when none is usable.
 std::string MutexFolder();
+
+// An exclusive lock on the file at `path` (made when missing), taken without
+// waiting and held until the handle is closed or its holder ends. Unlike a
+// named mutex it does not hang on the runtime folder, so it holds among
+// processes that each have their own. Held by another process: null and
+// ERROR_SHARING_VIOLATION; a file that cannot be made: null and its error.
+HANDLE CreateLockFile(LPCWSTR path);
 
 }

@@ -81,5 +81,9 @@ bool SendControlCommand(
     const std::string& socketPath, const std::string& line, std::vector<std::string>* answer, std::string* error);
 // Sockets in SocketDirectory() whose process is alive, newest first.
 std::vector<std::string> LiveSockets();
+// Removes the sockets in SocketDirectory() that ended processes left behind
+// (their process gone and nothing listening); a live process's socket is
+// never touched. Returns how many went. Start does it before it listens.
+int RemoveStaleSockets();
 
 }

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -195,6 +196,7 @@ bool Service::OpenSocket()
         return false;
     }
     chmod(folder.c_str(), 0700);
+    RemoveStaleSockets();
     m_path = SocketPath(static_cast<int>(GetCurrentProcessId()));
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -473,17 +475,52 @@ std::string SocketPath(int pid)
     return (std::filesystem::path(SocketDirectory()) / ("display-" + std::to_string(pid) + ".sock")).string();
 }
 
+namespace {
+
+// The pid of a name "display-<pid>.sock" written as SocketPath writes it, else 0.
+int SocketPid(const std::string& name)
+{
+    constexpr std::string_view kPrefix = "display-";
+    constexpr std::string_view kSuffix = ".sock";
+    if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0
+        || name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return 0;
+    const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (digits.size() > 9 || digits.front() == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(digits);
+}
+
+bool ProcessGone(int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Nothing listens on the socket file (a bound socket that is not listening
+// yet refuses too, but its process is alive and never reaches this).
+bool NobodyListens(const std::string& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool refused = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        && (errno == ECONNREFUSED || errno == ENOENT);
+    close(fd);
+    return refused;
+}
+
+}
+
 std::vector<std::string> LiveSockets()
 {
     std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(SocketDirectory(), ec)) {
-        auto name = entry.path().filename().string();
-        int pid = 0;
-        if (std::sscanf(name.c_str(), "display-%d.sock", &pid) != 1 || pid <= 0)
+        const int pid = SocketPid(entry.path().filename().string());
+        if (pid <= 0 || ProcessGone(pid))
             continue;
-        if (kill(pid, 0) != 0 && errno != EPERM)
-            continue; // its process is gone
         found.emplace_back(entry.last_write_time(ec), entry.path().string());
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -491,6 +528,28 @@ std::vector<std::string> LiveSockets()
     for (auto& f : found)
         paths.push_back(std::move(f.second));
     return paths;
+}
+
+int RemoveStaleSockets()
+{
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(SocketDirectory(), ec)) {
+        const std::string path = entry.path().string();
+        const int pid = SocketPid(entry.path().filename().string());
+        struct stat info { };
+        // Only our own socket files, never what a link points at.
+        if (pid <= 0 || lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+            continue;
+        // The process first: a live one's socket is never connected to.
+        if (!ProcessGone(pid) || !NobodyListens(path))
+            continue;
+        if (unlink(path.c_str()) == 0) {
+            ++removed;
+            Trace("DISPLAY : removed the socket of ended process %d\r\n", pid);
+        }
+    }
+    return removed;
 }
 
 bool SendControlCommand(

@@ -4,7 +4,7 @@
 // main dialog.
 #include "tests/Tavrin/BridgeFixture.h"
 
-#include "Tavrin/TavrinRegistry.h"
+#include "CECommonFiles/App/Registry.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 

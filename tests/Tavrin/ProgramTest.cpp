@@ -8,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
 #include "tests/support/Golden.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/Signature.h"
 
 #include <chrono>
@@ -169,6 +170,52 @@ TEST_F(TavrinProgramTest, RunsWritesItsFilesAndEndsOnClose)
 TEST_F(TavrinProgramTest, EndsOnSigterm)
 {
     const std::string pid = StartTavrin();
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(Status("tavrin"), 0);
+    EXPECT_TRUE(SorbelGone());
+}
+
+// Single instance per folder: a start with a runtime folder of its own (so a
+// mutex of its own) still finds the first by the folder's lock, wakes it and
+// ends, leaving the first's files and registry values alone. A start also
+// clears the display sockets that ended processes left in its runtime folder.
+TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
+{
+    const std::filesystem::path sockets = dir.path() / "xdg" / "velka";
+    std::filesystem::create_directories(sockets);
+    std::filesystem::permissions(sockets, std::filesystem::perms::owner_all);
+    const std::string stale = (sockets / ("display-" + std::to_string(EndedPid()) + ".sock")).string();
+    const std::string live = (sockets / ("display-" + std::to_string(GetCurrentProcessId()) + ".sock")).string();
+    ASSERT_EQ(BindSocketFile(stale, false), -1);
+    ASSERT_EQ(BindSocketFile(live, false), -1);
+
+    const std::string pid = StartTavrin();
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(sockets / ("display-" + pid + ".sock")));
+
+    // A copy under another name is kept out too: the lock is named after the
+    // mutex, not the program.
+    std::filesystem::create_directories(dir.path() / "xdg2");
+    std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    for (const std::string program : { "Tavrin", "Renamed" }) {
+        Start("XDG_RUNTIME_DIR='" + dir.file("xdg2") + "' ./" + program, program);
+        const int status = Status(program);
+        EXPECT_EQ(status, 0) << program;
+        if (status != 0) // it ran as a first instance: end it with the rest
+            m_started.push_back(Trimmed(ReadFileBytes(bin(program + ".proc"))));
+        EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n") << program;
+        EXPECT_FALSE(std::filesystem::exists(bin("Renamed.proc"))) << program;
+        EXPECT_TRUE(std::filesystem::exists(AppKey() / "NAME.sz")) << program;
+    }
+    // Woken: the first shows its full screen.
+    int attempt = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string tag = "list" + std::to_string(attempt++);
+        Start(Tool("velka-display' --pid " + pid + " list"), tag);
+        return Status(tag) == 0 && ReadFileBytes(dir.file(tag + ".out")).find("0 -48 800 528") != std::string::npos;
+    }));
+
     ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
     EXPECT_EQ(Status("tavrin"), 0);
     EXPECT_TRUE(SorbelGone());

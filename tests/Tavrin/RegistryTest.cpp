@@ -1,7 +1,7 @@
 // The registry tree: exact value bytes, writes once per run with retries,
 // and the recursive delete of old trees.
+#include "CECommonFiles/App/Registry.h"
 #include "Tavrin/TavrinDlg.h"
-#include "Tavrin/TavrinRegistry.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tools/velka-sim/Firmware.h"
 
-#include "CECommonFiles/Async/Async.h"
+#include "CECommonFiles/App/Crc16Kermit.h"
 #include "tools/velka-sim/ModuleIdentity.h"
 
 #include <algorithm>
@@ -315,9 +315,7 @@ DownloadAction FirmwareReceiver::End(bool refuse)
         action.description = "firmware end without information: status 1";
         return action;
     }
-    WORD crc = 0;
-    for (std::size_t i = 0; i < m_received; ++i)
-        crc = CAsyncCore::FcsUpdate(crc, m_image[i]);
+    const WORD crc = FWCrc16Kermit(0, m_image.data(), m_received);
     const bool good = m_received == m_size && crc == m_crc;
     WriteOutput();
     char text[128];

@@ -1,5 +1,6 @@
-// The download link: its CRC, the request bytes, and which replies count.
+// The download link: the request bytes, and which replies count.
 #include "tests/Tavrin/FWDownload/FWTestSupport.h"
+#include "tests/support/KermitByBits.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,7 @@
 namespace velka::fwdownload::test {
 namespace {
 
-// Bit by bit, as the polynomial says, to check the table-driven one.
-WORD KermitByBits(const Bytes& data)
-{
-    WORD crc = 0;
-    for (BYTE b : data) {
-        crc ^= b;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? static_cast<WORD>((crc >> 1) ^ 0x8408) : static_cast<WORD>(crc >> 1);
-    }
-    return crc;
-}
+using velka::test::KermitByBits;
 
 Bytes Image(std::size_t size)
 {
@@ -30,19 +21,6 @@ Bytes Image(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<BYTE>(i * 7 + 3);
     return bytes;
-}
-
-TEST(FWCrc, KermitOfTheDigitsComesFromTheFcsTable)
-{
-    const std::string digits = "123456789";
-    EXPECT_EQ(FWCrc16Kermit(0, reinterpret_cast<const BYTE*>(digits.data()), digits.size()), 0x2189);
-    const Bytes image = Image(1000);
-    EXPECT_EQ(FWCrc16Kermit(0, image.data(), image.size()), KermitByBits(image));
-    // The little-endian CRC after the data leaves 0: such an image is valid.
-    Bytes withCrc(digits.begin(), digits.end());
-    withCrc.push_back(0x89);
-    withCrc.push_back(0x21);
-    EXPECT_EQ(FWCrc16Kermit(0, withCrc.data(), withCrc.size()), 0);
 }
 
 // The whole exchange for one image: every request's bytes.

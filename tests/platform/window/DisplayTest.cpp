@@ -1,6 +1,7 @@
 // The composed screen, snapshots, touches, the control socket and the signals.
 #include "platform/window/Display.h"
 #include "platform/window/ControlProtocol.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 #include "tests/platform/window/WindowTestSupport.h"
 
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace velka::test;
 using namespace platform;
@@ -186,6 +189,49 @@ TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)
     EXPECT_TRUE(ok) << answer[0];
     EXPECT_TRUE(std::filesystem::exists(folder / "named.png"));
     DestroyWindow(full);
+}
+
+TEST_F(DisplayTest, StartRemovesOnlyTheSocketsOfEndedProcesses)
+{
+    std::filesystem::create_directories(folder / "velka");
+    struct Case {
+        const char* name;
+        int pid;
+        bool socket; // else a plain file of that name
+        bool listening;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "ended process", EndedPid(), true, false, false },
+        { "live process, not listening yet", static_cast<int>(getppid()), true, false, true },
+        // An ended id that something still answers on: reused meanwhile.
+        { "ended id, listening", EndedPid(), true, true, true },
+        { "not a socket", EndedPid(), false, false, true },
+    };
+    std::vector<int> listeners;
+    for (const Case& c : cases) {
+        const std::string path = display::SocketPath(c.pid);
+        if (!c.socket) {
+            std::ofstream(path) << "x";
+            continue;
+        }
+        const int fd = BindSocketFile(path, c.listening);
+        ASSERT_NE(fd, -2) << c.name;
+        listeners.push_back(fd);
+    }
+    display::Options options;
+    options.backend = "headless";
+    options.close_signals = false;
+    ASSERT_EQ(display::Start(options), display::Backend::Headless);
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(display::SocketPath(c.pid)), c.kept) << c.name;
+    // Its own socket is up and answers.
+    bool ok = false;
+    Command("list", &ok);
+    EXPECT_TRUE(ok);
+    for (int fd : listeners)
+        if (fd >= 0)
+            close(fd);
 }
 
 TEST_F(DisplayTest, ControlSocketAnswersBadLinesWithAnErrorAndClosesOnLongOnes)

@@ -1,6 +1,7 @@
-// The manager-process file: which first lines name a process at all, what a
-// bad file leads to, and ending a process that ignores its windows' close.
-#include "Tavrin/ManagerProcess.h"
+// The manager-process file: which first lines name a process at all (with
+// Tavrin's line limit and VelkaGUI's), what a bad file leads to, and ending a
+// process that ignores its windows' close.
+#include "CECommonFiles/App/ManagerProcess.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/window/WindowHooks.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr DWORD kOwn = 4321;
 constexpr DWORD kMax = 32768;
+constexpr std::size_t kTavrinLineMax = 31;
+constexpr std::size_t kVelkaGuiLineMax = 15;
 
 TEST(TavrinManagerPidTest, OnlyAPlainIdOfAnotherProcessCounts)
 {
@@ -55,7 +58,25 @@ TEST(TavrinManagerPidTest, OnlyAPlainIdOfAnotherProcessCounts)
             42 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ManagerPidFromText(c.text, kOwn, kMax), c.pid) << '"' << c.text << '"';
+        EXPECT_EQ(ManagerPidFromText(c.text, kTavrinLineMax, kOwn, kMax), c.pid) << '"' << c.text << '"';
+}
+
+TEST(TavrinManagerPidTest, VelkaGuiTakesLinesOfFifteenCharacters)
+{
+    struct Case {
+        std::string text;
+        DWORD pid;
+    };
+    const Case cases[] = {
+        { "4242" + std::string(11, ' ') + "\r\n", 4242 }, // 15 characters
+        { "4242" + std::string(12, ' ') + "\r\n", 0 }, // 16: the program's buffer would cut it
+        { "123456789012345\r\n", 0 }, // 15 digits, beyond pid_max
+        { "  4242\r\n", 4242 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ManagerPidFromText(c.text, kVelkaGuiLineMax, kOwn, kMax), c.pid) << '"' << c.text << '"';
+    // The same 16-character line is whole for Tavrin.
+    EXPECT_EQ(ManagerPidFromText(cases[1].text, kTavrinLineMax, kOwn, kMax), 4242u);
 }
 
 // A process of its own session that the test may end: `sleep`.
@@ -142,13 +163,13 @@ TEST_F(TavrinManagerTest, BadFilesEndNothing)
     for (const Case& c : cases) {
         if (c.text)
             WriteFileBytes(path, *c.text);
-        ShutdownManagerProcess(platform::Utf8ToUtf16(path));
+        ShutdownManagerProcess(platform::Utf8ToUtf16(path), kTavrinLineMax);
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
         EXPECT_TRUE(Alive(m_sleeper)) << c.name;
     }
     // A file that cannot be opened stays where it is.
     std::filesystem::create_directory(path);
-    ShutdownManagerProcess(platform::Utf8ToUtf16(path));
+    ShutdownManagerProcess(platform::Utf8ToUtf16(path), kTavrinLineMax);
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(Alive(m_sleeper));
     EXPECT_EQ(Boxes(), std::vector<std::string> {});

@@ -1,4 +1,4 @@
-#include "Tavrin/TavrinRegistry.h"
+#include "CECommonFiles/App/Registry.h"
 
 #include "platform/Text.h"
 

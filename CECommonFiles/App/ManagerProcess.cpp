@@ -1,6 +1,5 @@
-#include "Tavrin/ManagerProcess.h"
+#include "CECommonFiles/App/ManagerProcess.h"
 
-#include "Tavrin/ModulePath.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Trace.h"
@@ -48,13 +47,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 }
 
-DWORD ManagerPidFromText(std::string_view text, DWORD ownPid, DWORD pidMax)
+DWORD ManagerPidFromText(std::string_view text, std::size_t lineMax, DWORD ownPid, DWORD pidMax)
 {
     // Read as C text: a NUL ends it.
     std::string_view line = text.substr(0, std::min(text.find('\n'), text.find('\0')));
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    if (line.size() > kManagerLineMax)
+    if (line.size() > lineMax)
         return 0;
     line = line.substr(0, kManagerDigitsUsed);
     while (!line.empty() && IsBlank(line.front()))
@@ -86,7 +85,7 @@ int CloseOrTerminateProcess(DWORD processId, DWORD timeout, std::optional<platfo
     if (startedBy) {
         const auto started = platform::ProcessStartTime(process);
         if (!started || *started > *startedBy) {
-            Trace("TAVRIN : process %lu started after the manager file was written; left alone.\r\n",
+            Trace("MANAGER : process %lu started after the manager file was written; left alone.\r\n",
                 static_cast<unsigned long>(processId));
             CloseHandle(process);
             return 0;
@@ -116,19 +115,11 @@ int CloseOrTerminateProcess(DWORD processId, DWORD timeout, std::optional<platfo
     if (result == 2)
         AfxMessageBox(u"Velka Manager is killed.");
     else if (result == 0)
-        Trace("TAVRIN : the manager process %lu could not be ended.\r\n", static_cast<unsigned long>(processId));
+        Trace("MANAGER : the manager process %lu could not be ended.\r\n", static_cast<unsigned long>(processId));
     return result;
 }
 
-void ShutdownManagerProcess()
-{
-    std::u16string directory;
-    if (!GetModuleDirectory(&directory))
-        directory.clear();
-    ShutdownManagerProcess(directory + kManagerProcessFile);
-}
-
-void ShutdownManagerProcess(const std::u16string& path)
+void ShutdownManagerProcess(const std::u16string& path, std::size_t lineMax)
 {
     Sleep(kShutdownDelay);
     if (std::FILE* file = _wfopen(path.c_str(), u"rt+")) {
@@ -136,7 +127,8 @@ void ShutdownManagerProcess(const std::u16string& path)
         char line[64] {};
         const bool read = std::fgets(line, sizeof line, file) != nullptr;
         std::fclose(file);
-        const DWORD pid = read ? ManagerPidFromText(line, GetCurrentProcessId(), platform::ProcessIdLimit()) : 0;
+        const DWORD pid
+            = read ? ManagerPidFromText(line, lineMax, GetCurrentProcessId(), platform::ProcessIdLimit()) : 0;
         // Without the file's time a reused id could not be told apart.
         if (pid != 0 && written)
             CloseOrTerminateProcess(pid, kManagerCloseTimeout, written);

@@ -1,7 +1,7 @@
-// The registry tree through which the program describes itself:
+// The registry tree through which a program describes itself and its module:
 //
 //   HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL        deleted at start and at exit
-//     APP     NAME = "K73", VER = "V 1.1"
+//     APP     NAME = "K73", VER = "V 1.1"    (VelkaGUI: "GS", "V1.5")
 //     MODULE  VER  = "V <module version>"
 //
 // Strings are stored without their terminating zero.

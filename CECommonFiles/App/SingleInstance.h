@@ -1,0 +1,28 @@
+// One instance per program: the first writes its process id into
+// "<folder>\<app name>.proc"; a later start reads it, wakes that process's
+// window and ends.
+//
+//   Tavrin   folder: the executable's    mutex ...0FD1
+//   VelkaGUI folder: \ResidentFlash\Ex\Velka   mutex ...0FD5
+#pragma once
+
+#include "CECommonFiles/App/NamedMutex.h"
+#include "platform/window/Window.h"
+
+#include <optional>
+#include <string>
+
+// Posted by a second instance to the first one's window.
+inline constexpr UINT WM_INSTANCE_ACTIVATE = WM_USER + 12345;
+
+// TRUE for the first instance (its process id written), FALSE for a second
+// one (after it has woken the first). A start counts as a second one when
+// the mutex existed or another process holds the folder's lock file.
+// `folder` nullopt: unknown, so no file is read or written.
+BOOL CheckSingleInstance(
+    CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName);
+
+// The window-enumeration callback of a second instance: shows and raises the
+// first window of process `processId` and posts it WM_INSTANCE_ACTIVATE;
+// FALSE (stop) once it has, else TRUE.
+BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId);

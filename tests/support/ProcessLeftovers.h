@@ -1,0 +1,45 @@
+// What ended processes leave behind, made on purpose: a process id nobody
+// has any more, and socket files as a dead or a live server leaves them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace velka::test {
+
+// The id of a child that has ended and been reaped.
+inline int EndedPid()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return static_cast<int>(child);
+}
+
+// A unix socket bound at `path`. Listening: its descriptor, for the caller to
+// close; else closed at once, so the file stays with nobody behind it (-1).
+// -2 when it cannot be bound.
+inline int BindSocketFile(const std::string& path, bool listening)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || (listening && listen(fd, 1) != 0)) {
+        if (fd >= 0)
+            close(fd);
+        return -2;
+    }
+    if (listening)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+}
