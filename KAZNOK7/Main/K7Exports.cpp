@@ -1,5 +1,5 @@
 // The seventeen exports of one library. Built once per library, with
-// VELKA_K7_PROFILE naming its profile (K7Profile.h).
+// VELKA_BRIDGE_PROFILE naming its profile (K7Profile.h).
 #include "CECommonFiles/DLL/DLLExports.h"
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "KAZNOK7/Main/K7Main.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-using Profile = VELKA_K7_PROFILE;
+using Profile = VELKA_BRIDGE_PROFILE;
 using Main = CK7Main<Profile>;
 
 struct Traits {
