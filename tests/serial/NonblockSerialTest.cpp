@@ -1,5 +1,5 @@
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
-#include "tests/serial/PtyPort.h"
+#include "tests/support/PtyPort.h"
 #include "tests/serial/RecordingLink.h"
 #include "tests/support/TestSupport.h"
 
