@@ -12,11 +12,11 @@ namespace {
 using Profile = VELKA_BRIDGE_PROFILE;
 using Main = CK7Main<Profile>;
 
-struct Traits {
+struct Traits : dll::K7Codes {
     using Object = Main;
     static constexpr const char* kPrefix = "KAZNOK7";
-    static constexpr int kRefused = KAZNOK7_REFUSED;
 };
+static_assert(Traits::kInitFailed == KAZNOK7_REFUSED && Traits::kRegisterRefused == KAZNOK7_REFUSED);
 using Exports = DLLExports<Traits>;
 
 // The shared state comes first, so it is there before any object and still
