@@ -6,6 +6,7 @@
 #include "CECommonFiles/Async/Async.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "platform/serial/Pty.h"
+#include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,6 @@ namespace velka::test {
 
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
-
-// One message framed for the wire: id little-endian, data, FCS, 7E.
-inline Bytes FrameMessage(WORD id, const Bytes& data)
-{
-    Bytes payload { static_cast<BYTE>(id & 0xFF), static_cast<BYTE>(id >> 8) };
-    payload.insert(payload.end(), data.begin(), data.end());
-    auto codec = std::make_unique<CAsync>(1);
-    codec->Encode(payload.data(), static_cast<int>(payload.size()));
-    int length = 0;
-    const BYTE* frame = codec->GetTxFrame(&length);
-    return Bytes(frame, frame + length);
-}
 
 // The identity, version and status messages the simulator's default module sends.
 inline const Bytes kVersionData { 7, 4, 'V', 'E', 'L', 'K', 'A', '7' };
