@@ -34,20 +34,13 @@ struct K5Codes {
 };
 using SMCodes = K5Codes;
 
-template <class Traits>
-constexpr int InitFailedCode()
+template <class Traits, bool Registration>
+constexpr int RefusalCode()
 {
-    if constexpr (requires { Traits::kInitFailed; })
-        return Traits::kInitFailed;
-    else
-        return Traits::kRefused;
-}
-
-template <class Traits>
-constexpr int RegisterRefusedCode()
-{
-    if constexpr (requires { Traits::kRegisterRefused; })
+    if constexpr (Registration && requires { Traits::kRegisterRefused; })
         return Traits::kRegisterRefused;
+    else if constexpr (!Registration && requires { Traits::kInitFailed; })
+        return Traits::kInitFailed;
     else
         return Traits::kRefused;
 }
@@ -57,8 +50,8 @@ template <class Traits>
 struct DLLExports {
     using Object = typename Traits::Object;
     using Manager = DLLObjectManager<Object>;
-    static constexpr int kInitFailed = dll::InitFailedCode<Traits>();
-    static constexpr int kRegisterRefused = dll::RegisterRefusedCode<Traits>();
+    static constexpr int kInitFailed = dll::RefusalCode<Traits, false>();
+    static constexpr int kRegisterRefused = dll::RefusalCode<Traits, true>();
 
     static int Create(Manager& manager, int* id)
     {

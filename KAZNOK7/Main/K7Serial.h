@@ -9,8 +9,6 @@
 
 #include "CECommonFiles/Serial/ModuleLink.h"
 
-#include <array>
-
 struct K7LinkProfile2013 : LinkProfileDefaults {
     static constexpr const char* kStartedTrace = "YF Sonata serial is started.\r\n";
     static constexpr const char* kStoppedTrace = "YF Sonata serial is stopped.\r\n";
@@ -19,21 +17,7 @@ struct K7LinkProfile2013 : LinkProfileDefaults {
     static constexpr int kPriority = 251;
     static constexpr DWORD kStartupDelayMs = 200;
     static constexpr bool kStartupOnThread = true;
-    static constexpr std::array kStartupScript {
-        LinkStep { ELinkStep::Config },
-        LinkStep { ELinkStep::At, 1000 },
-        LinkStep { ELinkStep::Config },
-        LinkStep { ELinkStep::Poll },
-        LinkStep { ELinkStep::At, 1100 },
-        LinkStep { ELinkStep::Config },
-        LinkStep { ELinkStep::Poll },
-        LinkStep { ELinkStep::At, 1200 },
-        LinkStep { ELinkStep::Config },
-        LinkStep { ELinkStep::Poll },
-        LinkStep { ELinkStep::At, 1300 },
-        LinkStep { ELinkStep::Config },
-        LinkStep { ELinkStep::Poll },
-    };
+    static constexpr auto kStartupScript = BurstThenPairs<4>(1000, 100);
 };
 
 extern template class CModuleLink<K7LinkProfile2013>;
