@@ -7,6 +7,9 @@
 //                   deliver; the configuration burst every keep-alive
 //   host threads:   Send (keys), SendConfig
 //
+// A library adds its own through two hooks: SendBurstTail (a message after
+// every configuration) and Send (a transmit queue in front of WriteFrame).
+//
 // Frames going out (id little-endian, then the codec's FCS and 7E):
 //
 //   0x1009 config   09 10 | maker | unit | vehicle (u16) | A | B (u16)
@@ -73,8 +76,11 @@ public:
     }
     void SetReceiver(IK7MessageReceiver* receiver) { m_receiver = receiver; }
 
-    // TRUE when the whole frame was written.
-    BOOL Send(const BYTE* data, int length);
+    // Every message the link sends goes through here; TRUE when the whole
+    // frame was written. A link with a transmit queue queues here instead and
+    // writes from its transmit thread with WriteFrame.
+    virtual BOOL Send(const BYTE* data, int length) { return WriteFrame(data, length); }
+    BOOL WriteFrame(const BYTE* data, int length);
     // The configuration burst; FALSE without sending the configuration when
     // its tables refuse the block.
     BOOL SendConfig();
@@ -139,7 +145,7 @@ private:
 };
 
 template <class Profile>
-BOOL CModuleLink<Profile>::Send(const BYTE* data, int length)
+BOOL CModuleLink<Profile>::WriteFrame(const BYTE* data, int length)
 {
     DEBUGCHK(data != nullptr && length > 0);
     if (!data || length <= 0)
