@@ -48,15 +48,8 @@ struct Receiver : IK7MessageReceiver {
     }
 };
 
-DeviceConfig ValidConfig()
-{
-    DeviceConfig config;
-    config.MakerIndex = 4;
-    config.VehicleIndex = 20;
-    config.ParamA = 4;
-    config.ParamB = 150;
-    return config;
-}
+// Maker 4, vehicle 20, A 4, B 150: inside every table.
+DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
 // Polls until `done` holds, for 10 s at most.
 template <class Done>
