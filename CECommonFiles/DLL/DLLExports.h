@@ -1,12 +1,10 @@
 // The export code of a bridge library, generic over its main object, the
-// name prefix of its exports and the code that says "refused" (4 in the K7
-// family, 1 in the K5 and SM families). A library's extern "C" functions are
-// one line each over these; nothing thrown gets past them.
+// name prefix of its exports and the family's codes. A library's extern "C"
+// functions are one line each over these; nothing thrown gets past them.
 //
-//   struct Traits {
+//   struct Traits : dll::K7Codes {
 //       using Object = CK7Main<Profile>;
 //       static constexpr const char* kPrefix = "KAZNOK7";
-//       static constexpr int kRefused = 4;
 //   };
 //   int KAZNOK7_Init(...) { return DLLExports<Traits>::Init(manager, ...); }
 #pragma once
@@ -18,13 +16,42 @@ namespace dll {
 inline constexpr int kOk = 0;
 inline constexpr int kNoObjectMade = 2;
 inline constexpr int kNoSuchId = 3;
+
+// The codes of a family's refusals, both in every family's traits:
+//   kInitFailed       Init refused or failed, and a Remove refused: 4 in
+//                     every family
+//   kRegisterRefused  RegisterCallbacks refused by the object: 1 in the K5
+//                     and SM families (their registration export answers
+//                     TRUE with 0 and FALSE with 1), 4 in the K7 family
+// A traits type with a single kRefused uses it for both.
+struct K7Codes {
+    static constexpr int kInitFailed = 4;
+    static constexpr int kRegisterRefused = 4;
+};
+struct K5Codes {
+    static constexpr int kInitFailed = 4;
+    static constexpr int kRegisterRefused = 1;
+};
+using SMCodes = K5Codes;
+
+template <class Traits, bool Registration>
+constexpr int RefusalCode()
+{
+    if constexpr (Registration && requires { Traits::kRegisterRefused; })
+        return Traits::kRegisterRefused;
+    else if constexpr (!Registration && requires { Traits::kInitFailed; })
+        return Traits::kInitFailed;
+    else
+        return Traits::kRefused;
+}
 }
 
 template <class Traits>
 struct DLLExports {
     using Object = typename Traits::Object;
     using Manager = DLLObjectManager<Object>;
-    static constexpr int kRefused = Traits::kRefused;
+    static constexpr int kInitFailed = dll::RefusalCode<Traits, false>();
+    static constexpr int kRegisterRefused = dll::RefusalCode<Traits, true>();
 
     static int Create(Manager& manager, int* id)
     {
@@ -47,11 +74,11 @@ struct DLLExports {
                 return dll::kNoSuchId;
             if (object->IsOwnThread()) {
                 Trace("%s_Init : refused on the object's own thread.\r\n", Traits::kPrefix);
-                return kRefused;
+                return kInitFailed;
             }
-            return object->Init(port, baud, config) ? dll::kOk : kRefused;
+            return object->Init(port, baud, config) ? dll::kOk : kInitFailed;
         } catch (...) {
-            return Failed("Init", kRefused);
+            return Failed("Init", kInitFailed);
         }
     }
 
@@ -64,7 +91,7 @@ struct DLLExports {
                     return dll::kNoSuchId;
                 if (object->IsOwnThread()) {
                     Trace("%s_Remove : refused inside the object's own callback.\r\n", Traits::kPrefix);
-                    return kRefused;
+                    return kInitFailed;
                 }
             }
             auto object = manager.BeginRemove(id);
@@ -75,7 +102,7 @@ struct DLLExports {
             manager.DestroyObject(id);
             return dll::kOk;
         } catch (...) {
-            return Failed("Remove", kRefused);
+            return Failed("Remove", kInitFailed);
         }
     }
 
@@ -86,9 +113,9 @@ struct DLLExports {
             auto object = manager.FindObject(id);
             if (!object)
                 return dll::kNoSuchId;
-            return object->RegisterCallbacks(table, context) ? dll::kOk : kRefused;
+            return object->RegisterCallbacks(table, context) ? dll::kOk : kRegisterRefused;
         } catch (...) {
-            return Failed("RegisterCallbacks", kRefused);
+            return Failed("RegisterCallbacks", kRegisterRefused);
         }
     }
 

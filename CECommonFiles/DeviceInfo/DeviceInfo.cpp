@@ -3,28 +3,33 @@
 #include <cstring>
 #include <string_view>
 
+namespace {
+
+// The master list.
 // clang-format off
-const char16_t* const g_DeviceTable[kDeviceTableRows] = {
-    // Maker codes, rows 0..27.
+constexpr const char16_t* kMakerCodes[kMasterMakerCount] = {
     u"__", u"FN", u"JM", u"TW", u"NW", u"FD", u"MC", u"ES", u"AP", u"HS",
     u"HD", u"HM", u"JC", u"MA", u"SS", u"SO", u"SM", u"CN", u"MM", u"CS",
     u"MB", u"KW", u"MG", u"X1", u"X2", u"X3", u"X4", u"F5",
-    // Vehicle codes, rows 28..89. Codes repeat; nothing looks a vehicle up by
-    // code. "K3" keeps two letters.
+};
+// Codes repeat; nothing looks a vehicle up by code. "K3" keeps two letters.
+constexpr const char16_t* kVehicleCodes[kMasterVehicleCount] = {
     u"___", u"GML", u"LCT", u"ALP", u"LCD", u"K5_", u"AVT", u"SPT", u"YFL", u"TUS",
     u"K7_", u"YFS", u"GSC", u"RSM", u"GS_", u"GSO", u"GS1", u"CAN", u"K7_", u"YFS",
     u"GSC", u"HG_", u"ACT", u"CVL", u"HG_", u"K7L", u"MOR", u"ORL", u"KOR", u"SRP",
     u"SRC", u"ST2", u"AVM", u"STM", u"MAL", u"PRD", u"i30", u"RAY", u"i40", u"GMV",
     u"ALV", u"STF", u"RYC", u"PG_", u"PG5", u"KO2", u"VDO", u"STV", u"YFV", u"SRV",
     u"ALT", u"YFB", u"NSR", u"K3", u"CUB", u"K3V", u"MD3", u"HG3", u"POR", u"YFN",
-    u"ANC", u"K73",
-    // Maker names, rows 90..117.
+    u"ANC", u"K73", u"CNV", u"NTX",
+};
+constexpr const char16_t* kMakerNames[kMasterMakerCount] = {
     u"N/A", u"프리넥스", u"정음마케팅", u"팅크웨어", u"나르웬", u"파인디지털", u"아이머큐리",
     u"이센스", u"AP 전자", u"HS Networks", u"현대 GNC", u"HMS", u"제이씨현",
     u"모바일 어플라이언스", u"삼성", u"SOC", u"SK MnC", u"카네비컴", u"마이스터", u"삼성",
     u"MOBIS", u"경원", u"현대 MNSoft", u"소르벨 (Type 1)", u"소르벨 (Type 2)",
     u"소르벨 (Type 3)", u"소르벨 (Type 4)", u"소르벨 (Type 5)",
-    // Vehicle names, rows 118..179.
+};
+constexpr const char16_t* kVehicleNames[kMasterVehicleCount] = {
     u"N/A", u"대우(통합)", u"크루즈|말리부", u"알페온", u"현대(통합)", u"K5", u"아반떼 MD",
     u"스포티지", u"YF (1CD)", u"투싼", u"K7", u"YF (6CD)", u"제네시스쿠페", u"르노삼성통합",
     u"제네시스(통합)", u"제네시스", u"제네시스 2010", u"CAN Type A(통합)", u"K7", u"YF (6CD)",
@@ -33,11 +38,35 @@ const char16_t* const g_DeviceTable[kDeviceTableRows] = {
     u"SL (ME)", u"말리부", u"올 뉴 프라이드", u"i30-2012", u"레이", u"i40",
     u"GM(비디오 타입)", u"알페온(GVIF)", u"싼타페 DM", u"레이 콤팩트", u"푸조", u"푸조 508",
     u"코란도 2012", u"VIDEO 형", u"싼타페 DM(V)", u"YF 쏘나타(V)", u"뉴 쏘렌토 R(V)",
-    u"알티마 (V)", u"YF 쏘나타(B)", u"뉴 쏘렌토 R", u"K3", u"큐브", u"K3(V)",
+    u"알티마 (V)", u"YF 쏘나타(B)", u"뉴 쏘렌토 R|뉴 K5|뉴 스포티지 R", u"K3", u"큐브", u"K3(V)",
     u"아반떼 MD 2013", u"5G 그랜저 2013", u"포터", u"YF 쏘나타(B-No BT)", u"올 뉴 카렌스",
-    u"K7 2013",
+    u"K7 2013", u"카니발 R", u"뉴 투싼 IX",
 };
 // clang-format on
+
+constexpr std::array<const char16_t*, kDeviceTableRows> CommonTable()
+{
+    std::array<const char16_t*, kDeviceTableRows> table {};
+    for (int i = 0; i < kMakerCount; ++i) {
+        table[kMakerCodeRow + i] = kMakerCodes[i];
+        table[kMakerNameRow + i] = kMakerNames[i];
+    }
+    for (int v = 0; v < kVehicleCount; ++v) {
+        table[kVehicleCodeRow + v] = kVehicleCodes[v];
+        table[kVehicleNameRow + v] = kVehicleNames[v];
+    }
+    for (const DeviceRowText& own : kCommonDifferences) {
+        if (own.code)
+            table[kVehicleCodeRow + own.vehicle] = own.code;
+        if (own.name)
+            table[kVehicleNameRow + own.vehicle] = own.name;
+    }
+    return table;
+}
+
+}
+
+const std::array<const char16_t*, kDeviceTableRows> g_DeviceTable = CommonTable();
 
 namespace {
 
@@ -52,8 +81,24 @@ int WordAt(const void* block, int offset)
     return bytes[offset] | (bytes[offset + 1] << 8);
 }
 
-bool IsMaker(int index, DeviceTableProfile profile) { return index >= 0 && index < profile.makerCount; }
-bool IsVehicle(int index, DeviceTableProfile profile) { return index >= 0 && index < profile.vehicleCount; }
+bool IsMaker(int index, DeviceTableProfile profile)
+{
+    return index >= 0 && index < profile.makerCount && index < kMasterMakerCount;
+}
+bool IsVehicle(int index, DeviceTableProfile profile)
+{
+    return index >= 0 && index < profile.vehicleCount && index < kMasterVehicleCount;
+}
+
+// The library's own texts of a vehicle row, if it has any.
+const DeviceRowText* Difference(int vehicle, DeviceTableProfile profile)
+{
+    for (const DeviceRowText& row : profile.differences) {
+        if (row.vehicle == vehicle)
+            return &row;
+    }
+    return nullptr;
+}
 
 BOOL IsValidMakerVehicle(const void* block, int vehicleOffset, DeviceTableProfile profile)
 {
@@ -112,12 +157,28 @@ BOOL IsValidMakerVehicleAt5(const void* block, DeviceTableProfile profile)
 
 LPCWSTR GetNaviMakerName(int index, DeviceTableProfile profile)
 {
-    return IsMaker(index, profile) ? g_DeviceTable[kMakerNameRow + index] : kNotAvailable;
+    return IsMaker(index, profile) ? kMakerNames[index] : kNotAvailable;
 }
 
 LPCWSTR GetVehicleTypeName(int index, DeviceTableProfile profile)
 {
-    return IsVehicle(index, profile) ? g_DeviceTable[kVehicleNameRow + index] : kNotAvailable;
+    if (!IsVehicle(index, profile))
+        return kNotAvailable;
+    const DeviceRowText* own = Difference(index, profile);
+    return own && own->name ? own->name : kVehicleNames[index];
+}
+
+LPCWSTR GetNaviMakerCode(int index, DeviceTableProfile profile)
+{
+    return kMakerCodes[IsMaker(index, profile) ? index : 0];
+}
+
+LPCWSTR GetVehicleTypeCode(int index, DeviceTableProfile profile)
+{
+    if (!IsVehicle(index, profile))
+        return kVehicleCodes[0];
+    const DeviceRowText* own = Difference(index, profile);
+    return own && own->code ? own->code : kVehicleCodes[index];
 }
 
 int ParseModelSuffix(LPCWSTR text)

@@ -25,7 +25,10 @@ const char kContractText[] = "Overlapped I/O and time-outs are not supported, wh
 
 void InitDcb(DCB& dcb) { dcb.DCBlength = kDcbLength; }
 
-CSerial::CSerial() = default;
+CSerial::CSerial(SerialRevision revision)
+    : m_revision(revision)
+{
+}
 
 std::shared_lock<std::shared_mutex> CSerial::SharePort() const
 {
@@ -75,8 +78,10 @@ LONG CSerial::Open(LPCWSTR port, DWORD dwInQueue, DWORD dwOutQueue, BOOL fOverla
         auto lock = OwnPort();
         if (m_hPort)
             return SetLastErrorCode(ERROR_ALREADY_INITIALIZED);
-        HANDLE handle = CreateFileW(port, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const bool exclusive = m_revision.open == EOpenRevision::Exclusive;
+        HANDLE handle
+            = CreateFileW(port, GENERIC_READ | GENERIC_WRITE, exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE,
+                nullptr, OPEN_EXISTING, exclusive ? 0 : FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
             return StoreLastPlatformError();
         m_hPort = handle;
@@ -85,6 +90,12 @@ LONG CSerial::Open(LPCWSTR port, DWORD dwInQueue, DWORD dwOutQueue, BOOL fOverla
     if (dwInQueue || dwOutQueue) {
         DEBUGCHK(dwInQueue >= 16);
         DEBUGCHK(dwOutQueue >= 16);
+        if (m_revision.open == EOpenRevision::QueueSize && !GiveQueueSizes(dwInQueue, dwOutQueue)) {
+            // The driver's refusal is the result, with the port closed again.
+            const LONG error = static_cast<LONG>(::GetLastError());
+            Close();
+            return SetLastErrorCode(error);
+        }
     }
     // Neither result is tested on its own: Open reports what the last one left.
     SetMask(kDefaultMask);
@@ -128,7 +139,13 @@ LONG CSerial::WriteTimeouts(COMMTIMEOUTS& timeouts)
     return SetLastErrorCode(ERROR_SUCCESS);
 }
 
-LONG CSerial::Setup(int, int, int, int)
+bool CSerial::GiveQueueSizes(DWORD inQueue, DWORD outQueue)
+{
+    auto lock = SharePort();
+    return m_hPort && SetupComm(m_hPort, inQueue, outQueue);
+}
+
+LONG CSerial::Setup(int baudRate, int dataBits, int parity, int stopBits)
 {
     auto lock = SharePort();
     if (!m_hPort)
@@ -136,6 +153,14 @@ LONG CSerial::Setup(int, int, int, int)
     DCB dcb;
     if (LONG error = ReadState(dcb))
         return error;
+    if (m_revision.setup == ESetupRevision::Arguments) {
+        dcb.BaudRate = static_cast<DWORD>(baudRate);
+        dcb.ByteSize = static_cast<BYTE>(dataBits);
+        dcb.Parity = static_cast<BYTE>(parity);
+        dcb.StopBits = static_cast<BYTE>(stopBits);
+        dcb.fParity = parity != 0;
+        return WriteState(dcb);
+    }
     dcb.BaudRate = kLineBaudRate;
     dcb.ByteSize = kLineDataBits;
     dcb.Parity = NOPARITY;

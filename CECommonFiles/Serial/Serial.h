@@ -7,12 +7,15 @@
 //   E_INVALIDARG   a handshaking or time-out mode outside the listed ones
 //   anything else  the platform's error of the failed call
 //
+// The revision (SerialRevision.h) picks the family's Open and Setup.
+//
 // One thread opens, reads and closes; other threads may write on the open
 // object. Close waits for a read or write in progress on another thread, and
 // a read or write after Close gives 6 without touching the device. WaitEvent
 // does not hold Close off: closing the port ends its wait (error 995).
 #pragma once
 
+#include "CECommonFiles/Serial/SerialRevision.h"
 #include "platform/Types.h"
 #include "platform/serial/Comm.h"
 
@@ -33,15 +36,16 @@ public:
     static constexpr int kMaxPortNumber = 256;
     static constexpr DWORD kBreakMs = 100;
 
-    CSerial();
+    explicit CSerial(SerialRevision revision = {});
     virtual ~CSerial();
     CSerial(const CSerial&) = delete;
     CSerial& operator=(const CSerial&) = delete;
 
     virtual LONG Open(LPCWSTR port, DWORD dwInQueue = 0, DWORD dwOutQueue = 0, BOOL fOverlapped = FALSE);
     virtual LONG Close();
-    // Programs 115200 baud, 8 data bits, no parity and the stop-bit code 1
-    // whatever the arguments: the module's line is fixed.
+    // FixedLine: 115200 baud, 8 data bits, no parity and the stop-bit code 1
+    // whatever the arguments (the module's line). Arguments: as given, with
+    // the parity check on exactly when there is parity.
     virtual LONG Setup(int baudRate = 115200, int dataBits = 8, int parity = NOPARITY, int stopBits = ONESTOPBIT);
     virtual LONG SetEventChar(BYTE eventChar, BOOL fAdjustMask = TRUE);
     virtual LONG SetMask(DWORD mask);
@@ -85,6 +89,7 @@ public:
     static int CheckPort(int port);
 
     LONG GetLastErrorCode() const { return m_lLastError; }
+    SerialRevision GetRevision() const { return m_revision; }
     bool IsOpen() const;
     HANDLE GetPortHandle() const;
 
@@ -119,8 +124,11 @@ protected:
     std::unique_lock<std::shared_mutex> OwnPort();
 
 private:
+    const SerialRevision m_revision;
     mutable std::mutex m_portGate;
     LONG CloseLocked();
+    // The driver queue sizes to the open port; false with the platform's error.
+    bool GiveQueueSizes(DWORD inQueue, DWORD outQueue);
     // A field of the line state, or `failure` (with the error stored).
     int QueryState(int failure, int (*pick)(const DCB& dcb));
 };

@@ -592,5 +592,4 @@ void CK7DisplayDB<Profile>::OnCan531(const BYTE* data, int)
     template void CK7DisplayDB<P>::OnCan531(const BYTE*, int);                                                         \
     template void CK7DisplayDB<P>::OnCan63D(const BYTE*, int);
 
-K7_CAN_DECODERS(K7Profile2013)
-K7_CAN_DECODERS(HGGRDProfile2013)
+K7_CAN_DECODERS(VELKA_BRIDGE_PROFILE)

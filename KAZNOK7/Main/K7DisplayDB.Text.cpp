@@ -1,6 +1,7 @@
 // CAN text records (0x3480 first and consecutive frames), 422 text records
 // (0x2016) and the picture (0x2017 segments). The parsing is K7Reassembly.cpp.
 #include "KAZNOK7/Main/K7DisplayDB.h"
+#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "KAZNOK7/Main/K7Reassembly.h"
 
@@ -9,8 +10,6 @@
 
 namespace {
 
-constexpr BYTE kFirstFrame = 0x10;
-constexpr int kFirstFrameDataAt = 2; // b2..b7 follow the length byte
 constexpr int kText422DataAt = 2;
 constexpr int kPictureDataAt = 7;
 
@@ -18,39 +17,25 @@ int LittleEndian(const BYTE* data, int at) { return data[at] | (data[at + 1] << 
 
 }
 
-// 0x3480: b0 0x10 opens a record (b1 its length, b2..b7 data); any other b0
-// continues it with b1..b7. A record completes with the byte that fills it;
-// what follows in that frame stays in the cleared buffer until the next first
-// frame drops it.
+// 0x3480: a frame of a CAN text record (MultiFrameAssembly.h).
 template <class Profile>
 void CK7DisplayDB<Profile>::OnMultiFrameText(const BYTE* data, int)
 {
     K7DisplayState& state = m_library.display;
-    if (data[0] == kFirstFrame) {
-        m_multiFrame.Clear();
-        state.CanTextCount = 0;
-        state.SpareTextCount = 0;
-        m_multiFrame.ExpectedLength = data[1];
-        for (int i = kFirstFrameDataAt; i < kCanFrameBytes; ++i)
-            m_multiFrame.Append(data[i]);
-        return;
-    }
-    for (int i = 1; i < kCanFrameBytes; ++i) {
-        if (m_multiFrame.IsComplete()) {
-            if (!ParseTextFields(m_multiFrame.Data, m_multiFrame.ExpectedLength, state))
-                return;
-            if (m_listener) {
-                m_listener->OnCANStringChanged(&state);
-                m_multiFrame.Clear();
-            }
-        }
-        m_multiFrame.Append(data[i]);
-    }
-    if (m_multiFrame.IsComplete() && ParseTextFields(m_multiFrame.Data, m_multiFrame.ExpectedLength, state)
-        && m_listener) {
-        m_listener->OnCANStringChanged(&state);
-        m_multiFrame.Clear();
-    }
+    AssembleMultiFrame(
+        m_multiFrame, data,
+        [&state] {
+            state.CanTextCount = 0;
+            state.SpareTextCount = 0;
+        },
+        [this, &state](const BYTE* record, int length) {
+            if (!ParseTextFields(record, length, state))
+                return EMultiFrameRecord::Refused;
+            if (!m_listener)
+                return EMultiFrameRecord::Kept;
+            m_listener->OnCANStringChanged(&state);
+            return EMultiFrameRecord::Taken;
+        });
 }
 
 // 0x2016: u16 length, then the record. Only what fits the 512-byte buffer and
@@ -125,5 +110,4 @@ void CK7DisplayDB<Profile>::OnPictureSegment(const BYTE* data, int length)
     template void CK7DisplayDB<P>::OnPictureSegment(const BYTE*, int);                                                 \
     template void CK7DisplayDB<P>::ResetPicture();
 
-K7_TEXT_DECODERS(K7Profile2013)
-K7_TEXT_DECODERS(HGGRDProfile2013)
+K7_TEXT_DECODERS(VELKA_BRIDGE_PROFILE)

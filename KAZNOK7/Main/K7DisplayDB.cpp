@@ -188,5 +188,4 @@ void CK7DisplayDB<Profile>::OnModuleIdMsg(const BYTE* data, int)
         m_listener->OnModuleIdReceived(&module);
 }
 
-template class CK7DisplayDB<K7Profile2013>;
-template class CK7DisplayDB<HGGRDProfile2013>;
+template class CK7DisplayDB<VELKA_BRIDGE_PROFILE>;

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "KAZNOK7/Main/K7Library.h"
-#include "KAZNOK7/Main/K7Serial.h"
 
 class IK7DisplayListener {
 public:

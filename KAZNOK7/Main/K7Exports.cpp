@@ -1,5 +1,5 @@
 // The seventeen exports of one library. Built once per library, with
-// VELKA_K7_PROFILE naming its profile (K7Profile.h).
+// VELKA_BRIDGE_PROFILE naming its profile (K7Profile.h).
 #include "CECommonFiles/DLL/DLLExports.h"
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "KAZNOK7/Main/K7Main.h"
@@ -9,14 +9,14 @@
 
 namespace {
 
-using Profile = VELKA_K7_PROFILE;
+using Profile = VELKA_BRIDGE_PROFILE;
 using Main = CK7Main<Profile>;
 
-struct Traits {
+struct Traits : dll::K7Codes {
     using Object = Main;
     static constexpr const char* kPrefix = "KAZNOK7";
-    static constexpr int kRefused = KAZNOK7_REFUSED;
 };
+static_assert(Traits::kInitFailed == KAZNOK7_REFUSED && Traits::kRegisterRefused == KAZNOK7_REFUSED);
 using Exports = DLLExports<Traits>;
 
 // The shared state comes first, so it is there before any object and still

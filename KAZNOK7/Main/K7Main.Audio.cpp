@@ -359,5 +359,4 @@ int CK7Main<Profile>::OnSetupStatus2Changed(const K7DisplayState* state)
     template int CK7Main<P>::OnSetupStatusChanged(const K7DisplayState*);                                              \
     template int CK7Main<P>::OnSetupStatus2Changed(const K7DisplayState*);
 
-K7_AUDIO_OPERATIONS(K7Profile2013)
-K7_AUDIO_OPERATIONS(HGGRDProfile2013)
+K7_AUDIO_OPERATIONS(VELKA_BRIDGE_PROFILE)

@@ -135,5 +135,4 @@ int CK7Main<Profile>::OnAHUModeChanged(const ClimateInfo* climate)
     template int CK7Main<P>::OnAHUShowRequested();                                                                     \
     template int CK7Main<P>::OnAHUModeChanged(const ClimateInfo*);
 
-K7_CLIMATE_OPERATIONS(K7Profile2013)
-K7_CLIMATE_OPERATIONS(HGGRDProfile2013)
+K7_CLIMATE_OPERATIONS(VELKA_BRIDGE_PROFILE)

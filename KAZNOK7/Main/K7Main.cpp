@@ -156,5 +156,4 @@ int CK7Main<Profile>::OnModuleIdReceived(const K7ModuleInfo* module)
     return Call(&K7CallbackTable::OnModuleIdInfo, 1, static_cast<const ModuleIdInfo*>(&record));
 }
 
-template class CK7Main<K7Profile2013>;
-template class CK7Main<HGGRDProfile2013>;
+template class CK7Main<VELKA_BRIDGE_PROFILE>;

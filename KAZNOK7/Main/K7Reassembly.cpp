@@ -11,7 +11,6 @@ namespace {
 constexpr int kFieldLimit = 5;
 constexpr BYTE kFieldUtf16 = 0x80;
 constexpr BYTE kFieldCount = 0x7F;
-constexpr BYTE kEscape = '~';
 
 // Kinds of CAN text records and what their header holds.
 constexpr int kKindTitle30 = 0x30; // second kind only
@@ -227,35 +226,4 @@ int Parse422Text(const BYTE* record, int length, K7DisplayState& state)
         return 0;
     state.Text422Count = ReadFields(record, in.at, length, true, state.Text422Texts);
     return 1;
-}
-
-// ---- run-length picture bytes --------------------------------------------------
-
-int DecodeRunLength(const BYTE* input, int inputLength, int available, BYTE* output, int outputLimit)
-{
-    // Positions 0..inputLength as the module counts them, but only those that came.
-    const int last = std::min(inputLength, available - 1);
-    int written = 0;
-    for (int i = 0; i <= last && written < outputLimit; ++i) {
-        const BYTE b = input[i];
-        if (b != kEscape) {
-            output[written++] = b;
-            continue;
-        }
-        if (i + 1 > last)
-            break;
-        const BYTE c = input[i + 1];
-        if (c == kEscape) {
-            output[written++] = kEscape;
-            ++i;
-            continue;
-        }
-        if (i + 2 > last)
-            break;
-        const int repeat = std::min<int>(input[i + 2], outputLimit - written);
-        std::memset(output + written, c, static_cast<std::size_t>(repeat));
-        written += repeat;
-        i += 2;
-    }
-    return written;
 }

@@ -13,6 +13,7 @@
 //   0 kind | 1..2 L1 | 3..4 L2 | 5 index | 6 count | 7.. run-length bytes
 #pragma once
 
+#include "CECommonFiles/K7Shared/RunLength.h"
 #include "KAZNOK7/Main/K7State.h"
 
 #include <cstddef>
@@ -32,14 +33,6 @@ int ParseTextFields(const BYTE* record, int length, K7DisplayState& state);
 // fields into Text422Texts. 1 when the record was understood, else 0 (the
 // attributes set so far stay). Never reads past `length`.
 int Parse422Text(const BYTE* record, int length, K7DisplayState& state);
-
-// Decodes input positions 0..inputLength (inclusive, as the module counts)
-// but never past `available` bytes, writing at most `outputLimit` bytes.
-//   '~' '~'      one '~'
-//   '~' c n      c written n times
-//   other        itself
-// Returns the bytes written.
-int DecodeRunLength(const BYTE* input, int inputLength, int available, BYTE* output, int outputLimit);
 
 constexpr WORD SwapBytes16(WORD value) { return static_cast<WORD>((value << 8) | (value >> 8)); }
 

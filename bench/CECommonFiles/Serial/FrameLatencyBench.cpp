@@ -4,6 +4,7 @@
 // (115200 baud) would add 87 us a byte on the car.
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
 #include "platform/serial/Pty.h"
+#include "tests/support/WireFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,14 +82,10 @@ private:
 
 Bytes EncodedFrame(int payloadSize)
 {
-    auto codec = std::make_unique<CAsync>(TRUE);
     Bytes payload(static_cast<std::size_t>(payloadSize));
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<BYTE>(i * 37 + 1);
-    codec->Encode(payload.data(), payloadSize);
-    int length = 0;
-    const BYTE* frame = codec->GetTxFrame(&length);
-    return Bytes(frame, frame + length);
+    return velka::test::Encoded(payload);
 }
 
 void BM_FrameLatency(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "KAZNOK7/Main/K7Main.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "platform/serial/Pty.h"
+#include "tests/support/WireFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,16 +24,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
-Bytes Frame(WORD id, const Bytes& data)
-{
-    Bytes payload { static_cast<BYTE>(id & 0xFF), static_cast<BYTE>(id >> 8) };
-    payload.insert(payload.end(), data.begin(), data.end());
-    auto codec = std::make_unique<CAsync>(1);
-    codec->Encode(payload.data(), static_cast<int>(payload.size()));
-    int length = 0;
-    const BYTE* frame = codec->GetTxFrame(&length);
-    return Bytes(frame, frame + length);
-}
+Bytes Frame(WORD id, const Bytes& data) { return velka::test::FrameMessage(id, data); }
 
 // A mix of the module's messages, Korean names included.
 Bytes Traffic()

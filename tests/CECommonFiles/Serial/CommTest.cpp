@@ -1,7 +1,7 @@
 #include "platform/serial/Comm.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
-#include "tests/CECommonFiles/Serial/PtyPort.h"
+#include "tests/support/PtyPort.h"
 
 #include <gtest/gtest.h>
 

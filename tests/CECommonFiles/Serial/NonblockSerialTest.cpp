@@ -1,6 +1,6 @@
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
-#include "tests/CECommonFiles/Serial/PtyPort.h"
 #include "tests/CECommonFiles/Serial/RecordingLink.h"
+#include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

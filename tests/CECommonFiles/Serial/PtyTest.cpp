@@ -1,7 +1,7 @@
 #include "platform/serial/Pty.h"
 #include "platform/Sync.h"
 #include "platform/serial/Comm.h"
-#include "tests/CECommonFiles/Serial/PtyPort.h"
+#include "tests/support/PtyPort.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
+#include "tests/support/WireFrame.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -89,14 +90,5 @@ private:
         return 1;
     }
 };
-
-inline Bytes Encoded(const Bytes& payload)
-{
-    auto codec = std::make_unique<CAsync>(TRUE); // 32 KiB: not on a test thread's stack
-    codec->Encode(payload.data(), static_cast<int>(payload.size()));
-    int length = 0;
-    const BYTE* frame = codec->GetTxFrame(&length);
-    return Bytes(frame, frame + length);
-}
 
 }

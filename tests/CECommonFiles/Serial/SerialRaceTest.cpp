@@ -1,8 +1,8 @@
 // Senders racing the reading thread's stop and the port's close; meant for
 // the ThreadSanitizer build as much as for the results.
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
-#include "tests/CECommonFiles/Serial/PtyPort.h"
 #include "tests/CECommonFiles/Serial/RecordingLink.h"
+#include "tests/support/PtyPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,9 @@
-// The module's end of the line for the bridge tests: a pseudo-terminal that
-// is "COM<n>:", a reader thread that unframes what the library sends (with
-// arrival times), and framing of the module's messages.
+// The module's end of the line for the bridge tests (tests/support/ModuleEnd.h)
+// and the module's messages.
 #pragma once
 
-#include "CECommonFiles/Async/Async.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
-#include "platform/serial/Pty.h"
+#include "tests/support/ModuleEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -25,128 +23,10 @@ namespace velka::test {
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
-// One message framed for the wire: id little-endian, data, FCS, 7E.
-inline Bytes FrameMessage(WORD id, const Bytes& data)
-{
-    Bytes payload { static_cast<BYTE>(id & 0xFF), static_cast<BYTE>(id >> 8) };
-    payload.insert(payload.end(), data.begin(), data.end());
-    auto codec = std::make_unique<CAsync>(1);
-    codec->Encode(payload.data(), static_cast<int>(payload.size()));
-    int length = 0;
-    const BYTE* frame = codec->GetTxFrame(&length);
-    return Bytes(frame, frame + length);
-}
-
 // The identity, version and status messages the simulator's default module sends.
 inline const Bytes kVersionData { 7, 4, 'V', 'E', 'L', 'K', 'A', '7' };
 inline const Bytes kIdentityData { 4, 1, 17, 0, 'A', 61, 0, 25 };
 inline const Bytes kStatusData { 124, 0, 3, 0, 1, 0, 0xF4, 0x01 };
-
-class ModuleEnd {
-public:
-    struct Frame {
-        Bytes payload;
-        Clock::time_point time;
-        WORD id() const { return payload.size() >= 2 ? static_cast<WORD>(payload[0] | (payload[1] << 8)) : 0; }
-    };
-
-    explicit ModuleEnd(int port)
-        : m_variable("VELKA_COM" + std::to_string(port))
-    {
-        EXPECT_TRUE(m_pty.IsOpen()) << "no pseudo-terminal: error " << m_pty.OpenError();
-        setenv(m_variable.c_str(), m_pty.SlavePath().c_str(), 1);
-        m_reader = std::thread([this] { ReadLoop(); });
-    }
-    ~ModuleEnd()
-    {
-        m_stop = true;
-        m_reader.join();
-        unsetenv(m_variable.c_str());
-    }
-    ModuleEnd(const ModuleEnd&) = delete;
-    ModuleEnd& operator=(const ModuleEnd&) = delete;
-
-    platform::PtyPair& pty() { return m_pty; }
-
-    bool Send(WORD id, const Bytes& data) { return m_pty.Write(FrameMessage(id, data)); }
-    bool SendRaw(const Bytes& bytes) { return m_pty.Write(bytes); }
-
-    // Waits until `count` good frames came (or the time-out); returns all.
-    std::vector<Frame> WaitFrames(std::size_t count, int timeoutMs)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
-        return m_frames;
-    }
-    // Waits for the first frame with this id.
-    bool WaitFor(WORD id, int timeoutMs)
-    {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const auto& frame : m_frames)
-                if (frame.id() == id)
-                    return true;
-            return false;
-        });
-    }
-    std::vector<Frame> Frames()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_frames;
-    }
-    // Every byte the library wrote, as it came.
-    Bytes Raw()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_raw;
-    }
-    int BadFrames() const { return m_bad.load(); }
-    void Clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_frames.clear();
-        m_raw.clear();
-    }
-
-private:
-    void ReadLoop()
-    {
-        auto codec = std::make_unique<CAsync>(1);
-        BYTE chunk[4096];
-        while (!m_stop) {
-            const long count = m_pty.Read(chunk, sizeof chunk, 20);
-            if (count <= 0)
-                continue;
-            const auto now = Clock::now();
-            {
-                std::lock_guard lock(m_mutex);
-                m_raw.insert(m_raw.end(), chunk, chunk + count);
-            }
-            codec->PutBytes(chunk, static_cast<int>(count), [&](int result) {
-                if (result == CAsyncCore::kFrameGood) {
-                    int length = 0;
-                    const BYTE* payload = codec->GetRxFrame(&length);
-                    std::lock_guard lock(m_mutex);
-                    m_frames.push_back({ Bytes(payload, payload + length), now });
-                    m_changed.notify_all();
-                } else {
-                    ++m_bad;
-                }
-                codec->ClearRx();
-            });
-        }
-    }
-
-    std::string m_variable;
-    platform::PtyPair m_pty;
-    std::atomic<bool> m_stop { false };
-    std::atomic<int> m_bad { 0 };
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<Frame> m_frames;
-    Bytes m_raw;
-    std::thread m_reader;
-};
 
 // The block Tavrin passes: maker 4, unit 1, vehicle 61, A 4, B 150.
 inline DeviceConfig HostConfig(WORD vehicle = 61)

@@ -364,15 +364,7 @@ TEST(Receive, FramesPerReadSplitsAndShortFrames)
     const Bytes first = FrameMessage(0x2003, { 1, 2, 3, 4, 5 });
     const Bytes second = FrameMessage(0x2001, { 0x7E, 0x7D, 0, 0, 0, 0, 0, 0 });
     const Bytes idOnly = FrameMessage(0x2016, {});
-    Bytes oneByte;
-    {
-        auto codec = std::make_unique<CAsync>(1);
-        const BYTE lone = 0x20;
-        codec->Encode(&lone, 1);
-        int length = 0;
-        const BYTE* frame = codec->GetTxFrame(&length);
-        oneByte.assign(frame, frame + length);
-    }
+    const Bytes oneByte = velka::test::Encoded({ 0x20 });
     Bytes badCheck = first;
     badCheck[2] ^= 0x01;
 
