@@ -16,6 +16,11 @@ namespace velka::bridgehost {
 
 namespace {
 
+template <const auto& Fields>
+struct FieldsAre {
+    static std::span<const Field> Get() { return Fields; }
+};
+
 constexpr Field kAudioNormalInfoFields[] = {
     VELKA_FIELD(AudioNormalInfo, PopupActive),
     VELKA_FIELD(AudioNormalInfo, PopupIcon),
@@ -208,88 +213,67 @@ constexpr Field kPictureInfoFields[] = {
 }
 
 template <>
-struct RecordFields<AudioNormalInfo> {
-    static std::span<const Field> Get() { return kAudioNormalInfoFields; }
+struct RecordFields<AudioNormalInfo> : FieldsAre<kAudioNormalInfoFields> {
 };
 template <>
-struct RecordFields<AudioSetupValueInfo> {
-    static std::span<const Field> Get() { return kAudioSetupValueInfoFields; }
+struct RecordFields<AudioSetupValueInfo> : FieldsAre<kAudioSetupValueInfoFields> {
 };
 template <>
-struct RecordFields<AudioClockSettingInfo> {
-    static std::span<const Field> Get() { return kAudioClockSettingInfoFields; }
+struct RecordFields<AudioClockSettingInfo> : FieldsAre<kAudioClockSettingInfoFields> {
 };
 template <>
-struct RecordFields<AudioBTInfo> {
-    static std::span<const Field> Get() { return kAudioBTInfoFields; }
+struct RecordFields<AudioBTInfo> : FieldsAre<kAudioBTInfoFields> {
 };
 template <>
-struct RecordFields<AudioIPODPlayInfo> {
-    static std::span<const Field> Get() { return kAudioPlayInfoFields; }
+struct RecordFields<AudioIPODPlayInfo> : FieldsAre<kAudioPlayInfoFields> {
 };
 template <>
-struct RecordFields<AudioUSBPlayInfo> {
-    static std::span<const Field> Get() { return kAudioPlayInfoFields; }
+struct RecordFields<AudioUSBPlayInfo> : FieldsAre<kAudioPlayInfoFields> {
 };
 template <>
-struct RecordFields<AudioMyMusicPlayInfo> {
-    static std::span<const Field> Get() { return kAudioPlayInfoFields; }
+struct RecordFields<AudioMyMusicPlayInfo> : FieldsAre<kAudioPlayInfoFields> {
 };
 template <>
-struct RecordFields<AudioMediaPlayInfo> {
-    static std::span<const Field> Get() { return kAudioPlayInfoFields; }
+struct RecordFields<AudioMediaPlayInfo> : FieldsAre<kAudioPlayInfoFields> {
 };
 template <>
-struct RecordFields<AudioDiscInfo> {
-    static std::span<const Field> Get() { return kAudioDiscInfoFields; }
+struct RecordFields<AudioDiscInfo> : FieldsAre<kAudioDiscInfoFields> {
 };
 template <>
-struct RecordFields<AudioRadioInfo> {
-    static std::span<const Field> Get() { return kAudioRadioInfoFields; }
+struct RecordFields<AudioRadioInfo> : FieldsAre<kAudioRadioInfoFields> {
 };
 template <>
-struct RecordFields<AudioStringData> {
-    static std::span<const Field> Get() { return kAudioStringDataFields; }
+struct RecordFields<AudioStringData> : FieldsAre<kAudioStringDataFields> {
 };
 template <>
-struct RecordFields<AHUCurrentTime> {
-    static std::span<const Field> Get() { return kAHUCurrentTimeFields; }
+struct RecordFields<AHUCurrentTime> : FieldsAre<kAHUCurrentTimeFields> {
 };
 template <>
-struct RecordFields<AHUExternaltempInfo> {
-    static std::span<const Field> Get() { return kAHUExternaltempInfoFields; }
+struct RecordFields<AHUExternaltempInfo> : FieldsAre<kAHUExternaltempInfoFields> {
 };
 template <>
-struct RecordFields<AHUSetTempInfo> {
-    static std::span<const Field> Get() { return kAHUSetTempInfoFields; }
+struct RecordFields<AHUSetTempInfo> : FieldsAre<kAHUSetTempInfoFields> {
 };
 template <>
-struct RecordFields<AHUStatusInfo> {
-    static std::span<const Field> Get() { return kAHUStatusInfoFields; }
+struct RecordFields<AHUStatusInfo> : FieldsAre<kAHUStatusInfoFields> {
 };
 template <>
-struct RecordFields<AHUModeInfo> {
-    static std::span<const Field> Get() { return kAHUModeInfoFields; }
+struct RecordFields<AHUModeInfo> : FieldsAre<kAHUModeInfoFields> {
 };
 template <>
-struct RecordFields<ModuleStatusInfo> {
-    static std::span<const Field> Get() { return kModuleStatusInfoFields; }
+struct RecordFields<ModuleStatusInfo> : FieldsAre<kModuleStatusInfoFields> {
 };
 template <>
-struct RecordFields<ModuleVersionInfo> {
-    static std::span<const Field> Get() { return kModuleVersionInfoFields; }
+struct RecordFields<ModuleVersionInfo> : FieldsAre<kModuleVersionInfoFields> {
 };
 template <>
-struct RecordFields<ModuleIdInfo> {
-    static std::span<const Field> Get() { return kModuleIdInfoFields; }
+struct RecordFields<ModuleIdInfo> : FieldsAre<kModuleIdInfoFields> {
 };
 template <>
-struct RecordFields<KeyRecordInfo> {
-    static std::span<const Field> Get() { return kKeyRecordInfoFields; }
+struct RecordFields<KeyRecordInfo> : FieldsAre<kKeyRecordInfoFields> {
 };
 template <>
-struct RecordFields<PictureInfo> {
-    static std::span<const Field> Get() { return kPictureInfoFields; }
+struct RecordFields<PictureInfo> : FieldsAre<kPictureInfoFields> {
 };
 
 namespace {

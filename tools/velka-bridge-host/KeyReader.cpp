@@ -1,6 +1,7 @@
 #include "tools/velka-bridge-host/KeyReader.h"
 
-#include <charconv>
+#include "CECommonFiles/Util/ParseNumber.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,21 +9,6 @@
 #include <vector>
 
 namespace velka::bridgehost {
-
-namespace {
-
-bool ParseInt(std::string_view text, long long max, long long& value)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= max;
-}
-
-}
 
 bool ParseKeyLine(std::string_view line, std::optional<KeyPress>& key, std::string& error)
 {
@@ -46,7 +32,7 @@ bool ParseKeyLine(std::string_view line, std::optional<KeyPress>& key, std::stri
         return false;
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!ParseInt(words[i], kLimits[i], values[i])) {
+        if (!util::ParseNumber(words[i], kLimits[i], values[i])) {
             error = "bad number \"" + std::string(words[i]) + "\"";
             return false;
         }

@@ -1,42 +1,22 @@
 #include "tools/velka-bridge-host/Options.h"
 
+#include "CECommonFiles/Util/ParseNumber.h"
 #include "tools/velka-bridge-host/Families.h"
 
-#include <charconv>
 #include <filesystem>
 
 namespace velka::bridgehost {
 
 namespace {
 
+using util::ParseNumber;
+
+constexpr WORD kMsgIdDeviceConfig = 0x1009; // the link writes it over the first two bytes anyway
 constexpr long long kMaxPort = 256; // "COM%d:" is clamped there
 constexpr long long kMaxBaud = 4000000;
 
-// Decimal, or hex with 0x; within [0, max].
-bool ParseNumber(std::string_view text, long long max, long long& value)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    if (text.empty())
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= max;
-}
-
-DeviceConfig DefaultConfig()
-{
-    DeviceConfig config;
-    config.MessageId = 0x1009;
-    config.MakerIndex = 4;
-    config.ProductNumber = 1;
-    config.VehicleIndex = 61;
-    config.ParamA = 4;
-    config.ParamB = 150;
-    return config;
-}
+// The configuration of the main program's car: NW, unit 1, K73.
+constexpr std::string_view kDefaultConfig = "maker=4,product=1,vehicle=61,parama=4,paramb=150";
 
 bool SetConfigField(std::string_view key, std::string_view value, DeviceConfig& config, std::string& error)
 {
@@ -115,7 +95,8 @@ bool ParseDeviceConfig(std::string_view text, DeviceConfig& config, std::string&
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error)
 {
-    options.config = DefaultConfig();
+    options.config.MessageId = kMsgIdDeviceConfig;
+    ParseDeviceConfig(kDefaultConfig, options.config, error);
     std::string familyName;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

@@ -17,31 +17,19 @@ T Load(const BYTE* bytes)
     return value;
 }
 
-long long SignedAt(const BYTE* bytes, std::size_t size)
+// A signed or unsigned integer of 1, 2, 4 or 8 bytes.
+template <class Int8, class Int16, class Int32, class Int64>
+auto IntegerAt(const BYTE* bytes, std::size_t size) -> decltype(Int64 {} + 0)
 {
     switch (size) {
     case 1:
-        return Load<std::int8_t>(bytes);
+        return Load<Int8>(bytes);
     case 2:
-        return Load<std::int16_t>(bytes);
+        return Load<Int16>(bytes);
     case 4:
-        return Load<std::int32_t>(bytes);
+        return Load<Int32>(bytes);
     default:
-        return Load<std::int64_t>(bytes);
-    }
-}
-
-unsigned long long UnsignedAt(const BYTE* bytes, std::size_t size)
-{
-    switch (size) {
-    case 1:
-        return Load<std::uint8_t>(bytes);
-    case 2:
-        return Load<std::uint16_t>(bytes);
-    case 4:
-        return Load<std::uint32_t>(bytes);
-    default:
-        return Load<std::uint64_t>(bytes);
+        return Load<Int64>(bytes);
     }
 }
 
@@ -70,9 +58,10 @@ std::string FormatValue(const Field& field, const BYTE* element)
 {
     switch (field.kind) {
     case FieldKind::Signed:
-        return std::to_string(SignedAt(element, field.size));
+        return std::to_string(IntegerAt<std::int8_t, std::int16_t, std::int32_t, std::int64_t>(element, field.size));
     case FieldKind::Unsigned:
-        return std::to_string(UnsignedAt(element, field.size));
+        return std::to_string(
+            IntegerAt<std::uint8_t, std::uint16_t, std::uint32_t, std::uint64_t>(element, field.size));
     case FieldKind::Real: {
         char text[32];
         const double value = field.size == sizeof(float) ? Load<float>(element) : Load<double>(element);
