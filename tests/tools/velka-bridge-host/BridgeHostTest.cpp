@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -129,6 +131,14 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
+// True once process `pid` has ended and waits to be reaped.
+bool Ended(int pid)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -178,8 +188,9 @@ TEST_F(Program, HelpHasWorkedExamplesAndTheFamilies)
         EXPECT_NE(Out().find(text), std::string::npos) << text;
 }
 
-// velka-sim plays a drive; the host prints what it causes, and a key typed
-// on the host's input reaches the module.
+// velka-sim plays a drive; the host prints what it causes, a key typed on
+// the host's input reaches the module, and SIGTERM stops it cleanly (the end
+// of the input does too: the last run of the bad-input table).
 TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
 {
     sim::PtyLink link;
@@ -202,7 +213,10 @@ TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
     std::thread runner([&] { result = simulator.Run(&scenario, stop); });
 
     const std::string library = std::string(VELKA_BIN_DIR) + "/KAZNOK72013.so";
-    FILE* host = popen(Command("VELKA_COM7=" + link.Path(), "--port 7 " + library).c_str(), "w");
+    // The shell writes its pid and becomes the host.
+    const std::string pidFile = (m_dir / "pid").string();
+    FILE* host = popen(
+        ("echo $$ > " + pidFile + "; " + Command("VELKA_COM7=" + link.Path(), "--port 7 " + library)).c_str(), "w");
     ASSERT_NE(host, nullptr);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
     while (Out().find("OnAHUExternaltempInfo") == std::string::npos && std::chrono::steady_clock::now() < deadline)
@@ -210,7 +224,15 @@ TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
     std::fputs("# key 0x15 pressed, extra 7\n0x15 1 7\n", host);
     std::fflush(host);
     runner.join(); // the expectation met, or its time-out
-    const int status = pclose(host); // the end of the input stops the host
+    // Its input still open, the signal alone stops it: it has ended (a zombie
+    // until pclose reaps it) before the pipe closes.
+    const int pid = std::stoi(ReadFile(pidFile));
+    kill(pid, SIGTERM);
+    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (!Ended(pid) && std::chrono::steady_clock::now() < stopDeadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(Ended(pid));
+    const int status = pclose(host);
     simulator.Stop();
 
     EXPECT_EQ(result, sim::Simulator::kExitOk) << errors.str();
