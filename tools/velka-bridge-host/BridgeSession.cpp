@@ -121,9 +121,6 @@ void BridgeSession::Stop()
     m_remove = nullptr;
     m_sendKey = nullptr;
     m_registerCallbacks = nullptr;
-    if (m_module != nullptr)
-        FreeLibrary(m_module);
-    m_module = nullptr;
 }
 
 }

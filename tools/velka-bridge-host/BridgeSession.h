@@ -1,7 +1,12 @@
 // One bridge library loaded through the platform loader, with one object of
 // it: load and bind, create and start, keys, stop. Every failure is one line
-// in `error`, and what was made so far is undone (the object removed, the
-// library unloaded), so nothing is left running.
+// in `error`, and the object made so far is removed, so nothing is left
+// running.
+//
+// The library stays mapped until the process ends, as the main program's
+// does: its destructors run at exit, and the blocks it keeps for its whole
+// life (trace sink, handle table) stay reachable instead of turning into
+// leaks of an unmapped library.
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"
@@ -24,7 +29,7 @@ public:
     bool Start(int port, int baud, const DeviceConfig& config, IEntrySink& sink, std::string& error);
     // SendKey's result: 0 written, 1 not written, 3 no such id.
     int SendKey(int key, int state, BYTE extra);
-    // Removes the object (its threads end first) and unloads the library.
+    // Removes the object; its threads have ended when this returns.
     void Stop();
 
 private:

@@ -163,7 +163,7 @@ DeviceConfig. Each callback prints one line on standard output: the entry's
 name, then its numbers by name and the fields of its record that changed since
 that entry's last call (before the first: since the record's defaults). Lines
 on standard input are keys sent to the module; at the end of the input, or on
-SIGINT or SIGTERM, the object is removed and the library unloaded.
+SIGINT or SIGTERM, the object is removed (its threads end) and the host exits.
 
 Options:
   --port N            the serial port "COM<N>:" (default 4; $VELKA_COM<N> names
