@@ -83,6 +83,10 @@ bool BridgeSession::Load(const std::string& path, std::string& error)
 bool BridgeSession::Start(int port, int baud, const DeviceConfig& config, IEntrySink& sink, std::string& error)
 {
     const std::string prefix(m_family.exportPrefix);
+    if (m_create == nullptr) {
+        error = "no library loaded";
+        return false;
+    }
     int id = 0;
     if (const int result = m_create(&id); result != kBridgeOk) {
         error = prefix + "Create made no object (" + std::to_string(result) + ")";
