@@ -177,6 +177,9 @@ Options:
                       those below
   --help, -h          this text
 
+The library's debug trace is off unless VELKA_TRACE names a file (or is set
+empty: standard error).
+
 Key lines (standard input; '#' starts a comment; numbers decimal or 0x hex):
   KEY [STATE [EXTRA]]   SendKey(id, KEY, STATE, EXTRA); STATE 1 and EXTRA 0 by
                         default. A key that was not written is reported on
