@@ -1,5 +1,6 @@
 #include "tools/velka-bridge-host/Options.h"
 
+#include "CECommonFiles/Util/CommandLine.h"
 #include "CECommonFiles/Util/ParseNumber.h"
 #include "tools/velka-bridge-host/Families.h"
 
@@ -98,16 +99,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     options.config.MessageId = kMsgIdDeviceConfig;
     ParseDeviceConfig(kDefaultConfig, options.config, error);
     std::string familyName;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
+    util::CommandLine line(argc, argv);
+    for (std::string_view arg; line.Next(arg);) {
+        auto value = [&](std::string_view& out) { return line.Value(out, error); };
         std::string_view v;
         long long number = 0;
         if (arg == "--help" || arg == "-h") {

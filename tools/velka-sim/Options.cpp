@@ -1,5 +1,7 @@
 #include "tools/velka-sim/Options.h"
 
+#include "CECommonFiles/Util/CommandLine.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -64,16 +66,9 @@ bool ParseIntOption(std::string_view text, long long max, int& out)
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
+    util::CommandLine line(argc, argv);
+    for (std::string_view arg; line.Next(arg);) {
+        auto value = [&](std::string_view& out) { return line.Value(out, error); };
         std::string_view v;
         int number = 0;
         bool ok = true;

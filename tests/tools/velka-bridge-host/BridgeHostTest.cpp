@@ -272,6 +272,8 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
     };
     const Case cases[] = {
         { "", 2, "no library given" },
+        { bin + "/KAZNOK72013.so --port", 2, "--port needs a value" },
+        { "--port 0x101 " + bin + "/KAZNOK72013.so", 2, "bad value \"0x101\" for --port" },
         { "--port 7 --frobnicate " + bin + "/KAZNOK72013.so", 2, "unknown option --frobnicate" },
         { "--port 7 /tmp/libsomething.so", 2, "no known family has a library \"libsomething\"" },
         { "--family K9 " + bin + "/KAZNOK72013.so", 2, "unknown family \"K9\" (known: K7 2013" },
