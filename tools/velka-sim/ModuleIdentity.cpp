@@ -1,7 +1,5 @@
 #include "tools/velka-sim/ModuleIdentity.h"
 
-#include <charconv>
-
 namespace velka::sim {
 
 namespace {
@@ -21,19 +19,6 @@ std::vector<BYTE> WithId(WORD id)
 
 constexpr int kIdentityUnusedBytes = 3; // body bytes 8..10: read by the bridge, used by nobody
 
-}
-
-bool ParseNumber(std::string_view text, long long max, long long& value)
-{
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    if (text.empty())
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 0 && value <= max;
 }
 
 std::vector<BYTE> ModuleIdentity::VersionMessage() const

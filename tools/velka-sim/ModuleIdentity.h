@@ -10,6 +10,7 @@
 // program accepts.
 #pragma once
 
+#include "CECommonFiles/Util/ParseNumber.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -58,6 +59,6 @@ inline constexpr std::string_view kIdentityKeys = "maker, product, type, variant
                                                   "illumination";
 
 // A number in decimal, or hex with 0x; false when it is not one or exceeds `max`.
-bool ParseNumber(std::string_view text, long long max, long long& value);
+using util::ParseNumber;
 
 }

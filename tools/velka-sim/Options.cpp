@@ -1,5 +1,8 @@
 #include "tools/velka-sim/Options.h"
 
+#include "CECommonFiles/Util/CommandLine.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +14,7 @@ namespace {
 
 constexpr long long kMaxBaud = 4000000;
 constexpr long long kMaxMs = 24LL * 60 * 60 * 1000;
+constexpr std::size_t kProfileColumn = 18;
 
 bool ReadFile(const std::string& path, std::string& text, std::ostream& errors)
 {
@@ -62,16 +66,9 @@ bool ParseIntOption(std::string_view text, long long max, int& out)
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
+    util::CommandLine line(argc, argv);
+    for (std::string_view arg; line.Next(arg);) {
+        auto value = [&](std::string_view& out) { return line.Value(out, error); };
         std::string_view v;
         int number = 0;
         bool ok = true;
@@ -118,13 +115,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             if (!value(v) || !options.identity.Set(v, error))
                 return false;
         } else if (arg == "--profile") {
-            ok = value(v);
-            if (ok && v == "KAZNOK72013")
-                options.simulator.profile = kProfileK72013;
-            else if (ok && v == "KAZNOHGGRD2013")
-                options.simulator.profile = kProfileHGGRD2013;
-            else
-                ok = false;
+            if (!value(v))
+                return false;
+            options.simulator.profile = FindProfile(v);
+            if (options.simulator.profile == nullptr) {
+                error = "unknown profile \"" + std::string(v) + "\" (known: " + ProfileNames() + ")";
+                return false;
+            }
         } else {
             error = "unknown option " + std::string(arg);
             return false;
@@ -154,7 +151,7 @@ bool LoadInputs(const Options& options, Scenario& scenario, std::ostream& errors
         std::vector<std::string> problems;
         if (!ReadFile(options.scenarioPath, text, errors))
             return false;
-        ok = ParseScenario(text, options.scenarioPath, scenario, problems);
+        ok = ParseScenario(text, options.scenarioPath, scenario, problems, *options.simulator.profile);
         for (const std::string& problem : problems)
             errors << problem << "\n";
         const std::filesystem::path folder = std::filesystem::path(options.scenarioPath).parent_path();
@@ -208,8 +205,9 @@ Options:
                       (default maker=4 product=1 type=17 variant=A vehicle=61 version=12,
                       i.e. identity 04 01 11 00 41 3D 00 0C; voltage in tenths,
                       illumination 0 = off or a level 1..1000)
-  --profile NAME      tables that check the configuration: KAZNOK72013 (default)
-                      or KAZNOHGGRD2013 (58 vehicles)
+  --profile NAME      the module's family and library: its tables that check the
+                      configuration, what it announces, what host messages mean
+                      and its own scenario steps (profiles below)
   --link PATH         also make PATH a symbolic link to the pseudo-terminal
   --device PATH       use an existing tty instead of a pseudo-terminal
   --baud N            pace output, and time the host's frames, as N baud
@@ -234,13 +232,14 @@ Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
   replay drive.log                     # "(1436509052.249713) can0 123#DEADBEEF"
   identity variant=K vehicle=57        # change what the module announces
   announce                             # send version, identity and status now
+  fault data 5 nak                     # firmware download fault, from this step on
+K7 2013 family (KAZNOK72013, KAZNOHGGRD2013) only:
   cantext 23 03 4B 49 4D 03 30 31 30   # CAN text record -> 0x3480 first and
                                        #   consecutive frames (1 to 255 bytes)
   text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 text record -> 0x2016
   picture 50 5 gradient                # 100x100 picture, kind 50, in 5 to 10
   picture 44 10 solid 3C plain         #   run-length coded 0x2017 segments
                                        #   (plain: no runs, only '~' doubled)
-  fault data 5 nak                     # firmware download fault, from this step on
 
 Firmware download (0x100A requests, 0x200A answers): file information (size,
 CRC-16/KERMIT, block size) is recorded; a block with the expected number is
@@ -273,12 +272,20 @@ Examples:
       a module variant the main program refuses
   velka-sim --link /tmp/velka-com4 --fault "data 3 nak" --fault "end delay 1500"
       a module that refuses block 3 once and answers the end late
+  velka-sim --profile KAZNOHGGRD2013 --set vehicle=57 --link /tmp/velka-com4
+      a module for the 5G Grandeur library (velka-bridge-host can drive it)
 
 Exit status: 0 every expectation met (or none), 1 an expectation failed (its
 file:line and what came instead are printed), 2 bad usage or input, or no link.
 On exit the frame counts by id, the bad host frames and the longest gap between
 configurations (the host's keep-alive) are printed.
+
+Profiles (--profile; the first is the default):
 )";
+    for (const Profile* profile : Profiles())
+        out << "  " << profile->Name()
+            << std::string(kProfileColumn - std::min(kProfileColumn, profile->Name().size()), ' ') << profile->Summary()
+            << "\n";
 }
 
 }

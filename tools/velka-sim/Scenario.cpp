@@ -1,18 +1,11 @@
 #include "tools/velka-sim/Scenario.h"
 
 #include "tools/velka-sim/ModuleIdentity.h"
-#include "tools/velka-sim/ModuleTexts.h"
-
-#include <charconv>
+#include "tools/velka-sim/Profile.h"
 
 namespace velka::sim {
 
 namespace {
-
-using Tokens = std::vector<std::string_view>;
-
-// Far more than any module message; keeps every frame inside the codec's buffer.
-constexpr std::size_t kMaxStepBytes = 4096;
 
 // Splits on blanks and drops a comment: '#' at the start or after a blank.
 Tokens Tokenize(std::string_view line)
@@ -32,44 +25,6 @@ Tokens Tokenize(std::string_view line)
     return tokens;
 }
 
-bool ParseHexWord(std::string_view text, WORD& value)
-{
-    unsigned parsed = 0;
-    if (text.empty() || text.size() > 4)
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return false;
-    value = static_cast<WORD>(parsed);
-    return true;
-}
-
-// Hex bytes: pairs, one or more to a token ("78 00" or "7800").
-bool ParseHexBytes(const Tokens& tokens, std::size_t from, std::size_t to, Bytes& out, std::string& error)
-{
-    for (std::size_t t = from; t < to; ++t) {
-        const std::string_view token = tokens[t];
-        if (token.size() % 2 != 0) {
-            error = "bad hex byte \"" + std::string(token) + "\"";
-            return false;
-        }
-        for (std::size_t i = 0; i < token.size(); i += 2) {
-            unsigned byte = 0;
-            auto [end, ec] = std::from_chars(token.data() + i, token.data() + i + 2, byte, 16);
-            if (ec != std::errc() || end != token.data() + i + 2) {
-                error = "bad hex byte \"" + std::string(token) + "\"";
-                return false;
-            }
-            out.push_back(static_cast<BYTE>(byte));
-        }
-        if (out.size() > kMaxStepBytes) {
-            error = "more than " + std::to_string(kMaxStepBytes) + " bytes";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool ParseMs(const Tokens& tokens, std::size_t at, int& ms, std::string& error)
 {
     long long value = 0;
@@ -79,14 +34,6 @@ bool ParseMs(const Tokens& tokens, std::size_t at, int& ms, std::string& error)
     }
     ms = static_cast<int>(value);
     return true;
-}
-
-bool NoMoreTokens(const Tokens& tokens, std::size_t count, std::string& error)
-{
-    if (tokens.size() <= count)
-        return true;
-    error = "unexpected \"" + std::string(tokens[count]) + "\"";
-    return false;
 }
 
 // send ID BYTES... | can ID#DATA, from tokens[at].
@@ -157,79 +104,6 @@ bool ParseIdentity(const Tokens& tokens, ScenarioStep& step, std::string& error)
     return true;
 }
 
-// Lines that become several module messages, all sent one after another:
-//   cantext BYTES...                  0x3480 first and consecutive frames
-//   text422 BYTES...                  one 0x2016 with the length in front
-//   picture KIND SEGMENTS NAME [VALUE] [plain]
-bool IsComposite(std::string_view verb) { return verb == "cantext" || verb == "text422" || verb == "picture"; }
-
-void AddSends(WORD id, const std::vector<Bytes>& messages, std::vector<ScenarioStep>& steps)
-{
-    for (const Bytes& data : messages) {
-        ScenarioStep step;
-        step.kind = StepKind::Send;
-        step.id = id;
-        step.data = data;
-        steps.push_back(std::move(step));
-    }
-}
-
-bool ParsePicture(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
-{
-    WORD kind = 0;
-    long long segments = 0;
-    if (tokens.size() < 4 || !ParseHexWord(tokens[1], kind) || kind > 0xFF || !ParseNumber(tokens[2], 10, segments)
-        || segments < 5) {
-        error = "picture needs KIND (hex byte), SEGMENTS (5 to 10) and a pattern";
-        return false;
-    }
-    std::size_t next = 4;
-    Bytes value;
-    if (tokens[3] == "solid") {
-        if (tokens.size() < 5 || !ParseHexBytes(tokens, 4, 5, value, error) || value.size() != 1) {
-            error = "solid needs one hex byte";
-            return false;
-        }
-        next = 5;
-    }
-    const Bytes pixels = PicturePattern(tokens[3], value.empty() ? 0 : value[0]);
-    if (pixels.empty()) {
-        error = "unknown picture \"" + std::string(tokens[3]) + "\" (gradient, solid XX)";
-        return false;
-    }
-    bool runs = true;
-    if (next < tokens.size() && tokens[next] == "plain") {
-        runs = false;
-        ++next;
-    }
-    if (!NoMoreTokens(tokens, next, error))
-        return false;
-    std::vector<Bytes> messages;
-    if (!PictureSegments(static_cast<BYTE>(kind), pixels, static_cast<int>(segments), runs, messages, error))
-        return false;
-    AddSends(kMsgPictureSegment, messages, steps);
-    return true;
-}
-
-bool ParseComposite(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
-{
-    if (tokens[0] == "picture")
-        return ParsePicture(tokens, steps, error);
-    Bytes record;
-    if (!ParseHexBytes(tokens, 1, tokens.size(), record, error))
-        return false;
-    if (tokens[0] == "text422") {
-        AddSends(kMsgText422, { Text422Data(record) }, steps);
-        return true;
-    }
-    if (record.empty() || record.size() > kMaxCanTextRecord) {
-        error = "a CAN text record has 1 to 255 bytes";
-        return false;
-    }
-    AddSends(kMsgCanText, CanTextFrames(record), steps);
-    return true;
-}
-
 bool ParseStep(const Tokens& tokens, ScenarioStep& step, std::string& error)
 {
     const std::string_view verb = tokens[0];
@@ -291,7 +165,8 @@ bool ParseStep(const Tokens& tokens, ScenarioStep& step, std::string& error)
 
 }
 
-bool ParseScenario(std::string_view text, const std::string& name, Scenario& scenario, std::vector<std::string>& errors)
+bool ParseScenario(std::string_view text, const std::string& name, Scenario& scenario, std::vector<std::string>& errors,
+    const Profile& profile)
 {
     scenario.name = name;
     scenario.steps.clear();
@@ -305,10 +180,13 @@ bool ParseScenario(std::string_view text, const std::string& name, Scenario& sce
         const Tokens tokens = Tokenize(line);
         if (tokens.empty())
             continue;
-        std::vector<ScenarioStep> steps(1);
+        std::vector<ScenarioStep> steps;
         std::string error;
-        const bool parsed = IsComposite(tokens[0]) ? (steps.clear(), ParseComposite(tokens, steps, error))
-                                                   : ParseStep(tokens, steps[0], error);
+        bool parsed = false;
+        if (!profile.ParseOwnStep(tokens, steps, parsed, error)) {
+            steps.resize(1);
+            parsed = ParseStep(tokens, steps[0], error);
+        }
         if (!parsed) {
             errors.push_back(name + ":" + std::to_string(lineNumber) + ": " + error);
             continue;

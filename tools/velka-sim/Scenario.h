@@ -14,17 +14,20 @@
 //   replay drive.log                     # "(1436509052.249713) can0 123#DEADBEEF"
 //   identity variant=K vehicle=57        # change what the module announces
 //   announce                             # send version, identity and status now
+//   fault data 5 nak                     # firmware answers from now on (Firmware.h)
+//
+// A profile adds steps of its family's own (Profile.h); the K7 2013 family's:
+//
 //   cantext 23 03 4B 49 4D 03 30 31 30   # CAN text record -> 0x3480 frames
 //   text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 record -> 0x2016 (length added)
 //   picture 50 5 gradient                # 100x100 picture -> five 0x2017 segments
 //   picture 44 10 solid 3C plain         # ... without runs (plain bytes)
-//   fault data 5 nak                     # firmware answers from now on (Firmware.h)
 //
 // `expect` waits for a host message with that id whose data starts with the
 // given bytes (none: any data), arrived since the previous expect matched;
 // `within` defaults to 1000 ms. A replay file is relative to the scenario's
-// folder. The whole file is parsed before anything is sent. cantext, text422
-// and picture lines become several Send steps with the line's number.
+// folder. The whole file is parsed before anything is sent. A profile's step
+// may become several Send steps, each with the line's number.
 #pragma once
 
 #include "tools/velka-sim/Candump.h"
@@ -36,6 +39,9 @@
 #include <vector>
 
 namespace velka::sim {
+
+class Profile;
+const Profile& DefaultProfile(); // Profile.h
 
 enum class StepKind {
     Send, // message `id` + `data`, with `fault`
@@ -72,9 +78,10 @@ struct Scenario {
 inline constexpr int kDefaultExpectMs = 1000;
 inline constexpr int kMaxStepMs = 24 * 60 * 60 * 1000;
 
-// Parses every line; each bad one adds "name:line: reason" to `errors`.
-// True when there were none. Replay files are not read here.
-bool ParseScenario(
-    std::string_view text, const std::string& name, Scenario& scenario, std::vector<std::string>& errors);
+// Parses every line, with the steps of `profile`'s family; each bad one adds
+// "name:line: reason" to `errors`. True when there were none. Replay files
+// are not read here.
+bool ParseScenario(std::string_view text, const std::string& name, Scenario& scenario, std::vector<std::string>& errors,
+    const Profile& profile = DefaultProfile());
 
 }

@@ -1,7 +1,5 @@
 #include "tools/velka-sim/Simulator.h"
 
-#include "platform/Text.h"
-
 #include <algorithm>
 #include <cstdio>
 
@@ -15,15 +13,12 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100); // a signal can only 
 constexpr auto kLineGoneRetry = std::chrono::milliseconds(200);
 constexpr std::size_t kKeptHostMessages = 10000;
 constexpr int kMessageIdBytes = 2;
-constexpr int kConfigBlockSize = 9;
 constexpr std::uint64_t kBitsPerByte = 10; // start, 8 data, stop
 
 long long Milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
-
-std::string Code(const char16_t* row) { return platform::Utf16ToUtf8(row); }
 
 }
 
@@ -167,10 +162,11 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
     const auto now = Clock::now();
     HostMessage message { now, static_cast<WORD>(payload[0] | (payload[1] << 8)),
         Bytes(payload + kMessageIdBytes, payload + length) };
-    const std::string description = DescribeHostMessage(message.id, message.data);
-    if (message.id == kMsgHostConfig)
-        OnConfiguration(message.data, now);
-    if (message.id == kMsgHostDownload)
+    const HostMeaning meaning = m_options.profile->Interpret(message.id, message.data);
+    const std::string description = HexId(message.id) + " [" + HexBytes(message.data) + "]" + meaning.text;
+    if (meaning.role == HostRole::Configuration)
+        OnConfiguration(now);
+    if (meaning.role == HostRole::FirmwareRequest)
         OnFirmwareRequest(message.data, received);
     {
         std::lock_guard lock(m_mutex);
@@ -187,12 +183,8 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
         Log(Stamp(now) + " host " + description);
 }
 
-void Simulator::OnConfiguration(const Bytes& data, Clock::time_point now)
+void Simulator::OnConfiguration(Clock::time_point now)
 {
-    Bytes block { 0x09, 0x10 };
-    block.insert(block.end(), data.begin(), data.end());
-    if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_options.profile))
-        return;
     std::lock_guard lock(m_mutex);
     if (m_stats.configurations > 0)
         m_stats.longestConfigGapMs = std::max(m_stats.longestConfigGapMs, Milliseconds(now - m_lastConfig));
@@ -201,40 +193,6 @@ void Simulator::OnConfiguration(const Bytes& data, Clock::time_point now)
     if (!m_configured) {
         m_configured = true;
         m_announcePending = true;
-    }
-}
-
-std::string Simulator::DescribeHostMessage(WORD id, const Bytes& data) const
-{
-    std::string text = HexId(id) + " [" + HexBytes(data) + "]";
-    auto byteAt = [&](std::size_t i) { return i < data.size() ? data[i] : 0; };
-    switch (id) {
-    case kMsgHostConfig: {
-        Bytes block { 0x09, 0x10 };
-        block.insert(block.end(), data.begin(), data.end());
-        if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_options.profile))
-            return text + " configuration, invalid (ignored)";
-        const int maker = block[2];
-        const int vehicle = block[4] | (block[5] << 8);
-        char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "%02d", block[3]);
-        return text + " configuration " + Code(g_DeviceTable[kMakerCodeRow + maker]) + " ("
-            + Code(GetNaviMakerName(maker, m_options.profile)) + ") " + numbers + " "
-            + Code(g_DeviceTable[kVehicleCodeRow + vehicle]) + " ("
-            + Code(GetVehicleTypeName(vehicle, m_options.profile)) + "), ParamA " + std::to_string(block[6])
-            + ", ParamB " + std::to_string(block[7] | (block[8] << 8));
-    }
-    case kMsgHostRefresh:
-        return text + " refresh";
-    case kMsgHostKey: {
-        const BYTE keyCode = byteAt(7);
-        return text + " key: extra " + std::to_string(byteAt(5)) + ", state " + std::to_string(byteAt(6))
-            + ", key code " + HexBytes(&keyCode, 1);
-    }
-    case kMsgHostDownload:
-        return text + " firmware request";
-    default:
-        return text + " unknown message";
     }
 }
 
@@ -493,9 +451,8 @@ void Simulator::AnnounceIfDue(Clock::time_point now)
 
 void Simulator::Announce()
 {
-    Send(m_identity.VersionMessage());
-    Send(m_identity.IdentityMessage());
-    Send(m_identity.StatusMessage());
+    for (const Bytes& message : m_options.profile->Announcement(m_identity))
+        Send(message);
 }
 
 void Simulator::Send(const Bytes& message, FrameFault fault, int truncateAt)

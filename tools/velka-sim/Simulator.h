@@ -5,7 +5,8 @@
 //   reply thread:   firmware answers when due (and the port vanishing)
 //   caller's thread (Run): announce, scenario steps, replay -> codec -> link
 //
-// It answers only firmware requests (0x100A, see Firmware.h). With pacing on,
+// The profile says what the host's messages mean and what the module
+// announces (Profile.h). It answers only firmware requests (see Firmware.h). With pacing on,
 // a host frame counts as received one line time after its first byte (frames
 // queue on the line), and an answer reaches the host when its last byte
 // would have. The first valid configuration (0x1009) makes
@@ -15,10 +16,10 @@
 #pragma once
 
 #include "CECommonFiles/Async/Async.h"
-#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "tools/velka-sim/Firmware.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/ModuleIdentity.h"
+#include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 
 #include <atomic>
@@ -41,7 +42,7 @@ struct SimulatorOptions {
     int lingerMs { 500 }; // served after the last step, so the host reads it all
     bool quiet { false }; // no host-message log
     bool verbose { false }; // also log what the module sends
-    DeviceTableProfile profile { kProfileK72013 };
+    const Profile* profile { &DefaultProfile() }; // never null
     std::string firmwarePath; // where a received image goes (empty: nowhere)
     std::vector<DownloadFault> downloadFaults; // from the start
 };
@@ -111,8 +112,7 @@ private:
     void Queue(Clock::time_point due, Pending pending);
     void ReplyLoop();
     void OnBadHostFrame(const char* what);
-    void OnConfiguration(const Bytes& data, Clock::time_point now);
-    std::string DescribeHostMessage(WORD id, const Bytes& data) const;
+    void OnConfiguration(Clock::time_point now);
 
     bool RunStep(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop);
     bool Expect(const ScenarioStep& step, const Scenario& scenario, const std::atomic<bool>& stop);

@@ -90,6 +90,16 @@ TEST_F(Cli, CheckReadsReplaysStrictOrNot)
     EXPECT_NE(Read("err").find("ok.scn:2: replay drive.log failed"), std::string::npos) << Read("err");
 }
 
+TEST_F(Cli, ProfilesAreListedAndAnUnknownOneIsRefused)
+{
+    EXPECT_EQ(Run("--help"), 0);
+    for (const char* text : { "  KAZNOK72013       K7 2013", "  KAZNOHGGRD2013    5G Grandeur 2013" })
+        EXPECT_NE(Read("out").find(text), std::string::npos) << text;
+    EXPECT_EQ(Run("--profile K5"), 2);
+    EXPECT_EQ(Read("err"), "velka-sim: unknown profile \"K5\" (known: KAZNOK72013, KAZNOHGGRD2013) (see --help)\n");
+    EXPECT_EQ(Run("--profile KAZNOHGGRD2013 --check --scenario " + Write("own.scn", "cantext 23 03\n")), 0);
+}
+
 TEST_F(Cli, HostOnTheLinkReceivesTheIdentity)
 {
     const std::string link = (m_dir / "com").string();

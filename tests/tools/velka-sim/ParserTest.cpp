@@ -1,5 +1,6 @@
 #include "tools/velka-sim/Candump.h"
 #include "tools/velka-sim/ModuleIdentity.h"
+#include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 #include "tools/velka-sim/Wire.h"
 
@@ -182,6 +183,36 @@ TEST(ModuleMessages, DefaultsAndFields)
     EXPECT_FALSE(identity.Set("illumination=1001", error));
     EXPECT_FALSE(identity.Set("name=TOOLONG", error));
     EXPECT_FALSE(identity.Set("vehicle", error));
+}
+
+TEST(Profiles, EachSaysWhatTheHostsMessagesMean)
+{
+    const Profile* k7 = FindProfile("KAZNOK72013");
+    const Profile* hg = FindProfile("KAZNOHGGRD2013");
+    ASSERT_TRUE(k7 && hg);
+    EXPECT_EQ(&DefaultProfile(), k7);
+    EXPECT_EQ(FindProfile("K5"), nullptr);
+    struct Case {
+        WORD id;
+        Bytes data;
+        HostRole k7;
+        HostRole hg;
+    };
+    const Case cases[] = {
+        { 0x1009, { 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00 }, HostRole::Configuration, HostRole::Other }, // K73
+        { 0x1009, { 0x04, 0x01, 0x39, 0x00, 0x04, 0x96, 0x00 }, HostRole::Configuration, HostRole::Configuration },
+        { 0x1009, { 0x04, 0x01 }, HostRole::Other, HostRole::Other },
+        { 0x100A, { 0x00 }, HostRole::FirmwareRequest, HostRole::FirmwareRequest },
+        { 0x1001, Bytes(8), HostRole::Other, HostRole::Other },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(k7->Interpret(c.id, c.data).role, c.k7) << HexId(c.id) << " " << HexBytes(c.data);
+        EXPECT_EQ(hg->Interpret(c.id, c.data).role, c.hg) << HexId(c.id) << " " << HexBytes(c.data);
+    }
+    EXPECT_EQ(hg->Interpret(0x1009, cases[0].data).text, " configuration, invalid (ignored)");
+    std::vector<Bytes> announcement = k7->Announcement(ModuleIdentity {});
+    ASSERT_EQ(announcement.size(), 3u);
+    EXPECT_EQ(HexBytes(announcement[1]), "09 20 04 01 11 00 41 3D 00 0C 00 00 00");
 }
 
 TEST(Frames, GoodCorruptTruncated)

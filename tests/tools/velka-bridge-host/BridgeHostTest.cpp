@@ -1,0 +1,307 @@
+// velka-bridge-host: the K7 2013 family's entries as the host prints them,
+// the program against the module simulator on a pseudo-terminal with
+// KAZNOK72013.so (the drive's entries, a key typed on its input), and bad
+// input refused with one line and nothing left running.
+#include "CEDLLCommonFiles/KAZNOK7Bridge.h"
+#include "platform/Sync.h"
+#include "platform/Text.h"
+#include "platform/serial/Comm.h"
+#include "platform/serial/Pty.h"
+#include "tools/velka-bridge-host/EntryPrinter.h"
+#include "tools/velka-bridge-host/FamilyK72013.h"
+#include "tools/velka-sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace velka::bridgehost {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kArrivalMs = 20000; // generous: the machine may be small and busy
+
+// ---- The family's entries, called as a library calls them --------------------
+
+const K7CallbackTable* g_table = nullptr;
+
+int CaptureTable(int, const K7CallbackTable* table, void*)
+{
+    g_table = table;
+    return KAZNOK7_OK;
+}
+
+class Entries : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(kFamilyK72013.registerCallbacks(reinterpret_cast<FARPROC>(&CaptureTable), 1, &printer), 0);
+        ASSERT_NE(g_table, nullptr);
+    }
+    // The lines printed since the last call.
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        out.str("");
+        return lines;
+    }
+
+    std::ostringstream out;
+    EntryPrinter printer { kFamilyK72013.entries, out };
+    void* context { static_cast<IEntrySink*>(&printer) };
+};
+
+TEST_F(Entries, EachLineNamesTheEntryAndWhatChanged)
+{
+    ModuleStatusInfo status;
+    g_table->OnModuleStatusInfo(context, &status);
+    status.Voltage = 13.5;
+    g_table->OnModuleStatusInfo(context, &status);
+    g_table->OnModuleStatusInfo(context, &status);
+
+    AudioRadioInfo radio;
+    radio.RadioBand = 2;
+    platform::CopyText(&radio.RadioTexts[2], u"87.5 \"FM\"");
+    g_table->OnAudioRadioInfo(context, &radio);
+
+    PictureInfo picture;
+    for (int i : { 0, 17, 9999 })
+        picture.Pixels[i] = 0xE0;
+    g_table->OnPictureInfo(context, &picture);
+
+    AudioIPODPlayInfo ipod;
+    platform::CopyText(&ipod.PlayTime, u"0:01:02");
+    ipod.NumberA = 3;
+    g_table->OnAudioIPODPlayInfo(context, &ipod);
+
+    AudioNormalInfo normal;
+    normal.SoundLevels[4] = -3;
+    normal.SetupRawValue = 0xE0;
+    g_table->OnAudioNormalInfo(context, &normal);
+    g_table->OnAudioSoundInfo(context, &normal); // an entry of its own: all new again
+
+    g_table->OnKeyEvent(context, 1, 0);
+    g_table->OnPictureClear(context);
+    g_table->OnAHUShowRequest(context);
+
+    EXPECT_EQ(Lines(),
+        (std::vector<std::string> {
+            "OnModuleStatusInfo (unchanged)",
+            "OnModuleStatusInfo Voltage=13.5",
+            "OnModuleStatusInfo (unchanged)",
+            "OnAudioRadioInfo RadioBand=2 RadioTexts[2]=\"87.5 \\\"FM\\\"\"",
+            "OnPictureInfo Pixels[3 of 10000 changed]",
+            "OnAudioIPODPlayInfo PlayTime=\"0:01:02\" NumberA=3",
+            "OnAudioNormalInfo SetupRawValue=224 SoundLevels[4]=-3",
+            "OnAudioSoundInfo SetupRawValue=224 SoundLevels[4]=-3",
+            "OnKeyEvent type=1 flag=0",
+            "OnPictureClear",
+            "OnAHUShowRequest",
+        }));
+}
+
+TEST_F(Entries, TheTableHasANameForEveryEntry)
+{
+    ASSERT_EQ(kFamilyK72013.entries.size() * sizeof(void*), sizeof(K7CallbackTable));
+    EXPECT_EQ(kFamilyK72013.entries.front().name, "OnModuleVersion");
+    EXPECT_EQ(kFamilyK72013.entries[26].name, "OnModuleStatusInfo");
+    EXPECT_EQ(kFamilyK72013.entries.back().name, "OnKeyEvent");
+    EXPECT_EQ(kFamilyK72013.exports.size(), 17u);
+}
+
+// ---- The program -------------------------------------------------------------------
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// True once process `pid` has ended and waits to be reaped.
+bool Ended(int pid)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path()
+            / ("velka-bridge-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // "VAR=value ... velka-bridge-host args", with its output and errors in files.
+    std::string Command(const std::string& environment, const std::string& args) const
+    {
+        return environment + " exec " + VELKA_BRIDGE_HOST + " " + args + " > " + (m_dir / "out").string() + " 2> "
+            + (m_dir / "err").string();
+    }
+    // Runs to the end with no input; the exit code.
+    int Run(const std::string& environment, const std::string& args)
+    {
+        const std::string command
+            = "(" + Command(environment, args) + " < /dev/null); echo $? > " + (m_dir / "code").string();
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return std::stoi(ReadFile(m_dir / "code"));
+    }
+    std::string Out() const { return ReadFile(m_dir / "out"); }
+    std::string Err() const { return ReadFile(m_dir / "err"); }
+
+    fs::path m_dir;
+};
+
+TEST_F(Program, HelpHasWorkedExamplesAndTheFamilies)
+{
+    EXPECT_EQ(Run("", "--help"), 0);
+    for (const char* text : { "Usage: velka-bridge-host", "Examples:", "velka-sim --profile KAZNOK72013",
+             "K7 2013 (KAZNOK72013, KAZNOHGGRD2013)", "KEY [STATE [EXTRA]]" })
+        EXPECT_NE(Out().find(text), std::string::npos) << text;
+}
+
+// velka-sim plays a drive; the host prints what it causes, a key typed on
+// the host's input reaches the module, and SIGTERM stops it cleanly (the end
+// of the input does too: the last run of the bad-input table).
+TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
+{
+    sim::PtyLink link;
+    ASSERT_TRUE(link.IsOpen());
+    sim::SimulatorOptions options;
+    options.announceMs = 0;
+    options.baud = 0;
+    options.lingerMs = 0;
+    std::ostringstream log, errors;
+    sim::Simulator simulator(link, sim::ModuleIdentity {}, options, log, errors);
+    sim::Scenario scenario;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(sim::ParseScenario("send 2001 96 00 00 00 01 00 F4 01\n"
+                                   "can 531#7F00000000000000\n"
+                                   "expect 1001 00 00 00 00 00 07 01 15 within 20000\n",
+        "drive.scn", scenario, problems));
+    simulator.Start();
+    std::atomic<bool> stop { false };
+    int result = -1;
+    std::thread runner([&] { result = simulator.Run(&scenario, stop); });
+
+    const std::string library = std::string(VELKA_BIN_DIR) + "/KAZNOK72013.so";
+    // The shell writes its pid and becomes the host.
+    const std::string pidFile = (m_dir / "pid").string();
+    FILE* host = popen(
+        ("echo $$ > " + pidFile + "; " + Command("VELKA_COM7=" + link.Path(), "--port 7 " + library)).c_str(), "w");
+    ASSERT_NE(host, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (Out().find("OnAHUExternaltempInfo") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::fputs("# key 0x15 pressed, extra 7\n0x15 1 7\n", host);
+    std::fflush(host);
+    runner.join(); // the expectation met, or its time-out
+    // Its input still open, the signal alone stops it: it has ended (a zombie
+    // until pclose reaps it) before the pipe closes.
+    const int pid = std::stoi(ReadFile(pidFile));
+    kill(pid, SIGTERM);
+    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (!Ended(pid) && std::chrono::steady_clock::now() < stopDeadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(Ended(pid));
+    const int status = pclose(host);
+    simulator.Stop();
+
+    EXPECT_EQ(result, sim::Simulator::kExitOk) << errors.str();
+    EXPECT_EQ(status, 0) << Err();
+    EXPECT_NE(log.str().find("key: extra 7, state 1, key code 15"), std::string::npos) << log.str();
+    EXPECT_EQ(SplitLines(Out()),
+        (std::vector<std::string> {
+            "OnModuleVersion ModuleName=\"VELKA1\" ModuleVersionText=\"1.2\" ModuleInfoByte=4",
+            "OnModuleIdInfo MakerIndex=4 ProductNumber=1 ModuleTypeIndex=17 Variant=65 VehicleIndex=61 "
+            "VersionText=\"1.2\"",
+            "OnModuleStatusInfo Voltage=12 IlluminationLevel=0",
+            "OnModuleStatusInfo Voltage=15 IlluminationOn=1 IlluminationLevel=127",
+            "OnAHUExternaltempInfo OutsideTemperature=22",
+        }))
+        << Err();
+    EXPECT_EQ(Err(), "");
+}
+
+TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
+{
+    const std::string bin = VELKA_BIN_DIR;
+    fs::create_symlink(VELKA_NOT_A_BRIDGE, m_dir / "KAZNOK72013.so");
+    std::ofstream(m_dir / "KAZNOHGGRD2013.so") << "not a library\n";
+    platform::PtyPair free;
+    platform::PtyPair busy;
+    ASSERT_TRUE(free.IsOpen() && busy.IsOpen());
+    const std::string ports
+        = "VELKA_COM7=" + free.SlavePath() + " VELKA_COM8=" + busy.SlavePath() + " VELKA_COM9=/nonexistent/tty";
+    setenv("VELKA_COM8", busy.SlavePath().c_str(), 1); // held here, as another program would
+    const HANDLE holder = CreateFileW(u"COM8:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    struct Case {
+        std::string args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "", 2, "no library given" },
+        { bin + "/KAZNOK72013.so --port", 2, "--port needs a value" },
+        { "--port 0x101 " + bin + "/KAZNOK72013.so", 2, "bad value \"0x101\" for --port" },
+        { "--port 7 --frobnicate " + bin + "/KAZNOK72013.so", 2, "unknown option --frobnicate" },
+        { "--port 7 /tmp/libsomething.so", 2, "no known family has a library \"libsomething\"" },
+        { "--family K9 " + bin + "/KAZNOK72013.so", 2, "unknown family \"K9\" (known: K7 2013" },
+        { "--port 7 --config vehicle=62 " + bin + "/KAZNOK72013.so", 2, "is not one the library's tables accept" },
+        { "--port 7 --config vehicle=61 " + bin + "/KAZNOHGGRD2013.so", 2, "is not one the library's tables accept" },
+        { "--port 7 --config colour=3 " + bin + "/KAZNOK72013.so", 2, "unknown DeviceConfig field \"colour\"" },
+        { "--port 7 --config paramb=x " + bin + "/KAZNOK72013.so", 2, "bad value \"x\" for paramb" },
+        { "--port 7 /nonexistent/KAZNOK72013.so", 1, "no such library" },
+        { "--port 7 --config vehicle=57 " + (m_dir / "KAZNOHGGRD2013.so").string(), 1,
+            "not a library for this machine" },
+        { "--port 7 " + (m_dir / "KAZNOK72013.so").string(), 1,
+            "no export KAZNOK7_GetAHUCurrentTime (not a K7 2013 library?)" },
+        { "--port 8 " + bin + "/KAZNOK72013.so", 1, "port COM8: is busy (KAZNOK7_Init answered 4)" },
+        { "--port 9 " + bin + "/KAZNOK72013.so", 1, "port COM9: does not exist (KAZNOK7_Init answered 4)" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(ports, c.args), c.code) << c.args;
+        const std::vector<std::string> lines = SplitLines(Err());
+        ASSERT_EQ(lines.size(), 1u) << c.args << "\n" << Err();
+        EXPECT_EQ(lines[0].rfind("velka-bridge-host: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.error), std::string::npos) << lines[0];
+        EXPECT_EQ(Out(), "") << c.args;
+    }
+    CloseHandle(holder);
+    unsetenv("VELKA_COM8");
+    // Nothing of the refused runs holds the port: the host starts on it now.
+    EXPECT_EQ(Run(ports, "--port 8 " + bin + "/KAZNOK72013.so"), 0) << Err();
+}
+
+}
+}

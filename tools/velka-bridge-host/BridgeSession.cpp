@@ -1,0 +1,130 @@
+#include "tools/velka-bridge-host/BridgeSession.h"
+
+#include "CECommonFiles/Serial/Serial.h"
+#include "platform/Sync.h"
+#include "platform/Text.h"
+
+#include <filesystem>
+
+namespace velka::bridgehost {
+
+namespace {
+
+template <class Function>
+Function As(FARPROC proc)
+{
+    // The frame's exports are C functions of exactly these types.
+    return reinterpret_cast<Function>(proc);
+}
+
+std::string PortName(int port) { return "COM" + std::to_string(port) + ":"; }
+
+// Why Init refused, as far as the port tells.
+std::string PortProblem(int port)
+{
+    switch (CSerial::CheckPort(port)) {
+    case CSerial::EPortNotAvailable:
+        return "port " + PortName(port) + " does not exist";
+    case CSerial::EPortInUse:
+        return "port " + PortName(port) + " is busy";
+    case CSerial::EPortAvailable:
+        return "the object refused to start on " + PortName(port);
+    default:
+        return "port " + PortName(port) + " cannot be opened";
+    }
+}
+
+}
+
+BridgeSession::BridgeSession(const BridgeFamily& family)
+    : m_family(family)
+{
+}
+
+BridgeSession::~BridgeSession() { Stop(); }
+
+FARPROC BridgeSession::Bind(const char* name) const
+{
+    return GetProcAddress(m_module, (std::string(m_family.exportPrefix) + name).c_str());
+}
+
+bool BridgeSession::Load(const std::string& path, std::string& error)
+{
+    // A bare file name means this folder, not the loader's search path.
+    const std::string file = std::filesystem::absolute(path).string();
+    m_module = LoadLibraryW(platform::Utf8ToUtf16(file).c_str());
+    if (m_module == nullptr) {
+        error = path
+            + (GetLastError() == ERROR_BAD_EXE_FORMAT ? ": not a library for this machine"
+                                                      : ": no such library, or it cannot be loaded");
+        return false;
+    }
+    for (const char* name : m_family.exports) {
+        if (GetProcAddress(m_module, name) == nullptr) {
+            error = path + ": no export " + name + " (not a " + std::string(m_family.name) + " library?)";
+            Stop();
+            return false;
+        }
+    }
+    m_create = As<CreateFn>(Bind("Create"));
+    m_init = As<InitFn>(Bind("Init"));
+    m_remove = As<RemoveFn>(Bind("Remove"));
+    m_registerCallbacks = Bind("RegisterCallbacks");
+    if (m_family.takesKeys)
+        m_sendKey = As<SendKeyFn>(Bind("SendKey"));
+    if (!m_create || !m_init || !m_remove || !m_registerCallbacks || (m_family.takesKeys && !m_sendKey)) {
+        error = path + ": the family's frame exports are not all there";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool BridgeSession::Start(int port, int baud, const DeviceConfig& config, IEntrySink& sink, std::string& error)
+{
+    const std::string prefix(m_family.exportPrefix);
+    if (m_create == nullptr) {
+        error = "no library loaded";
+        return false;
+    }
+    int id = 0;
+    if (const int result = m_create(&id); result != kBridgeOk) {
+        error = prefix + "Create made no object (" + std::to_string(result) + ")";
+        Stop();
+        return false;
+    }
+    m_id = id;
+    m_created = true;
+    if (const int result = m_family.registerCallbacks(m_registerCallbacks, m_id, &sink); result != kBridgeOk) {
+        error = prefix + "RegisterCallbacks refused (" + std::to_string(result) + ")";
+        Stop();
+        return false;
+    }
+    if (const int result = m_init(m_id, port, baud, &config); result != kBridgeOk) {
+        error = PortProblem(port) + " (" + prefix + "Init answered " + std::to_string(result) + ")";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+int BridgeSession::SendKey(int key, int state, BYTE extra)
+{
+    if (!m_created || m_sendKey == nullptr)
+        return -1;
+    return m_sendKey(m_id, key, state, extra);
+}
+
+void BridgeSession::Stop()
+{
+    if (m_created)
+        m_remove(m_id);
+    m_created = false;
+    m_create = nullptr;
+    m_init = nullptr;
+    m_remove = nullptr;
+    m_sendKey = nullptr;
+    m_registerCallbacks = nullptr;
+}
+
+}

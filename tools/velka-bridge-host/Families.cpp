@@ -1,0 +1,49 @@
+#include "tools/velka-bridge-host/Families.h"
+#include "tools/velka-bridge-host/FamilyK72013.h"
+
+#include <array>
+
+namespace velka::bridgehost {
+
+std::span<const BridgeFamily* const> Families()
+{
+    static const std::array<const BridgeFamily*, 1> kFamilies { &kFamilyK72013 };
+    return kFamilies;
+}
+
+const BridgeFamily* FindFamily(std::string_view name)
+{
+    for (const BridgeFamily* family : Families()) {
+        if (family->name == name)
+            return family;
+    }
+    return nullptr;
+}
+
+const BridgeFamily* FamilyOfLibrary(std::string_view name, const LibraryInfo** library)
+{
+    for (const BridgeFamily* family : Families()) {
+        for (const LibraryInfo& info : family->libraries) {
+            if (info.name != name)
+                continue;
+            if (library != nullptr)
+                *library = &info;
+            return family;
+        }
+    }
+    return nullptr;
+}
+
+std::string DescribeFamilies()
+{
+    std::string text;
+    for (const BridgeFamily* family : Families()) {
+        std::string libraries;
+        for (const LibraryInfo& info : family->libraries)
+            libraries += (libraries.empty() ? "" : ", ") + std::string(info.name);
+        text += (text.empty() ? "" : "; ") + std::string(family->name) + " (" + libraries + ")";
+    }
+    return text;
+}
+
+}

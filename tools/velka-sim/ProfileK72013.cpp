@@ -1,0 +1,166 @@
+// The K7 2013 family's module:
+//
+//   announce   0x2000 version, 0x2009 identity, 0x2001 status (ModuleIdentity.h)
+//   host       0x1009 configuration (checked against the library's tables),
+//              0x1003 refresh, 0x1001 key, 0x100A firmware request
+//   steps      cantext, text422, picture (ModuleTexts.h)
+#include "tools/velka-sim/ProfileK72013.h"
+
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "platform/Text.h"
+#include "tools/velka-sim/ModuleTexts.h"
+
+#include <cstdio>
+
+namespace velka::sim {
+
+namespace {
+
+constexpr int kConfigBlockSize = 9;
+
+std::string Code(const char16_t* row) { return platform::Utf16ToUtf8(row); }
+
+class K7Family2013 final : public Profile {
+public:
+    constexpr K7Family2013(std::string_view name, std::string_view summary, DeviceTableProfile tables)
+        : m_name(name)
+        , m_summary(summary)
+        , m_tables(tables)
+    {
+    }
+
+    std::string_view Name() const override { return m_name; }
+    std::string_view Summary() const override { return m_summary; }
+
+    std::vector<Bytes> Announcement(const ModuleIdentity& identity) const override
+    {
+        return { identity.VersionMessage(), identity.IdentityMessage(), identity.StatusMessage() };
+    }
+
+    HostMeaning Interpret(WORD id, const Bytes& data) const override
+    {
+        auto byteAt = [&](std::size_t i) { return i < data.size() ? data[i] : 0; };
+        switch (id) {
+        case kMsgHostConfig:
+            return InterpretConfiguration(data);
+        case kMsgHostRefresh:
+            return { HostRole::Other, " refresh" };
+        case kMsgHostKey: {
+            const BYTE keyCode = byteAt(7);
+            return { HostRole::Other,
+                " key: extra " + std::to_string(byteAt(5)) + ", state " + std::to_string(byteAt(6)) + ", key code "
+                    + HexBytes(&keyCode, 1) };
+        }
+        case kMsgHostDownload:
+            return { HostRole::FirmwareRequest, " firmware request" };
+        default:
+            return { HostRole::Other, " unknown message" };
+        }
+    }
+
+    bool ParseOwnStep(
+        const Tokens& tokens, std::vector<ScenarioStep>& steps, bool& parsed, std::string& error) const override;
+
+private:
+    HostMeaning InterpretConfiguration(const Bytes& data) const
+    {
+        Bytes block { 0x09, 0x10 };
+        block.insert(block.end(), data.begin(), data.end());
+        if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_tables))
+            return { HostRole::Other, " configuration, invalid (ignored)" };
+        const int maker = block[2];
+        const int vehicle = block[4] | (block[5] << 8);
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%02d", block[3]);
+        return { HostRole::Configuration,
+            " configuration " + Code(g_DeviceTable[kMakerCodeRow + maker]) + " ("
+                + Code(GetNaviMakerName(maker, m_tables)) + ") " + numbers + " "
+                + Code(g_DeviceTable[kVehicleCodeRow + vehicle]) + " (" + Code(GetVehicleTypeName(vehicle, m_tables))
+                + "), ParamA " + std::to_string(block[6]) + ", ParamB " + std::to_string(block[7] | (block[8] << 8)) };
+    }
+
+    std::string_view m_name;
+    std::string_view m_summary;
+    DeviceTableProfile m_tables;
+};
+
+// picture KIND SEGMENTS NAME [VALUE] [plain]
+bool ParsePicture(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
+{
+    WORD kind = 0;
+    long long segments = 0;
+    if (tokens.size() < 4 || !ParseHexWord(tokens[1], kind) || kind > 0xFF || !ParseNumber(tokens[2], 10, segments)
+        || segments < 5) {
+        error = "picture needs KIND (hex byte), SEGMENTS (5 to 10) and a pattern";
+        return false;
+    }
+    std::size_t next = 4;
+    Bytes value;
+    if (tokens[3] == "solid") {
+        if (tokens.size() < 5 || !ParseHexBytes(tokens, 4, 5, value, error) || value.size() != 1) {
+            error = "solid needs one hex byte";
+            return false;
+        }
+        next = 5;
+    }
+    const Bytes pixels = PicturePattern(tokens[3], value.empty() ? 0 : value[0]);
+    if (pixels.empty()) {
+        error = "unknown picture \"" + std::string(tokens[3]) + "\" (gradient, solid XX)";
+        return false;
+    }
+    bool runs = true;
+    if (next < tokens.size() && tokens[next] == "plain") {
+        runs = false;
+        ++next;
+    }
+    if (!NoMoreTokens(tokens, next, error))
+        return false;
+    std::vector<Bytes> messages;
+    if (!PictureSegments(static_cast<BYTE>(kind), pixels, static_cast<int>(segments), runs, messages, error))
+        return false;
+    AddSends(kMsgPictureSegment, messages, steps);
+    return true;
+}
+
+// Lines that become several module messages, all sent one after another:
+//   cantext BYTES...                  0x3480 first and consecutive frames
+//   text422 BYTES...                  one 0x2016 with the length in front
+//   picture KIND SEGMENTS NAME [VALUE] [plain]
+bool ParseComposite(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
+{
+    if (tokens[0] == "picture")
+        return ParsePicture(tokens, steps, error);
+    Bytes record;
+    if (!ParseHexBytes(tokens, 1, tokens.size(), record, error))
+        return false;
+    if (tokens[0] == "text422") {
+        AddSends(kMsgText422, { Text422Data(record) }, steps);
+        return true;
+    }
+    if (record.empty() || record.size() > kMaxCanTextRecord) {
+        error = "a CAN text record has 1 to 255 bytes";
+        return false;
+    }
+    AddSends(kMsgCanText, CanTextFrames(record), steps);
+    return true;
+}
+
+bool K7Family2013::ParseOwnStep(
+    const Tokens& tokens, std::vector<ScenarioStep>& steps, bool& parsed, std::string& error) const
+{
+    const std::string_view verb = tokens[0];
+    if (verb != "cantext" && verb != "text422" && verb != "picture")
+        return false;
+    parsed = ParseComposite(tokens, steps, error);
+    return true;
+}
+
+const K7Family2013 kK72013 { "KAZNOK72013", "K7 2013, the main program's library (62 vehicles)", kProfileK72013 };
+const K7Family2013 kHGGRD2013 { "KAZNOHGGRD2013", "5G Grandeur 2013 (58 vehicles)", kProfileHGGRD2013 };
+
+}
+
+const Profile& K72013Profile() { return kK72013; }
+const Profile& HGGRD2013Profile() { return kHGGRD2013; }
+
+}

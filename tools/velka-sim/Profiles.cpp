@@ -1,0 +1,34 @@
+// The simulator's profiles: a family adds its file and its lines here.
+#include "tools/velka-sim/Profile.h"
+#include "tools/velka-sim/ProfileK72013.h"
+
+#include <array>
+
+namespace velka::sim {
+
+std::span<const Profile* const> Profiles()
+{
+    static const std::array<const Profile*, 2> kProfiles { &K72013Profile(), &HGGRD2013Profile() };
+    return kProfiles;
+}
+
+const Profile& DefaultProfile() { return *Profiles().front(); }
+
+const Profile* FindProfile(std::string_view name)
+{
+    for (const Profile* profile : Profiles()) {
+        if (profile->Name() == name)
+            return profile;
+    }
+    return nullptr;
+}
+
+std::string ProfileNames()
+{
+    std::string names;
+    for (const Profile* profile : Profiles())
+        names += (names.empty() ? "" : ", ") + std::string(profile->Name());
+    return names;
+}
+
+}
