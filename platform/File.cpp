@@ -137,11 +137,15 @@ bool ReplaceFile(std::u16string_view path, std::string_view contents, std::strin
             SetWhy(why, KindOf(st.st_mode));
             return false;
         }
-        // Another user's file, or one made read-only, is not ours to replace.
-        if (::access(native.c_str(), R_OK | W_OK) != 0) {
+        // Another user's file, or one made read-only, is not ours to replace:
+        // tried as an open for reading and writing (access() would ask for
+        // the real user, not the one the files are checked as).
+        const int probe = ::open(native.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
             SetWhy(why, std::strerror(errno));
             return false;
         }
+        ::close(probe);
         existed = true;
         keep = st.st_mode & 07777;
     }
