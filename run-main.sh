@@ -9,6 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 tools/setup-deps.sh
+# The same cache as run-tests.sh: after the tests a fresh start builds in seconds.
+# shellcheck source=tools/compiler-cache.sh
+. tools/compiler-cache.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 

@@ -14,12 +14,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export VELKA_TRACE=${VELKA_TRACE:-off}
 # A compiler cache makes a second run on the same machine quick; a fresh
-# machine simply builds everything. Paths are taken relative to the checkout,
-# so another clone in another folder hits the same entries.
-if command -v ccache >/dev/null 2>&1; then
-    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
-fi
+# machine simply builds everything (and takes it up once setup installed it).
+# shellcheck source=tools/compiler-cache.sh
+. tools/compiler-cache.sh
 
 started=$SECONDS
 stage_start=$SECONDS
@@ -32,10 +29,7 @@ stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
 stage "setup"
 tools/setup-deps.sh
 stage_done
-if command -v ccache >/dev/null 2>&1 && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
-    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
-    export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-6G}
-fi
+. tools/compiler-cache.sh
 
 stage "format check"
 files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_party/' || true)

@@ -2,10 +2,14 @@
 
 #include "Tavrin/ModulePath.h"
 #include "platform/File.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,33 +36,68 @@ bool ReadPiece(std::FILE* file, std::string* piece)
 
 std::u16string CSettingsFile::Path() const { return m_path.empty() ? ProgramFilePath(u".cfg") : m_path; }
 
+int CSettingsFile::InRange(int line, int value, int low, int high, int fallback, std::vector<std::string>* problems)
+{
+    if (value >= low && value <= high)
+        return value;
+    problems->push_back(std::string("line ") + std::to_string(line) + " of " + platform::Utf16ToUtf8(Path()) + " is "
+        + std::to_string(value) + ", outside " + std::to_string(low) + ".." + std::to_string(high) + "; "
+        + std::to_string(fallback) + " is used.");
+    return fallback;
+}
+
+// Every show loads the file again: what a load or a save found is traced
+// when it differs from what the last one found.
+void CSettingsFile::TraceProblems(std::vector<std::string> problems, std::vector<std::string>* last)
+{
+    if (problems == *last)
+        return;
+    for (const auto& problem : problems)
+        Trace("Settings: %s\r\n", problem.c_str());
+    *last = std::move(problems);
+}
+
 BOOL CSettingsFile::Load()
 {
     const std::u16string path = Path();
-    std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"rb");
+    if (path.empty())
+        return FALSE;
+    std::string why;
+    std::FILE* file = platform::OpenRegularFile(path, u"rb", &why);
     if (!file) {
-        Save();
+        // Only a file that is not there is made; one that can't be read is
+        // someone's settings all the same.
+        if (errno == ENOENT) {
+            TraceProblems({}, &m_loadProblems);
+            Save();
+        } else {
+            TraceProblems({ platform::Utf16ToUtf8(path) + " can't be read (" + why
+                              + "); the values in use stay, the file is left as it is." },
+                &m_loadProblems);
+        }
         return FALSE;
     }
+    std::vector<std::string> problems;
     std::string piece;
     for (int line = 0; line < kLineCount && ReadPiece(file, &piece); ++line) {
         const int value = DecimalValue(piece.c_str());
         switch (line) {
         case 0:
-            m_nAutoHide = value;
+            m_nAutoHide = InRange(1, value, kAutoHideFirst, kAutoHideLast, kDefaultAutoHide, &problems);
             break;
         case 1:
-            m_nBarAtTop = value == 1 ? 1 : 0;
+            m_nBarAtTop = InRange(2, value, 0, 1, 0, &problems);
             break;
         case 2:
             m_nValue3 = value;
             break;
         default:
-            m_nValue4 = value < 0 || value > 1 ? 0 : value;
+            m_nValue4 = InRange(4, value, 0, 1, 0, &problems);
             break;
         }
     }
     std::fclose(file);
+    TraceProblems(std::move(problems), &m_loadProblems);
     return TRUE;
 }
 
@@ -67,19 +106,15 @@ BOOL CSettingsFile::Save()
     const std::u16string path = Path();
     if (path.empty())
         return FALSE;
-    const std::u16string temporary = path + u".tmp";
-    std::FILE* file = _wfopen(temporary.c_str(), u"wb");
-    if (!file)
-        return FALSE;
-    const int values[kLineCount] = { m_nAutoHide, m_nBarAtTop == 1 ? 1 : 0, m_nValue3, m_nValue4 };
-    bool written = true;
-    for (int value : values)
-        written = std::fprintf(file, "%d\r\n", value) > 0 && written;
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(platform::NativePath(temporary).c_str(), platform::NativePath(path).c_str()) != 0) {
-        _wremove(temporary.c_str());
+    std::string contents;
+    for (int value : { m_nAutoHide, m_nBarAtTop == 1 ? 1 : 0, m_nValue3, m_nValue4 })
+        contents += std::to_string(value) + "\r\n";
+    std::string why;
+    if (!platform::ReplaceFile(path, contents, &why)) {
+        TraceProblems({ platform::Utf16ToUtf8(path) + " can't be written (" + why + "); the file is left as it is." },
+            &m_saveProblems);
         return FALSE;
     }
+    TraceProblems({}, &m_saveProblems);
     return TRUE;
 }

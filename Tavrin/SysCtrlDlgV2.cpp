@@ -6,6 +6,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 #include "platform/afx/CWinApp.h"
 
 #include <cstdio>
@@ -137,8 +138,13 @@ void CSysCtrlDlgV2::OnBnClickedStartUpdate()
         AfxMessageBox(u"F/W 화일이 존재하지 않습니다.");
         return;
     }
-    FILE* image = _wfopen(path.c_str(), u"rb");
+    // The download's own test of the image: an empty one, one too large for
+    // the size field or no regular file is as good as none.
+    long long size = 0;
+    std::string why;
+    std::FILE* image = FWOpenImage(path, &size, &why);
     if (!image) {
+        Trace("FW : %s can't be sent (%s).\r\n", platform::Utf16ToUtf8(path).c_str(), why.c_str());
         AfxMessageBox(platform::FormatText(u"%s 가 존재하지 않습니다.", path.c_str()).c_str());
         return;
     }

@@ -4,10 +4,12 @@
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Util/StringTokenizer.h"
 #include "Tavrin/DisplayData.h"
+#include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
 #include "Tavrin/ModulePath.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/File.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <charconv>
 #include <cstring>
@@ -117,13 +119,33 @@ BOOL CTavrinDlg::IsFirmwareNewerIn(const std::u16string& directory, const std::u
     std::u16string path;
     if (!FindFirmwareFile(directory, &path) || path.empty())
         return FALSE;
-    FILE* image = _wfopen(path.c_str(), u"rb");
-    if (!image)
+    // Only an image the download will take raises the notice: another would
+    // bring it back with every identity, and the download refuse it each time.
+    long long size = 0;
+    std::string why;
+    std::FILE* image = FWOpenImage(path, &size, &why);
+    if (!image) {
+        TraceImageProblem(platform::Utf16ToUtf8(path) + " is no image to offer (" + why + ")");
         return FALSE;
+    }
     std::fclose(image);
+    TraceImageProblem({});
     std::u16string fileVersion;
     ParseFirmwareVersion(UpperCase(path), &fileVersion);
     return VersionValue(moduleVersion) < VersionValue(fileVersion) ? TRUE : FALSE;
+}
+
+void CTavrinDlg::TraceImageProblem(const std::string& problem)
+{
+    // Checked with every identity, every 5 s: each problem is traced once.
+    {
+        std::lock_guard lock(CDisplayData::DataLock());
+        if (problem == m_strImageProblem)
+            return;
+        m_strImageProblem = problem;
+    }
+    if (!problem.empty())
+        Trace("FW : %s.\r\n", problem.c_str());
 }
 
 BOOL CTavrinDlg::FindFirmwareFile(const std::u16string& directory, std::u16string* path)

@@ -114,6 +114,8 @@ public:
     BOOL IsFirmwareNewer(const std::u16string& moduleVersion);
     BOOL IsFirmwareNewerIn(const std::u16string& directory, const std::u16string& moduleVersion);
     BOOL FindFirmwareFile(const std::u16string& directory, std::u16string* path);
+    // Traces why the image found raises no notice; empty: it does again.
+    void TraceImageProblem(const std::string& problem);
     static BOOL ParseFirmwareVersion(const std::u16string& fileName, std::u16string* version);
     static double VersionValue(const std::u16string& text);
     std::u16string GetFirmwarePrefix() const;
@@ -233,6 +235,7 @@ private:
     int m_nProductNumber { 0 };
     int m_nVehicleIndex { 0 };
     BYTE m_nVariant { 0 };
+    std::string m_strImageProblem; // the last one traced
     std::atomic<int> m_nDisplayAllowed { 1 };
     std::atomic<int> m_nLongPress { 0 };
     CSettingsFile m_Settings;

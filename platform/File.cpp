@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,20 +35,160 @@ std::string NativePath(std::u16string_view path)
     return native;
 }
 
+namespace {
+
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+void SetWhy(std::string* why, std::string text)
+{
+    if (why)
+        *why = std::move(text);
+}
+
+// fopen's mode as open flags; the unit's text modes ("rt", "wt") and the
+// binary ones mean the same here.
+bool FlagsOf(std::u16string_view mode, int* flags, std::string* clean)
+{
+    for (char16_t c : mode) {
+        if (c != u't' && c != u'b')
+            clean->push_back(static_cast<char>(c));
+    }
+    const bool plus = clean->find('+') != std::string::npos;
+    switch (clean->empty() ? '\0' : (*clean)[0]) {
+    case 'r':
+        *flags = plus ? O_RDWR : O_RDONLY;
+        return true;
+    case 'w':
+        *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        return true;
+    case 'a':
+        *flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        return true;
+    default:
+        return false;
+    }
+}
+
+}
+
+std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, std::string* why)
+{
+    int flags = 0;
+    std::string clean;
+    if (!FlagsOf(mode, &flags, &clean)) {
+        SetWhy(why, "bad mode");
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string native = NativePath(path);
+    // Looked at before it is opened: opening a device may already act on it.
+    struct stat st { };
+    if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        SetWhy(why, KindOf(st.st_mode));
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        return nullptr;
+    }
+    // Without blocking, should it have turned into a FIFO since.
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        SetWhy(why, error == ENOENT ? "missing" : std::strerror(error));
+        errno = error;
+        return nullptr;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetWhy(why, KindOf(st.st_mode));
+        ::close(fd);
+        errno = ENXIO;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, clean.c_str());
+    if (!file) {
+        const int error = errno;
+        SetWhy(why, std::strerror(error));
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
+bool ReplaceFile(std::u16string_view path, std::string_view contents, std::string* why)
+{
+    const std::string native = NativePath(path);
+    bool existed = false;
+    mode_t keep = 0;
+    struct stat st { };
+    if (::stat(native.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            SetWhy(why, KindOf(st.st_mode));
+            return false;
+        }
+        // Another user's file, or one made read-only, is not ours to replace:
+        // tried as an open for reading and writing (access() would ask for
+        // the real user, not the one the files are checked as).
+        const int probe = ::open(native.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (probe < 0) {
+            SetWhy(why, std::strerror(errno));
+            return false;
+        }
+        ::close(probe);
+        existed = true;
+        keep = st.st_mode & 07777;
+    }
+    const std::string temporary = native + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetWhy(why, std::strerror(errno));
+        return false;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        SetWhy(why, "the temporary file is " + std::string(KindOf(st.st_mode)));
+        ::close(fd);
+        return false;
+    }
+    bool written = true;
+    for (std::size_t at = 0; written && at < contents.size();) {
+        const ssize_t n = ::write(fd, contents.data() + at, contents.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        at += written ? static_cast<std::size_t>(n) : 0;
+    }
+    const int error = written ? 0 : errno;
+    // A new file gets the usual 0666 less the umask, as fopen would give it.
+    written = (!existed || ::fchmod(fd, keep) == 0) && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), native.c_str()) != 0) {
+        SetWhy(why, std::strerror(error ? error : errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 }
 
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode)
 {
-    if (path == nullptr || mode == nullptr)
+    if (path == nullptr || mode == nullptr) {
+        errno = EINVAL;
         return nullptr;
-    auto native_mode = platform::Utf16ToUtf8(mode);
-    // The unit's text modes ("rt", "wt") and binary modes mean the same here.
-    std::string clean;
-    for (char c : native_mode) {
-        if (c != 't')
-            clean += c;
     }
-    return std::fopen(platform::NativePath(path).c_str(), clean.c_str());
+    return platform::OpenRegularFile(path, mode);
 }
 
 int _wremove(LPCWSTR path)

@@ -13,8 +13,23 @@ namespace platform {
 
 std::string NativePath(std::u16string_view path);
 
+// fopen that never blocks and opens regular files only: a FIFO, a device, a
+// socket or a folder is refused before it is opened (a FIFO would stop the
+// caller in open until a writer came). The modes are fopen's ('t' and 'b'
+// ignored). On failure errno tells why (ENOENT: no such file) and `why`, when
+// given, gets a short reason for the trace.
+std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, std::string* why = nullptr);
+
+// Replaces a file whole: a temporary file beside it, renamed over it, so a
+// power cut leaves the old contents or the new, never none. The new file
+// keeps the old one's permissions. An existing file that is no regular file,
+// or that this process may not both read and write, is left as it is: FALSE,
+// with the reason in `why`.
+bool ReplaceFile(std::u16string_view path, std::string_view contents, std::string* why = nullptr);
+
 }
 
+// platform::OpenRegularFile without the reason.
 FILE* _wfopen(LPCWSTR path, LPCWSTR mode);
 int _wremove(LPCWSTR path);
 BOOL DeleteFileW(LPCWSTR path);

@@ -3,6 +3,7 @@
 #include "CECommonFiles/App/FileLength.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
+#include "platform/Text.h"
 #include "platform/Trace.h"
 
 #include <array>
@@ -42,6 +43,22 @@ bool CalcFileCrc16(std::FILE* file, WORD& crc)
     return std::ferror(file) == 0;
 }
 
+}
+
+std::FILE* FWOpenImage(const std::u16string& path, long long* size, std::string* why)
+{
+    *size = 0;
+    // Read-only: the image may sit on a read-only medium.
+    std::FILE* file = platform::OpenRegularFile(path, u"rb", why);
+    if (!file)
+        return nullptr;
+    *size = GetFileLength(file);
+    if (*size > 0 && *size <= kMaxImageSize)
+        return file;
+    if (why)
+        *why = *size == 0 ? "empty" : *size < 0 ? "its length can't be read" : "larger than the size field";
+    std::fclose(file);
+    return nullptr;
 }
 
 std::vector<BYTE> FWBuildFileInfoRequest(DWORD size, WORD crc, WORD blockSize)
@@ -172,6 +189,7 @@ BOOL CFWDownloadSerial::OpenLink(int port, const std::u16string& path, int block
     m_strImagePath = path;
     m_nBlockSize = blockSize;
     m_lastPacket.clear();
+    m_bCrcKnown = false;
     ClearRx(); // a frame cut off by the last download's end
     {
         std::lock_guard lock(m_mutex);
@@ -230,25 +248,30 @@ int CFWDownloadSerial::SendFileInfo()
     CloseImage();
     m_llImageSize = 0;
     m_llImagePosition = 0;
-    // Read-only: the image may sit on a read-only medium.
-    std::FILE* file = _wfopen(m_strImagePath.c_str(), u"rb");
-    if (!file)
+    long long size = 0;
+    std::string why;
+    std::FILE* file = FWOpenImage(m_strImagePath, &size, &why);
+    if (!file) {
+        Trace(
+            "%s : %s is no image to send (%s).\r\n", kTag, platform::Utf16ToUtf8(m_strImagePath).c_str(), why.c_str());
         return kNoImage;
-    const long long size = GetFileLength(file);
-    if (size <= 0 || size > kMaxImageSize) {
-        std::fclose(file);
-        return kNoImage;
     }
-    WORD crc = 0;
-    if (!CalcFileCrc16(file, crc)) {
-        std::fclose(file);
-        return kReadFailed;
+    // Once a download: a resend of the file information reuses it, so a big
+    // image is not read again for each of the ten sends.
+    if (!m_bCrcKnown) {
+        ++m_nCrcPasses;
+        if (!CalcFileCrc16(file, m_wImageCrc)) {
+            std::fclose(file);
+            return kReadFailed;
+        }
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return kReopenFailed;
+        }
+        m_bCrcKnown = true;
     }
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return kReopenFailed;
-    }
-    if (Send(FW_TYPE_FILE_INFO, FWBuildFileInfoRequest(static_cast<DWORD>(size), crc, static_cast<WORD>(m_nBlockSize)))
+    if (Send(FW_TYPE_FILE_INFO,
+            FWBuildFileInfoRequest(static_cast<DWORD>(size), m_wImageCrc, static_cast<WORD>(m_nBlockSize)))
         != kSent) {
         std::fclose(file);
         return kWriteFailed;

@@ -30,6 +30,11 @@ enum : int { FW_TYPE_FILE_INFO = 0, FW_TYPE_DATA = 1, FW_TYPE_END = 2 };
 inline constexpr int kFWMaxBlockSize = 256;
 inline constexpr int kFWDataHeaderSize = 7;
 
+// The image as the download takes it: a regular file of 1 byte up to the
+// size field's range, opened for reading at its start (without blocking on a
+// FIFO or a device). Null otherwise, with the reason in `why`.
+std::FILE* FWOpenImage(const std::u16string& path, long long* size, std::string* why);
+
 std::vector<BYTE> FWBuildFileInfoRequest(DWORD size, WORD crc, WORD blockSize);
 std::vector<BYTE> FWBuildDataRequest(WORD packetNumber, const BYTE* block, int blockSize);
 std::vector<BYTE> FWBuildEndRequest();
@@ -139,6 +144,8 @@ public:
 
     const std::u16string& GetImagePath() const { return m_strImagePath; }
     int GetBlockSize() const { return m_nBlockSize; }
+    // How often the image was read whole for its CRC (once a download).
+    int GetCrcPasses() const { return m_nCrcPasses; }
 
 private:
     // Clears the reply, records the request and sends it.
@@ -157,5 +164,8 @@ private:
     bool m_bEndOfImage { false };
     long long m_llImagePosition { 0 };
     long long m_llImageSize { 0 };
+    bool m_bCrcKnown { false }; // m_wImageCrc is this download's
+    WORD m_wImageCrc { 0 };
+    int m_nCrcPasses { 0 };
     std::vector<BYTE> m_lastPacket;
 };

@@ -169,13 +169,12 @@ CFWState* CFWStateWaitDataAck::OnTimeout(CFWDownloadTypeA& download)
         download.ReportMessage(kFWTextNoAnswer);
         return Go(download, download.GetFinishedState());
     }
+    download.ReportMessage(WithCount(kFWTextPacketResend, download.GetRetryCount()));
+    download.ReportProgress();
     // The link checks the acknowledgement again as it clears the reply: one
     // that came since the check above is kept, and the block is not resent.
     switch (download.ResendLastPacket()) {
     case CFWDownloadSerial::kSent:
-        download.ReportMessage(WithCount(kFWTextPacketResend, download.GetRetryCount()));
-        download.ReportProgress();
-        return Go(download, this);
     case CFWDownloadSerial::kAlreadyAcknowledged:
         return Go(download, this);
     default:

@@ -245,12 +245,13 @@ void CDrawMain::DrawPopup(CDC* pDC)
             pDC, PopupLine(*info, line), *lines[line - 1], kPopupTextHeight, kTextWeight, TA_CENTER, kPopupTextColour);
 }
 
-// Frames 0..2 only: the sheet holds three.
+// Frames 0..2 only: the sheet holds three. Copied whole, key colour and all:
+// the icon's artwork fills its square.
 void CDrawMain::DrawPopupIcon(CDC* pDC, int frame)
 {
     if (frame < 0 || frame >= kPopupIconFrames)
         return;
-    DrawSpriteFrame(pDC, Bitmap(IDB_POPUP_ICONS), g_rcPopupIcon, POINT { frame * kPopupIconSide, 0 });
+    DrawBitmapFrame(pDC, Bitmap(IDB_POPUP_ICONS), g_rcPopupIcon, POINT { frame * kPopupIconSide, 0 });
 }
 
 void CDrawMain::DrawDialogButtons(CDC* pDC, int kind)

@@ -2,8 +2,12 @@
 //
 //   BM_VoltageToPresent  a voltage frame (0x2001) written to the pty master,
 //                        until the paint that covers the rectangle its handler
-//                        invalidated has ended (full screen up): p50, p99.
-//                        Goal: p99 < 5 ms. Frames: VELKA_BENCH_FRAMES (1000).
+//                        invalidated has ended (full screen up): p50, p99,
+//                        p99.9 and the maximum, once the link's start-up
+//                        sequence is over (a frame that meets it waits for it:
+//                        first_us, not counted). Goals: p99 < 5 ms, maximum
+//                        under one 20 ms frame on a busy machine. Frames:
+//                        VELKA_BENCH_FRAMES (10000).
 //   BM_IdleCpu           CPU of this process (dialog, bridge, render thread)
 //                        with velka-sim as an idle module in another process,
 //                        in % of one core (getrusage). Goal: < 0.5 %. Measured
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -130,14 +135,17 @@ private:
     std::thread m_ui;
 };
 
-// Reads what the host writes, so its configuration frames never fill the pty.
+// Reads what the host writes, so its configuration frames never fill the
+// pty, and counts the frames (each ends with the flag 0x7E).
 class Drain {
 public:
     explicit Drain(velka::sim::ILink& link)
         : m_thread([this, &link] {
             BYTE buffer[256];
-            while (!m_stop)
-                link.Read(buffer, sizeof buffer, 20);
+            while (!m_stop) {
+                const int n = link.Read(buffer, sizeof buffer, 20);
+                m_frames += static_cast<int>(std::count(buffer, buffer + std::max(n, 0), BYTE { 0x7E }));
+            }
         })
     {
     }
@@ -146,11 +154,17 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    int Frames() const { return m_frames; }
 
 private:
     std::atomic<bool> m_stop { false };
+    std::atomic<int> m_frames { 0 };
     std::thread m_thread;
 };
+
+// The host's start-up sequence: a configuration, then four pairs of
+// configuration and refresh 100 ms apart.
+constexpr int kStartupFrames = 9;
 
 bool Covers(const std::vector<RECT>& region, const RECT& rect)
 {
@@ -176,6 +190,8 @@ void BM_VoltageToPresent(benchmark::State& state)
         state.SkipWithError("bridge library not loaded");
         return;
     }
+    // No auto-hide: the full screen stays up however long the run takes.
+    std::ofstream(platform::NativePath(dialog.Settings().Path()), std::ios::binary) << "3\r\n0\r\n0\r\n0\r\n";
     dialog.ShowFull(0);
 
     std::mutex mutex;
@@ -203,10 +219,10 @@ void BM_VoltageToPresent(benchmark::State& state)
     std::this_thread::sleep_for(100ms); // the full screen's own first paint
     platform::window::SetObservers(observers);
 
-    std::vector<double> micros;
-    int lost = 0;
     int frame = 0;
-    for (auto _ : state) {
+    // Microseconds from the frame's write to the end of the paint that shows
+    // it; none when it did not show within 200 ms.
+    const auto present = [&]() -> std::optional<double> {
         // 12.4 V and 12.5 V in turn: each frame is a change.
         const BYTE data[] = { static_cast<BYTE>(124 + frame++ % 2), 0, 3, 0, 0, 0, 0, 0 };
         const velka::sim::Bytes bytes = velka::sim::BuildFrame(velka::sim::MakeMessage(0x2001, data, sizeof data));
@@ -218,9 +234,24 @@ void BM_VoltageToPresent(benchmark::State& state)
         link.Write(bytes, 0);
         const Clock::time_point sent = Clock::now();
         std::unique_lock lock(mutex);
-        if (changed.wait_for(lock, 200ms, [&] { return covered.has_value(); })) {
-            micros.push_back(std::chrono::duration<double, std::micro>(*covered - sent).count());
-            state.SetIterationTime(std::chrono::duration<double>(*covered - sent).count());
+        if (!changed.wait_for(lock, 200ms, [&] { return covered.has_value(); }))
+            return std::nullopt;
+        return std::chrono::duration<double, std::micro>(*covered - sent).count();
+    };
+    // A frame sent while the link starts waits out the serial thread's pause
+    // before its first read (the start-up sequence's 200 ms): measured apart,
+    // as first_us. Counted in, it made the maximum of every run (80-120 ms).
+    const std::optional<double> first = present();
+    WaitFor([&] { return drain.Frames() >= kStartupFrames; }, 5s);
+    for (int i = 0; i < 10; ++i)
+        present(); // the digits' bitmaps and glyphs in the caches
+
+    std::vector<double> micros;
+    int lost = 0;
+    for (auto _ : state) {
+        if (const std::optional<double> us = present()) {
+            micros.push_back(*us);
+            state.SetIterationTime(*us / 1e6);
         } else {
             ++lost;
             state.SetIterationTime(0.2);
@@ -235,11 +266,13 @@ void BM_VoltageToPresent(benchmark::State& state)
     const auto at = [&](double q) { return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))]; };
     state.counters["p50_us"] = at(0.50);
     state.counters["p99_us"] = at(0.99);
+    state.counters["p999_us"] = at(0.999);
     state.counters["max_us"] = micros.back();
     state.counters["lost"] = lost;
+    state.counters["first_us"] = first.value_or(-1);
 }
 BENCHMARK(BM_VoltageToPresent)
-    ->Iterations(EnvInt("VELKA_BENCH_FRAMES", 1000))
+    ->Iterations(EnvInt("VELKA_BENCH_FRAMES", 10000))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -83,13 +83,44 @@ const DialogTemplate* FindDialogTemplate(UINT id)
     return it == Templates().end() ? nullptr : &it->second; // entries are never erased, only replaced
 }
 
+SIZE DialogBaseUnits(const DialogTemplate& dialogTemplate)
+{
+    // As the windowing system measures a dialog font: the mean width of the
+    // 52 Latin letters, rounded, and the font's cell height. A text laid out
+    // in dialog units for that font then fits the same control here.
+    static constexpr char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    constexpr int kLetterCount = 52;
+    SIZE units { 0, 0 };
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc) {
+        HGDIOBJ old = SelectObject(dc, DialogFont(dialogTemplate.font, dialogTemplate.pointSize));
+        SIZE extent {};
+        TEXTMETRICW metrics {};
+        if (GetTextExtentPoint32W(dc, kLetters, kLetterCount, &extent) && GetTextMetricsW(dc, &metrics))
+            units = SIZE { (extent.cx / (kLetterCount / 2) + 1) / 2, metrics.tmHeight };
+        if (old)
+            SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    // No font at all: the 96 dpi system font's 8x16 cell.
+    if (units.cx <= 0 || units.cy <= 0)
+        units = SIZE { 8, 16 };
+    return units;
+}
+
 POINT DialogUnitsToPixels(const DialogTemplate& dialogTemplate, int x, int y)
 {
-    // Cell of the template font at 96 dpi: about 0.45 em wide, 1.2 em high.
-    int em = std::max(1, dialogTemplate.pointSize) * 96 / 72;
-    int cellWidth = std::max(1, em * 45 / 100);
-    int cellHeight = std::max(1, em * 12 / 10);
-    return POINT { x * cellWidth / 4, y * cellHeight / 8 };
+    return DialogUnitsToPixels(DialogBaseUnits(dialogTemplate), x, y);
+}
+
+POINT DialogUnitsToPixels(SIZE baseUnits, int x, int y)
+{
+    // MulDiv's rounding, as MapDialogRect does.
+    const auto scale = [](int value, int base, int per) {
+        const long long product = static_cast<long long>(value) * base;
+        return static_cast<int>(product >= 0 ? (product + per / 2) / per : -((-product + per / 2) / per));
+    };
+    return POINT { scale(x, baseUnits.cx, 4), scale(y, baseUnits.cy, 8) };
 }
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
@@ -102,8 +133,9 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t)
 {
     RegisterDialogClass();
     RegisterControlClasses();
-    POINT at = DialogUnitsToPixels(t, t.x, t.y);
-    POINT size = DialogUnitsToPixels(t, t.cx, t.cy);
+    const SIZE base = DialogBaseUnits(t);
+    POINT at = DialogUnitsToPixels(base, t.x, t.y);
+    POINT size = DialogUnitsToPixels(base, t.cx, t.cy);
     if (t.style & DS_CENTER) {
         at.x = (kScreenWidth - size.x) / 2;
         at.y = (kScreenHeight - size.y) / 2;
@@ -114,8 +146,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t)
         return FALSE;
     HFONT font = DialogFont(t.font, t.pointSize);
     for (const auto& item : t.items) {
-        POINT p = DialogUnitsToPixels(t, item.x, item.y);
-        POINT s = DialogUnitsToPixels(t, item.cx, item.cy);
+        POINT p = DialogUnitsToPixels(base, item.x, item.y);
+        POINT s = DialogUnitsToPixels(base, item.cx, item.cy);
         HWND control = CreateWindowExW(0, ClassOf(item.kind), item.text.c_str(), StyleOf(item), p.x, p.y, s.x, s.y,
             m_hWnd, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id)), nullptr, nullptr);
         if (control)

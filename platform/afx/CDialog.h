@@ -44,9 +44,14 @@ struct DialogTemplate {
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);
 const DialogTemplate* FindDialogTemplate(UINT id);
 
-// Dialog units to pixels for a template's font: a character cell is four
-// horizontal and eight vertical units.
+// A template font's base units in pixels: the average character width (the
+// mean of the Latin letters, rounded) and the character height, measured on
+// the font itself as the windowing system does.
+SIZE DialogBaseUnits(const DialogTemplate& dialogTemplate);
+// Dialog units to pixels: a base unit is four horizontal and eight vertical
+// dialog units (rounded as MapDialogRect rounds).
 POINT DialogUnitsToPixels(const DialogTemplate& dialogTemplate, int x, int y);
+POINT DialogUnitsToPixels(SIZE baseUnits, int x, int y);
 
 class CDataExchange;
 

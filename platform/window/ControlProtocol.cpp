@@ -11,20 +11,35 @@ namespace {
 // Longest path a snapshot may name.
 constexpr std::size_t kMaxPath = 200;
 
-std::vector<std::string_view> Words(std::string_view line)
+// Words separated by blanks; a word in double quotes may hold blanks, with
+// \" and \\ inside for a quote and a backslash. False for an unclosed quote.
+bool Words(std::string_view line, std::vector<std::string>* words)
 {
-    std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
             ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+        if (i == line.size())
+            break;
+        std::string word;
+        if (line[i] == '"') {
+            for (++i;; ++i) {
+                if (i == line.size())
+                    return false;
+                if (line[i] == '"')
+                    break;
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\'))
+                    ++i;
+                word.push_back(line[i]);
+            }
             ++i;
-        if (i > start)
-            words.push_back(line.substr(start, i - start));
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                word.push_back(line[i++]);
+        }
+        words->push_back(std::move(word));
     }
-    return words;
+    return true;
 }
 
 bool Number(std::string_view word, int low, int high, int* value)
@@ -58,7 +73,7 @@ bool GoodPath(std::string_view path)
     return path.back() != '/';
 }
 
-bool Point(const std::vector<std::string_view>& words, ControlCommand* command, std::string* error)
+bool Point(const std::vector<std::string>& words, ControlCommand* command, std::string* error)
 {
     if (words.size() < 3) {
         *error = "expected X Y";
@@ -77,13 +92,17 @@ bool ParseControlLine(std::string_view line, ControlCommand* command, std::strin
 {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
-    auto words = Words(line);
     *command = ControlCommand {};
+    std::vector<std::string> words;
+    if (!Words(line, &words)) {
+        *error = "unclosed quote";
+        return false;
+    }
     if (words.empty()) {
         *error = "empty command";
         return false;
     }
-    const auto verb = words[0];
+    const std::string& verb = words[0];
     if (verb == "touch" || verb == "press") {
         command->kind = verb == "touch" ? ControlCommand::Kind::Touch : ControlCommand::Kind::Press;
         if (!Point(words, command, error))
@@ -120,12 +139,33 @@ bool ParseControlLine(std::string_view line, ControlCommand* command, std::strin
                 *error = "bad path";
                 return false;
             }
-            command->file = std::string(words[1]);
+            command->file = words[1];
         }
         return true;
     }
     *error = "unknown command";
     return false;
+}
+
+std::string ControlLine(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const auto& word : words) {
+        if (!line.empty())
+            line += ' ';
+        if (!word.empty() && word.find_first_of(" \t\"\\") == std::string::npos) {
+            line += word;
+            continue;
+        }
+        line += '"';
+        for (char c : word) {
+            if (c == '"' || c == '\\')
+                line += '\\';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
 }
 
 ControlLineReader::Result ControlLineReader::Next(std::string* line)

@@ -8,6 +8,7 @@
 //   list                       one "window ..." line per visible window
 //   snapshot                   compose and write velka-<pid>-<n>.png
 //   snapshot shots/a.png       ... to this file ($VELKA_SNAPSHOT if relative)
+//   snapshot "my shots/a.png"  a word with blanks in double quotes (\" and \\ inside)
 //
 // Every command is answered by lines ending with "ok ..." or "error ...".
 // A line longer than kMaxControlLine bytes closes the connection.
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::display {
 
@@ -34,6 +36,9 @@ struct ControlCommand {
 // False with a short reason in `error` for an unknown command, a bad number,
 // a point off the screen or a bad path.
 bool ParseControlLine(std::string_view line, ControlCommand* command, std::string* error);
+
+// The line that carries these words, each quoted where it has to be.
+std::string ControlLine(const std::vector<std::string>& words);
 
 // Cuts a byte stream into lines.
 class ControlLineReader {

@@ -177,16 +177,17 @@ TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
     struct Case {
         const char* file;
         DWORD period;
-        int indicator; // -1: left as it was
+        int indicator;
     };
     const Case cases[] = {
         { "0\r\n0\r\n0\r\n0\r\n", 3000, 0 },
         { "1\r\n0\r\n0\r\n0\r\n", 5000, 1 },
         { "2\r\n0\r\n0\r\n0\r\n", 7000, 2 },
         { "3\r\n0\r\n0\r\n0\r\n", 0, 3 },
-        { "7\r\n0\r\n0\r\n0\r\n", 0, -1 },
-        { "-5\r\n0\r\n0\r\n0\r\n", 0, -1 },
-        { "2147483647\r\n0\r\n0\r\n0\r\n", 0, -1 },
+        // Out of range: the default 5 s, and the indicator shows it.
+        { "7\r\n0\r\n0\r\n0\r\n", 5000, 1 },
+        { "-5\r\n0\r\n0\r\n0\r\n", 5000, 1 },
+        { "2147483647\r\n0\r\n0\r\n0\r\n", 5000, 1 },
     };
     Run([&] {
         for (const Case& c : cases) {
@@ -196,7 +197,7 @@ TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
                 WriteSettings(c.file);
                 Become(type);
                 EXPECT_EQ(AutoHidePeriod(), c.period) << c.file;
-                EXPECT_EQ(g_DrawMain.GetAutoHideIndicator(), c.indicator < 0 ? 1 : c.indicator) << c.file;
+                EXPECT_EQ(g_DrawMain.GetAutoHideIndicator(), c.indicator) << c.file;
                 peer.Clear();
                 if (c.period == 0) {
                     platform::window::test::AdvanceClock(60000);
@@ -214,12 +215,13 @@ TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
                 EXPECT_EQ(AutoHidePeriod(), 0u);
             }
         }
-        // A value outside 0..3 cycles to 0 at the next timer-button touch.
+        // A value outside 0..3 was taken as 1: the next timer-button touch
+        // moves on from there.
         Become(DISPLAY_FULL);
         Touch(50, 40);
-        EXPECT_EQ(dialog.GetAutoHide(), 0);
-        EXPECT_EQ(SettingsText().substr(0, 3), "0\r\n");
-        EXPECT_EQ(AutoHidePeriod(), 3000u);
+        EXPECT_EQ(dialog.GetAutoHide(), 2);
+        EXPECT_EQ(SettingsText().substr(0, 3), "2\r\n");
+        EXPECT_EQ(AutoHidePeriod(), 7000u);
 
         // The key hold and the shell hold keep the overlay up.
         WriteSettings("0\r\n0\r\n0\r\n0\r\n");

@@ -4,13 +4,16 @@
 #include "Tavrin/TavrinDlg.h"
 #include "platform/Text.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace velka::test;
 
@@ -142,6 +145,43 @@ TEST_F(TavrinModuleTest, NoticeOnlyForANewerReadableImage)
     ASSERT_TRUE(dialog.FindFirmwareFile(Directory(), &path));
     EXPECT_EQ(path, Directory() + u"\\NW01-CAN-A-V12.bin");
     EXPECT_FALSE(dialog.IsFirmwareNewerIn(Directory(), u"1.4"));
+}
+
+// An image the download would refuse raises no notice (it would come back
+// with every identity), and says why once; none of them blocks.
+TEST_F(TavrinModuleTest, ImagesTheDownloadRefusesRaiseNoNotice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "empty", [](const std::string& path) { WriteFileBytes(path, ""); }, "empty" },
+        { "beyond the size field",
+            [](const std::string& path) {
+                WriteFileBytes(path, "");
+                std::filesystem::resize_file(path, 0x100000000ull); // sparse: 4 GiB, one byte too many
+            },
+            "larger than the size field" },
+        { "fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "a FIFO" },
+        { "link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+            "a character device" },
+    };
+    Deliver(Identity(4, 1, 17, 'A', 61, u"1.4"));
+    for (const Case& c : cases) {
+        const std::string path = dir.file("NW01-CAN-A-V15.bin");
+        std::filesystem::remove(path);
+        c.make(path);
+        TraceRecorder trace;
+        EXPECT_FALSE(dialog.IsFirmwareNewerIn(Directory(), u"1.4")) << c.name;
+        EXPECT_FALSE(dialog.IsFirmwareNewerIn(Directory(), u"1.4")) << c.name; // the next identity
+        const std::string native = platform::Utf16ToUtf8(Directory() + u"\\NW01-CAN-A-V15.bin");
+        EXPECT_EQ(trace.count("FW : " + native + " is no image to offer (" + c.reason + ")."), 1) << c.name;
+    }
+    std::filesystem::remove(dir.file("NW01-CAN-A-V15.bin"));
+    MakeFile("NW01-CAN-A-V15.bin"); // a good one again: the notice is back
+    EXPECT_TRUE(dialog.IsFirmwareNewerIn(Directory(), u"1.4"));
 }
 
 TEST_F(TavrinModuleTest, NoSearchWithoutASafeVariant)

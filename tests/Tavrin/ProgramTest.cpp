@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 #include <unistd.h>
@@ -572,6 +573,33 @@ TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWi
             crop.Row(y)[x] = shot.At(notice.left + x, notice.top + y);
     ExpectGolden(crop, VELKA_GOLDEN_DIR, "firmware-notice.png");
     EXPECT_EQ(TraceCount("Loading DLL error"), 0);
+}
+
+// FIFOs where Tavrin.cfg and the image belong: an open of either would wait
+// for a writer for ever. Start-up, the link's keep-alive (the image is looked
+// at with every identity on the bridge's thread) and WM_CLOSE go on as ever.
+TEST_F(TavrinMainJobTest, FifosForTheSettingsAndTheImageBlockNothing)
+{
+    std::filesystem::copy(kBin + "/KAZNOK72013.so", bin("KAZNOK72013.so"));
+    for (const char* name : { "Tavrin.cfg", "NW01-CAN-A-V15.bin" })
+        ASSERT_EQ(::mkfifo(bin(name).c_str(), 0644), 0);
+    StartModule("wait 300\ncan 132#02110D1100200004\nwait 600000\n"); // the climate bar loads the settings again
+    StartTavrin();
+    // The start-up's configurations within 2 s, then the keep-alive's 5 s later.
+    const auto keptAlive = [&] {
+        std::istringstream lines(ReadFileBytes(dir.file("sim.out")));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" host 1009 ") != std::string::npos && std::atof(line.c_str()) >= 6.0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(keptAlive)) << ReadFileBytes(dir.file("sim.out"));
+    EXPECT_EQ(TraceCount("Tavrin.cfg can't be read (a FIFO); the values in use stay, the file is left as it is."), 1);
+    EXPECT_EQ(TraceCount("NW01-CAN-A-V15.bin is no image to offer (a FIFO)."), 1);
+    Run("velka-msg' send VELKA WM_CLOSE 0 0", "close");
+    EXPECT_EQ(Status("tavrin"), 0);
+    for (const char* name : { "Tavrin.cfg", "NW01-CAN-A-V15.bin" })
+        EXPECT_EQ(std::filesystem::symlink_status(bin(name)).type(), std::filesystem::file_type::fifo) << name;
 }
 
 TEST_F(TavrinMainJobTest, WithoutTheLibraryRunsOnAndObeysTheShell)

@@ -1,8 +1,14 @@
 // The system-control dialog's texts, a click without an image, and the
 // download's reports posted once per change.
 #include "Tavrin/ModulePath.h"
+#include "platform/Text.h"
+#include "platform/afx/CDialog.h"
+#include "platform/graphics/Gdi.h"
 #include "tests/Tavrin/BridgeFixture.h"
 #include "tests/Tavrin/SysCtrlHarness.h"
+
+#include <map>
+#include <vector>
 
 using namespace velka::test;
 using namespace std::chrono_literals;
@@ -70,6 +76,57 @@ TEST_F(SysCtrlDialogTest, IdentitiesWithAndWithoutAModule)
         EXPECT_EQ(low, 0) << c.name;
         EXPECT_EQ(high, 100) << c.name;
     }
+}
+
+// Every text dialog 240 shows, measured in the dialog's font against the
+// room its control gives: a static's whole width, a button's inside its
+// frame, a group box's after the label's inset. The texts set at run time
+// are those of an identified module, and every status of a download.
+TEST_F(SysCtrlDialogTest, EveryTextFitsItsControl)
+{
+    std::map<int, std::u16string> live;
+    ObservedSysCtrl sysctrl(&dialog);
+    RunSysCtrl(sysctrl, [&](HWND d) {
+        for (int id :
+            { IDC_FW_MODULE_VERSION, IDC_PROGRAM_VERSION, IDC_FW_IDENTITY, IDC_PROGRAM_IDENTITY, IDC_MODULE_IDENTITY })
+            live[id] = DlgItemText(d, id);
+    });
+    std::vector<std::u16string> statuses;
+    for (const char16_t* text : { kFWTextStarting, kFWTextPortFailed, kFWTextFileInfoFailed, kFWTextInProgress,
+             kFWTextDataFailed, kFWTextResendFailed, kFWTextNoAnswer, kFWTextEndFailed, kFWTextDone, kFWTextAborted })
+        statuses.emplace_back(text);
+    for (const char16_t* format : { kFWTextFileInfoResend, kFWTextPacketResend, kFWTextEndResend })
+        statuses.push_back(platform::FormatText(format, 9));
+
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(IDD_SYSCTRL_DIALOG);
+    ASSERT_NE(dialogTemplate, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, DialogFont(dialogTemplate->font, dialogTemplate->pointSize));
+    TEXTMETRICW metrics {};
+    ASSERT_TRUE(GetTextMetricsW(dc, &metrics));
+    int measured = 0;
+    for (const DialogItem& item : dialogTemplate->items) {
+        const POINT size = DialogUnitsToPixels(*dialogTemplate, item.cx, item.cy);
+        int room = size.x;
+        if (item.kind == DialogItem::Kind::PushButton)
+            room -= 2 * 2; // the frame and the default button's second one
+        else if (item.kind == DialogItem::Kind::GroupBox)
+            room -= 10 + 8; // the label's inset, and the frame's corner on the right
+        std::vector<std::u16string> texts { live.count(item.id) ? live[item.id] : item.text };
+        if (item.id == IDC_FW_STATUS)
+            texts = statuses;
+        for (const std::u16string& text : texts) {
+            if (text.empty())
+                continue;
+            SIZE extent {};
+            ASSERT_TRUE(GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent));
+            EXPECT_LE(extent.cx, room) << platform::Utf16ToUtf8(text) << " in control " << item.id;
+            EXPECT_LE(metrics.tmHeight, size.y) << platform::Utf16ToUtf8(text) << " in control " << item.id;
+            ++measured;
+        }
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(measured, 16 + 13);
 }
 
 TEST_F(SysCtrlDialogTest, WithoutAnImageOnlyTellsSo)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -41,6 +43,42 @@ TEST(Files, UnitPathsMapUnderTheRoot)
     EXPECT_EQ(_wremove(u"\\Ex\\a.proc"), 0);
     EXPECT_EQ(_wfopen(u"\\Ex\\a.proc", u"r"), nullptr);
     unsetenv("VELKA_ROOT");
+    std::filesystem::remove_all(dir);
+}
+
+// A rewrite keeps the file's permissions; a new file is made, and what is no
+// regular file is neither opened nor replaced.
+TEST(Files, ReplaceKeepsPermissionsAndNothingButRegularFilesOpens)
+{
+    auto dir = std::filesystem::temp_directory_path()
+        / ("velka-replace-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "a.cfg").string();
+    ASSERT_TRUE(platform::ReplaceFile(platform::Utf8ToUtf16(file), "1\r\n"));
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(platform::ReplaceFile(platform::Utf8ToUtf16(file), "2\r\n"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    std::FILE* f = platform::OpenRegularFile(platform::Utf8ToUtf16(file), u"rb");
+    ASSERT_NE(f, nullptr);
+    char line[8] {};
+    EXPECT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_STREQ(line, "2\r\n");
+    std::fclose(f);
+
+    const std::string fifo = (dir / "f.cfg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    for (const char16_t* mode : { u"rb", u"wb", u"a+" }) {
+        std::string why;
+        EXPECT_EQ(platform::OpenRegularFile(platform::Utf8ToUtf16(fifo), mode, &why), nullptr);
+        EXPECT_EQ(why, "a FIFO");
+    }
+    std::string why;
+    EXPECT_FALSE(platform::ReplaceFile(platform::Utf8ToUtf16(fifo), "x", &why));
+    EXPECT_EQ(why, "a FIFO");
+    EXPECT_EQ(platform::OpenRegularFile(platform::Utf8ToUtf16((dir / "none").string()), u"rb", &why), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(why, "missing");
     std::filesystem::remove_all(dir);
 }
 

@@ -6,9 +6,11 @@
 //   velka-display release                   ... and let go
 //   velka-display list                      visible windows, topmost first
 //   velka-display snapshot [FILE]           PNG of the screen ($VELKA_SNAPSHOT if relative)
+//   velka-display snapshot "my shots/a.png" a name with blanks is passed on whole
 //   velka-display --pid 1234 list           a given process (default: the newest)
 //
 // Prints the program's answer; exits 0 when it says "ok", 1 otherwise.
+#include "platform/window/ControlProtocol.h"
 #include "platform/window/Display.h"
 
 #include <cstdio>
@@ -47,9 +49,7 @@ int main(int argc, char** argv)
     }
     if (args.empty() || args[0] == "--help" || args[0] == "-h")
         return Usage();
-    std::string line;
-    for (const auto& a : args)
-        line += (line.empty() ? "" : " ") + a;
+    const std::string line = platform::display::ControlLine(args);
 
     std::string socket = FindSocket(pid);
     if (socket.empty()) {

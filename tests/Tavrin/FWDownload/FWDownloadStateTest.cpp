@@ -20,6 +20,7 @@ const std::u16string kInfoFailed = u"화일 정보를 보내는데 실패했습�
 const std::u16string kProgressing = u"F/W 업데이트가 진행중입니다.";
 const std::u16string kDataFailed = u"F/W 업데이트 도중 에러가 발생했습니다.";
 const std::u16string kResendFailed = u"F/W 업데이트에 실패 했습니다.";
+const std::u16string kPacketResend = u"패킷을 전송하는데 실패했습니다.";
 const std::u16string kNoAnswer = u"응답이 없어서 F/W 업데이트에 실패 했습니다.";
 const std::u16string kEndFailed = u"F/W 업데이트 정보를 보내는데 실패했습니다.";
 const std::u16string kDone = u"F/W 업데이트를 무사히 마쳤습니다.";
@@ -126,6 +127,10 @@ TEST_F(Machine, NoModuleSendsTheFileInformationTenTimes)
     for (std::size_t i = 1; i < m_link.requests.size(); ++i)
         EXPECT_EQ(m_link.requests[i].time - m_link.requests[i - 1].time, 1000u) << i;
     EXPECT_EQ(m_clock.now - m_link.requests.back().time, 1001u); // the last one's 1000 ms, then one more step
+    // Ten sends of the file information, one pass over the image for its CRC.
+    EXPECT_EQ(m_link.GetCrcPasses(), 1);
+    for (std::size_t i = 1; i < m_link.requests.size(); ++i)
+        EXPECT_EQ(m_link.requests[i].bytes, m_link.requests[0].bytes) << i;
 }
 
 TEST_F(Machine, UnansweredBlockCountsDownWithProgress)
@@ -133,8 +138,7 @@ TEST_F(Machine, UnansweredBlockCountsDownWithProgress)
     m_link.SetPolicy([](const Request& r, int) { return r.Type() == FW_TYPE_DATA ? Silent() : WireLink::Answer {}; });
     Begin(m_folder.Make("fw.bin", 130));
     ASSERT_TRUE(RunToEnd());
-    EXPECT_EQ(m_sink.Messages(),
-        Join({ { kStart, kProgressing }, Countdown(u"패킷을 전송하는데 실패했습니다."), { kNoAnswer } }));
+    EXPECT_EQ(m_sink.Messages(), Join({ { kStart, kProgressing }, Countdown(kPacketResend), { kNoAnswer } }));
     // Before the block (nothing read yet), before each resend (the block
     // read: 64 of 130), then the end.
     EXPECT_EQ(m_sink.Progress(), (std::vector<int> { 0, 0, 49, 49, 49, 49, 49, 49, 49, 49, 49, 100 }));
@@ -193,7 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, Endings,
         Ending { "image_removed", false, 0, 0, { kStart, kInfoFailed } },
         Ending { "file_info_not_written", true, 1, 0, { kStart, kInfoFailed } },
         Ending { "block_not_written", true, 2, 0, { kStart, kDataFailed } },
-        Ending { "resend_not_written", true, 3, 0, { kStart, kProgressing, kResendFailed } },
+        // Said before the resend is tried, as every resend is.
+        Ending {
+            "resend_not_written", true, 3, 0, { kStart, kProgressing, Countdown(kPacketResend)[0], kResendFailed } },
         Ending { "end_not_written", true, 5, 0, { kStart, kProgressing, kProgressing, kProgressing, kEndFailed } }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -228,7 +234,9 @@ TEST_F(Machine, ReplyBetweenTheCheckAndTheResendCompletes)
     Begin(m_folder.Make("fw.bin", 130));
     ASSERT_TRUE(RunToEnd());
     EXPECT_TRUE(injected);
-    EXPECT_EQ(m_sink.Messages(), (Texts { kStart, kProgressing, kProgressing, kProgressing, kDone }));
+    // The resend was announced before the link found the block answered.
+    EXPECT_EQ(m_sink.Messages(),
+        (Texts { kStart, kProgressing, kProgressing, Countdown(kPacketResend)[0], kProgressing, kDone }));
     std::vector<int> numbers;
     for (const Request& r : RequestsOfType(FW_TYPE_DATA))
         numbers.push_back(r.Number());

@@ -188,6 +188,10 @@ TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)
     answer = Command("snapshot named.png", &ok);
     EXPECT_TRUE(ok) << answer[0];
     EXPECT_TRUE(std::filesystem::exists(folder / "named.png"));
+    // What velka-display sends for a name with blanks.
+    answer = Command(display::ControlLine({ "snapshot", "my shot \"1\".png" }), &ok);
+    EXPECT_TRUE(ok) << answer[0];
+    EXPECT_TRUE(std::filesystem::exists(folder / "my shot \"1\".png"));
     DestroyWindow(full);
 }
 
@@ -241,7 +245,7 @@ TEST_F(DisplayTest, ControlSocketAnswersBadLinesWithAnErrorAndClosesOnLongOnes)
     display::Start(options);
     const char* bad[] = { "jump", "touch", "touch 1", "touch 1 2 3", "touch 800 0", "touch 0 480", "touch -1 0",
         "touch x 1", "touch 1 1 --hold", "touch 1 1 --hold 70000", "touch 1 1 --hold -5", "press 1 2 --hold 5",
-        "release now", "list all", "snapshot ../up.png", "snapshot a b", "" };
+        "release now", "list all", "snapshot ../up.png", "snapshot a b", "snapshot \"a b", "" };
     for (const char* line : bad) {
         bool ok = true;
         auto answer = Command(line, &ok);
@@ -358,6 +362,9 @@ TEST(ControlProtocol, ParsesEachCommand)
         { "list", Kind::List, 0, 0, 0, "" },
         { "snapshot", Kind::Snapshot, 0, 0, 0, "" },
         { "snapshot /tmp/a..b.png", Kind::Snapshot, 0, 0, 0, "/tmp/a..b.png" },
+        { "snapshot \"my shots/a b.png\"", Kind::Snapshot, 0, 0, 0, "my shots/a b.png" },
+        { "snapshot \"q\\\"\\\\.png\"", Kind::Snapshot, 0, 0, 0, "q\"\\.png" },
+        { "\"touch\" 1 \"2\"", Kind::Touch, 1, 2, 0, "" },
     };
     for (const auto& c : cases) {
         display::ControlCommand command;

@@ -147,7 +147,7 @@ TEST_F(PopupTest, IconFrames)
         Fresh();
         draw.DrawPopup(dc());
         if (frame >= 0 && frame <= 2) {
-            EXPECT_TRUE(ShowsSprite(g_rcPopupIcon, 379, { 57 * frame, 0 })) << frame;
+            EXPECT_TRUE(Shows(g_rcPopupIcon, 379, { 57 * frame, 0 })) << frame; // a plain copy
         } else {
             EXPECT_TRUE(Shows(g_rcPopupIcon, 369, { 371 - 132, 158 - 136 })) << frame;
         }

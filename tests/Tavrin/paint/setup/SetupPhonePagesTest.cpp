@@ -280,7 +280,7 @@ TEST_F(SetupPhonePagesTest, BluetoothOff)
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(IsLine(calls[0], u"블루투스 기능을", 1, kLineText, 25));
     EXPECT_TRUE(IsLine(calls[1], u"해제하시겠습니까?", 2, kLineText, 25));
-    EXPECT_TRUE(ShowsSprite(g_rcPopupIcon, 379, { 57, 0 }));
+    EXPECT_TRUE(Shows(g_rcPopupIcon, 379, { 57, 0 }));
     EXPECT_TRUE(Shows(g_rcDialogButtonRow2, 377));
     EXPECT_TRUE(Shows(At(132, 136, 40, 278), 369, {}));
 
