@@ -227,8 +227,10 @@ void CTavrinDlg::HideThenKey(bool pauseAlways, void (CVelkaBroadcaster::*broadca
     SendDisplayChanged(notices);
     // On the caller's thread with no lock held: touches and shell messages
     // go on meanwhile.
-    if (notices > 0 || pauseAlways)
+    if (notices > 0 || pauseAlways) {
+        ++m_nKeyPauses;
         Sleep(kKeyHidePause);
+    }
     (this->*broadcast)();
 }
 

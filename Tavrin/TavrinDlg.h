@@ -169,6 +169,8 @@ public:
     UINT_PTR GetClockTimer() const { return m_nClockTimer; }
     UINT_PTR GetAnimationTimer() const { return m_nAnimationTimer; }
     UINT_PTR GetAutoHideTimer() const;
+    // How often a key event paused before its broadcast (tests).
+    int GetKeyPauseCount() const { return m_nKeyPauses; }
     UINT_PTR GetLongPressTimer() const;
     CSettingsFile& Settings() { return m_Settings; }
     CDrawingMemoryBuffer& FullWorkBuffer() { return m_FullWorkBuffer; }
@@ -257,6 +259,7 @@ private:
     UINT_PTR m_nClockTimer { 0 };
     // Armed by the bridge's thread, re-armed and stopped by the UI thread.
     std::atomic<UINT_PTR> m_nAnimationTimer { 0 };
+    std::atomic<int> m_nKeyPauses { 0 };
     CImageRenderThread m_ImageRenderThread;
     CRegistryValues m_RegistryValues;
     void* m_hIcon { nullptr };

@@ -222,12 +222,17 @@ TEST_F(TavrinKeyShellTest, KeyEventsHidePauseThenBroadcast)
                 dialog.HideDisplay();
             Settle();
             peer.Clear();
+            const int pausesBefore = dialog.GetKeyPauseCount();
             const auto start = Clock::now();
             dialog.OnKeyEvent(c.type, 0);
             const auto took = Clock::now() - start;
             peer.Sync();
             EXPECT_EQ(peer.Texts(), c.expected) << label;
-            EXPECT_EQ(took >= 500ms, c.pause) << label;
+            // Counted, not timed: a loaded machine may take 500 ms without a pause.
+            EXPECT_EQ(dialog.GetKeyPauseCount() - pausesBefore, c.pause ? 1 : 0) << label;
+            if (c.pause) {
+                EXPECT_GE(took, 500ms) << label;
+            }
             const auto events = peer.Events();
             if (c.pause && events.size() >= 2 && c.shown) {
                 EXPECT_GE(events.back().at - events[events.size() - 2].at, 500ms) << label;
