@@ -1,0 +1,78 @@
+// The Zaziziv link against the simulator's VelkaGUI module: the first hello
+// configures it, every hello gets the version with the 'M' mark, the
+// announcement carries the Zaziziv status layout, and keys are logged by name.
+#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
+#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
+#include "tests/support/CopyingVuvazidListener.h"
+#include "tools/velka-sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kPort = 83;
+
+TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
+{
+    velka::sim::PtyLink pty;
+    ASSERT_TRUE(pty.IsOpen());
+    velka::sim::ModuleIdentity identity;
+    identity.version = 15;
+    identity.name = "GS1234";
+    identity.illumination = 500;
+    velka::sim::SimulatorOptions options;
+    options.profile = velka::sim::FindProfile("VelkaGUI");
+    ASSERT_NE(options.profile, nullptr);
+    options.announceMs = 0;
+    std::ostringstream log, errors;
+    velka::sim::Simulator simulator(pty, identity, options, log, errors);
+    simulator.Start();
+    std::atomic<bool> stop { false };
+    std::thread runner([&] { simulator.Run(nullptr, stop); });
+    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    setenv(variable.c_str(), pty.Path().c_str(), 1);
+
+    velka::test::CopyingVuvazidListener listener;
+    CDezuzuzOdedoduVA db;
+    db.SetListener(&listener);
+    CVuruzerEdodiv link;
+    link.SetPort(kPort, 115200);
+    link.SetReceiver(&db);
+    CZizidizIrORori tx;
+    tx.SetLink(&link);
+    link.Start();
+    tx.Start();
+    for (int i = 0; i < 500 && link.GetVersionText() != u"V1.5"; ++i)
+        std::this_thread::sleep_for(10ms);
+    link.SendKey(0x43);
+    link.SendKey(0x40);
+    std::this_thread::sleep_for(400ms);
+    tx.Stop();
+    link.Stop();
+    stop = true;
+    runner.join();
+    simulator.Stop();
+    unsetenv(variable.c_str());
+
+    EXPECT_TRUE(simulator.IsConfigured());
+    EXPECT_EQ(link.GetVersionText(), u"V1.5");
+    EXPECT_EQ(link.GetModelName(), u"GS123");
+    EXPECT_TRUE(db.IsLinkValid());
+    EXPECT_EQ(listener.status.IlluminationOn, 1);
+    EXPECT_EQ(listener.status.IlluminationLevel, 500);
+    EXPECT_DOUBLE_EQ(listener.status.Voltage, 12.0);
+    const std::string text = log.str();
+    EXPECT_NE(text.find("key: FM"), std::string::npos) << text;
+    EXPECT_NE(text.find("key: release"), std::string::npos) << text;
+    EXPECT_NE(text.find("hello"), std::string::npos) << text;
+}
+
+}
