@@ -159,7 +159,8 @@ int CDezuzuzOdedoduVA::OnMessage(WORD id, const BYTE* data, int length)
     if (id == kMsgModuleVersion || id == kMsgModuleStatus) {
         // The module's own messages: what did not come reads as 0.
         BYTE padded[kCanFrameBytes] {};
-        std::memcpy(padded, data, static_cast<std::size_t>(std::clamp(length, 0, kCanFrameBytes)));
+        if (length > 0)
+            std::memcpy(padded, data, static_cast<std::size_t>(std::min(length, kCanFrameBytes)));
         if (id == kMsgModuleVersion)
             OnModuleVersionMsg(padded);
         else
