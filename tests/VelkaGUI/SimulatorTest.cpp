@@ -5,13 +5,11 @@
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
 #include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
 #include "tests/support/CopyingVuvazidListener.h"
-#include "tools/velka-sim/Simulator.h"
+#include "tests/support/RunningSimulator.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -22,8 +20,6 @@ constexpr int kPort = 83;
 
 TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
 {
-    velka::sim::PtyLink pty;
-    ASSERT_TRUE(pty.IsOpen());
     velka::sim::ModuleIdentity identity;
     identity.version = 15;
     identity.name = "GS1234";
@@ -32,13 +28,7 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     options.profile = velka::sim::FindProfile("VelkaGUI");
     ASSERT_NE(options.profile, nullptr);
     options.announceMs = 0;
-    std::ostringstream log, errors;
-    velka::sim::Simulator simulator(pty, identity, options, log, errors);
-    simulator.Start();
-    std::atomic<bool> stop { false };
-    std::thread runner([&] { simulator.Run(nullptr, stop); });
-    const std::string variable = "VELKA_COM" + std::to_string(kPort);
-    setenv(variable.c_str(), pty.Path().c_str(), 1);
+    velka::test::RunningSimulator module(kPort, identity, options);
 
     velka::test::CopyingVuvazidListener listener;
     CDezuzuzOdedoduVA db;
@@ -57,19 +47,16 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     std::this_thread::sleep_for(400ms);
     tx.Stop();
     link.Stop();
-    stop = true;
-    runner.join();
-    simulator.Stop();
-    unsetenv(variable.c_str());
+    module.Stop();
 
-    EXPECT_TRUE(simulator.IsConfigured());
+    EXPECT_TRUE(module.simulator().IsConfigured());
     EXPECT_EQ(link.GetVersionText(), u"V1.5");
     EXPECT_EQ(link.GetModelName(), u"GS123");
     EXPECT_TRUE(db.IsLinkValid());
     EXPECT_EQ(listener.status.IlluminationOn, 1);
     EXPECT_EQ(listener.status.IlluminationLevel, 500);
     EXPECT_DOUBLE_EQ(listener.status.Voltage, 12.0);
-    const std::string text = log.str();
+    const std::string text = module.Log();
     EXPECT_NE(text.find("key: FM"), std::string::npos) << text;
     EXPECT_NE(text.find("key: release"), std::string::npos) << text;
     EXPECT_NE(text.find("hello"), std::string::npos) << text;
