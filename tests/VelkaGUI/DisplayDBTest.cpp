@@ -271,6 +271,25 @@ TEST_F(ZazizivDisplayDB, ARecordOfThirteenBytesCompletesWithItsLastByte)
     EXPECT_EQ(m_listener.audio.TextCount, 1);
 }
 
+TEST_F(ZazizivDisplayDB, RecordLengthsUpToTheLongest)
+{
+    OpenGate();
+    struct Case {
+        int length;
+        int consecutiveFrames; // sent after the first
+        std::size_t calls;
+    };
+    // A record shorter than the first frame's six bytes never completes
+    // here (only a wrapped count could meet it).
+    for (const Case c : { Case { 6, 1, 1 }, { 7, 1, 1 }, { 13, 1, 1 }, { 255, 36, 1 }, { 3, 30, 0 }, { 0, 30, 0 } }) {
+        m_listener.slots.clear();
+        Send(0x3480, { 0x10, static_cast<BYTE>(c.length), 0xF1, 0x14, 0, 0, 0, 0 });
+        for (int i = 0; i < c.consecutiveFrames; ++i)
+            Send(0x3480, { static_cast<BYTE>(0x21 + i % 15), 0, 0, 0, 0, 0, 0, 0 });
+        EXPECT_EQ(m_listener.slots.size(), c.calls) << "length " << c.length;
+    }
+}
+
 TEST_F(ZazizivDisplayDB, TextEntriesOfEachType)
 {
     OpenGate();
