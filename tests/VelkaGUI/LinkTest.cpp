@@ -180,3 +180,32 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
 }
 
 }
+
+namespace {
+
+TEST(ZazizivLink, WritesRacingTheCloseFailCleanly)
+{
+    ModuleEnd module(kPort);
+    Wired wired;
+    std::atomic<bool> done { false };
+    std::thread keys([&] {
+        while (!done) {
+            wired.link->SendKey(0x43);
+            Sleep(1);
+        }
+    });
+    wired.Start();
+    ASSERT_TRUE(module.WaitFor(0x1001, 5000));
+    // The port closes while the transmit thread keeps writing; it opens again.
+    wired.link->Stop();
+    Sleep(200);
+    module.Clear();
+    wired.link->Start();
+    EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+    done = true;
+    keys.join();
+    wired.Stop();
+    EXPECT_EQ(module.BadFrames(), 0);
+}
+
+}
