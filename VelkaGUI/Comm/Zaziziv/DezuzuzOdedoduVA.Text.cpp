@@ -80,8 +80,6 @@ void CDezuzuzOdedoduVA::ParseTextMessage(const BYTE* d, int length, VuvazidAudio
 
 void CDezuzuzOdedoduVA::OnCan480(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     AssembleMultiFrame(
         m_text, data, [] {},
         [this](const BYTE* record, int length) {

@@ -167,8 +167,9 @@ int CDezuzuzOdedoduVA::OnMessage(WORD id, const BYTE* data, int length)
             OnModuleStatusMsg(padded);
         return TRUE;
     }
-    // A forwarded CAN frame is whole or nothing.
-    if (length < kCanFrameBytes)
+    // A forwarded CAN frame is whole or nothing, and passes only while the
+    // module's mark is there.
+    if (length < kCanFrameBytes || !m_linkValid)
         return TRUE;
     switch (id) {
     case 0x308B:
@@ -238,8 +239,6 @@ void CDezuzuzOdedoduVA::OnModuleStatusMsg(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan08B(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_audio.ListArrows = data[0];
     m_audio.PhoneValue = data[2];
     m_audio.VolumeState = data[4];
@@ -249,8 +248,6 @@ void CDezuzuzOdedoduVA::OnCan08B(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan180(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     constexpr int kModeCdRaw = 8;
     constexpr int kModeCd = 16;
     constexpr int kModeMp3Raw = 12;
@@ -275,8 +272,6 @@ void CDezuzuzOdedoduVA::OnCan180(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan181(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     constexpr int kToneOffset = 10;
     m_audio.EqPreset = data[0] & 0x0F;
     m_audio.SurroundMode = data[0] >> 4;
@@ -293,8 +288,6 @@ void CDezuzuzOdedoduVA::OnCan181(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan182(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_audio.Band = data[0] >> 4;
     m_audio.RadioStatus = data[0] & 0x0F;
     m_audio.CdTimeText = TimeText(data[2], data[3]);
@@ -306,8 +299,6 @@ void CDezuzuzOdedoduVA::OnCan182(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan183(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_ahu.AirDirection = data[0] & 0x07;
     const int fan = (data[0] & 0x78) >> 3;
     m_ahu.FanSpeed = fan == 0 ? 0 : fan - 1;
@@ -321,8 +312,6 @@ void CDezuzuzOdedoduVA::OnCan183(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan184(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_ahu.Headlight = data[6];
     if (m_listener)
         m_listener->OnHeadlight(&m_ahu);
@@ -330,8 +319,6 @@ void CDezuzuzOdedoduVA::OnCan184(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan186(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     constexpr int kSlotEmpty = 1;
     constexpr int kSlotChanger = 3;
     m_audio.CurrentDiscSlot = (data[0] & 0x38) >> 3;
@@ -355,8 +342,6 @@ void CDezuzuzOdedoduVA::OnCan186(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan187(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_ahu.OutsideTemp = static_cast<int>(std::floor(data[0] * 0.5 - 40.0));
     m_ahu.LeftTemp = DecodeSetTemperature(data[2]);
     m_ahu.RightTemp = DecodeSetTemperature(data[4]);
@@ -366,8 +351,6 @@ void CDezuzuzOdedoduVA::OnCan187(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan188(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     const int button = data[0];
     const bool known
         = button == 1 || button == 2 || button == 8 || button == 16 || button == 32 || button == 64 || button == 128;
@@ -377,8 +360,6 @@ void CDezuzuzOdedoduVA::OnCan188(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan18C(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_audio.DiscTimeText = TimeText(data[4], data[5]);
     if (m_listener)
         m_listener->OnDiscTime(&m_audio);
@@ -386,8 +367,6 @@ void CDezuzuzOdedoduVA::OnCan18C(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan18D(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_audio.FilePlayState = data[0];
     m_audio.FileTimeText = TimeText(data[4], data[5]);
     if (m_listener)
@@ -396,8 +375,6 @@ void CDezuzuzOdedoduVA::OnCan18D(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan18E(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_audio.BtState = data[0] & 0xF0;
     m_audio.PhoneText = GetPhoneStatusText(m_audio.AudioMode, data[1]);
     const int call = data[1] & 0xF0;
@@ -408,8 +385,6 @@ void CDezuzuzOdedoduVA::OnCan18E(const BYTE* data)
 
 void CDezuzuzOdedoduVA::OnCan581(const BYTE* data)
 {
-    if (!m_linkValid)
-        return;
     m_ahu.KeyState = data[2];
     if (m_listener)
         m_listener->OnKeyState(&m_ahu);
