@@ -63,3 +63,33 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
 }
 
 }
+
+namespace {
+
+TEST(ZazizivSimulator, ProfileMessages)
+{
+    const velka::sim::Profile* profile = velka::sim::FindProfile("VelkaGUI");
+    ASSERT_NE(profile, nullptr);
+    velka::sim::ModuleIdentity identity;
+    identity.version = 15;
+    identity.name = "GS12345";
+    identity.voltage = 126;
+    identity.illumination = 500;
+    using Bytes = std::vector<BYTE>;
+    const std::vector<Bytes> announced = profile->Announcement(identity);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[0], (Bytes { 0x00, 0x20, 15, 'M', 'G', 'S', '1', '2', '3', 0 }));
+    EXPECT_EQ(announced[1], (Bytes { 0x01, 0x20, 126, 0, 0, 0, 0, 1, 0xF4, 0x01 }));
+    EXPECT_EQ(profile->Replies(0x1000, {}, identity), std::vector<Bytes> { announced[0] });
+    EXPECT_TRUE(profile->Replies(0x1003, {}, identity).empty());
+    // A maker of 0 drops the mark: VelkaGUI's gate closes.
+    identity.maker = 0;
+    EXPECT_EQ(profile->Announcement(identity)[0][3], 0);
+
+    EXPECT_EQ(profile->Interpret(0x1000, {}).role, velka::sim::HostRole::Configuration);
+    EXPECT_EQ(profile->Interpret(0x1001, { 0x43 }).text, " key: FM");
+    EXPECT_EQ(profile->Interpret(0x1001, { 0x40 }).text, " key: release");
+    EXPECT_EQ(profile->Interpret(0x1001, { 0x42 }).text, " key: unknown 42");
+}
+
+}
