@@ -39,6 +39,8 @@ public:
     virtual std::vector<Bytes> Announcement(const ModuleIdentity& identity) const = 0;
     // The meaning of host message `id` with `data` (the bytes after the id).
     virtual HostMeaning Interpret(WORD id, const Bytes& data) const = 0;
+    // What the module answers to that message at once (id then data each).
+    virtual std::vector<Bytes> Replies(WORD, const Bytes&, const ModuleIdentity&) const { return {}; }
 
     // A scenario step of this family's own (`tokens[0]` is its verb): false
     // when the verb is not one of them; else `parsed` tells whether the line

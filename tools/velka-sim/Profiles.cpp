@@ -1,6 +1,7 @@
 // The simulator's profiles: a family adds its file and its lines here.
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/ProfileK72013.h"
+#include "tools/velka-sim/ProfileVelkaGUI.h"
 
 #include <array>
 
@@ -8,7 +9,7 @@ namespace velka::sim {
 
 std::span<const Profile* const> Profiles()
 {
-    static const std::array<const Profile*, 2> kProfiles { &K72013Profile(), &HGGRD2013Profile() };
+    static const std::array<const Profile*, 3> kProfiles { &K72013Profile(), &HGGRD2013Profile(), &VelkaGUIProfile() };
     return kProfiles;
 }
 

@@ -168,6 +168,7 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
         OnConfiguration(now);
     if (meaning.role == HostRole::FirmwareRequest)
         OnFirmwareRequest(message.data, received);
+    const std::vector<Bytes> replies = m_options.profile->Replies(message.id, message.data, Identity());
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.hostFrames[message.id];
@@ -181,6 +182,8 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
     m_changed.notify_all();
     if (!m_options.quiet)
         Log(Stamp(now) + " host " + description);
+    for (const Bytes& reply : replies)
+        Send(reply);
 }
 
 void Simulator::OnConfiguration(Clock::time_point now)
@@ -325,6 +328,7 @@ bool Simulator::RunStep(const ScenarioStep& step, const Scenario& scenario, cons
     case StepKind::Identity:
         for (const std::string& assignment : step.assignments) {
             std::string error;
+            std::lock_guard lock(m_mutex); // replies read it on the link's thread
             m_identity.Set(assignment, error); // checked when the file was parsed
         }
         return true;
@@ -449,9 +453,15 @@ void Simulator::AnnounceIfDue(Clock::time_point now)
     Announce();
 }
 
+ModuleIdentity Simulator::Identity()
+{
+    std::lock_guard lock(m_mutex);
+    return m_identity;
+}
+
 void Simulator::Announce()
 {
-    for (const Bytes& message : m_options.profile->Announcement(m_identity))
+    for (const Bytes& message : m_options.profile->Announcement(Identity()))
         Send(message);
 }
 

@@ -122,6 +122,7 @@ private:
     bool WaitForConfiguration(const std::atomic<bool>& stop);
     void AnnounceIfDue(Clock::time_point now);
     void Announce();
+    ModuleIdentity Identity();
     void Send(const Bytes& message, FrameFault fault = FrameFault::None, int truncateAt = 0);
     void SendRaw(const Bytes& bytes, const char* what);
 
@@ -129,7 +130,7 @@ private:
     std::string Stamp(Clock::time_point time) const;
 
     ILink& m_link;
-    ModuleIdentity m_identity; // Run's thread only
+    ModuleIdentity m_identity; // Run writes it under m_mutex; replies read it on the link thread
     const SimulatorOptions m_options;
     std::ostream& m_log;
     std::ostream& m_errors;

@@ -1,11 +1,11 @@
 // End to end with the module simulator: a host loads each library, the
 // simulator plays the module on a pseudo-terminal and announces itself once
 // configured; its records reach the host's entries.
-#include "tools/velka-sim/Simulator.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
+#include "tests/support/RunningSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,6 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     BridgeApi api;
     ASSERT_TRUE(api.Load(GetParam())) << dlerror();
 
-    velka::sim::PtyLink link;
-    ASSERT_TRUE(link.IsOpen());
     velka::sim::ModuleIdentity identity;
     identity.vehicle = 57; // inside both libraries' tables
     identity.name = "K7SIM1";
@@ -76,14 +74,7 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     velka::sim::SimulatorOptions options;
     options.announceMs = 0;
     options.quiet = true;
-    std::ostringstream log, errors;
-    velka::sim::Simulator simulator(link, identity, options, log, errors);
-    simulator.Start();
-    std::atomic<bool> stop { false };
-    std::thread runner([&] { simulator.Run(nullptr, stop); });
-
-    const std::string variable = "VELKA_COM" + std::to_string(kPort);
-    setenv(variable.c_str(), link.Path().c_str(), 1);
+    RunningSimulator module(kPort, identity, options);
     Seen seen;
     const K7CallbackTable table = Table();
     const DeviceConfig config = HostConfig(57);
@@ -100,13 +91,10 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     while (!all() && Clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
-    stop = true;
-    runner.join();
-    simulator.Stop();
-    unsetenv(variable.c_str());
+    module.Stop();
 
-    ASSERT_TRUE(all()) << log.str() << errors.str();
-    EXPECT_TRUE(simulator.IsConfigured());
+    ASSERT_TRUE(all()) << module.Log();
+    EXPECT_TRUE(module.simulator().IsConfigured());
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"K7SIM1");
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleVersionText), u"1.2");
     EXPECT_EQ(+seen.identity.MakerIndex, 4);

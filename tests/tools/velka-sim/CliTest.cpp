@@ -1,6 +1,7 @@
 // The velka-sim program itself: usage, exit codes, the first line it prints,
 // and a host on "COM<n>:" that learns the module's identity.
 #include "tests/tools/velka-sim/SimHost.h"
+#include "tools/velka-sim/Profile.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,10 @@ TEST_F(Cli, ProfilesAreListedAndAnUnknownOneIsRefused)
     for (const char* text : { "  KAZNOK72013       K7 2013", "  KAZNOHGGRD2013    5G Grandeur 2013" })
         EXPECT_NE(Read("out").find(text), std::string::npos) << text;
     EXPECT_EQ(Run("--profile K5"), 2);
-    EXPECT_EQ(Read("err"), "velka-sim: unknown profile \"K5\" (known: KAZNOK72013, KAZNOHGGRD2013) (see --help)\n");
+    // Every profile is named, the default first.
+    EXPECT_EQ(
+        Read("err"), "velka-sim: unknown profile \"K5\" (known: " + velka::sim::ProfileNames() + ") (see --help)\n");
+    EXPECT_EQ(velka::sim::ProfileNames().rfind("KAZNOK72013, KAZNOHGGRD2013", 0), 0u);
     EXPECT_EQ(Run("--profile KAZNOHGGRD2013 --check --scenario " + Write("own.scn", "cantext 23 03\n")), 0);
 }
 

@@ -1,0 +1,118 @@
+// The Zaziziv receive side: framed bytes through the link's codec and
+// delivery, the display database and a listener that copies the records (as
+// the dialog's does). The link carries at most 886 frames a second.
+#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
+#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "tests/support/CopyingVuvazidListener.h"
+#include "tests/support/WireFrame.h"
+
+#include "platform/serial/Pty.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using velka::test::Bytes;
+using velka::test::FrameMessage;
+
+void BM_ZazizivDecode(benchmark::State& state)
+{
+    auto listener = std::make_unique<velka::test::CopyingVuvazidListener>();
+    auto db = std::make_unique<CDezuzuzOdedoduVA>();
+    auto link = std::make_unique<CVuruzerEdodiv>();
+    db->SetListener(listener.get());
+    link->SetReceiver(db.get());
+    // The gate, then one climate, radio, mode and text frame a round.
+    Bytes stream = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
+    link->PutReceived(stream.data(), static_cast<int>(stream.size()));
+    stream.clear();
+    int frames = 0;
+    for (const auto& [id, data] : std::initializer_list<std::pair<WORD, Bytes>> {
+             { 0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 } },
+             { 0x3182, { 0x41, 0, 0x12, 0x34, 24, 100, 0, 0 } },
+             { 0x3180, { 4, 0x30, 0x25, 0, 0, 1, 16, 0 } },
+             { 0x3187, { 0x50, 0, 1, 0, 29, 0, 0, 0 } },
+         }) {
+        const Bytes frame = FrameMessage(id, data);
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        ++frames;
+    }
+    for (auto _ : state) {
+        link->PutReceived(stream.data(), static_cast<int>(stream.size()));
+        benchmark::DoNotOptimize(listener->slots.data());
+        listener->slots.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+}
+BENCHMARK(BM_ZazizivDecode);
+
+// Counts the climate reports after copying them, as the dialog would.
+class SignallingListener : public velka::test::CopyingVuvazidListener {
+public:
+    std::atomic<int> reports { 0 };
+    int OnAHUStatus(const VuvazidAHUInfo* info) override
+    {
+        CopyingVuvazidListener::OnAHUStatus(info);
+        slots.clear();
+        reports.fetch_add(1, std::memory_order_release);
+        return 1;
+    }
+};
+
+// A 0x3183's last byte written on the port to the listener's return, through
+// the running link thread (which waits on the port and the stop event).
+void BM_FrameToListener(benchmark::State& state)
+{
+    constexpr int kPort = 88;
+    platform::PtyPair pty;
+    if (!pty.IsOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    setenv("VELKA_COM88", pty.SlavePath().c_str(), 1);
+    auto listener = std::make_unique<SignallingListener>();
+    auto db = std::make_unique<CDezuzuzOdedoduVA>();
+    auto link = std::make_unique<CVuruzerEdodiv>();
+    db->SetListener(listener.get());
+    link->SetPort(kPort, 115200);
+    link->SetReceiver(db.get());
+    link->Start();
+    // Past the start-up pauses, with the gate open.
+    pty.Write(FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 }));
+    const Bytes frame = FrameMessage(0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 });
+    for (int waited = 0; waited < 100 && listener->reports.load() == 0; ++waited) {
+        pty.Write(frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        const int before = listener->reports.load(std::memory_order_acquire);
+        pty.Write(frame);
+        const auto written = std::chrono::steady_clock::now();
+        while (listener->reports.load(std::memory_order_acquire) == before)
+            std::this_thread::yield();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - written;
+        state.SetIterationTime(took.count());
+        latencies.push_back(took.count() * 1000.0);
+    }
+    link->Stop();
+    unsetenv("VELKA_COM88");
+    if (!latencies.empty()) {
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["p50_ms"] = latencies[latencies.size() / 2];
+        state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    }
+}
+BENCHMARK(BM_FrameToListener)->UseManualTime()->Iterations(2000);
+
+}
+
+BENCHMARK_MAIN();

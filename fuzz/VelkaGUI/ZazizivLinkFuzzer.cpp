@@ -1,0 +1,42 @@
+// Raw bytes from the module into the Zaziziv link's receive side: the
+// 4096-byte codec, delivery with the version texts, the display database and
+// a listener that copies the records, in chunks as reads hand them over. The
+// first byte picks the chunk size.
+#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
+#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "tests/support/CopyingVuvazidListener.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+struct Receiver {
+    Receiver()
+    {
+        db.SetListener(&listener);
+        link.SetReceiver(&db);
+    }
+    velka::test::CopyingVuvazidListener listener;
+    CDezuzuzOdedoduVA db;
+    CVuruzerEdodiv link;
+};
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 1 << 20)
+        return 0;
+    static auto* receiver = new Receiver(); // kept: the codec and database state carry over
+    receiver->listener.slots.clear();
+    const std::size_t chunk = 1 + (data[0] & 0x7F) * 16;
+    for (std::size_t at = 1; at < size; at += chunk) {
+        const std::size_t count = std::min(chunk, size - at);
+        receiver->link.PutReceived(data + at, static_cast<int>(count));
+    }
+    const BYTE flag = 0x7E;
+    receiver->link.PutReceived(&flag, 1);
+    (void)receiver->link.GetVersionText();
+    return 0;
+}

@@ -1,0 +1,211 @@
+#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
+#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
+#include "tests/support/CopyingVuvazidListener.h"
+#include "tests/support/ModuleEnd.h"
+#include "tests/support/PtyPort.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velka::test;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+constexpr int kPort = 81;
+
+// The dialog's wiring: database behind the link, the transmit thread on it.
+struct Wired {
+    Wired()
+    {
+        db.SetListener(&listener);
+        link->SetPort(kPort, 115200);
+        link->SetReceiver(&db);
+        tx.SetLink(link.get());
+    }
+    void Start()
+    {
+        link->Start();
+        tx.Start();
+    }
+    void Stop()
+    {
+        tx.Stop();
+        link->Stop();
+    }
+    CopyingVuvazidListener listener;
+    CDezuzuzOdedoduVA db;
+    std::unique_ptr<CVuruzerEdodiv> link = std::make_unique<CVuruzerEdodiv>();
+    CZizidizIrORori tx;
+};
+
+long Ms(Clock::time_point from, Clock::time_point to) { return duration_cast<milliseconds>(to - from).count(); }
+
+TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSeconds)
+{
+    ModuleEnd module(kPort);
+    Wired wired;
+    wired.Start();
+    const auto frames = module.WaitFrames(10, 9000);
+    wired.Stop();
+    ASSERT_GE(frames.size(), 10u);
+    const WORD expected[] = { 0x1000, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000 };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(frames[i].id(), expected[i]) << "frame " << i;
+    EXPECT_EQ(frames[0].payload, (Bytes { 0x00, 0x10 }));
+    EXPECT_EQ(frames[2].payload, (Bytes { 0x03, 0x10 }));
+    // The pauses, with room for a busy machine (the queue drains every 100 ms).
+    const auto t0 = frames[0].time;
+    EXPECT_GE(Ms(t0, frames[1].time), 1700);
+    EXPECT_LE(Ms(t0, frames[1].time), 3000);
+    EXPECT_GE(Ms(t0, frames[9].time), 4500);
+    EXPECT_LE(Ms(t0, frames[9].time), 7000);
+}
+
+TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
+{
+    ModuleEnd module(kPort);
+    Wired wired;
+    EXPECT_EQ(wired.link->GetVersionText(), u"N/A");
+    EXPECT_EQ(wired.link->GetModelName(), u"N/A");
+    wired.Start();
+    ASSERT_TRUE(module.WaitFor(0x1000, 3000));
+    // A corrupt frame and a cut one are dropped; the next is decoded.
+    Bytes bad = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3' });
+    bad[3] ^= 0x01;
+    module.SendRaw(bad);
+    const Bytes good = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3' });
+    module.SendRaw(Bytes(good.begin(), good.begin() + 4));
+    module.SendRaw({ 0x7E });
+    module.SendRaw(good);
+    module.Send(0x3183, { 0x13, 0x01, 5, 0, 0, 0, 0, 0 });
+    for (int i = 0; i < 300 && wired.listener.slots.size() < 2; ++i)
+        Sleep(10);
+    wired.Stop();
+    EXPECT_EQ(wired.listener.slots,
+        (std::vector<int> { CopyingVuvazidListener::kModuleVersion, CopyingVuvazidListener::kAHUStatus }));
+    EXPECT_EQ(wired.listener.ahu.ModeByte, 5);
+    EXPECT_EQ(wired.link->GetVersionText(), u"V1.5");
+    EXPECT_EQ(wired.link->GetModelName(), u"GS123");
+}
+
+TEST(ZazizivLink, VersionAndModelTexts)
+{
+    struct Case {
+        Bytes data;
+        const char16_t* version;
+        const char16_t* model;
+    };
+    const Case cases[] = {
+        { { 15, 'M', 'A', 'B', 'C', 'D', 'E', 'F' }, u"V1.5", u"ABCDE" },
+        { { 0, 'M', 'A', 'B', 0, 'D', 'E' }, u"V0.0", u"AB" },
+        { { 255, 'M', 'X' }, u"V25.5", u"X" },
+        { {}, u"V0.0", u"" },
+    };
+    CVuruzerEdodiv link;
+    CDezuzuzOdedoduVA db;
+    // No receiver: nothing is noted.
+    const Bytes first = FrameMessage(0x2000, cases[0].data);
+    link.PutReceived(first.data(), static_cast<int>(first.size()));
+    EXPECT_EQ(link.GetVersionText(), u"N/A");
+    link.SetReceiver(&db);
+    for (const Case& c : cases) {
+        const Bytes frame = FrameMessage(0x2000, c.data);
+        link.PutReceived(frame.data(), static_cast<int>(frame.size()));
+        EXPECT_EQ(link.GetVersionText(), c.version);
+        EXPECT_EQ(link.GetModelName(), c.model);
+    }
+}
+
+TEST(ZazizivLink, KeysAreQueuedAndAFullQueueRefusesTheNewest)
+{
+    CVuruzerEdodiv link;
+    EXPECT_TRUE(link.SendKey(0x141));
+    BYTE out[74] {};
+    int length = 0;
+    ASSERT_TRUE(link.GetTxQueue().Pop(out, length));
+    EXPECT_EQ(Bytes(out, out + length), (Bytes { 0x01, 0x10, 0x41 }));
+
+    std::vector<std::string> traces;
+    platform::SetTraceCapture([&](std::string_view line) { traces.emplace_back(line); });
+    for (int i = 0; i < 255; ++i)
+        ASSERT_TRUE(link.SendKey(i)) << i;
+    EXPECT_FALSE(link.SendHello());
+    platform::SetTraceCapture(nullptr);
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_NE(traces[0].find("CMN_Q : Queue Full."), std::string::npos);
+    for (int i = 0; i < 255; ++i) {
+        ASSERT_TRUE(link.GetTxQueue().Pop(out, length));
+        EXPECT_EQ(out[2], i);
+    }
+    EXPECT_TRUE(link.GetTxQueue().IsEmpty());
+}
+
+TEST(ZazizivLink, WritesWithoutAPortFailAndAreLost)
+{
+    CVuruzerEdodiv link;
+    link.SendHello();
+    EXPECT_FALSE(link.ProcessTxQueue()); // popped, not written
+    EXPECT_TRUE(link.GetTxQueue().IsEmpty());
+    EXPECT_FALSE(link.ProcessTxQueue());
+}
+
+TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
+{
+    ModuleEnd module(kPort);
+    Wired wired;
+    wired.Start();
+    ASSERT_TRUE(module.WaitFor(0x1000, 3000));
+    const auto asked = Clock::now();
+    wired.link->Stop();
+    const auto stopped = Clock::now();
+    EXPECT_LE(Ms(asked, stopped), 4000);
+    EXPECT_FALSE(wired.link->IsOpen());
+    wired.tx.Stop();
+}
+
+TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
+{
+    std::unique_ptr<MissingPort> missing = std::make_unique<MissingPort>(kPort);
+    Wired wired;
+    wired.Start();
+    Sleep(1500);
+    missing.reset();
+    ModuleEnd module(kPort);
+    EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+    wired.Stop();
+}
+
+}
+
+namespace {
+
+TEST(ZazizivLink, WritesRacingTheCloseFailCleanly)
+{
+    ModuleEnd module(kPort);
+    Wired wired;
+    std::atomic<bool> done { false };
+    std::thread keys([&] {
+        while (!done) {
+            wired.link->SendKey(0x43);
+            Sleep(1);
+        }
+    });
+    wired.Start();
+    ASSERT_TRUE(module.WaitFor(0x1001, 5000));
+    // The port closes while the transmit thread keeps writing; it opens again.
+    wired.link->Stop();
+    Sleep(200);
+    module.Clear();
+    wired.link->Start();
+    EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+    done = true;
+    keys.join();
+    wired.Stop();
+    EXPECT_EQ(module.BadFrames(), 0);
+}
+
+}

@@ -1,0 +1,56 @@
+// The module simulator running on its own pseudo-terminal, named "COM<n>:"
+// while the object lives: Run on a thread of its own until Stop.
+#pragma once
+
+#include "tools/velka-sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace velka::test {
+
+class RunningSimulator {
+public:
+    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options)
+        : m_variable("VELKA_COM" + std::to_string(port))
+    {
+        EXPECT_TRUE(m_pty.IsOpen());
+        m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
+        m_simulator->Start();
+        m_runner = std::thread([this] { m_simulator->Run(nullptr, m_stop); });
+        setenv(m_variable.c_str(), m_pty.Path().c_str(), 1);
+    }
+    ~RunningSimulator() { Stop(); }
+    RunningSimulator(const RunningSimulator&) = delete;
+    RunningSimulator& operator=(const RunningSimulator&) = delete;
+
+    // Ends the run and the link; the log is complete afterwards.
+    void Stop()
+    {
+        if (!m_runner.joinable())
+            return;
+        m_stop = true;
+        m_runner.join();
+        m_simulator->Stop();
+        unsetenv(m_variable.c_str());
+    }
+
+    sim::Simulator& simulator() { return *m_simulator; }
+    std::string Log() const { return m_log.str() + m_errors.str(); }
+
+private:
+    std::string m_variable;
+    sim::PtyLink m_pty;
+    std::ostringstream m_log, m_errors;
+    std::unique_ptr<sim::Simulator> m_simulator;
+    std::atomic<bool> m_stop { false };
+    std::thread m_runner;
+};
+
+}
