@@ -80,6 +80,17 @@ struct KeyRecordInfo {
     BYTE KeyExtra { 0 };
 };
 
+// The climate status (KAZNOK7; KAZNOHGGRD adds one value).
+struct AHUStatusInfo {
+    std::int32_t Status { 0 }; // 0..6
+    std::int32_t Intake { 0 }; // 1 or 2
+    std::int32_t Flag2 { 0 };
+    std::int32_t Flag3 { 0 };
+    std::int32_t Flag4 { 0 };
+    std::int32_t FanSpeed { 0 }; // 0..8
+    std::int32_t Flag6 { 0 };
+};
+
 // KAZNOHGGRD and KAZNOK7: the popup, the source and the Bluetooth nibbles.
 struct AudioNormalInfo {
     std::int32_t PopupOn { 0 };
@@ -167,14 +178,8 @@ struct AudioStringData {
     std::int32_t Number { 0 };
 };
 
-struct AHUStatusInfo {
-    std::int32_t Status { 0 }; // 0..6
-    std::int32_t Intake { 0 }; // 1 or 2
-    std::int32_t Flag2 { 0 };
-    std::int32_t Flag3 { 0 };
-    std::int32_t Flag4 { 0 };
-    std::int32_t FanSpeed { 0 }; // 0..8
-    std::int32_t Flag6 { 0 };
+// The climate status of KAZNOK7 with one more value.
+struct AHUStatusInfo : early::AHUStatusInfo {
     std::int32_t Value7 { 0 }; // 0..2
 };
 
@@ -201,6 +206,7 @@ namespace k7 {
 
 using ::AHUExternaltempInfo;
 using ::ModuleStatusInfo;
+using early::AHUStatusInfo;
 using early::AudioMediaPlayInfo;
 using early::AudioNormalInfo;
 using early::AudioStringData;
@@ -211,17 +217,6 @@ using early::AudioStringData;
 struct AudioClockSettingInfo {
     std::int32_t ClockFlag { 0 };
     std::int32_t Reserved { 0 };
-};
-
-// The Grandeur's status less its last value.
-struct AHUStatusInfo {
-    std::int32_t Status { 0 };
-    std::int32_t Intake { 0 };
-    std::int32_t Flag2 { 0 };
-    std::int32_t Flag3 { 0 };
-    std::int32_t Flag4 { 0 };
-    std::int32_t FanSpeed { 0 };
-    std::int32_t Flag6 { 0 };
 };
 
 #pragma pack(pop)

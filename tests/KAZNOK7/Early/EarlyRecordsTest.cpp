@@ -23,18 +23,16 @@ std::u16string TextAt(const void* record, std::size_t offset)
         text += unit;
     }
 }
-std::int32_t Int32At(const void* record, std::size_t offset)
+// A value at an offset, copied out bytewise.
+template <class Value>
+Value At(const void* record, std::size_t offset)
 {
-    std::int32_t value;
+    Value value;
     std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
     return value;
 }
-double DoubleAt(const void* record, std::size_t offset)
-{
-    double value;
-    std::memcpy(&value, static_cast<const unsigned char*>(record) + offset, sizeof value);
-    return value;
-}
+std::int32_t Int32At(const void* record, std::size_t offset) { return At<std::int32_t>(record, offset); }
+double DoubleAt(const void* record, std::size_t offset) { return At<double>(record, offset); }
 
 TEST(EarlyRecords, FieldsLieWhereTheHostReadsThem)
 {
