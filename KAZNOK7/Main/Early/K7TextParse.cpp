@@ -1,0 +1,129 @@
+// KAZNOK7's 0x3480 record: a phone name (0x5681), a phone name list (0x548A,
+// 0x5692) or two display texts behind the kind's numbers. A field of a kind
+// that is not taken stores nothing and its text is not skipped.
+#include "KAZNOK7/Main/Early/TextState.h"
+
+namespace early {
+
+namespace {
+
+constexpr WORD kPhoneName = 0x5681;
+constexpr WORD kPhoneList = 0x548A;
+constexpr WORD kPhoneList2 = 0x5692;
+
+// Kinds of the display's second field are those of the first with 0x40 set.
+constexpr BYTE kMultibyte = 0x00;
+constexpr BYTE kWide = 0x10;
+constexpr BYTE kWide2 = 0x11;
+constexpr BYTE kSecondField = 0x40;
+
+bool EncodingOf(BYTE kind, BYTE base, ETextEncoding& encoding)
+{
+    if (kind == (kMultibyte | base)) {
+        encoding = ETextEncoding::Multibyte;
+        return true;
+    }
+    if (kind == (kWide | base) || kind == (kWide2 | base)) {
+        encoding = ETextEncoding::Wide;
+        return true;
+    }
+    return false;
+}
+
+// Reads one field; stores it into `slot` when its kind is one of `base`'s.
+// False when the record ends before the field.
+bool StoreField(CTextRecordReader& reader, BYTE base, char16_t* slot, bool* stored = nullptr)
+{
+    TextField field;
+    if (!reader.ReadFieldHeader(field))
+        return false;
+    ETextEncoding encoding;
+    const bool taken = EncodingOf(field.kind, base, encoding);
+    if (taken) {
+        StoreText(field.text, field.length, encoding, slot);
+        reader.SkipText(field);
+    }
+    if (stored)
+        *stored = taken;
+    return true;
+}
+
+void ReadNumber(CTextRecordReader& reader, int& number)
+{
+    WORD value = 0;
+    if (reader.ReadBigEndian16(value))
+        number = value;
+}
+
+}
+
+ETextNumbers NumbersOfKind(WORD kind)
+{
+    switch (kind) {
+    case 0x8323:
+    case 0x8423:
+    case 0x852B:
+    case 0x7313:
+    case 0x7413:
+    case 0x751B:
+    case 0x822B:
+    case 0x721B:
+    case 0x8123:
+    case 0x7113:
+        return ETextNumbers::Media;
+    case 0xA033:
+    case 0xA133:
+    case 0xA23B:
+        return ETextNumbers::Usb;
+    case 0x9045:
+    case 0x9145:
+    case 0x924D:
+        return ETextNumbers::IpodAndText;
+    default:
+        return ETextNumbers::None;
+    }
+}
+
+void ParseK7Text(const BYTE* data, int length, TextState& state)
+{
+    constexpr int kKindBytes = 2;
+    if (length < kKindBytes)
+        return;
+    state.textKind = static_cast<WORD>(data[0] | (data[1] << 8));
+    CTextRecordReader reader(data, length, kKindBytes);
+    if (state.textKind == kPhoneName) {
+        state.phoneTextCount = 0;
+        bool stored = false;
+        if (StoreField(reader, kMultibyte, state.phoneTexts[0], &stored) && stored)
+            state.phoneTextCount = 1;
+        return;
+    }
+    if (state.textKind == kPhoneList || state.textKind == kPhoneList2) {
+        state.phoneTextCount = 0;
+        BYTE mode = 0;
+        TextField field;
+        ETextEncoding encoding;
+        if (reader.ReadByte(mode) && reader.ReadFieldHeader(field) && EncodingOf(field.kind, kMultibyte, encoding))
+            state.phoneTextCount = StoreNamePieces(field.text, field.length, mode, encoding, state.phoneTexts);
+        return;
+    }
+    switch (NumbersOfKind(state.textKind)) {
+    case ETextNumbers::Media:
+        ReadNumber(reader, state.mediaNumber);
+        break;
+    case ETextNumbers::Usb:
+        ReadNumber(reader, state.usbNumber);
+        break;
+    case ETextNumbers::IpodAndText:
+        ReadNumber(reader, state.ipodNumber);
+        ReadNumber(reader, state.textNumber);
+        break;
+    case ETextNumbers::None:
+        break;
+    }
+    state.displayTextCount = 2;
+    if (StoreField(reader, kMultibyte, state.displayTexts[1]))
+        StoreField(reader, kSecondField, state.displayTexts[0]);
+}
+
+}
