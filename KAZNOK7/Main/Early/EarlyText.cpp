@@ -58,6 +58,35 @@ bool CTextRecordReader::ReadFieldHeader(TextField& field)
     return true;
 }
 
+bool EncodingOf(BYTE kind, BYTE base, ETextEncoding& encoding)
+{
+    if (kind == (kFieldMultibyte | base)) {
+        encoding = ETextEncoding::Multibyte;
+        return true;
+    }
+    if (kind == (kFieldWide | base) || kind == (kFieldWide2 | base)) {
+        encoding = ETextEncoding::Wide;
+        return true;
+    }
+    return false;
+}
+
+bool StoreField(CTextRecordReader& reader, BYTE base, char16_t* slot, bool* stored)
+{
+    TextField field;
+    if (!reader.ReadFieldHeader(field))
+        return false;
+    ETextEncoding encoding;
+    const bool taken = EncodingOf(field.kind, base, encoding);
+    if (taken) {
+        StoreText(field.text, field.length, encoding, slot);
+        reader.SkipText(field);
+    }
+    if (stored)
+        *stored = taken;
+    return true;
+}
+
 void StoreText(const BYTE* text, int length, ETextEncoding encoding, char16_t* slot)
 {
     BYTE buffer[kFieldBufferBytes] {};

@@ -43,6 +43,21 @@ private:
     int m_at;
 };
 
+// Field kinds: a multibyte or a wide text; a display's second field has
+// 0x40 set in its kind.
+inline constexpr BYTE kFieldMultibyte = 0x00;
+inline constexpr BYTE kFieldWide = 0x10;
+inline constexpr BYTE kFieldWide2 = 0x11;
+inline constexpr BYTE kFieldSecond = 0x40;
+
+// The encoding of a field kind among `base`'s (kFieldMultibyte or
+// kFieldSecond); false for any other kind.
+bool EncodingOf(BYTE kind, BYTE base, ETextEncoding& encoding);
+// Reads one field and stores it into `slot` when its kind is one of
+// `base`'s, moving past its text; a field of another kind stores nothing and
+// leaves the cursor at its text. False when the record ends before the field.
+bool StoreField(CTextRecordReader& reader, BYTE base, char16_t* slot, bool* stored = nullptr);
+
 // The text, terminated, into a slot of kSlotUnits.
 void StoreText(const BYTE* text, int length, ETextEncoding encoding, char16_t* slot);
 // Mode 1: the whole text into slot 0. Any other mode: each complete 16-byte

@@ -7,47 +7,6 @@ namespace early {
 
 namespace {
 
-constexpr WORD kPhoneName = 0x5681;
-constexpr WORD kPhoneList = 0x548A;
-constexpr WORD kPhoneList2 = 0x5692;
-
-// Kinds of the display's second field are those of the first with 0x40 set.
-constexpr BYTE kMultibyte = 0x00;
-constexpr BYTE kWide = 0x10;
-constexpr BYTE kWide2 = 0x11;
-constexpr BYTE kSecondField = 0x40;
-
-bool EncodingOf(BYTE kind, BYTE base, ETextEncoding& encoding)
-{
-    if (kind == (kMultibyte | base)) {
-        encoding = ETextEncoding::Multibyte;
-        return true;
-    }
-    if (kind == (kWide | base) || kind == (kWide2 | base)) {
-        encoding = ETextEncoding::Wide;
-        return true;
-    }
-    return false;
-}
-
-// Reads one field; stores it into `slot` when its kind is one of `base`'s.
-// False when the record ends before the field.
-bool StoreField(CTextRecordReader& reader, BYTE base, char16_t* slot, bool* stored = nullptr)
-{
-    TextField field;
-    if (!reader.ReadFieldHeader(field))
-        return false;
-    ETextEncoding encoding;
-    const bool taken = EncodingOf(field.kind, base, encoding);
-    if (taken) {
-        StoreText(field.text, field.length, encoding, slot);
-        reader.SkipText(field);
-    }
-    if (stored)
-        *stored = taken;
-    return true;
-}
-
 void ReadNumber(CTextRecordReader& reader, int& number)
 {
     WORD value = 0;
@@ -86,24 +45,23 @@ ETextNumbers NumbersOfKind(WORD kind)
 
 void ParseK7Text(const BYTE* data, int length, TextState& state)
 {
-    constexpr int kKindBytes = 2;
-    if (length < kKindBytes)
+    if (length < kTextKindBytes)
         return;
     state.textKind = static_cast<WORD>(data[0] | (data[1] << 8));
-    CTextRecordReader reader(data, length, kKindBytes);
-    if (state.textKind == kPhoneName) {
+    CTextRecordReader reader(data, length, kTextKindBytes);
+    if (state.textKind == kTextKindPhoneName) {
         state.phoneTextCount = 0;
         bool stored = false;
-        if (StoreField(reader, kMultibyte, state.phoneTexts[0], &stored) && stored)
+        if (StoreField(reader, kFieldMultibyte, state.phoneTexts[0], &stored) && stored)
             state.phoneTextCount = 1;
         return;
     }
-    if (state.textKind == kPhoneList || state.textKind == kPhoneList2) {
+    if (state.textKind == kTextKindPhoneList || state.textKind == kTextKindPhoneList2) {
         state.phoneTextCount = 0;
         BYTE mode = 0;
         TextField field;
         ETextEncoding encoding;
-        if (reader.ReadByte(mode) && reader.ReadFieldHeader(field) && EncodingOf(field.kind, kMultibyte, encoding))
+        if (reader.ReadByte(mode) && reader.ReadFieldHeader(field) && EncodingOf(field.kind, kFieldMultibyte, encoding))
             state.phoneTextCount = StoreNamePieces(field.text, field.length, mode, encoding, state.phoneTexts);
         return;
     }
@@ -122,8 +80,8 @@ void ParseK7Text(const BYTE* data, int length, TextState& state)
         break;
     }
     state.displayTextCount = 2;
-    if (StoreField(reader, kMultibyte, state.displayTexts[1]))
-        StoreField(reader, kSecondField, state.displayTexts[0]);
+    if (StoreField(reader, kFieldMultibyte, state.displayTexts[1]))
+        StoreField(reader, kFieldSecond, state.displayTexts[0]);
 }
 
 }

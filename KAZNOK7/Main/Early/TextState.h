@@ -22,6 +22,12 @@ struct TextState {
     int textNumber { 0 };
 };
 
+// Record kinds of the phone texts; every other kind is a display text.
+inline constexpr WORD kTextKindPhoneName = 0x5681;
+inline constexpr WORD kTextKindPhoneList = 0x548A;
+inline constexpr WORD kTextKindPhoneList2 = 0x5692;
+inline constexpr int kTextKindBytes = 2;
+
 // Which numbers (big-endian u16s) follow a display text's kind in
 // KAZNOHGGRD and KAZNOK7.
 enum class ETextNumbers { None, Media, Usb, IpodAndText };

@@ -1,9 +1,11 @@
 // Sequences of 0x3480 frames (8 bytes each, any first byte, with or without
-// a first frame) through the shared assembly into KAZNOK7's parse. The
+// a first frame) through the shared assembly into an earlier library's
+// parse, picked by the input's first byte (even KAZNOK7, odd KAZNOYFS). The
 // state sits between two guard blocks that must stay untouched, and every
 // slot must end in a terminator.
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
 #include "KAZNOK7/Main/Early/TextState.h"
+#include "KAZNOYFS/Main/YFSTextParse.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memset(guarded->before, kGuard, sizeof guarded->before);
     std::memset(guarded->after, kGuard, sizeof guarded->after);
     early::TextState& state = guarded->state;
+    if (size < 1)
+        return 0;
+    const auto parse = data[0] % 2 == 0 ? &early::ParseK7Text : &early::ParseYFSText;
+    ++data;
+    --size;
     MultiFrameBuffer buffer;
     for (std::size_t at = 0; at + kMultiFrameBytes <= size; at += kMultiFrameBytes) {
         AssembleMultiFrame(
@@ -48,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 state.displayTextCount = 0;
                 state.phoneTextCount = 0;
             },
-            [&state](const BYTE* record, int length) {
-                early::ParseK7Text(record, length, state);
+            [&state, parse](const BYTE* record, int length) {
+                parse(record, length, state);
                 return EMultiFrameRecord::Taken;
             });
         if (buffer.Open && buffer.Count > buffer.ExpectedLength)
