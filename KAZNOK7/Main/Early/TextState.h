@@ -28,12 +28,13 @@ inline constexpr WORD kTextKindPhoneList = 0x548A;
 inline constexpr WORD kTextKindPhoneList2 = 0x5692;
 inline constexpr int kTextKindBytes = 2;
 
-// Which numbers (big-endian u16s) follow a display text's kind in
-// KAZNOHGGRD and KAZNOK7.
-enum class ETextNumbers { None, Media, Usb, IpodAndText };
-ETextNumbers NumbersOfKind(WORD kind);
+// KAZNOHGGRD and KAZNOK7: the numbers (big-endian u16s) that follow a
+// display text's kind, into the media, USB or iPod and text numbers.
+void ReadKindNumbers(CTextRecordReader& reader, TextState& state);
 
 // KAZNOK7's parse of a complete record into `state`.
 void ParseK7Text(const BYTE* data, int length, TextState& state);
+// KAZNOHGGRD's: fields picked by attribute bits, attributes kept.
+void ParseHGGRDText(const BYTE* data, int length, TextState& state);
 
 }

@@ -1,6 +1,7 @@
 // Sequences of 0x3480 frames (8 bytes each, any first byte, with or without
 // a first frame) through the shared assembly into an earlier library's
-// parse, picked by the input's first byte (even KAZNOK7, odd KAZNOYFS). The
+// parse, picked by the input's first byte (0 KAZNOK7, 1 KAZNOYFS, 2
+// KAZNOHGGRD, modulo 3). The
 // state sits between two guard blocks that must stay untouched, and every
 // slot must end in a terminator.
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     early::TextState& state = guarded->state;
     if (size < 1)
         return 0;
-    const auto parse = data[0] % 2 == 0 ? &early::ParseK7Text : &early::ParseYFSText;
+    using Parse = void (*)(const BYTE*, int, early::TextState&);
+    constexpr Parse kParses[] = { &early::ParseK7Text, &early::ParseYFSText, &early::ParseHGGRDText };
+    const Parse parse = kParses[data[0] % std::size(kParses)];
     ++data;
     --size;
     MultiFrameBuffer buffer;
