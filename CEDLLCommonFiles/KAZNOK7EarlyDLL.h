@@ -144,6 +144,14 @@ struct AudioMediaPlayInfo {
     int (*OnAudioMediaPlayInfo)(void* context, const AudioMediaPlayInfo* record);                                      \
     int (*OnCANStringData)(void* context, const AudioStringData* record);
 
+// Entries 12..16 of KAZNOHGGRD and KAZNOK7: the climate unit.
+#define VELKA_EARLY_CLIMATE_ENTRIES                                                                                    \
+    int (*OnAHUSetTempInfo)(void* context, const AHUSetTempInfo* record);                                              \
+    int (*OnAHUStatusInfo)(void* context, const AHUStatusInfo* record);                                                \
+    int (*OnAHUCurrentTime)(void* context, const AHUCurrentTime* record);                                              \
+    int (*OnAHUExternaltempInfo)(void* context, const AHUExternaltempInfo* record);                                    \
+    int (*OnAHUShowRequest)(void* context);
+
 namespace hg {
 
 using ::AHUExternaltempInfo;
@@ -188,12 +196,8 @@ struct AHUStatusInfo : early::AHUStatusInfo {
 extern "C" {
 struct HGGRDCallbackTable {
     VELKA_EARLY_AUDIO_ENTRIES
-    int (*OnAHUSetTempInfo)(void* context, const AHUSetTempInfo* record); // 12
-    int (*OnAHUStatusInfo)(void* context, const AHUStatusInfo* record);
-    int (*OnAHUCurrentTime)(void* context, const AHUCurrentTime* record);
-    int (*OnAHUExternaltempInfo)(void* context, const AHUExternaltempInfo* record);
-    int (*OnAHUShowRequest)(void* context);
-    int (*OnAHUModeInfo)(void* context, const AHUModeInfo* record);
+    VELKA_EARLY_CLIMATE_ENTRIES // 12..16
+        int (*OnAHUModeInfo)(void* context, const AHUModeInfo* record);
     int (*OnModuleStatusInfo)(void* context, const ModuleStatusInfo* record);
     int (*OnKeyRecord)(void* context, const KeyRecordInfo* record);
     int (*OnKeyEvent)(void* context, int value, int flag); // 20
@@ -224,12 +228,8 @@ struct AudioClockSettingInfo {
 extern "C" {
 struct K7EarlyCallbackTable {
     VELKA_EARLY_AUDIO_ENTRIES
-    int (*OnAHUSetTempInfo)(void* context, const AHUSetTempInfo* record); // 12
-    int (*OnAHUStatusInfo)(void* context, const AHUStatusInfo* record);
-    int (*OnAHUCurrentTime)(void* context, const AHUCurrentTime* record);
-    int (*OnAHUExternaltempInfo)(void* context, const AHUExternaltempInfo* record);
-    int (*OnAHUShowRequest)(void* context);
-    int (*OnModuleStatusInfo)(void* context, const ModuleStatusInfo* record);
+    VELKA_EARLY_CLIMATE_ENTRIES // 12..16
+        int (*OnModuleStatusInfo)(void* context, const ModuleStatusInfo* record);
     int (*OnKeyRecord)(void* context, const KeyRecordInfo* record); // 18
 };
 }
@@ -286,6 +286,7 @@ struct YFSCallbackTable {
 } // namespace yfs
 
 #undef VELKA_EARLY_AUDIO_ENTRIES
+#undef VELKA_EARLY_CLIMATE_ENTRIES
 
 // The layouts the family's hosts read.
 static_assert(sizeof(ModuleVersionInfo) == 72);

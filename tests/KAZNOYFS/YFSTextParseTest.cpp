@@ -2,6 +2,8 @@
 // second replaces the first, the one-field kinds and their positions.
 #include "KAZNOYFS/Main/YFSTextParse.h"
 
+#include "tests/KAZNOK7/Early/TextParseFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,12 +14,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct YFSTextParse : testing::Test {
-    std::unique_ptr<early::TextState> state { std::make_unique<early::TextState>() };
-    void Parse(const Bytes& record) { early::ParseYFSText(record.data(), static_cast<int>(record.size()), *state); }
-    std::u16string Display(int slot) const { return state->displayTexts[slot]; }
-    std::u16string Phone(int slot) const { return state->phoneTexts[slot]; }
-};
+using YFSTextParse = velka::test::TextParseFixture<&early::ParseYFSText>;
 
 TEST_F(YFSTextParse, DisplayTextsBehindTheTextNumber)
 {

@@ -4,6 +4,8 @@
 #include "KAZNOK7/Main/Early/TextState.h"
 #include "tests/support/TestSupport.h"
 
+#include "tests/KAZNOK7/Early/TextParseFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,12 +17,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using velka::test::TraceRecorder;
 
-struct HGGRDTextParse : testing::Test {
-    std::unique_ptr<early::TextState> state { std::make_unique<early::TextState>() };
-    void Parse(const Bytes& record) { early::ParseHGGRDText(record.data(), static_cast<int>(record.size()), *state); }
-    std::u16string Display(int slot) const { return state->displayTexts[slot]; }
-    std::u16string Phone(int slot) const { return state->phoneTexts[slot]; }
-};
+using HGGRDTextParse = velka::test::TextParseFixture<&early::ParseHGGRDText>;
 
 TEST_F(HGGRDTextParse, DisplayFieldsByAttribute)
 {

@@ -4,6 +4,8 @@
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
 #include "KAZNOK7/Main/Early/TextState.h"
 
+#include "tests/KAZNOK7/Early/TextParseFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,12 +16,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct K7TextParse : testing::Test {
-    std::unique_ptr<early::TextState> state { std::make_unique<early::TextState>() };
-    void Parse(const Bytes& record) { early::ParseK7Text(record.data(), static_cast<int>(record.size()), *state); }
-    std::u16string Display(int slot) const { return state->displayTexts[slot]; }
-    std::u16string Phone(int slot) const { return state->phoneTexts[slot]; }
-};
+using K7TextParse = velka::test::TextParseFixture<&early::ParseK7Text>;
 
 TEST_F(K7TextParse, DisplayTextsBehindTheirNumbers)
 {
