@@ -11,3 +11,8 @@ inline constexpr int kFrequencyTextLength = 16; // UTF-16 units, terminator incl
 // `text` holds kFrequencyTextLength units and may be unaligned. The same in
 // every locale; no allocation.
 void FormatFrequency(int band, unsigned value, char16_t* text);
+
+// The K7 head unit of the earlier libraries: band 1 (AM) carries a 12-bit
+// value, b1 then the high nibble of b2: "%d" of value * 9 / 8 + 531 kHz;
+// band 2 or 3 (FM): "%.1f" of (b1 + 875.0) / 10.0. Any other band: empty.
+void FormatFrequencyK7Early(int band, BYTE b1, BYTE b2, char16_t* text);

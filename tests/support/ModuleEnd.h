@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -127,5 +128,14 @@ private:
     Bytes m_raw;
     std::thread m_reader;
 };
+
+// The ids of the first `count` frames.
+inline std::vector<WORD> FrameIds(const std::vector<ModuleEnd::Frame>& frames, std::size_t count)
+{
+    std::vector<WORD> ids;
+    for (std::size_t i = 0; i < std::min(count, frames.size()); ++i)
+        ids.push_back(frames[i].id());
+    return ids;
+}
 
 }

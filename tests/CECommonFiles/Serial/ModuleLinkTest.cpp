@@ -3,6 +3,7 @@
 // frame counters' trace, delivery with the length, and the reopen of a
 // silent port. Frame order is checked, never timing.
 #include "CECommonFiles/Serial/ModuleLink.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 namespace {
 
 using velka::test::Bytes;
+using velka::test::FrameIds;
 using velka::test::ModuleEnd;
 using velka::test::TraceRecorder;
 
@@ -37,17 +39,6 @@ struct K5KindProfile : LinkProfileDefaults {
 };
 using Link = CModuleLink<K5KindProfile>;
 
-struct Receiver : IK7MessageReceiver {
-    std::mutex mutex;
-    std::vector<std::pair<WORD, Bytes>> messages;
-    int OnMessage(WORD id, const BYTE* data, int length) override
-    {
-        std::lock_guard lock(mutex);
-        messages.emplace_back(id, Bytes(data, data + length));
-        return 1;
-    }
-};
-
 // Maker 4, vehicle 20, A 4, B 150: inside every table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
@@ -57,14 +48,6 @@ void WaitUntil(Done&& done)
 {
     for (int i = 0; i < 1000 && !done(); ++i)
         Sleep(10);
-}
-
-std::vector<WORD> Ids(const std::vector<ModuleEnd::Frame>& frames, std::size_t count)
-{
-    std::vector<WORD> ids;
-    for (std::size_t i = 0; i < std::min(count, frames.size()); ++i)
-        ids.push_back(frames[i].id());
-    return ids;
 }
 
 TEST(ModuleLink, ScriptOfTheK7Kind)
@@ -92,7 +75,7 @@ TEST(ModuleLink, HelloBeforeEachConfigurationAndZeroFramesFirst)
     link.Stop();
     const std::vector<WORD> expected { 0x0000, 0x0000, 0x0000, 0x1000, 0x1009, 0x1000, 0x1009, 0x1003, 0x1000, 0x1009,
         0x1003, 0x1000, 0x1009, 0x1003, 0x1000, 0x1009, 0x1003 };
-    EXPECT_EQ(Ids(frames, expected.size()), expected);
+    EXPECT_EQ(FrameIds(frames, expected.size()), expected);
     ASSERT_GE(frames.size(), 4u);
     EXPECT_EQ(frames[3].payload, Bytes(std::begin(kHelloBytes), std::end(kHelloBytes)));
     EXPECT_EQ(frames[0].payload, Bytes(4, 0));
@@ -104,7 +87,7 @@ TEST(ModuleLink, DeliversWithTheLengthAndCountsBadFrames)
 {
     TraceRecorder traces;
     ModuleEnd module(62);
-    Receiver receiver;
+    velka::test::MessageRecorder receiver;
     Link link(kProfileK72013);
     link.SetDeviceConfig(ValidConfig());
     link.SetPort(62, 115200);

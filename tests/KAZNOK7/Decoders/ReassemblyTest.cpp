@@ -87,7 +87,7 @@ TYPED_TEST(MultiFrame, RecordCompletesWithTheFrameOfItsLastByte)
     EXPECT_EQ(Text(this->state().CanTexts[0]), "ABCDEFGHIJ");
     EXPECT_EQ(VELKA_FIELD(this->library.strings.CanTexts[0]), "ABCDEFGHIJ");
     EXPECT_EQ(+this->library.strings.CanTextKind, 11);
-    // The 'Z' waits in the cleared buffer; the next first frame drops it.
+    // The 'Z' behind the record is dropped: no text is open for it.
     this->Message(0x3480, { 0x10, 0x06, 0x23, 0x02, 'O', 'K', 0, 0 });
     EXPECT_EQ(this->log.Count("OnCANStringData"), 1);
     this->Message(0x3480, { 0x21, 0, 0, 0, 0, 0, 0, 0 });
