@@ -71,6 +71,10 @@ public:
     // outside the history or before Init.
     BOOL Store422StringData(const AudioStringData& record);
     BOOL StoreCANStringData(const AudioStringData& record);
+    // Slot `index` of a history; null outside it (and before Init). Painters
+    // read the texts only through this, under the data lock.
+    const CK7422StringData* Get422Slot(int index) const;
+    const CK7CANStringData* GetCANSlot(int index) const;
     // The same for a caller that already holds the data lock.
     BOOL Store422StringDataLocked(const AudioStringData& record);
     BOOL StoreCANStringDataLocked(const AudioStringData& record);

@@ -274,7 +274,7 @@ void CTavrinDlg::OnPaint()
     {
         std::lock_guard lock(CDisplayData::DataLock());
         g_DrawMain.SetTarget(bufferDC, width, height, kBarHeight);
-        g_DrawMain.Paint(bufferDC);
+        g_DrawMain.Paint(bufferDC, dc.m_ps.region);
     }
     dc.BitBlt(0, 0, kFullWidth, copyHeight, bufferDC, 0, 0, SRCCOPY);
 }

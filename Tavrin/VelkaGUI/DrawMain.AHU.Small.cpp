@@ -1,6 +1,7 @@
 // The climate bar: set temperatures, fan, A/C, air intake, AUTO, DUAL and the
 // air-flow icon on the 800x48 bar, all opaque copies.
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
@@ -60,17 +61,12 @@ constexpr int kLowFrame = 1;
 constexpr int kClimateOff = 0;
 constexpr int kClimateOn = 1;
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
-POINT Glyph(const RECT& firstDigit, int glyph) { return POINT { glyph * Width(firstDigit), 0 }; }
-POINT Frame(const RECT& rect, int frame) { return POINT { 0, frame * Height(rect) }; }
-
 }
 
 void CDrawMain::DrawAHUBarAirflowMode(CDC* pDC)
 {
     const int frame = AirflowFrame(m_pDisplayData->GetAHUStatusInfo()->AirFlowMode);
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, Frame(g_rcAHUBarAirflowMode, frame));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, FrameSource(g_rcAHUBarAirflowMode, frame));
 }
 
 // Only beside a shown air-flow mode.
@@ -80,7 +76,7 @@ void CDrawMain::DrawAHUBarAirIntake(CDC* pDC)
     if (AirflowFrame(status.AirFlowMode) == kAirflowEmptyFrame)
         return;
     const int frame = status.AirIntake == kRecirculation ? kRecirculationFrame : kOutsideAirFrame;
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIR_INTAKE), g_rcAHUBarAirIntake, Frame(g_rcAHUBarAirIntake, frame));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIR_INTAKE), g_rcAHUBarAirIntake, FrameSource(g_rcAHUBarAirIntake, frame));
 }
 
 void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
@@ -88,7 +84,7 @@ void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
     const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
     if (speed < 0 || speed >= kFanLevels)
         return;
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_FAN), g_rcAHUBarFanSpeed, Frame(g_rcAHUBarFanSpeed, speed));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_FAN), g_rcAHUBarFanSpeed, FrameSource(g_rcAHUBarFanSpeed, speed));
 }
 
 void CDrawMain::DrawAHUBarAC(CDC* pDC)
@@ -100,13 +96,13 @@ void CDrawMain::DrawAHUBarAC(CDC* pDC)
 void CDrawMain::DrawAHUBarAuto(CDC* pDC)
 {
     if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, Frame(g_rcAHUBarAuto, kAutoFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, FrameSource(g_rcAHUBarAuto, kAutoFrame));
 }
 
 void CDrawMain::DrawAHUBarDual(CDC* pDC)
 {
     if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, Frame(g_rcAHUBarDual, kDualFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, FrameSource(g_rcAHUBarDual, kDualFrame));
 }
 
 // The bar's set point: [tens][units][.][tenths] or HIGH/LOW, all opaque.
@@ -117,16 +113,16 @@ void CDrawMain::DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, 
     const RECT& first = digits[0];
     switch (ClassifySetPoint(v, flag, &n)) {
     case SetPointLook::Digits:
-        DrawBitmapFrame(pDC, sheet, digits[0], Glyph(first, n / 100));
-        DrawBitmapFrame(pDC, sheet, digits[1], Glyph(first, n % 100 / 10));
-        DrawBitmapFrame(pDC, sheet, digits[2], Glyph(first, kExtraGlyph));
-        DrawBitmapFrame(pDC, sheet, digits[3], Glyph(first, n % 100 % 10));
+        DrawBitmapFrame(pDC, sheet, digits[0], GlyphSource(first, n / 100));
+        DrawBitmapFrame(pDC, sheet, digits[1], GlyphSource(first, n % 100 / 10));
+        DrawBitmapFrame(pDC, sheet, digits[2], GlyphSource(first, kExtraGlyph));
+        DrawBitmapFrame(pDC, sheet, digits[3], GlyphSource(first, n % 100 % 10));
         break;
     case SetPointLook::Low:
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kLowFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, FrameSource(hiLo, kLowFrame));
         break;
     case SetPointLook::High:
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kHighFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, FrameSource(hiLo, kHighFrame));
         break;
     case SetPointLook::None:
         break;

@@ -6,6 +6,7 @@
 // record fields it needs once, by value (the records are packed).
 #include "Tavrin/VelkaGUI/DrawMain.h"
 
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
@@ -64,7 +65,6 @@ constexpr int kPhoneCategory = 4;
 constexpr int kPhoneEntryItem = 2;
 constexpr int kMicrophoneItem = 6;
 
-LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
 
 // Sunday first, as CTime counts.
 const char16_t* WeekdayName(int day)
@@ -103,9 +103,7 @@ void DrawClockCells(CDC* pDC, const CTime& time, CBitmap* digits, CBitmap* amPm,
             DrawSpriteFrame(pDC, digits, cells[i], POINT { WidthOf(cells[0]) * kColonGlyph, 0 });
             continue;
         }
-        const char16_t c = text[i];
-        const LONG d = c >= u'0' && c <= u'9' ? c - u'0' : 0;
-        DrawSpriteFrame(pDC, digits, cells[i], POINT { WidthOf(cells[i]) * d, 0 });
+        DrawSpriteFrame(pDC, digits, cells[i], GlyphSource(cells[i], DigitGlyph(text[i])));
     }
     DrawBitmapFrame(pDC, amPm, cells[kAmPmCell], POINT { pm ? WidthOf(cells[kAmPmCell]) : 0, 0 });
 }

@@ -49,8 +49,6 @@ inline ::testing::AssertionResult Lacks(CDrawingMemoryBuffer& buffer, const RECT
     return ::testing::AssertionSuccess();
 }
 
-inline LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
-inline LONG HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
 
 // Glyph d of a digit sheet whose first cell is `first` (10: sign or point).
 inline POINT GlyphAt(const RECT& first, int glyph) { return POINT { glyph * WidthOf(first), 0 }; }

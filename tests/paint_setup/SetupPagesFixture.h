@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/graphics/TextSink.h"
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/paint_lists/PaintListsFixture.h"
 
 #include <string>
