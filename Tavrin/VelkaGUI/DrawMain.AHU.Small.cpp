@@ -65,6 +65,8 @@ constexpr int kClimateOn = 1;
 
 void CDrawMain::DrawAHUBarAirflowMode(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAirflowMode))
+        return;
     const int frame = AirflowFrame(m_pDisplayData->GetAHUStatusInfo()->AirFlowMode);
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, FrameSource(g_rcAHUBarAirflowMode, frame));
 }
@@ -72,6 +74,8 @@ void CDrawMain::DrawAHUBarAirflowMode(CDC* pDC)
 // Only beside a shown air-flow mode.
 void CDrawMain::DrawAHUBarAirIntake(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAirIntake))
+        return;
     const AHUStatusInfo status = *m_pDisplayData->GetAHUStatusInfo();
     if (AirflowFrame(status.AirFlowMode) == kAirflowEmptyFrame)
         return;
@@ -81,6 +85,8 @@ void CDrawMain::DrawAHUBarAirIntake(CDC* pDC)
 
 void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarFanSpeed))
+        return;
     const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
     if (speed < 0 || speed >= kFanLevels)
         return;
@@ -89,18 +95,24 @@ void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
 
 void CDrawMain::DrawAHUBarAC(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAC))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->ACOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AC), g_rcAHUBarAC);
 }
 
 void CDrawMain::DrawAHUBarAuto(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAuto))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, FrameSource(g_rcAHUBarAuto, kAutoFrame));
 }
 
 void CDrawMain::DrawAHUBarDual(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarDual))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, FrameSource(g_rcAHUBarDual, kDualFrame));
 }
@@ -108,6 +120,8 @@ void CDrawMain::DrawAHUBarDual(CDC* pDC)
 // The bar's set point: [tens][units][.][tenths] or HIGH/LOW, all opaque.
 void CDrawMain::DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double v, int flag)
 {
+    if (Misses(pDC, digits) && Misses(pDC, hiLo))
+        return;
     int n = 0;
     CBitmap* sheet = Bitmap(IDB_BAR_SET_TEMP_DIGITS);
     const RECT& first = digits[0];
@@ -153,11 +167,15 @@ void CDrawMain::DrawAHUBarPassengerTemp(CDC* pDC)
 
 void CDrawMain::DrawAHUBarDriverTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarDriverTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_DRIVER_OFF), g_rcAHUBarDriverTempBack);
 }
 
 void CDrawMain::DrawAHUBarPassengerTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarPassengerTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_PASSENGER_OFF), g_rcAHUBarPassengerTempBack);
 }
 

@@ -108,6 +108,8 @@ int CDrawMain::AirflowFrame(int mode)
 //   [sign or tens][tens or sign][units]; the unit is always drawn.
 void CDrawMain::DrawOutsideTempIn(CDC* pDC, const std::array<RECT, 3>& digits, const RECT& unit)
 {
+    if (Misses(pDC, digits) && Misses(pDC, unit))
+        return;
     const int t = m_pDisplayData->GetAHUExternaltempInfo()->OutsideTemperature;
     CBitmap* sheet = Bitmap(IDB_OUTSIDE_TEMP_DIGITS);
     const RECT& first = digits[0];
@@ -139,6 +141,8 @@ void CDrawMain::DrawOutsideTempOnClock(CDC* pDC)
 // of converting out of range.
 void CDrawMain::DrawVoltageIn(CDC* pDC, const std::array<RECT, 4>& digits)
 {
+    if (Misses(pDC, digits))
+        return;
     const double v = m_pDisplayData->GetModuleStatusInfo()->Voltage;
     CBitmap* sheet = Bitmap(IDB_VOLTAGE_DIGITS);
     const RECT& first = digits[0];
@@ -168,12 +172,16 @@ void CDrawMain::DrawVoltageOnClock(CDC* pDC) { DrawVoltageIn(pDC, g_rcVoltageDig
 
 void CDrawMain::DrawAirflowMode(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAirflowMode))
+        return;
     const int mode = m_pDisplayData->GetAHUStatusInfo()->AirFlowMode;
     DrawSpriteFrame(pDC, Bitmap(IDB_AIRFLOW), g_rcAirflowMode, FrameSource(g_rcAirflowMode, AirflowFrame(mode)));
 }
 
 void CDrawMain::DrawFanSpeed(CDC* pDC)
 {
+    if (Misses(pDC, g_rcFanSpeedLeft) && Misses(pDC, g_rcFanSpeedRight))
+        return;
     const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
     if (speed < 0 || speed >= kFanLevels)
         return;
@@ -183,18 +191,24 @@ void CDrawMain::DrawFanSpeed(CDC* pDC)
 
 void CDrawMain::DrawACLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcACLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->ACOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_AC_LAMP), g_rcACLamp);
 }
 
 void CDrawMain::DrawAutoLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAutoLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcAutoLamp, FrameSource(g_rcAutoLamp, kAutoFrame));
 }
 
 void CDrawMain::DrawDualLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcDualLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcDualLamp, FrameSource(g_rcDualLamp, kDualFrame));
 }
@@ -202,6 +216,8 @@ void CDrawMain::DrawDualLamp(CDC* pDC)
 // Frames: 0 blank, 1 CLEAN, 2 ION; the blank one covers any other value.
 void CDrawMain::DrawAirCleanLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAirCleanLamp))
+        return;
     const int clean = m_pDisplayData->GetAHUStatusInfo()->AirClean;
     const int frame = (clean == 1 || clean == 2) ? clean : kAirCleanBlankFrame;
     DrawBitmapFrame(pDC, Bitmap(IDB_AIR_CLEAN_LAMPS), g_rcAirCleanLamp, FrameSource(g_rcAirCleanLamp, frame));
@@ -237,6 +253,8 @@ CDrawMain::SetPointLook CDrawMain::ClassifySetPoint(double v, int flag, int* ten
 // or LOW over both; the blank patch instead while the climate unit is off.
 void CDrawMain::DrawSetPoint(CDC* pDC, const SetPointPlaces& places, double v, int flag)
 {
+    if (Misses(pDC, places.digits) && Misses(pDC, places.unit) && Misses(pDC, places.hiLo))
+        return;
     int n = 0;
     switch (ClassifySetPoint(v, flag, &n)) {
     case SetPointLook::Digits: {
@@ -287,6 +305,8 @@ void CDrawMain::DrawDriverTempOff(CDC* pDC) { DrawBitmapFrame(pDC, Bitmap(IDB_DR
 
 void CDrawMain::DrawPassengerTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcPassengerTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_PASSENGER_TEMP_OFF), g_rcPassengerTempBack);
 }
 

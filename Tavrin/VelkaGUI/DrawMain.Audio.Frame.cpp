@@ -270,6 +270,8 @@ void CDrawMain::DrawSmallClock(CDC* pDC)
 
 void CDrawMain::DrawSourceTitle(CDC* pDC)
 {
+    if (Misses(pDC, g_rcSourceTitle))
+        return;
     DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
@@ -346,6 +348,8 @@ void CDrawMain::DrawButtonBar(CDC* pDC)
 
 void CDrawMain::DrawUSBIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcUSBIcon))
+        return;
     const AudioDiscInfo& disc = *m_pDisplayData->GetAudioDiscInfo();
     const int usb = disc.UsbIcon;
     const int usb2 = disc.UsbIcon2;
@@ -355,6 +359,8 @@ void CDrawMain::DrawUSBIcon(CDC* pDC)
 
 void CDrawMain::DrawAuxIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAuxIcon))
+        return;
     const int aux = m_pDisplayData->GetAudioDiscInfo()->AuxIconState;
     if (aux == 1)
         DrawBitmapFrame(pDC, Bitmap(IDB_AUX_ICON), g_rcAuxIcon);
@@ -363,6 +369,8 @@ void CDrawMain::DrawAuxIcon(CDC* pDC)
 // The sheet is 27 wide in a 32-wide place; the copy covers what it has.
 void CDrawMain::DrawDiscIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcDiscIcon))
+        return;
     const int disc = m_pDisplayData->GetAudioDiscInfo()->DiscIcon;
     if (disc == 1)
         DrawBitmapFrame(pDC, Bitmap(IDB_DISC_ICON), g_rcDiscIcon);
@@ -380,6 +388,8 @@ void CDrawMain::DrawVoiceRecognition(CDC* pDC)
 
 void CDrawMain::DrawMuteIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcMuteIcon))
+        return;
     const int mute = m_pDisplayData->GetAudioNormalInfo()->Mute;
     if (mute != 0)
         DrawSpriteFrame(pDC, Bitmap(IDB_MUTE_ICON), g_rcMuteIcon);
@@ -387,6 +397,8 @@ void CDrawMain::DrawMuteIcon(CDC* pDC)
 
 void CDrawMain::DrawLockIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcLockIcon))
+        return;
     const int lock = m_pDisplayData->GetAudioNormalInfo()->Lock;
     if (lock == 1) {
         DrawSpriteFrame(pDC, Bitmap(IDB_LOCK_ICON), g_rcLockIcon);

@@ -168,6 +168,8 @@ void CDrawMain::DrawFMRadioScreen(CDC* pDC) { DrawAMRadioScreen(pDC); }
 
 void CDrawMain::DrawRadioFrequency(CDC* pDC)
 {
+    if (Misses(pDC, g_rcFrequency) && Misses(pDC, g_rcPresetNumber))
+        return;
     const AudioRadioInfo& radio = *m_pDisplayData->GetAudioRadioInfo();
     const int scan = radio.RadioScanMode;
     const int preset = radio.RadioPreset;

@@ -220,6 +220,8 @@ struct FileTexts {
 
 void CDrawMain::DrawAudioBarTitle(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarTitle))
+        return;
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
     const int frame = TitleFrameOf(mode, band);
@@ -231,6 +233,8 @@ void CDrawMain::DrawAudioBarTitle(CDC* pDC)
 
 void CDrawMain::DrawAudioBarTextBackground(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarInfoText))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_AUDIO_BAR_TEXT_PANEL), g_rcAudioBarInfoText);
 }
 

@@ -23,6 +23,8 @@ void CDrawMain::InvalidateAudioBarBTIcon() { Invalidate(g_rcAudioBarBTIcon); }
 
 void CDrawMain::DrawAudioBarBTIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarBTIcon))
+        return;
     const int state = BluetoothState();
     if (state < kFirstBTState || state > kCallBTState)
         return;
@@ -31,6 +33,8 @@ void CDrawMain::DrawAudioBarBTIcon(CDC* pDC)
 
 void CDrawMain::DrawAudioBarCallIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarCallIcon))
+        return;
     if (BluetoothState() != kCallBTState)
         return;
     DrawBitmapFrame(pDC, Bitmap(IDB_AUDIO_BAR_BT_ICONS), g_rcAudioBarCallIcon, POINT { 0, kBarIconFrameHeight });

@@ -158,6 +158,8 @@ void CDrawMain::DrawAudioBarBackground(CDC* pDC)
 // other way. The sheet is 65 wide but shown 60 wide.
 void CDrawMain::DrawBarMoveButton(CDC* pDC)
 {
+    if (Misses(pDC, g_rcBarMoveButton))
+        return;
     const LONG frameY = m_nBarAtTop == 1 ? 0 : g_rcBarMoveButton.bottom - g_rcBarMoveButton.top;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_MOVE_BUTTON), g_rcBarMoveButton, POINT { 0, frameY });
 }
