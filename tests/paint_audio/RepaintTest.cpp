@@ -172,13 +172,15 @@ std::vector<Row> Rows()
     };
 }
 
-// The dialog's paint: the whole screen into the work buffer, then copied
-// to the window through the paint DC.
+// The dialog's paint: the screen into the work buffer (whole, or clipped to
+// the update region as the dialog does), then copied to the window through
+// the paint DC.
 class PaintingWindow : public CWnd {
 public:
-    PaintingWindow(CDrawMain& draw, CDrawingMemoryBuffer& work)
+    PaintingWindow(CDrawMain& draw, CDrawingMemoryBuffer& work, bool clipped = false)
         : m_draw(draw)
         , m_work(work)
+        , m_bClipped(clipped)
     {
         CreateEx(WS_EX_TOPMOST, nullptr, u"audio", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0);
         ShowWindow(SW_SHOW);
@@ -191,7 +193,10 @@ public:
         {
             std::lock_guard lock(CDisplayData::DataLock());
             m_draw.SetTarget(m_work.GetDC(), kFullWidth, kFullHeight, kBarHeight);
-            m_draw.Paint(m_work.GetDC());
+            if (m_bClipped)
+                m_draw.Paint(m_work.GetDC(), dc.m_ps.region);
+            else
+                m_draw.Paint(m_work.GetDC());
         }
         dc.BitBlt(0, 0, kFullWidth, kFullHeight, m_work.GetDC(), 0, 0, SRCCOPY);
     }
@@ -199,6 +204,7 @@ public:
 private:
     CDrawMain& m_draw;
     CDrawingMemoryBuffer& m_work;
+    bool m_bClipped;
 };
 
 // Pixels of the screen that differ from the work buffer's visible rows.
@@ -239,6 +245,36 @@ TEST_F(AudioScreenRepaintTest, UpdateRegionEqualsFullPaint)
         EXPECT_NE(platform::display::ComposeScreen().pixels, old.pixels) << row.name << ": the change shows nothing";
     }
     painter.FreeResources();
+}
+
+// The same rows painted clipped to the update region: after each change the
+// screen is the one that whole paints give. Each run starts a drawing object
+// of its own, so the animations have advanced alike.
+TEST_F(AudioScreenRepaintTest, ClippedPaintEqualsWholePaint)
+{
+    auto run = [this](const Row& row, bool clipped) {
+        ResetRecords();
+        g_StringDataStore.Clear();
+        g_StringDataStore.Init();
+        CDrawMain painter;
+        PaintingWindow window(painter, fullWork, clipped);
+        EXPECT_TRUE(painter.Init(
+            &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+        painter.DrawBackground();
+        painter.SetDisplayType(DISPLAY_FULL);
+        painter.OnClockTick(FixedClock());
+        row.before(painter);
+        window.InvalidateRect(nullptr, FALSE);
+        ::UpdateWindow(window.GetSafeHwnd());
+        row.change();
+        row.invalidate(painter);
+        ::UpdateWindow(window.GetSafeHwnd());
+        auto pixels = platform::display::ComposeScreen().pixels;
+        painter.FreeResources();
+        return pixels;
+    };
+    for (const Row& row : Rows())
+        EXPECT_TRUE(run(row, true) == run(row, false)) << row.name;
 }
 
 }
