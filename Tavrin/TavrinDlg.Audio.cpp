@@ -126,7 +126,8 @@ void CTavrinDlg::OnAudioNormalInfo(const AudioNormalInfo* record)
 // No popup: a new mode (or the one a popup held back) picks its screens;
 // the screens then follow the popup's end, the lists, setup and the two
 // choice menus.
-void CTavrinDlg::UpdateScreensLocked(const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects)
+void CTavrinDlg::UpdateScreensLocked(
+    const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects)
 {
     using Timer = AudioNormalEffects::Timer;
     const int oldMode = old.AudioMode;
@@ -283,8 +284,7 @@ void CTavrinDlg::InvalidateIndicatorsLocked(
     if (old.Indicator0 == 1)
         effects->show = false;
     effects->full = m_nDisplayType == DISPLAY_FULL || effects->forceFull || mode == AUDIO_MODE_PHONE_MENU
-        || mode == AUDIO_MODE_SETUP || popup == 1 || now.Indicator2 == 1 || now.Indicator3 == 1
-        || now.Indicator1 == 1;
+        || mode == AUDIO_MODE_SETUP || popup == 1 || now.Indicator2 == 1 || now.Indicator3 == 1 || now.Indicator1 == 1;
 }
 
 // The speaker and AUX follow a new source; the LCD follows its flag. The

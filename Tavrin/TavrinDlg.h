@@ -233,7 +233,8 @@ private:
     void UpdateScreensLocked(const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects);
     void UpdatePopupLocked(
         const AudioNormalInfo& old, const AudioNormalInfo& now, bool hasStringData, AudioNormalEffects* effects);
-    void InvalidateIndicatorsLocked(const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects);
+    void InvalidateIndicatorsLocked(
+        const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects);
     SourceBroadcasts SourceBroadcastsLocked(const AudioNormalInfo& old, const AudioNormalInfo& now);
     void SendSourceBroadcasts(const SourceBroadcasts& broadcasts);
     // The display operations' state changes, with the display lock held;
