@@ -14,8 +14,8 @@
 #include "Tavrin/BridgeDll.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
+#include "Tavrin/TavrinApp.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
-#include "platform/afx/CWinApp.h"
 
 #include <string>
 #include <vector>
@@ -36,12 +36,6 @@ public:
 private:
     DWORD m_nCreateError { 0 };
     HANDLE m_hMutex { nullptr };
-};
-
-class CTavrinApp : public CWinApp {
-public:
-    CTavrinApp() = default;
-    BOOL InitInstance() override;
 };
 
 // TRUE for the first instance (its process id written), FALSE for a second
