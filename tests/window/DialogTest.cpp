@@ -295,6 +295,55 @@ TEST_F(DialogTest, OverATopmostOwnerTheDialogIsOnTopAndTouchable)
     EXPECT_EQ(touched, self); // not the owner, disabled under it
 }
 
+// A service dialog opened without a parent over a topmost main window: the
+// main window owns it, so it is shown above it, and the main window takes no
+// input until it ends.
+TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsTheDialog)
+{
+    CWinApp app(u"owner-test");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(WS_EX_TOPMOST, nullptr, u"main", WS_POPUP, 0, 0, 800, 480, nullptr, 0));
+    main.ShowWindow(SW_SHOW);
+    app.m_pMainWnd = &main;
+    ScriptedDialog dialog(kPlainTemplate);
+    HWND touched = nullptr, self = nullptr;
+    BOOL mainEnabled = TRUE;
+    dialog.init = [](ScriptedDialog& d) {
+        d.ShowWindow(SW_SHOW);
+        d.PostMessage(WM_APP);
+    };
+    dialog.OnMessage(WM_APP, [&](WPARAM, LPARAM) {
+        touched = platform::window::WindowFromScreenPoint(POINT { 5, 5 });
+        self = dialog.m_hWnd;
+        mainEnabled = main.IsWindowEnabled();
+        dialog.EndDialog(IDOK);
+        return LRESULT { 0 };
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    main.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    EXPECT_NE(self, nullptr);
+    EXPECT_EQ(touched, self);
+    EXPECT_FALSE(mainEnabled);
+}
+
+// The main window's own dialog (the main window itself) has no owner.
+TEST_F(DialogTest, TheMainDialogIsNotItsOwnOwner)
+{
+    CWinApp app(u"owner-test");
+    ScriptedDialog dialog(kPlainTemplate);
+    app.m_pMainWnd = &dialog;
+    BOOL enabled = FALSE;
+    dialog.init = [&](ScriptedDialog& d) {
+        enabled = d.IsWindowEnabled();
+        d.PostMessage(WM_CLOSE);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(enabled);
+}
+
 TEST_F(DialogTest, AfxMessageBoxIsRecordedAndAnswersOk)
 {
     WindowRecorder recorder;
