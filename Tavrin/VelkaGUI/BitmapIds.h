@@ -11,9 +11,8 @@ inline constexpr int kLastBitmapId = 456;
 inline constexpr int kBitmapCount = 166;
 
 // Ranges of ids that have a resource (the gaps hold none).
-inline constexpr std::array<BitmapIdRange, 11> kBitmapRanges { { { 274, 313 }, { 315, 322 }, { 324, 334 },
-    { 336, 350 }, { 354, 359 }, { 361, 397 }, { 401, 402 }, { 404, 409 }, { 411, 411 }, { 414, 421 },
-    { 425, 456 } } };
+inline constexpr std::array<BitmapIdRange, 11> kBitmapRanges { { { 274, 313 }, { 315, 322 }, { 324, 334 }, { 336, 350 },
+    { 354, 359 }, { 361, 397 }, { 401, 402 }, { 404, 409 }, { 411, 411 }, { 414, 421 }, { 425, 456 } } };
 
 // Bitmaps named by the drawing object itself.
 enum BitmapId : int {

@@ -94,7 +94,6 @@ constexpr int kLowFrame = 1;
 constexpr int kClimateOff = 0;
 constexpr int kClimateOn = 1;
 
-
 }
 
 int CDrawMain::AirflowFrame(int mode)

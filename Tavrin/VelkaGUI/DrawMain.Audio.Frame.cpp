@@ -65,7 +65,6 @@ constexpr int kPhoneCategory = 4;
 constexpr int kPhoneEntryItem = 2;
 constexpr int kMicrophoneItem = 6;
 
-
 // Sunday first, as CTime counts.
 const char16_t* WeekdayName(int day)
 {

@@ -12,11 +12,11 @@
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
 #include "CECommonFiles/UI/BitmapTable.h"
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
-#include "platform/afx/CTime.h"
-#include "platform/afx/CWnd.h"
 #include "Tavrin/VelkaGUI/AudioScreen.h"
 #include "Tavrin/VelkaGUI/BitmapIds.h"
 #include "Tavrin/VelkaGUI/DisplayType.h"
+#include "platform/afx/CTime.h"
+#include "platform/afx/CWnd.h"
 
 #include <array>
 #include <atomic>

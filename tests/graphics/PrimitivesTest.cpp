@@ -193,7 +193,8 @@ TEST_F(PrimitivesTest, TextStyleCarriesWidthCharacterSetAndQuality)
     CDrawingMemoryBuffer buffer;
     ASSERT_TRUE(buffer.Create(&m_screen, 200, 40, 0));
     platform::gfx::TextRecorder recorder;
-    const TextStyle style { 22, 10, FW_BOLD, TA_CENTER, RGB(255, 255, 255), TextFont { ANSI_CHARSET, DEFAULT_QUALITY } };
+    const TextStyle style { 22, 10, FW_BOLD, TA_CENTER, RGB(255, 255, 255),
+        TextFont { ANSI_CHARSET, DEFAULT_QUALITY } };
     DrawTextInRect(buffer.GetDC(), u"a", RECT { 0, 0, 100, 30 }, style);
     DrawTextInRect(buffer.GetDC(), u"b", RECT { 0, 0, 100, 30 }, 22, FW_BOLD, TA_CENTER, RGB(255, 255, 255));
     const auto calls = recorder.Calls();

@@ -49,7 +49,6 @@ inline ::testing::AssertionResult Lacks(CDrawingMemoryBuffer& buffer, const RECT
     return ::testing::AssertionSuccess();
 }
 
-
 // Glyph d of a digit sheet whose first cell is `first` (10: sign or point).
 inline POINT GlyphAt(const RECT& first, int glyph) { return POINT { glyph * WidthOf(first), 0 }; }
 inline POINT FrameAt(const RECT& rect, int frame) { return POINT { 0, frame * HeightOf(rect) }; }

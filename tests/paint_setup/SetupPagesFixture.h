@@ -2,8 +2,8 @@
 // the panels and the sprites landed, and which texts and lines were drawn.
 #pragma once
 
-#include "platform/graphics/TextSink.h"
 #include "CECommonFiles/UI/DrawHelper.h"
+#include "platform/graphics/TextSink.h"
 #include "tests/paint_lists/PaintListsFixture.h"
 
 #include <string>

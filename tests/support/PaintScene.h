@@ -64,8 +64,8 @@ private:
     BOOL Target(int type)
     {
         draw.SetDisplayType(type);
-        return draw.SetTarget(WorkOf(type).GetDC(), kFullWidth, type == DISPLAY_FULL ? kFullHeight : kBarHeight,
-            kBarHeight);
+        return draw.SetTarget(
+            WorkOf(type).GetDC(), kFullWidth, type == DISPLAY_FULL ? kFullHeight : kBarHeight, kBarHeight);
     }
 };
 
