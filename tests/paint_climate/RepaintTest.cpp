@@ -238,4 +238,27 @@ TEST_F(RepaintTest, UpdateRegionEqualsFullPaint)
     }
 }
 
+// The same changes painted clipped to the invalidated rectangles, as the
+// dialog paints: the buffer then holds what a whole paint gives.
+TEST_F(RepaintTest, ClippedPaintEqualsWholePaint)
+{
+    ASSERT_TRUE(InitDraw());
+    for (const Row& row : Rows()) {
+        ResetRecords();
+        g_StringDataStore.Clear();
+        g_StringDataStore.Init();
+        draw.ShowAudioBarSource();
+        row.before();
+        CDrawingMemoryBuffer& buffer = row.type == DISPLAY_FULL ? fullWork : barWork;
+        ASSERT_TRUE(PaintType(row.type)) << row.name;
+        row.change();
+        invalidations.Clear();
+        row.invalidate(draw);
+        ASSERT_TRUE(PaintType(row.type, invalidations.RectsOf(owner.GetSafeHwnd()))) << row.name;
+        const auto clipped = Pixels(buffer);
+        ASSERT_TRUE(PaintType(row.type)) << row.name;
+        EXPECT_TRUE(clipped == Pixels(buffer)) << row.name;
+    }
+}
+
 }
