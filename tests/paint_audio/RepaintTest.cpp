@@ -248,20 +248,31 @@ TEST_F(AudioScreenRepaintTest, UpdateRegionEqualsFullPaint)
 }
 
 // The same rows painted clipped to the update region: after each change the
-// screen is the one that whole paints give. Each run starts a drawing object
-// of its own, so the animations have advanced alike.
+// screen is the one that whole paints give. Two drawing objects, one painting
+// whole and one clipped, take the same steps, so their animations advance
+// alike; each shows on its own window while it runs.
 TEST_F(AudioScreenRepaintTest, ClippedPaintEqualsWholePaint)
 {
-    auto run = [this](const Row& row, bool clipped) {
+    CDrawingMemoryBuffer clippedWork;
+    CDC* windowDC = owner.GetDC();
+    ASSERT_TRUE(clippedWork.Create(windowDC, kFullWidth, kFullHeight, RGB(0, 0, 0)));
+    owner.ReleaseDC(windowDC);
+    CDrawMain whole, clipped;
+    PaintingWindow wholeWindow(whole, fullWork, false);
+    PaintingWindow clippedWindow(clipped, clippedWork, true);
+    ASSERT_TRUE(whole.Init(
+        &wholeWindow, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+    ASSERT_TRUE(clipped.Init(
+        &clippedWindow, &clippedWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+    whole.DrawBackground();
+    auto run = [](const Row& row, CDrawMain& painter, PaintingWindow& window, PaintingWindow& other) {
         ResetRecords();
         g_StringDataStore.Clear();
         g_StringDataStore.Init();
-        CDrawMain painter;
-        PaintingWindow window(painter, fullWork, clipped);
-        EXPECT_TRUE(painter.Init(
-            &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
-        painter.DrawBackground();
+        other.ShowWindow(SW_HIDE);
+        window.ShowWindow(SW_SHOW);
         painter.SetDisplayType(DISPLAY_FULL);
+        painter.SetFirmwareNotice(0);
         painter.OnClockTick(FixedClock());
         row.before(painter);
         window.InvalidateRect(nullptr, FALSE);
@@ -269,12 +280,14 @@ TEST_F(AudioScreenRepaintTest, ClippedPaintEqualsWholePaint)
         row.change();
         row.invalidate(painter);
         ::UpdateWindow(window.GetSafeHwnd());
-        auto pixels = platform::display::ComposeScreen().pixels;
-        painter.FreeResources();
-        return pixels;
+        return platform::display::ComposeScreen().pixels;
     };
-    for (const Row& row : Rows())
-        EXPECT_TRUE(run(row, true) == run(row, false)) << row.name;
+    for (const Row& row : Rows()) {
+        const auto expected = run(row, whole, wholeWindow, clippedWindow);
+        EXPECT_TRUE(run(row, clipped, clippedWindow, wholeWindow) == expected) << row.name;
+    }
+    whole.FreeResources();
+    clipped.FreeResources();
 }
 
 }
