@@ -93,6 +93,20 @@ void CStringDataStore::Init()
         g_K7CANStringHistory.resize(kCANSlotCount);
 }
 
+const CK7422StringData* CStringDataStore::Get422Slot(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= g_K7422StringHistory.size())
+        return nullptr;
+    return &g_K7422StringHistory[static_cast<std::size_t>(index)];
+}
+
+const CK7CANStringData* CStringDataStore::GetCANSlot(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= g_K7CANStringHistory.size())
+        return nullptr;
+    return &g_K7CANStringHistory[static_cast<std::size_t>(index)];
+}
+
 BOOL CStringDataStore::Store422StringData(const AudioStringData& record)
 {
     std::lock_guard lock(CDisplayData::DataLock());

@@ -13,9 +13,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/Text.h"
 
-#include <functional>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -69,14 +67,6 @@ bool TextDiffers(const char16_t (*a)[N], const char16_t (*b)[N])
     return platform::ReadText(a) != platform::ReadText(b);
 }
 
-using Deferred = std::vector<std::function<void()>>;
-
-void RunAll(const Deferred& actions)
-{
-    for (const auto& action : actions)
-        action();
-}
-
 // How a play record names its track number and its progress.
 enum class PlayKind { IPodOrUSB, MyMusic, Media };
 
@@ -101,204 +91,247 @@ void CTavrinDlg::OnAudioNormalInfo(const AudioNormalInfo* record)
     const auto getter = g_BridgeDll.GetAudioStringData;
     const bool hasStringData = getter && getter(m_nBridgeId) != nullptr;
 
-    enum class Timer { Keep, Kill, Rearm } timer = Timer::Keep;
-    bool show = false;
-    bool full = false;
+    AudioNormalEffects effects;
+    SourceBroadcasts broadcasts;
     int mode = 0;
-    Deferred broadcasts;
     {
         std::lock_guard lock(CDisplayData::DataLock());
         const AudioNormalInfo old = g_AudioNormalInfo;
         g_AudioNormalInfo = *record;
         const AudioNormalInfo& now = g_AudioNormalInfo;
-        const int oldMode = old.AudioMode;
         mode = now.AudioMode;
-        const bool modeChanged = mode != oldMode;
-        const int popup = now.PopupActive;
-        bool forceFull = false;
-        CDrawMain& draw = g_DrawMain;
-
-        if (popup == 0) {
-            if (m_nPopupModeChange == 1 || modeChanged) {
-                // Tested one after another: 39 and 33..38 also take the 1..39 case.
-                if (mode == AUDIO_MODE_OFF) {
-                    draw.ShowClockScreen();
-                    draw.ShowAudioBarOff();
-                }
-                if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_SETUP)) {
-                    if (oldMode == AUDIO_MODE_OFF) {
-                        draw.ShowSourceScreenFromClock();
-                        draw.ShowAudioBarSource();
-                    } else {
-                        draw.ShowSourceScreen();
-                        draw.InvalidateButtonBar();
-                        draw.ShowAudioBarSourceText();
-                    }
-                    timer = Timer::Kill;
-                    if (IsReadingMode(mode)
-                        || (mode == AUDIO_MODE_SETUP && now.SetupCategory == 4 && now.SetupItem == 3)) {
-                        draw.InvalidateLoadingAnimation();
-                        timer = Timer::Rearm;
-                    }
-                }
-                if (mode == AUDIO_MODE_SETUP) {
-                    if (oldMode == AUDIO_MODE_OFF) {
-                        draw.ShowSourceScreenFromClock();
-                        draw.ShowSetupScreen();
-                        draw.InvalidateButtonBar();
-                        draw.ShowAudioBarSource();
-                        draw.ShowAudioBarSetup();
-                    } else {
-                        draw.ShowSetupScreen();
-                        draw.InvalidateButtonBar();
-                        draw.ShowAudioBarSetup();
-                    }
-                    forceFull = true;
-                }
-                if (IsPhoneMode(mode)) {
-                    if (oldMode == AUDIO_MODE_OFF) {
-                        draw.ShowSourceScreenFromClock();
-                        draw.ShowSetupScreen();
-                        draw.InvalidateButtonBar();
-                        draw.ShowAudioBarSource();
-                        draw.ShowAudioBarPhone();
-                    } else {
-                        draw.ShowSourceScreen();
-                        draw.InvalidateButtonBar();
-                        draw.ShowAudioBarPhone();
-                    }
-                    forceFull = true;
-                }
-                draw.InvalidateTrackCounter();
-                m_nPopupModeChange = 0;
-                show = true;
-                if (now.SoundField != old.SoundField)
-                    draw.ShowSourceScreen();
-            } else if (m_nPopupShown == 1) {
-                // The popup has ended.
-                m_nPopupShown = 0;
-                draw.ShowSourceScreen();
-                draw.ShowAudioBarSourceText();
-            } else if (IsListMode(mode)) {
-                draw.ShowSourceScreen();
-                draw.ShowAudioBarSourceText();
-                show = true;
-            }
-            draw.InvalidateSourceArea();
-            draw.InvalidateAudioBarTitle();
-            draw.InvalidateInfoLine();
-            if (mode == AUDIO_MODE_SETUP) {
-                draw.ShowSetupScreen();
-                draw.InvalidateSetupArea();
-                show = true;
-            }
-            if (now.Indicator2 != old.Indicator2 || now.Indicator3 != old.Indicator3) {
-                draw.ShowSourceScreen();
-                show = true;
-            }
-        } else {
-            if (modeChanged) {
-                // The new source is shown when the popup ends.
-                m_nPopupModeChange = 1;
-                draw.InvalidateSourceArea();
-            }
-            if (hasStringData
-                && (TextDiffers(&now.PopupLines[0], &old.PopupLines[0])
-                    || TextDiffers(&now.PopupLines[1], &old.PopupLines[1]) || now.SoundField3 != old.SoundField3)) {
-                if (oldMode == AUDIO_MODE_OFF) {
-                    draw.ShowSourceScreenFromClock();
-                    draw.ShowAudioBarSource();
-                } else {
-                    draw.ShowSourceScreen();
-                    draw.InvalidateButtonBar();
-                    draw.ShowAudioBarSourceText();
-                }
-                draw.ShowPopupScreen();
-                draw.InvalidateTrackCounter();
-                draw.InvalidateInfoLine();
-                draw.InvalidateAudioBarTitle();
-                draw.InvalidateAudioBarPopupText();
-                m_nPopupShown = 1;
-                show = true;
-            }
-        }
-
-        if (now.Indicator0 != old.Indicator0 || now.Volume != old.Volume) {
-            draw.InvalidateVolume();
-            draw.InvalidateAudioBarVolume();
-            show = true;
-        }
-        if (now.Indicator1 != old.Indicator1 || now.SoundField != old.SoundField) {
-            draw.InvalidateButtonBar();
-            show = true;
-        }
-        if (IsPhoneMode(mode))
-            show = true;
-        if (now.Mute != old.Mute) {
-            draw.InvalidateMuteIcon();
-            draw.InvalidateAudioBarMute();
-            show = true;
-        }
-        if (now.Lock != old.Lock && m_nDisplayType == DISPLAY_FULL) {
-            draw.InvalidateLockIcon();
-            show = true;
-        }
-        if (popup != old.PopupActive && popup == 0 && mode == AUDIO_MODE_OFF) {
-            draw.ShowClockScreen();
-            draw.ShowAudioBarOff();
-        }
-        if (now.AuxIcon != old.AuxIcon) {
-            draw.InvalidateAuxIcon();
-            show = true;
-        }
-        if (popup != old.PopupActive)
-            show = true;
-        // The volume display was already up.
-        if (old.Indicator0 == 1)
-            show = false;
-        full = m_nDisplayType == DISPLAY_FULL || forceFull || mode == AUDIO_MODE_PHONE_MENU || mode == AUDIO_MODE_SETUP
-            || popup == 1 || now.Indicator2 == 1 || now.Indicator3 == 1 || now.Indicator1 == 1;
-
-        if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_BT_AUDIO))
-            m_nLastSourceMode = mode;
-        if (modeChanged) {
-            if (InRange(g_AudioDiscInfo.VoiceRecognition, 1, 3))
-                broadcasts.push_back([this] { BroadcastSpeakerOff(); });
-            if (mode == AUDIO_MODE_AUX) {
-                broadcasts.push_back([this] { BroadcastSpeakerOff(); });
-            } else if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_IPOD_READING) || mode == AUDIO_MODE_BT_AUDIO) {
-                broadcasts.push_back([this] { BroadcastSpeakerOn(); });
-            } else if (m_nLastSourceMode == AUDIO_MODE_AUX) {
-                if (mode == AUDIO_MODE_OFF) {
-                    m_nLastSourceMode = 0;
-                    broadcasts.push_back([this] { BroadcastSpeakerOn(); });
-                } else {
-                    broadcasts.push_back([this] { BroadcastSpeakerOff(); });
-                }
-            } else {
-                broadcasts.push_back([this] { BroadcastSpeakerOn(); });
-            }
-            const int aux = mode == AUDIO_MODE_AUX ? 1 : 0;
-            broadcasts.push_back([this, aux] { BroadcastAuxOnOff(aux); });
-        }
-        if (now.SourceFlagClear != old.SourceFlagClear) {
-            const int lcd = now.SourceFlagClear;
-            broadcasts.push_back([this, lcd] { BroadcastLcdOnOff(lcd); });
-        }
+        if (now.PopupActive == 0)
+            UpdateScreensLocked(old, now, &effects);
+        else
+            UpdatePopupLocked(old, now, hasStringData, &effects);
+        InvalidateIndicatorsLocked(old, now, &effects);
+        broadcasts = SourceBroadcastsLocked(old, now);
     }
 
-    if (timer != Timer::Keep)
+    using Timer = AudioNormalEffects::Timer;
+    if (effects.timer != Timer::Keep)
         StopTimer(&m_nAnimationTimer, TIMER_ANIMATION);
-    if (timer == Timer::Rearm)
+    if (effects.timer == Timer::Rearm)
         m_nAnimationTimer = SetTimer(TIMER_ANIMATION, kAnimationPeriod);
-    if (show) {
-        if (full)
+    if (effects.show) {
+        if (effects.full)
             ShowFull(0);
         else
             ShowAudioBar(0);
         UpdateAutoHideForMode(mode);
     }
-    RunAll(broadcasts);
+    SendSourceBroadcasts(broadcasts);
+}
+
+// No popup: a new mode (or the one a popup held back) picks its screens;
+// the screens then follow the popup's end, the lists, setup and the two
+// choice menus.
+void CTavrinDlg::UpdateScreensLocked(
+    const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects)
+{
+    using Timer = AudioNormalEffects::Timer;
+    const int oldMode = old.AudioMode;
+    const int mode = now.AudioMode;
+    CDrawMain& draw = g_DrawMain;
+    if (m_nPopupModeChange == 1 || mode != oldMode) {
+        // Tested one after another: 39 and 33..38 also take the 1..39 case.
+        if (mode == AUDIO_MODE_OFF) {
+            draw.ShowClockScreen();
+            draw.ShowAudioBarOff();
+        }
+        if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_SETUP)) {
+            if (oldMode == AUDIO_MODE_OFF) {
+                draw.ShowSourceScreenFromClock();
+                draw.ShowAudioBarSource();
+            } else {
+                draw.ShowSourceScreen();
+                draw.InvalidateButtonBar();
+                draw.ShowAudioBarSourceText();
+            }
+            effects->timer = Timer::Kill;
+            if (IsReadingMode(mode) || (mode == AUDIO_MODE_SETUP && now.SetupCategory == 4 && now.SetupItem == 3)) {
+                draw.InvalidateLoadingAnimation();
+                effects->timer = Timer::Rearm;
+            }
+        }
+        if (mode == AUDIO_MODE_SETUP) {
+            if (oldMode == AUDIO_MODE_OFF) {
+                draw.ShowSourceScreenFromClock();
+                draw.ShowSetupScreen();
+                draw.InvalidateButtonBar();
+                draw.ShowAudioBarSource();
+                draw.ShowAudioBarSetup();
+            } else {
+                draw.ShowSetupScreen();
+                draw.InvalidateButtonBar();
+                draw.ShowAudioBarSetup();
+            }
+            effects->forceFull = true;
+        }
+        if (IsPhoneMode(mode)) {
+            if (oldMode == AUDIO_MODE_OFF) {
+                draw.ShowSourceScreenFromClock();
+                draw.ShowSetupScreen();
+                draw.InvalidateButtonBar();
+                draw.ShowAudioBarSource();
+                draw.ShowAudioBarPhone();
+            } else {
+                draw.ShowSourceScreen();
+                draw.InvalidateButtonBar();
+                draw.ShowAudioBarPhone();
+            }
+            effects->forceFull = true;
+        }
+        draw.InvalidateTrackCounter();
+        m_nPopupModeChange = 0;
+        effects->show = true;
+        if (now.SoundField != old.SoundField)
+            draw.ShowSourceScreen();
+    } else if (m_nPopupShown == 1) {
+        // The popup has ended.
+        m_nPopupShown = 0;
+        draw.ShowSourceScreen();
+        draw.ShowAudioBarSourceText();
+    } else if (IsListMode(mode)) {
+        draw.ShowSourceScreen();
+        draw.ShowAudioBarSourceText();
+        effects->show = true;
+    }
+    draw.InvalidateSourceArea();
+    draw.InvalidateAudioBarTitle();
+    draw.InvalidateInfoLine();
+    if (mode == AUDIO_MODE_SETUP) {
+        draw.ShowSetupScreen();
+        draw.InvalidateSetupArea();
+        effects->show = true;
+    }
+    if (now.Indicator2 != old.Indicator2 || now.Indicator3 != old.Indicator3) {
+        draw.ShowSourceScreen();
+        effects->show = true;
+    }
+}
+
+// A popup: a new mode waits for its end; new popup texts show it.
+void CTavrinDlg::UpdatePopupLocked(
+    const AudioNormalInfo& old, const AudioNormalInfo& now, bool hasStringData, AudioNormalEffects* effects)
+{
+    CDrawMain& draw = g_DrawMain;
+    if (now.AudioMode != old.AudioMode) {
+        // The new source is shown when the popup ends.
+        m_nPopupModeChange = 1;
+        draw.InvalidateSourceArea();
+    }
+    if (!hasStringData
+        || !(TextDiffers(&now.PopupLines[0], &old.PopupLines[0]) || TextDiffers(&now.PopupLines[1], &old.PopupLines[1])
+            || now.SoundField3 != old.SoundField3))
+        return;
+    if (old.AudioMode == AUDIO_MODE_OFF) {
+        draw.ShowSourceScreenFromClock();
+        draw.ShowAudioBarSource();
+    } else {
+        draw.ShowSourceScreen();
+        draw.InvalidateButtonBar();
+        draw.ShowAudioBarSourceText();
+    }
+    draw.ShowPopupScreen();
+    draw.InvalidateTrackCounter();
+    draw.InvalidateInfoLine();
+    draw.InvalidateAudioBarTitle();
+    draw.InvalidateAudioBarPopupText();
+    m_nPopupShown = 1;
+    effects->show = true;
+}
+
+// Volume, button bar, mute, lock and AUX icons, the clock after a popup in
+// mode 0; then whether the overlay comes up, and as the full screen or the bar.
+void CTavrinDlg::InvalidateIndicatorsLocked(
+    const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects)
+{
+    CDrawMain& draw = g_DrawMain;
+    const int mode = now.AudioMode;
+    const int popup = now.PopupActive;
+    if (now.Indicator0 != old.Indicator0 || now.Volume != old.Volume) {
+        draw.InvalidateVolume();
+        draw.InvalidateAudioBarVolume();
+        effects->show = true;
+    }
+    if (now.Indicator1 != old.Indicator1 || now.SoundField != old.SoundField) {
+        draw.InvalidateButtonBar();
+        effects->show = true;
+    }
+    if (IsPhoneMode(mode))
+        effects->show = true;
+    if (now.Mute != old.Mute) {
+        draw.InvalidateMuteIcon();
+        draw.InvalidateAudioBarMute();
+        effects->show = true;
+    }
+    if (now.Lock != old.Lock && m_nDisplayType == DISPLAY_FULL) {
+        draw.InvalidateLockIcon();
+        effects->show = true;
+    }
+    if (popup != old.PopupActive && popup == 0 && mode == AUDIO_MODE_OFF) {
+        draw.ShowClockScreen();
+        draw.ShowAudioBarOff();
+    }
+    if (now.AuxIcon != old.AuxIcon) {
+        draw.InvalidateAuxIcon();
+        effects->show = true;
+    }
+    if (popup != old.PopupActive)
+        effects->show = true;
+    // The volume display was already up.
+    if (old.Indicator0 == 1)
+        effects->show = false;
+    effects->full = m_nDisplayType == DISPLAY_FULL || effects->forceFull || mode == AUDIO_MODE_PHONE_MENU
+        || mode == AUDIO_MODE_SETUP || popup == 1 || now.Indicator2 == 1 || now.Indicator3 == 1 || now.Indicator1 == 1;
+}
+
+// The speaker and AUX follow a new source; the LCD follows its flag. The
+// last source is remembered for the AUX speaker rule.
+CTavrinDlg::SourceBroadcasts CTavrinDlg::SourceBroadcastsLocked(const AudioNormalInfo& old, const AudioNormalInfo& now)
+{
+    SourceBroadcasts out;
+    const int mode = now.AudioMode;
+    if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_BT_AUDIO))
+        m_nLastSourceMode = mode;
+    if (mode != old.AudioMode) {
+        out.voiceSpeakerOff = InRange(g_AudioDiscInfo.VoiceRecognition, 1, 3);
+        if (mode == AUDIO_MODE_AUX) {
+            out.speaker = 0;
+        } else if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_IPOD_READING) || mode == AUDIO_MODE_BT_AUDIO) {
+            out.speaker = 1;
+        } else if (m_nLastSourceMode == AUDIO_MODE_AUX) {
+            if (mode == AUDIO_MODE_OFF) {
+                m_nLastSourceMode = 0;
+                out.speaker = 1;
+            } else {
+                out.speaker = 0;
+            }
+        } else {
+            out.speaker = 1;
+        }
+        out.aux = mode == AUDIO_MODE_AUX ? 1 : 0;
+    }
+    if (now.SourceFlagClear != old.SourceFlagClear) {
+        out.lcdChanged = true;
+        out.lcd = now.SourceFlagClear;
+    }
+    return out;
+}
+
+void CTavrinDlg::SendSourceBroadcasts(const SourceBroadcasts& broadcasts)
+{
+    if (broadcasts.voiceSpeakerOff)
+        BroadcastSpeakerOff();
+    if (broadcasts.speaker == 0)
+        BroadcastSpeakerOff();
+    else if (broadcasts.speaker == 1)
+        BroadcastSpeakerOn();
+    if (broadcasts.aux >= 0)
+        BroadcastAuxOnOff(broadcasts.aux);
+    if (broadcasts.lcdChanged)
+        BroadcastLcdOnOff(broadcasts.lcd);
 }
 
 void CTavrinDlg::OnAudioSoundInfo(const AudioNormalInfo* record)

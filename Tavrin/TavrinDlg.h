@@ -199,6 +199,34 @@ private:
     // The audio bring-up shared by the audio handlers: the full screen stays,
     // anything else becomes the audio bar.
     void BringUpAudio(int mode);
+
+    // What one main record asks of the dialog once the data lock is released.
+    struct AudioNormalEffects {
+        enum class Timer { Keep, Kill, Rearm } timer { Timer::Keep };
+        bool show { false };
+        bool forceFull { false };
+        bool full { false };
+    };
+    // The source broadcasts of one main record, in the order they are sent:
+    // the speaker off for a running voice recognition, the speaker for the
+    // new source (0 off, 1 on), the AUX state, the LCD state; -1 and false
+    // send nothing.
+    struct SourceBroadcasts {
+        bool voiceSpeakerOff { false };
+        int speaker { -1 };
+        int aux { -1 };
+        int lcd { -1 };
+        bool lcdChanged { false };
+    };
+    // The main record's four concerns, each with the data lock held: the
+    // screens while no popup shows, the popup, the indicators, the broadcasts.
+    void UpdateScreensLocked(const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects);
+    void UpdatePopupLocked(
+        const AudioNormalInfo& old, const AudioNormalInfo& now, bool hasStringData, AudioNormalEffects* effects);
+    void InvalidateIndicatorsLocked(
+        const AudioNormalInfo& old, const AudioNormalInfo& now, AudioNormalEffects* effects);
+    SourceBroadcasts SourceBroadcastsLocked(const AudioNormalInfo& old, const AudioNormalInfo& now);
+    void SendSourceBroadcasts(const SourceBroadcasts& broadcasts);
     // The display operations' state changes, with the display lock held;
     // they return how many navigation notices the caller owes once it has
     // released the lock.

@@ -16,19 +16,13 @@
 #include "Tavrin/BridgeDll.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
+#include "Tavrin/TavrinApp.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
-#include "platform/afx/CWinApp.h"
 
 #include <string>
 #include <vector>
 
 inline constexpr const char16_t* kInstanceMutexName = u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}";
-
-class CTavrinApp : public CWinApp {
-public:
-    CTavrinApp() = default;
-    BOOL InitInstance() override;
-};
 
 // TRUE for the first instance (its process id written beside the
 // executable), FALSE for a second one (after it has woken the first).

@@ -1,6 +1,7 @@
 // The climate bar: set temperatures, fan, A/C, air intake, AUTO, DUAL and the
 // air-flow icon on the 800x48 bar, all opaque copies.
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
@@ -60,73 +61,82 @@ constexpr int kLowFrame = 1;
 constexpr int kClimateOff = 0;
 constexpr int kClimateOn = 1;
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
-POINT Glyph(const RECT& firstDigit, int glyph) { return POINT { glyph * Width(firstDigit), 0 }; }
-POINT Frame(const RECT& rect, int frame) { return POINT { 0, frame * Height(rect) }; }
-
 }
 
 void CDrawMain::DrawAHUBarAirflowMode(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAirflowMode))
+        return;
     const int frame = AirflowFrame(m_pDisplayData->GetAHUStatusInfo()->AirFlowMode);
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, Frame(g_rcAHUBarAirflowMode, frame));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIRFLOW), g_rcAHUBarAirflowMode, FrameSource(g_rcAHUBarAirflowMode, frame));
 }
 
 // Only beside a shown air-flow mode.
 void CDrawMain::DrawAHUBarAirIntake(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAirIntake))
+        return;
     const AHUStatusInfo status = *m_pDisplayData->GetAHUStatusInfo();
     if (AirflowFrame(status.AirFlowMode) == kAirflowEmptyFrame)
         return;
     const int frame = status.AirIntake == kRecirculation ? kRecirculationFrame : kOutsideAirFrame;
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIR_INTAKE), g_rcAHUBarAirIntake, Frame(g_rcAHUBarAirIntake, frame));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AIR_INTAKE), g_rcAHUBarAirIntake, FrameSource(g_rcAHUBarAirIntake, frame));
 }
 
 void CDrawMain::DrawAHUBarFanSpeed(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarFanSpeed))
+        return;
     const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
     if (speed < 0 || speed >= kFanLevels)
         return;
-    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_FAN), g_rcAHUBarFanSpeed, Frame(g_rcAHUBarFanSpeed, speed));
+    DrawBitmapFrame(pDC, Bitmap(IDB_BAR_FAN), g_rcAHUBarFanSpeed, FrameSource(g_rcAHUBarFanSpeed, speed));
 }
 
 void CDrawMain::DrawAHUBarAC(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAC))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->ACOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AC), g_rcAHUBarAC);
 }
 
 void CDrawMain::DrawAHUBarAuto(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarAuto))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, Frame(g_rcAHUBarAuto, kAutoFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarAuto, FrameSource(g_rcAHUBarAuto, kAutoFrame));
 }
 
 void CDrawMain::DrawAHUBarDual(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarDual))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, Frame(g_rcAHUBarDual, kDualFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_AUTO_DUAL), g_rcAHUBarDual, FrameSource(g_rcAHUBarDual, kDualFrame));
 }
 
 // The bar's set point: [tens][units][.][tenths] or HIGH/LOW, all opaque.
 void CDrawMain::DrawAHUBarSetPoint(CDC* pDC, const std::array<RECT, 4>& digits, const RECT& hiLo, double v, int flag)
 {
+    if (Misses(pDC, digits) && Misses(pDC, hiLo))
+        return;
     int n = 0;
     CBitmap* sheet = Bitmap(IDB_BAR_SET_TEMP_DIGITS);
     const RECT& first = digits[0];
     switch (ClassifySetPoint(v, flag, &n)) {
     case SetPointLook::Digits:
-        DrawBitmapFrame(pDC, sheet, digits[0], Glyph(first, n / 100));
-        DrawBitmapFrame(pDC, sheet, digits[1], Glyph(first, n % 100 / 10));
-        DrawBitmapFrame(pDC, sheet, digits[2], Glyph(first, kExtraGlyph));
-        DrawBitmapFrame(pDC, sheet, digits[3], Glyph(first, n % 100 % 10));
+        DrawBitmapFrame(pDC, sheet, digits[0], GlyphSource(first, n / 100));
+        DrawBitmapFrame(pDC, sheet, digits[1], GlyphSource(first, n % 100 / 10));
+        DrawBitmapFrame(pDC, sheet, digits[2], GlyphSource(first, kExtraGlyph));
+        DrawBitmapFrame(pDC, sheet, digits[3], GlyphSource(first, n % 100 % 10));
         break;
     case SetPointLook::Low:
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kLowFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, FrameSource(hiLo, kLowFrame));
         break;
     case SetPointLook::High:
-        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, Frame(hiLo, kHighFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_BAR_HI_LO), hiLo, FrameSource(hiLo, kHighFrame));
         break;
     case SetPointLook::None:
         break;
@@ -157,11 +167,15 @@ void CDrawMain::DrawAHUBarPassengerTemp(CDC* pDC)
 
 void CDrawMain::DrawAHUBarDriverTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarDriverTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_DRIVER_OFF), g_rcAHUBarDriverTempBack);
 }
 
 void CDrawMain::DrawAHUBarPassengerTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAHUBarPassengerTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_PASSENGER_OFF), g_rcAHUBarPassengerTempBack);
 }
 

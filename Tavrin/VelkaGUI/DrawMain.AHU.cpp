@@ -1,6 +1,7 @@
 // The climate layer of the full screen: outside temperature, supply voltage,
 // air-flow icon, fan graphs, lamps and the two set temperatures.
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
@@ -93,12 +94,6 @@ constexpr int kLowFrame = 1;
 constexpr int kClimateOff = 0;
 constexpr int kClimateOn = 1;
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-LONG Height(const RECT& rect) { return rect.bottom - rect.top; }
-
-POINT Glyph(const RECT& firstDigit, int glyph) { return POINT { glyph * Width(firstDigit), 0 }; }
-POINT Frame(const RECT& rect, int frame) { return POINT { 0, frame * Height(rect) }; }
-
 }
 
 int CDrawMain::AirflowFrame(int mode)
@@ -112,21 +107,23 @@ int CDrawMain::AirflowFrame(int mode)
 //   [sign or tens][tens or sign][units]; the unit is always drawn.
 void CDrawMain::DrawOutsideTempIn(CDC* pDC, const std::array<RECT, 3>& digits, const RECT& unit)
 {
+    if (Misses(pDC, digits) && Misses(pDC, unit))
+        return;
     const int t = m_pDisplayData->GetAHUExternaltempInfo()->OutsideTemperature;
     CBitmap* sheet = Bitmap(IDB_OUTSIDE_TEMP_DIGITS);
     const RECT& first = digits[0];
     if (t >= 0 && t <= 9) {
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, t));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, t));
     } else if (t >= 10 && t <= 99) {
-        DrawSpriteFrame(pDC, sheet, digits[1], Glyph(first, t / 10));
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, t % 10));
+        DrawSpriteFrame(pDC, sheet, digits[1], GlyphSource(first, t / 10));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, t % 10));
     } else if (t >= -9 && t <= -1) {
-        DrawSpriteFrame(pDC, sheet, digits[1], Glyph(first, kExtraGlyph));
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, -t));
+        DrawSpriteFrame(pDC, sheet, digits[1], GlyphSource(first, kExtraGlyph));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, -t));
     } else if (t >= -99 && t <= -10) {
-        DrawSpriteFrame(pDC, sheet, digits[0], Glyph(first, kExtraGlyph));
-        DrawSpriteFrame(pDC, sheet, digits[1], Glyph(first, -t / 10));
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, -t % 10));
+        DrawSpriteFrame(pDC, sheet, digits[0], GlyphSource(first, kExtraGlyph));
+        DrawSpriteFrame(pDC, sheet, digits[1], GlyphSource(first, -t / 10));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, -t % 10));
     }
     DrawBitmapFrame(pDC, Bitmap(IDB_OUTSIDE_TEMP_UNIT), unit);
 }
@@ -143,20 +140,22 @@ void CDrawMain::DrawOutsideTempOnClock(CDC* pDC)
 // of converting out of range.
 void CDrawMain::DrawVoltageIn(CDC* pDC, const std::array<RECT, 4>& digits)
 {
+    if (Misses(pDC, digits))
+        return;
     const double v = m_pDisplayData->GetModuleStatusInfo()->Voltage;
     CBitmap* sheet = Bitmap(IDB_VOLTAGE_DIGITS);
     const RECT& first = digits[0];
     if (v >= 0.0 && v <= 9.9) {
         const int n = static_cast<int>(v * 10.0);
-        DrawSpriteFrame(pDC, sheet, digits[1], Glyph(first, n / 10));
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, kExtraGlyph));
-        DrawSpriteFrame(pDC, sheet, digits[3], Glyph(first, n % 10));
+        DrawSpriteFrame(pDC, sheet, digits[1], GlyphSource(first, n / 10));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, kExtraGlyph));
+        DrawSpriteFrame(pDC, sheet, digits[3], GlyphSource(first, n % 10));
     } else if (v >= 10.0 && v <= 99.9) {
         const int n = static_cast<int>(v * 10.0);
-        DrawSpriteFrame(pDC, sheet, digits[0], Glyph(first, n / 100));
-        DrawSpriteFrame(pDC, sheet, digits[1], Glyph(first, n % 100 / 10));
-        DrawSpriteFrame(pDC, sheet, digits[2], Glyph(first, kExtraGlyph));
-        DrawSpriteFrame(pDC, sheet, digits[3], Glyph(first, n % 100 % 10));
+        DrawSpriteFrame(pDC, sheet, digits[0], GlyphSource(first, n / 100));
+        DrawSpriteFrame(pDC, sheet, digits[1], GlyphSource(first, n % 100 / 10));
+        DrawSpriteFrame(pDC, sheet, digits[2], GlyphSource(first, kExtraGlyph));
+        DrawSpriteFrame(pDC, sheet, digits[3], GlyphSource(first, n % 100 % 10));
     }
 }
 
@@ -172,43 +171,55 @@ void CDrawMain::DrawVoltageOnClock(CDC* pDC) { DrawVoltageIn(pDC, g_rcVoltageDig
 
 void CDrawMain::DrawAirflowMode(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAirflowMode))
+        return;
     const int mode = m_pDisplayData->GetAHUStatusInfo()->AirFlowMode;
-    DrawSpriteFrame(pDC, Bitmap(IDB_AIRFLOW), g_rcAirflowMode, Frame(g_rcAirflowMode, AirflowFrame(mode)));
+    DrawSpriteFrame(pDC, Bitmap(IDB_AIRFLOW), g_rcAirflowMode, FrameSource(g_rcAirflowMode, AirflowFrame(mode)));
 }
 
 void CDrawMain::DrawFanSpeed(CDC* pDC)
 {
+    if (Misses(pDC, g_rcFanSpeedLeft) && Misses(pDC, g_rcFanSpeedRight))
+        return;
     const int speed = m_pDisplayData->GetAHUStatusInfo()->FanSpeed;
     if (speed < 0 || speed >= kFanLevels)
         return;
-    DrawBitmapFrame(pDC, Bitmap(IDB_FAN_LEFT), g_rcFanSpeedLeft, Frame(g_rcFanSpeedLeft, speed));
-    DrawBitmapFrame(pDC, Bitmap(IDB_FAN_RIGHT), g_rcFanSpeedRight, Frame(g_rcFanSpeedRight, speed));
+    DrawBitmapFrame(pDC, Bitmap(IDB_FAN_LEFT), g_rcFanSpeedLeft, FrameSource(g_rcFanSpeedLeft, speed));
+    DrawBitmapFrame(pDC, Bitmap(IDB_FAN_RIGHT), g_rcFanSpeedRight, FrameSource(g_rcFanSpeedRight, speed));
 }
 
 void CDrawMain::DrawACLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcACLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->ACOn == kLampOn)
         DrawBitmapFrame(pDC, Bitmap(IDB_AC_LAMP), g_rcACLamp);
 }
 
 void CDrawMain::DrawAutoLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAutoLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->AutoOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcAutoLamp, Frame(g_rcAutoLamp, kAutoFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcAutoLamp, FrameSource(g_rcAutoLamp, kAutoFrame));
 }
 
 void CDrawMain::DrawDualLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcDualLamp))
+        return;
     if (m_pDisplayData->GetAHUStatusInfo()->DualOn == kLampOn)
-        DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcDualLamp, Frame(g_rcDualLamp, kDualFrame));
+        DrawBitmapFrame(pDC, Bitmap(IDB_AUTO_DUAL_LAMPS), g_rcDualLamp, FrameSource(g_rcDualLamp, kDualFrame));
 }
 
 // Frames: 0 blank, 1 CLEAN, 2 ION; the blank one covers any other value.
 void CDrawMain::DrawAirCleanLamp(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAirCleanLamp))
+        return;
     const int clean = m_pDisplayData->GetAHUStatusInfo()->AirClean;
     const int frame = (clean == 1 || clean == 2) ? clean : kAirCleanBlankFrame;
-    DrawBitmapFrame(pDC, Bitmap(IDB_AIR_CLEAN_LAMPS), g_rcAirCleanLamp, Frame(g_rcAirCleanLamp, frame));
+    DrawBitmapFrame(pDC, Bitmap(IDB_AIR_CLEAN_LAMPS), g_rcAirCleanLamp, FrameSource(g_rcAirCleanLamp, frame));
 }
 
 // Celsius (flag 0) or Fahrenheit (flag 1). The tenths are taken only for
@@ -241,23 +252,25 @@ CDrawMain::SetPointLook CDrawMain::ClassifySetPoint(double v, int flag, int* ten
 // or LOW over both; the blank patch instead while the climate unit is off.
 void CDrawMain::DrawSetPoint(CDC* pDC, const SetPointPlaces& places, double v, int flag)
 {
+    if (Misses(pDC, places.digits) && Misses(pDC, places.unit) && Misses(pDC, places.hiLo))
+        return;
     int n = 0;
     switch (ClassifySetPoint(v, flag, &n)) {
     case SetPointLook::Digits: {
         CBitmap* sheet = Bitmap(IDB_SET_TEMP_DIGITS);
         const RECT& first = places.digits[0];
-        DrawSpriteFrame(pDC, sheet, places.digits[0], Glyph(first, n / 100));
-        DrawSpriteFrame(pDC, sheet, places.digits[1], Glyph(first, n % 100 / 10));
-        DrawSpriteFrame(pDC, sheet, places.digits[2], Glyph(first, kExtraGlyph));
-        DrawSpriteFrame(pDC, sheet, places.digits[3], Glyph(first, n % 100 % 10));
+        DrawSpriteFrame(pDC, sheet, places.digits[0], GlyphSource(first, n / 100));
+        DrawSpriteFrame(pDC, sheet, places.digits[1], GlyphSource(first, n % 100 / 10));
+        DrawSpriteFrame(pDC, sheet, places.digits[2], GlyphSource(first, kExtraGlyph));
+        DrawSpriteFrame(pDC, sheet, places.digits[3], GlyphSource(first, n % 100 % 10));
         DrawSpriteFrame(pDC, Bitmap(IDB_SET_TEMP_UNIT), places.unit);
         break;
     }
     case SetPointLook::Low:
-        DrawBitmapFrame(pDC, Bitmap(places.hiLoSheet), places.hiLo, Frame(places.hiLo, kLowFrame));
+        DrawBitmapFrame(pDC, Bitmap(places.hiLoSheet), places.hiLo, FrameSource(places.hiLo, kLowFrame));
         break;
     case SetPointLook::High:
-        DrawBitmapFrame(pDC, Bitmap(places.hiLoSheet), places.hiLo, Frame(places.hiLo, kHighFrame));
+        DrawBitmapFrame(pDC, Bitmap(places.hiLoSheet), places.hiLo, FrameSource(places.hiLo, kHighFrame));
         break;
     case SetPointLook::None:
         break;
@@ -291,6 +304,8 @@ void CDrawMain::DrawDriverTempOff(CDC* pDC) { DrawBitmapFrame(pDC, Bitmap(IDB_DR
 
 void CDrawMain::DrawPassengerTempOff(CDC* pDC)
 {
+    if (Misses(pDC, g_rcPassengerTempBack))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_PASSENGER_TEMP_OFF), g_rcPassengerTempBack);
 }
 

@@ -6,6 +6,7 @@
 // record fields it needs once, by value (the records are packed).
 #include "Tavrin/VelkaGUI/DrawMain.h"
 
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
@@ -64,8 +65,6 @@ constexpr int kPhoneCategory = 4;
 constexpr int kPhoneEntryItem = 2;
 constexpr int kMicrophoneItem = 6;
 
-LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
-
 // Sunday first, as CTime counts.
 const char16_t* WeekdayName(int day)
 {
@@ -103,9 +102,7 @@ void DrawClockCells(CDC* pDC, const CTime& time, CBitmap* digits, CBitmap* amPm,
             DrawSpriteFrame(pDC, digits, cells[i], POINT { WidthOf(cells[0]) * kColonGlyph, 0 });
             continue;
         }
-        const char16_t c = text[i];
-        const LONG d = c >= u'0' && c <= u'9' ? c - u'0' : 0;
-        DrawSpriteFrame(pDC, digits, cells[i], POINT { WidthOf(cells[i]) * d, 0 });
+        DrawSpriteFrame(pDC, digits, cells[i], GlyphSource(cells[i], DigitGlyph(text[i])));
     }
     DrawBitmapFrame(pDC, amPm, cells[kAmPmCell], POINT { pm ? WidthOf(cells[kAmPmCell]) : 0, 0 });
 }
@@ -272,6 +269,8 @@ void CDrawMain::DrawSmallClock(CDC* pDC)
 
 void CDrawMain::DrawSourceTitle(CDC* pDC)
 {
+    if (Misses(pDC, g_rcSourceTitle))
+        return;
     DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
@@ -348,6 +347,8 @@ void CDrawMain::DrawButtonBar(CDC* pDC)
 
 void CDrawMain::DrawUSBIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcUSBIcon))
+        return;
     const AudioDiscInfo& disc = *m_pDisplayData->GetAudioDiscInfo();
     const int usb = disc.UsbIcon;
     const int usb2 = disc.UsbIcon2;
@@ -357,6 +358,8 @@ void CDrawMain::DrawUSBIcon(CDC* pDC)
 
 void CDrawMain::DrawAuxIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAuxIcon))
+        return;
     const int aux = m_pDisplayData->GetAudioDiscInfo()->AuxIconState;
     if (aux == 1)
         DrawBitmapFrame(pDC, Bitmap(IDB_AUX_ICON), g_rcAuxIcon);
@@ -365,6 +368,8 @@ void CDrawMain::DrawAuxIcon(CDC* pDC)
 // The sheet is 27 wide in a 32-wide place; the copy covers what it has.
 void CDrawMain::DrawDiscIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcDiscIcon))
+        return;
     const int disc = m_pDisplayData->GetAudioDiscInfo()->DiscIcon;
     if (disc == 1)
         DrawBitmapFrame(pDC, Bitmap(IDB_DISC_ICON), g_rcDiscIcon);
@@ -382,6 +387,8 @@ void CDrawMain::DrawVoiceRecognition(CDC* pDC)
 
 void CDrawMain::DrawMuteIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcMuteIcon))
+        return;
     const int mute = m_pDisplayData->GetAudioNormalInfo()->Mute;
     if (mute != 0)
         DrawSpriteFrame(pDC, Bitmap(IDB_MUTE_ICON), g_rcMuteIcon);
@@ -389,6 +396,8 @@ void CDrawMain::DrawMuteIcon(CDC* pDC)
 
 void CDrawMain::DrawLockIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcLockIcon))
+        return;
     const int lock = m_pDisplayData->GetAudioNormalInfo()->Lock;
     if (lock == 1) {
         DrawSpriteFrame(pDC, Bitmap(IDB_LOCK_ICON), g_rcLockIcon);

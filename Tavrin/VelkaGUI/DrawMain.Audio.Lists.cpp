@@ -103,17 +103,28 @@ constexpr InfoScreen kInfoScreens[] = {
 const CK7422StringData* CDrawMain::Text422Slot(int index) const
 {
     DEBUGCHK(m_pStringData);
-    if (!m_pStringData || index < 0 || static_cast<std::size_t>(index) >= g_K7422StringHistory.size())
-        return nullptr;
-    return &g_K7422StringHistory[static_cast<std::size_t>(index)];
+    return m_pStringData ? m_pStringData->Get422Slot(index) : nullptr;
 }
 
 const CK7CANStringData* CDrawMain::TextCANSlot(int index) const
 {
     DEBUGCHK(m_pStringData);
-    if (!m_pStringData || index < 0 || static_cast<std::size_t>(index) >= g_K7CANStringHistory.size())
-        return nullptr;
-    return &g_K7CANStringHistory[static_cast<std::size_t>(index)];
+    return m_pStringData ? m_pStringData->GetCANSlot(index) : nullptr;
+}
+
+// A slot that the store does not hold reads as a fresh one.
+const CK7422StringData& CDrawMain::Slot422(int index) const
+{
+    static const CK7422StringData kFresh;
+    const CK7422StringData* slot = Text422Slot(index);
+    return slot ? *slot : kFresh;
+}
+
+const CK7CANStringData& CDrawMain::SlotCAN(int index) const
+{
+    static const CK7CANStringData kFresh;
+    const CK7CANStringData* slot = TextCANSlot(index);
+    return slot ? *slot : kFresh;
 }
 
 // A 1-based selection of the head unit as an index: 0 (none) gives -1, a

@@ -8,6 +8,7 @@
 // does not hold is not drawn, and texts end at their first zero or size.
 #include "Tavrin/VelkaGUI/DrawMain.h"
 
+#include "CECommonFiles/UI/DigitCells.h"
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -71,8 +73,6 @@ constexpr int kDefaultUSB = 1;
 constexpr int kDefaultFolderDisc = 2;
 constexpr int kDefaultDisc = 3;
 
-LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
-
 std::u16string Ascii(const char* text)
 {
     std::u16string out;
@@ -80,9 +80,6 @@ std::u16string Ascii(const char* text)
         out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
     return out;
 }
-
-// A character as a glyph: a digit its value, anything else 0.
-LONG DigitGlyph(char16_t c) { return c >= u'0' && c <= u'9' ? c - u'0' : 0; }
 
 // One play record's fields, read once.
 struct PlayValues {
@@ -112,8 +109,6 @@ bool IsOneOf(int value, std::initializer_list<int> values)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
-
-const CK7CANStringData& CANSlot(int index) { return g_K7CANStringHistory[static_cast<std::size_t>(index)]; }
 
 std::u16string SlotTextOf(const CK7CANStringData& slot, int n) { return platform::ReadText(&slot.m_szTexts[n]); }
 
@@ -152,7 +147,7 @@ void CDrawMain::DrawTrackTitleRow(CDC* pDC, std::u16string_view text)
 // title) from one text slot; nothing while the slot holds fewer texts.
 bool CDrawMain::DrawFileTextRows(CDC* pDC, int slotIndex, bool tag)
 {
-    const CK7CANStringData& slot = CANSlot(slotIndex);
+    const CK7CANStringData& slot = SlotCAN(slotIndex);
     if (slot.m_nCount < (tag ? 3 : 2))
         return false;
     if (tag) {
@@ -171,12 +166,7 @@ void CDrawMain::DrawTrackCounter(CDC* pDC, int number, int count)
 {
     char text[32] {};
     std::snprintf(text, sizeof text, "%04d/%04d", number, count);
-    const std::u16string glyphs = Ascii(text);
-    const LONG width = WidthOf(g_rcTrackCounterDigits[0]);
-    for (std::size_t i = 0; i < g_rcTrackCounterDigits.size() && i < glyphs.size(); ++i) {
-        const LONG glyph = i == 4 ? kSeparatorGlyph : DigitGlyph(glyphs[i]);
-        DrawSpriteFrame(pDC, Bitmap(IDB_COUNTER_DIGITS), g_rcTrackCounterDigits[i], POINT { width * glyph, 0 });
-    }
+    DrawDigitCells(pDC, Bitmap(IDB_COUNTER_DIGITS), g_rcTrackCounterDigits, Ascii(text), { 4 }, kSeparatorGlyph);
 }
 
 // The right-hand four places of the counter.
@@ -184,21 +174,13 @@ void CDrawMain::DrawTrackNumber(CDC* pDC, int number)
 {
     char text[16] {};
     std::snprintf(text, sizeof text, "%04d", number);
-    const std::u16string glyphs = Ascii(text);
-    const LONG width = WidthOf(g_rcTrackCounterDigits[0]);
-    for (std::size_t i = 0; i < 4 && i < glyphs.size(); ++i)
-        DrawSpriteFrame(
-            pDC, Bitmap(IDB_COUNTER_DIGITS), g_rcTrackCounterDigits[5 + i], POINT { width * DigitGlyph(glyphs[i]), 0 });
+    DrawDigitCells(pDC, Bitmap(IDB_COUNTER_DIGITS), std::span(g_rcTrackCounterDigits).subspan(5, 4), Ascii(text));
 }
 
 // "h:mm:ss"; places past the text's end stay empty.
 void CDrawMain::DrawPlayTime(CDC* pDC, std::u16string_view text)
 {
-    const LONG width = WidthOf(g_rcPlayTimeDigits[0]);
-    for (std::size_t i = 0; i < g_rcPlayTimeDigits.size() && i < text.size(); ++i) {
-        const LONG glyph = i == 1 || i == 4 ? kSeparatorGlyph : DigitGlyph(text[i]);
-        DrawSpriteFrame(pDC, Bitmap(IDB_TIME_DIGITS), g_rcPlayTimeDigits[i], POINT { width * glyph, 0 });
-    }
+    DrawDigitCells(pDC, Bitmap(IDB_TIME_DIGITS), g_rcPlayTimeDigits, text, { 1, 4 }, kSeparatorGlyph);
 }
 
 // States: 1 pause, 2 play, 3 red dot, 4 rewind, 5 fast forward.
@@ -267,7 +249,7 @@ void CDrawMain::DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int 
 {
     const int kind = m_nPictureKind;
     const DWORD tick = m_nPictureTick;
-    const DWORD slotTick = g_K7422StringHistory[static_cast<std::size_t>(slot)].m_nTick;
+    const DWORD slotTick = Slot422(slot).m_nTick;
     if (IsOneOf(kind, kinds) && tick > slotTick && progressed)
         DrawPicture(pDC);
     else
@@ -291,7 +273,7 @@ void CDrawMain::DrawCDPlay(CDC* pDC)
     DrawPictureFrame(pDC);
     DrawPlayPicture(pDC, { 4, 7, 5, 6 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
     if (mode == AUDIO_MODE_CD_PLAY_2) {
-        const CK7CANStringData& slot = CANSlot(6);
+        const CK7CANStringData& slot = SlotCAN(6);
         if (slot.m_nCount < 3)
             return;
         DrawTrackArtistRow(pDC, SlotTextOf(slot, 0));
@@ -363,7 +345,7 @@ void CDrawMain::DrawMyMusicPlay(CDC* pDC)
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     if (mode != AUDIO_MODE_MYMUSIC_PLAY)
         return;
-    const CK7CANStringData& slot = CANSlot(5);
+    const CK7CANStringData& slot = SlotCAN(5);
     if (slot.m_nCount < 2)
         return;
     const PlayValues play = FileValues(*m_pDisplayData->GetAudioMyMusicPlayInfo());
@@ -393,7 +375,7 @@ void CDrawMain::DrawBTAudioScreen(CDC* pDC)
     DrawBitmapFrame(pDC, Bitmap(IDB_DEVICE_PICTURES), g_rcDeviceAnimation);
     DrawTextInRect(pDC, u"튠 노브를 누르면 재생/정지 됩니다.", g_rcDeviceTextLines[1], kDeviceTextHeight, kTextWeight,
         TA_CENTER, kDeviceTextColour);
-    const CK7422StringData& slot = g_K7422StringHistory[kDeviceNameSlot];
+    const CK7422StringData& slot = Slot422(kDeviceNameSlot);
     if (slot.m_nCount < 1)
         return;
     DrawTextInRect(pDC, SlotText(slot.m_szTexts[0]), g_rcDeviceTextLines[0], kDeviceTextHeight, kTextWeight, TA_CENTER,

@@ -168,6 +168,8 @@ void CDrawMain::DrawFMRadioScreen(CDC* pDC) { DrawAMRadioScreen(pDC); }
 
 void CDrawMain::DrawRadioFrequency(CDC* pDC)
 {
+    if (Misses(pDC, g_rcFrequency) && Misses(pDC, g_rcPresetNumber))
+        return;
     const AudioRadioInfo& radio = *m_pDisplayData->GetAudioRadioInfo();
     const int scan = radio.RadioScanMode;
     const int preset = radio.RadioPreset;
@@ -179,7 +181,7 @@ void CDrawMain::DrawRadioFrequency(CDC* pDC)
 
 void CDrawMain::DrawRadioText(CDC* pDC)
 {
-    const CK7422StringData& slot = g_K7422StringHistory[kRadioTextSlot];
+    const CK7422StringData& slot = Slot422(kRadioTextSlot);
     const int count = slot.m_nCount;
     const std::u16string text = count > 0 ? SlotText(slot.m_szTexts[0]) : std::u16string();
     DrawTextInRect(pDC, text, g_rcRadioText, kRadioTextHeight, kTextWeight, TA_CENTER, kWhite);
@@ -220,7 +222,7 @@ void CDrawMain::DrawRadioList(CDC* pDC)
     if (mode != AUDIO_MODE_RADIO_LIST)
         return;
     DrawMenuListFrame(pDC);
-    const CK7422StringData& slot = g_K7422StringHistory[kRadioListSlot];
+    const CK7422StringData& slot = Slot422(kRadioListSlot);
     const int texts = SlotTextCount(slot.m_nCount);
     const int marked = slot.m_nAttribute2;
     if (texts < 2)

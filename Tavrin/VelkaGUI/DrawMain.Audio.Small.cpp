@@ -110,8 +110,8 @@ constexpr int kFirstPreset = 1;
 constexpr int kLastPreset = 6;
 constexpr int kVolumeMax = 45;
 constexpr int kFileTextCell = 3; // the fourth member of the file-text rectangles
-constexpr std::size_t kIncomingCallSlot = 14; // CAN side
-constexpr std::size_t kOutgoingCallSlot = 24; // 422 side
+constexpr int kIncomingCallSlot = 14; // CAN side
+constexpr int kOutgoingCallSlot = 24; // 422 side
 
 bool InRange(int value, int first, int last) { return value >= first && value <= last; }
 
@@ -169,33 +169,32 @@ std::u16string SlotText(const Slot& slot, int index)
 }
 
 // Text `index` of CAN-side slot `kind` when the slot holds at least `minimum` texts.
-std::u16string CANText(std::size_t kind, int index, int minimum)
+std::u16string CANText(const CStringDataStore& store, int kind, int index, int minimum)
 {
-    if (kind >= g_K7CANStringHistory.size())
+    const CK7CANStringData* slot = store.GetCANSlot(kind);
+    if (!slot)
         return {};
-    const CK7CANStringData& slot = g_K7CANStringHistory[kind];
-    const int count = slot.m_nCount;
-    return count >= minimum ? SlotText(slot, index) : std::u16string {};
+    const int count = slot->m_nCount;
+    return count >= minimum ? SlotText(*slot, index) : std::u16string {};
 }
 
 // The first slot's text when its tick is greater, else the second's; each
 // text still needs its slot's count.
-std::u16string NewerCANText(std::size_t first, int firstIndex, std::size_t second, int secondIndex)
+std::u16string NewerCANText(const CStringDataStore& store, int first, int firstIndex, int second, int secondIndex)
 {
-    if (first >= g_K7CANStringHistory.size() || second >= g_K7CANStringHistory.size())
+    const CK7CANStringData* firstSlot = store.GetCANSlot(first);
+    const CK7CANStringData* secondSlot = store.GetCANSlot(second);
+    if (!firstSlot || !secondSlot)
         return {};
-    const DWORD firstTick = g_K7CANStringHistory[first].m_nTick;
-    const DWORD secondTick = g_K7CANStringHistory[second].m_nTick;
-    if (firstTick > secondTick)
-        return CANText(first, firstIndex, firstIndex + 1);
-    return CANText(second, secondIndex, secondIndex + 1);
+    if (firstSlot->m_nTick > secondSlot->m_nTick)
+        return CANText(store, first, firstIndex, firstIndex + 1);
+    return CANText(store, second, secondIndex, secondIndex + 1);
 }
 
-std::u16string HighlightedText(std::size_t screen, int highlighted)
+std::u16string HighlightedText(const CStringDataStore& store, int screen, int highlighted)
 {
-    if (screen >= g_K7422StringHistory.size())
-        return {};
-    return SlotText(g_K7422StringHistory[screen], highlighted);
+    const CK7422StringData* slot = store.Get422Slot(screen);
+    return slot ? SlotText(*slot, highlighted) : std::u16string {};
 }
 
 // A call's text from its slot: one text alone, two or more as "%s %s",
@@ -221,6 +220,8 @@ struct FileTexts {
 
 void CDrawMain::DrawAudioBarTitle(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarTitle))
+        return;
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
     const int frame = TitleFrameOf(mode, band);
@@ -232,6 +233,8 @@ void CDrawMain::DrawAudioBarTitle(CDC* pDC)
 
 void CDrawMain::DrawAudioBarTextBackground(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarInfoText))
+        return;
     DrawBitmapFrame(pDC, Bitmap(IDB_AUDIO_BAR_TEXT_PANEL), g_rcAudioBarInfoText);
 }
 
@@ -273,53 +276,53 @@ void CDrawMain::DrawAudioBarFile(CDC* pDC)
     FileTexts file;
     switch (mode) {
     case AUDIO_MODE_MP3CD_PLAY:
-        file = { CANText(2, 1, 2), m_pDisplayData->GetAudioMediaPlayInfo(), true };
+        file = { CANText(*m_pStringData, 2, 1, 2), m_pDisplayData->GetAudioMediaPlayInfo(), true };
         break;
     case AUDIO_MODE_MP3CD_PLAY_2:
-        file = { CANText(7, 2, 3), m_pDisplayData->GetAudioMediaPlayInfo(), true };
+        file = { CANText(*m_pStringData, 7, 2, 3), m_pDisplayData->GetAudioMediaPlayInfo(), true };
         break;
     case AUDIO_MODE_MP3CD_INFO:
     case AUDIO_MODE_MP3CD_INFO_2:
-        file = { NewerCANText(2, 1, 7, 2), m_pDisplayData->GetAudioMediaPlayInfo(), true };
+        file = { NewerCANText(*m_pStringData, 2, 1, 7, 2), m_pDisplayData->GetAudioMediaPlayInfo(), true };
         break;
     case AUDIO_MODE_MP3CD_LIST:
-        file.text = HighlightedText(7, highlighted);
+        file.text = HighlightedText(*m_pStringData, 7, highlighted);
         break;
     case AUDIO_MODE_MP3CD_LIST_2:
-        file.text = HighlightedText(11, highlighted);
+        file.text = HighlightedText(*m_pStringData, 11, highlighted);
         break;
     case AUDIO_MODE_USB_PLAY:
-        file = { CANText(3, 1, 2), m_pDisplayData->GetAudioUSBPlayInfo(), false };
+        file = { CANText(*m_pStringData, 3, 1, 2), m_pDisplayData->GetAudioUSBPlayInfo(), false };
         break;
     case AUDIO_MODE_USB_PLAY_2:
-        file = { CANText(8, 2, 3), m_pDisplayData->GetAudioUSBPlayInfo(), false };
+        file = { CANText(*m_pStringData, 8, 2, 3), m_pDisplayData->GetAudioUSBPlayInfo(), false };
         break;
     case AUDIO_MODE_USB_INFO:
     case AUDIO_MODE_USB_INFO_2:
-        file = { NewerCANText(3, 1, 8, 2), m_pDisplayData->GetAudioUSBPlayInfo(), false };
+        file = { NewerCANText(*m_pStringData, 3, 1, 8, 2), m_pDisplayData->GetAudioUSBPlayInfo(), false };
         break;
     case AUDIO_MODE_USB_LIST:
-        file.text = HighlightedText(13, highlighted);
+        file.text = HighlightedText(*m_pStringData, 13, highlighted);
         break;
     case AUDIO_MODE_USB_LIST_2:
-        file.text = HighlightedText(17, highlighted);
+        file.text = HighlightedText(*m_pStringData, 17, highlighted);
         break;
     case AUDIO_MODE_IPOD_PLAY:
-        file = { CANText(9, 2, 3), m_pDisplayData->GetAudioIPODPlayInfo(), false };
+        file = { CANText(*m_pStringData, 9, 2, 3), m_pDisplayData->GetAudioIPODPlayInfo(), false };
         break;
     case AUDIO_MODE_IPOD_LIST:
     case AUDIO_MODE_IPOD_LIST_2:
-        file.text = HighlightedText(23, highlighted);
+        file.text = HighlightedText(*m_pStringData, 23, highlighted);
         break;
     case AUDIO_MODE_MYMUSIC_PLAY:
     case AUDIO_MODE_MYMUSIC_INFO:
-        file = { CANText(5, 1, 2), m_pDisplayData->GetAudioMyMusicPlayInfo(), false };
+        file = { CANText(*m_pStringData, 5, 1, 2), m_pDisplayData->GetAudioMyMusicPlayInfo(), false };
         break;
     case AUDIO_MODE_MYMUSIC_LIST:
-        file.text = HighlightedText(19, highlighted);
+        file.text = HighlightedText(*m_pStringData, 19, highlighted);
         break;
     case AUDIO_MODE_MYMUSIC_LIST_2:
-        file.text = HighlightedText(20, highlighted);
+        file.text = HighlightedText(*m_pStringData, 20, highlighted);
         break;
     default:
         break;
@@ -376,12 +379,12 @@ void CDrawMain::DrawAudioBarPhone(CDC* pDC)
         DrawMessage(pDC, u"전화번호부");
         break;
     case AUDIO_MODE_PHONE_INCOMING_CALL:
-        if (kIncomingCallSlot < g_K7CANStringHistory.size())
-            DrawMessage(pDC, CallText(g_K7CANStringHistory[kIncomingCallSlot], u"Received Call.. "));
+        if (const CK7CANStringData* slot = TextCANSlot(kIncomingCallSlot))
+            DrawMessage(pDC, CallText(*slot, u"Received Call.. "));
         break;
     case AUDIO_MODE_PHONE_OUTGOING_CALL:
-        if (kOutgoingCallSlot < g_K7422StringHistory.size())
-            DrawMessage(pDC, CallText(g_K7422StringHistory[kOutgoingCallSlot], u"Sending Call.. "));
+        if (const CK7422StringData* slot = Text422Slot(kOutgoingCallSlot))
+            DrawMessage(pDC, CallText(*slot, u"Sending Call.. "));
         break;
     default:
         break;

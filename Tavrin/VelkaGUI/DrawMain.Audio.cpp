@@ -505,5 +505,7 @@ void CDrawMain::RenderPicture(const BYTE* pixels, DWORD tick, int kind)
 
 void CDrawMain::DrawPicture(CDC* pDC)
 {
+    if (Misses(pDC, g_rcPicture))
+        return;
     pDC->BitBlt(g_rcPicture.left, g_rcPicture.top, kPictureSide, kPictureSide, m_PictureBuffer.GetDC(), 0, 0, SRCCOPY);
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr int kFirstBTState = 1;
 constexpr int kCallBTState = 3;
 constexpr LONG kBarIconFrameHeight = 23; // bitmap 450: Bluetooth symbol, then the handset
-constexpr std::size_t kBTAudioSlot = 24; // the 422-side slot of the Bluetooth audio text
+constexpr int kBTAudioSlot = 24; // the 422-side slot of the Bluetooth audio text
 constexpr int kBTAudioTextHeight = 18;
 constexpr int kTextWeight = 400;
 constexpr COLORREF kBTAudioTextColour = RGB(0, 0, 0);
@@ -23,6 +23,8 @@ void CDrawMain::InvalidateAudioBarBTIcon() { Invalidate(g_rcAudioBarBTIcon); }
 
 void CDrawMain::DrawAudioBarBTIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarBTIcon))
+        return;
     const int state = BluetoothState();
     if (state < kFirstBTState || state > kCallBTState)
         return;
@@ -31,6 +33,8 @@ void CDrawMain::DrawAudioBarBTIcon(CDC* pDC)
 
 void CDrawMain::DrawAudioBarCallIcon(CDC* pDC)
 {
+    if (Misses(pDC, g_rcAudioBarCallIcon))
+        return;
     if (BluetoothState() != kCallBTState)
         return;
     DrawBitmapFrame(pDC, Bitmap(IDB_AUDIO_BAR_BT_ICONS), g_rcAudioBarCallIcon, POINT { 0, kBarIconFrameHeight });
@@ -40,10 +44,10 @@ void CDrawMain::DrawAudioBarCallIcon(CDC* pDC)
 void CDrawMain::DrawAudioBarBTAudio(CDC* pDC)
 {
     DEBUGCHK(pDC && m_pStringData);
-    if (!pDC || g_K7422StringHistory.size() <= kBTAudioSlot)
+    const CK7422StringData* slot = Text422Slot(kBTAudioSlot);
+    if (!pDC || !slot)
         return;
-    const CK7422StringData& slot = g_K7422StringHistory[kBTAudioSlot];
     // A slot's text may fill its 512 units without a terminator.
-    const std::u16string text = slot.m_nCount >= 1 ? SlotText(slot.m_szTexts[0]) : std::u16string(u"MP3 Play");
+    const std::u16string text = slot->m_nCount >= 1 ? SlotText(slot->m_szTexts[0]) : std::u16string(u"MP3 Play");
     DrawTextInRect(pDC, text, g_rcAudioBarBTText, kBTAudioTextHeight, kTextWeight, TA_CENTER, kBTAudioTextColour);
 }

@@ -27,6 +27,8 @@ void CDrawMain::InvalidateBTIcon() { Invalidate(g_rcBTIcon); }
 // show what the sheet holds past the frame (nothing: the copy is clipped).
 void CDrawMain::DrawBluetooth(CDC* pDC)
 {
+    if (Misses(pDC, g_rcBTIcon))
+        return;
     const int state = BluetoothState();
     if (state < kFirstBTState || state > kCallBTState)
         return;
@@ -35,6 +37,8 @@ void CDrawMain::DrawBluetooth(CDC* pDC)
 
 void CDrawMain::DrawAutoHideIndicator(CDC* pDC)
 {
+    if (Misses(pDC, g_rcTimerButton))
+        return;
     const int setting = m_nAutoHideIndicator;
     if (setting < 0 || setting > 3)
         return;

@@ -355,23 +355,6 @@ void CDrawMain::DrawSetupSystemList(CDC* pDC)
 
 // ---- display and sound pages ----
 
-void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2, int width)
-{
-    DEBUGCHK(pDC);
-    if (!pDC)
-        return;
-    CPen pen(PS_SOLID, width, kBalanceLineColour);
-    CBrush brush(kWhite);
-    CPen* oldPen = pDC->SelectObject(&pen);
-    CBrush* oldBrush = pDC->SelectObject(&brush);
-    pDC->MoveTo(x1, y1);
-    pDC->LineTo(x2, y2);
-    if (oldBrush)
-        pDC->SelectObject(oldBrush);
-    if (oldPen)
-        pDC->SelectObject(oldPen);
-}
-
 void CDrawMain::DrawSetupBrightness(CDC* pDC)
 {
     DEBUGCHK(pDC && m_pDisplayData);
@@ -487,9 +470,11 @@ void CDrawMain::DrawSetupBalanceFader(CDC* pDC)
     const std::int64_t x = g_rcBalanceCentre.left + static_cast<std::int64_t>(balance) * kBalanceStep;
     const RECT& square = g_rcBalanceSquare;
     if (OnScreen(square.left, y, square.right - square.left + kBalanceLineWidth, kBalanceLineWidth))
-        DrawLine(pDC, square.left, static_cast<int>(y), square.right, static_cast<int>(y), kBalanceLineWidth);
+        DrawLine(pDC, PS_SOLID, square.left, static_cast<int>(y), square.right, static_cast<int>(y), kBalanceLineWidth,
+            kBalanceLineColour);
     if (OnScreen(x, square.top, kBalanceLineWidth, square.bottom - square.top + kBalanceLineWidth))
-        DrawLine(pDC, static_cast<int>(x), square.top, static_cast<int>(x), square.bottom, kBalanceLineWidth);
+        DrawLine(pDC, PS_SOLID, static_cast<int>(x), square.top, static_cast<int>(x), square.bottom, kBalanceLineWidth,
+            kBalanceLineColour);
     DrawSpriteAt(pDC, Bitmap(IDB_BALANCE_MARKER), x - kMarkerHalf, y - kMarkerHalf, kMarkerSide, kMarkerSide);
     DrawMenuPosition(pDC, 2, 2);
 }

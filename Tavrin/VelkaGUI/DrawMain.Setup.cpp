@@ -155,7 +155,12 @@ void CDrawMain::DrawSetupCategoryHighlight(CDC* pDC)
         POINT { 0, tile * kTileHeight });
 }
 
-void CDrawMain::DrawFirmwareNotice(CDC* pDC) { DrawBitmapFrame(pDC, Bitmap(IDB_FIRMWARE_NOTICE), g_rcFirmwareNotice); }
+void CDrawMain::DrawFirmwareNotice(CDC* pDC)
+{
+    if (Misses(pDC, g_rcFirmwareNotice))
+        return;
+    DrawBitmapFrame(pDC, Bitmap(IDB_FIRMWARE_NOTICE), g_rcFirmwareNotice);
+}
 
 void CDrawMain::DrawMenuFrame(CDC* pDC) { DrawBitmapFrame(pDC, Bitmap(IDB_MENU_PANEL), g_rcSetupFrame); }
 

@@ -5,16 +5,9 @@
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Trace.h"
+#include "platform/graphics/Gdi.h"
 
 namespace {
-
-// Ranges of ids that have a resource (the gaps hold none).
-struct IdRange {
-    int first;
-    int last;
-};
-constexpr IdRange kBitmapRanges[] = { { 274, 313 }, { 315, 322 }, { 324, 334 }, { 336, 350 }, { 354, 359 },
-    { 361, 397 }, { 401, 402 }, { 404, 409 }, { 411, 411 }, { 414, 421 }, { 425, 456 } };
 
 constexpr RECT kBarArea = MakeRect(0, 0, kBarWidth, kBarHeight);
 constexpr int kMinTargetSide = 11;
@@ -23,13 +16,7 @@ constexpr int kAutoHideSettings = 4;
 
 }
 
-bool IsBitmapId(int id)
-{
-    for (const IdRange& range : kBitmapRanges)
-        if (id >= range.first && id <= range.last)
-            return true;
-    return false;
-}
+bool IsBitmapId(int id) { return CBitmapTable::InRanges(kBitmapRanges, id); }
 
 // The last clock time starts at the current time, so the clock screen never
 // shows the epoch before the first tick.
@@ -40,30 +27,17 @@ CDrawMain::CDrawMain()
 
 CDrawMain::~CDrawMain() = default;
 
-CBitmap* CDrawMain::Bitmap(int id)
-{
-    if (id < kFirstBitmapId || id > kLastBitmapId)
-        return nullptr;
-    return &m_Bitmaps[static_cast<std::size_t>(id - kFirstBitmapId)];
-}
+CBitmap* CDrawMain::Bitmap(int id) { return m_Bitmaps.Bitmap(id); }
 
 void CDrawMain::FreeResources()
 {
     m_pOwner = nullptr; // the window is gone too
-    for (CBitmap& bitmap : m_Bitmaps)
-        bitmap.DeleteObject();
+    m_Bitmaps.FreeBitmaps();
     m_RenderBuffer.Destroy();
     m_PictureBuffer.Destroy();
 }
 
-BOOL CDrawMain::LoadBitmaps()
-{
-    for (const IdRange& range : kBitmapRanges)
-        for (int id = range.first; id <= range.last; ++id)
-            if (!Bitmap(id)->LoadBitmap(static_cast<UINT>(id)))
-                return FALSE;
-    return TRUE;
-}
+BOOL CDrawMain::LoadBitmaps() { return m_Bitmaps.LoadBitmaps(); }
 
 BOOL CDrawMain::Init(CWnd* pOwner, CDrawingMemoryBuffer* pFullWork, CDrawingMemoryBuffer* pFullBackground,
     CDrawingMemoryBuffer* pBarWork, CDrawingMemoryBuffer* pBarBackground, CDisplayData* pDisplayData,
@@ -153,6 +127,17 @@ BOOL CDrawMain::Paint(CDC* pDC)
     return TRUE;
 }
 
+BOOL CDrawMain::Paint(CDC* pDC, const std::vector<RECT>& region)
+{
+    if (!pDC || !platform::gfx::SelectClipRects(pDC->GetSafeHdc(), region))
+        return Paint(pDC);
+    const BOOL painted = Paint(pDC);
+    platform::gfx::ResetClip(pDC->GetSafeHdc());
+    return painted;
+}
+
+bool CDrawMain::Misses(CDC* pDC, const RECT& rect) { return pDC && !pDC->RectVisible(&rect); }
+
 void CDrawMain::CopyBackgroundToTarget(CDC* pDC)
 {
     if (m_pFullBackgroundBuffer)
@@ -173,6 +158,8 @@ void CDrawMain::DrawAudioBarBackground(CDC* pDC)
 // other way. The sheet is 65 wide but shown 60 wide.
 void CDrawMain::DrawBarMoveButton(CDC* pDC)
 {
+    if (Misses(pDC, g_rcBarMoveButton))
+        return;
     const LONG frameY = m_nBarAtTop == 1 ? 0 : g_rcBarMoveButton.bottom - g_rcBarMoveButton.top;
     DrawBitmapFrame(pDC, Bitmap(IDB_BAR_MOVE_BUTTON), g_rcBarMoveButton, POINT { 0, frameY });
 }

@@ -10,7 +10,11 @@
 #pragma once
 
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "CECommonFiles/UI/BitmapTable.h"
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
+#include "Tavrin/VelkaGUI/AudioScreen.h"
+#include "Tavrin/VelkaGUI/BitmapIds.h"
+#include "Tavrin/VelkaGUI/DisplayType.h"
 #include "platform/afx/CTime.h"
 #include "platform/afx/CWnd.h"
 
@@ -19,42 +23,12 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CDisplayData;
 class CStringDataStore;
 class CK7422StringData;
 class CK7CANStringData;
-
-enum DisplayType : int {
-    DISPLAY_FULL = 0,
-    DISPLAY_HIDDEN = 1,
-    DISPLAY_AHU_BAR = 2,
-    DISPLAY_AUDIO_BAR = 3,
-};
-
-enum AudioScreen : int {
-    SCREEN_OFF = 0,
-    SCREEN_SOURCE = 1,
-    SCREEN_SETUP = 2,
-    SCREEN_PHONE = 3,
-};
-
-// Resource ids 274..456; 17 numbers in between have no bitmap.
-inline constexpr int kFirstBitmapId = 274;
-inline constexpr int kLastBitmapId = 456;
-inline constexpr int kBitmapCount = 166;
-
-// Bitmaps named by the painters of this object.
-enum BitmapId : int {
-    IDB_BACKGROUND = 284,
-    IDB_BT_ICON = 290,
-    IDB_FIRMWARE_NOTICE = 297,
-    IDB_TIMER_BUTTON = 437,
-    IDB_AHU_BAR_BACKGROUND = 445,
-    IDB_AUDIO_BAR_BT_ICONS = 450,
-    IDB_AUDIO_BAR_BACKGROUND = 451,
-    IDB_BAR_MOVE_BUTTON = 456,
-};
 
 class CDrawMain {
 public:
@@ -81,6 +55,10 @@ public:
     // Each paint, on the UI thread.
     BOOL SetTarget(CDC* pDC, int width, int height, int barHeight);
     BOOL Paint(CDC* pDC);
+    // The same limited to `region`, the window's update region in client
+    // coordinates (those of the work buffers): the target is clipped to it
+    // for this paint and the painters whose rectangles miss it draw nothing.
+    BOOL Paint(CDC* pDC, const std::vector<RECT>& region);
 
     // Display state.
     void SetDisplayType(int type);
@@ -330,6 +308,16 @@ private:
     friend struct DrawMainTestAccess;
 
     void Invalidate(const RECT& rect) const;
+    // TRUE when nothing of `rect` (or of any of `rects`) is to be repainted.
+    static bool Misses(CDC* pDC, const RECT& rect);
+    template <std::size_t N>
+    static bool Misses(CDC* pDC, const std::array<RECT, N>& rects)
+    {
+        for (const RECT& rect : rects)
+            if (!Misses(pDC, rect))
+                return false;
+        return true;
+    }
     template <std::size_t N>
     void Invalidate(const std::array<RECT, N>& rects) const
     {
@@ -433,6 +421,8 @@ private:
     void DrawButtonHighlight(CDC* pDC, int kind);
     const CK7422StringData* Text422Slot(int index) const;
     const CK7CANStringData* TextCANSlot(int index) const;
+    const CK7422StringData& Slot422(int index) const;
+    const CK7CANStringData& SlotCAN(int index) const;
     static int SelectionIndex(int selection);
     static int SlotTextCount(int count);
     static int SlotInteger(const CK7422StringData& slot, int n);
@@ -468,12 +458,5 @@ private:
     int m_nLoadingFrame { 0 };
     int m_nDownloadFrame { 0 };
     int m_nButtonBarVariant { 0 };
-    std::array<CBitmap, kLastBitmapId - kFirstBitmapId + 1> m_Bitmaps;
+    CBitmapTable m_Bitmaps { kBitmapRanges };
 };
-
-// TRUE for the ids that have a bitmap resource.
-bool IsBitmapId(int id);
-
-// One straight line of the balance/fader page: a solid pen of `width` in
-// RGB(0, 208, 255) and a white brush, both put back afterwards (DrawMain.Setup.Pages).
-void DrawLine(CDC* pDC, int x1, int y1, int x2, int y2, int width);

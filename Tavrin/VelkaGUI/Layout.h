@@ -14,22 +14,11 @@
 // the program's globals are built.
 #pragma once
 
+#include "CECommonFiles/UI/LayoutRect.h"
 #include "platform/Types.h"
 
 #include <array>
 #include <cstddef>
-
-constexpr RECT MakeRect(LONG x, LONG y, LONG cx, LONG cy) { return RECT { x, y, x + cx, y + cy }; }
-
-// n equal members stepping by (dx, dy).
-template <std::size_t N>
-constexpr std::array<RECT, N> MakeRow(LONG x, LONG y, LONG cx, LONG cy, LONG dx, LONG dy)
-{
-    std::array<RECT, N> out {};
-    for (std::size_t i = 0; i < N; ++i)
-        out[i] = MakeRect(x + static_cast<LONG>(i) * dx, y + static_cast<LONG>(i) * dy, cx, cy);
-    return out;
-}
 
 inline constexpr int kFullWidth = 800;
 inline constexpr int kFullHeight = 528;

@@ -50,6 +50,7 @@ public:
     COLORREF GetBkColor() const { return ::GetBkColor(m_hDC); }
 
     BOOL BitBlt(int x, int y, int cx, int cy, CDC* source, int xSource, int ySource, DWORD rop);
+    BOOL RectVisible(const RECT* rect) const { return ::RectVisible(m_hDC, rect); }
     // Sets the background colour and fills with it, as the framework does.
     void FillSolidRect(const RECT* rect, COLORREF colour);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);

@@ -167,7 +167,7 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     if (!CreateFromTemplate(*t))
         return -1;
-    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    HWND parent = OwnerWindow();
     // An owned window stays above its owner: over a topmost owner (a full
     // screen overlay) the dialog is topmost too, or nobody could touch it.
     if (parent && IsShownTopmost(parent))
@@ -185,6 +185,18 @@ INT_PTR CDialog::DoModal()
         DestroyWindow();
     }
     return result;
+}
+
+// Without a parent the application's main window owns the dialog, as the
+// framework's safe owner does; the main window itself has no owner.
+HWND CDialog::OwnerWindow() const
+{
+    if (m_pParentWnd)
+        return m_pParentWnd->m_hWnd;
+    CWnd* main = AfxGetMainWnd();
+    if (!main || main == this || !main->m_hWnd || !::IsWindow(main->m_hWnd))
+        return nullptr;
+    return main->m_hWnd;
 }
 
 int CDialog::RunModalLoop()

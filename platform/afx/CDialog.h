@@ -3,7 +3,9 @@
 // A program registers its templates (RegisterDialogTemplate) before it runs
 // them. DoModal creates the dialog hidden with its controls, sends
 // WM_INITDIALOG, and shows it the first time its loop finds nothing to do,
-// unless OnInitDialog showed or hid it itself. Modal loops nest; each passes
+// unless OnInitDialog showed or hid it itself. A dialog without a parent is
+// owned by the application's main window: above it, which stays disabled
+// while the dialog runs. Modal loops nest; each passes
 // queued messages through PreTranslateMessage. WM_CLOSE ends the dialog as
 // IDCANCEL.
 #pragma once
@@ -83,6 +85,8 @@ protected:
 
 private:
     BOOL CreateFromTemplate(const DialogTemplate& dialogTemplate);
+    // The parent, or the application's main window for a dialog without one.
+    HWND OwnerWindow() const;
     int RunModalLoop();
 
     int m_nModalResult { -1 };

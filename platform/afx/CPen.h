@@ -1,4 +1,4 @@
-// The framework's pen (PS_SOLID is the only style drawn).
+// The framework's pen (PS_SOLID and PS_DOT are drawn).
 #pragma once
 
 #include "platform/afx/CGdiObject.h"

@@ -397,6 +397,28 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
 
 namespace platform::gfx {
 
+BOOL SelectClipRects(HDC hdc, const std::vector<RECT>& clip)
+{
+    auto lock = LockDrawing();
+    DcState* dc = Table::Get().FindDc(hdc, "SelectClipRects");
+    if (!dc || !dc->memory)
+        return FALSE;
+    dc->clip = Disjoint(clip);
+    dc->clipped = true;
+    return TRUE;
+}
+
+BOOL ResetClip(HDC hdc)
+{
+    auto lock = LockDrawing();
+    DcState* dc = Table::Get().FindDc(hdc, "ResetClip");
+    if (!dc || !dc->memory)
+        return FALSE;
+    dc->clip.clear();
+    dc->clipped = false;
+    return TRUE;
+}
+
 // FillSolidRect of the framework's CDC: the background colour, as it does.
 BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour)
 {
@@ -411,16 +433,32 @@ BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour)
 
 }
 
+BOOL RectVisible(HDC hdc, const RECT* rect)
+{
+    auto lock = LockDrawing();
+    DcState* dc = Table::Get().FindDc(hdc, "RectVisible");
+    if (!dc || !rect)
+        return FALSE;
+    Table::Target target = Table::Get().TargetOf(*dc);
+    if (!target.surface)
+        return FALSE;
+    const RECT device = MakeRect(static_cast<long long>(rect->left) + target.origin.x,
+        static_cast<long long>(rect->top) + target.origin.y, static_cast<long long>(rect->right) + target.origin.x,
+        static_cast<long long>(rect->bottom) + target.origin.y);
+    return Table::Limit(target.clip, device).empty() ? FALSE : TRUE;
+}
+
 HPEN CreatePen(int style, int width, COLORREF colour)
 {
     auto lock = LockDrawing();
     Object object;
     object.kind = Kind::Pen;
     object.colour = colour & 0xFFFFFF;
-    object.null = style != PS_SOLID;
-    if (style != PS_SOLID)
-        Trace("GDI : CreatePen : only PS_SOLID is drawn, style %d draws nothing\r\n", style);
+    object.null = style != PS_SOLID && style != PS_DOT;
+    if (object.null)
+        Trace("GDI : CreatePen : only PS_SOLID and PS_DOT are drawn, style %d draws nothing\r\n", style);
     object.penWidth = std::clamp(width, 1, 64);
+    object.dotted = style == PS_DOT && object.penWidth == 1;
     return Table::Get().Add(std::move(object));
 }
 
@@ -450,8 +488,13 @@ void DrawLine(DcState& dc, POINT from, POINT to, const Object& pen)
     // Lines far outside any surface are cut to a bounded walk.
     long long steps = std::min<long long>(std::max(dx, -dy), 2 * kMaxSurfaceSide + 2 * kScreenWidth);
     long long error = dx + dy;
-    for (; steps > 0; --steps) {
-        FillLogical(dc, MakeRect(x - back, y - back, x - back + w, y - back + w), pen.colour);
+    constexpr long long kDotRun = 3;
+    for (long long step = 0; step < steps; ++step) {
+        const RECT at = MakeRect(x - back, y - back, x - back + w, y - back + w);
+        if (!pen.dotted || (step / kDotRun) % 2 == 0)
+            FillLogical(dc, at, pen.colour);
+        else if (dc.bkMode == OPAQUE)
+            FillLogical(dc, at, dc.bkColour);
         const long long twice = 2 * error;
         if (twice >= dy) {
             error += dy;
@@ -509,6 +552,7 @@ void RecordLine(Table& table, const DcState& dc, POINT to, const Object& pen)
     call.to = to;
     call.width = pen.penWidth;
     call.colour = pen.colour;
+    call.dotted = pen.dotted;
     if (Object* brush = table.FindKind(dc.brush, Kind::Brush, "LineTo"); brush && !brush->null) {
         call.hasBrush = true;
         call.brushColour = brush->colour;

@@ -60,6 +60,8 @@ inline constexpr int FW_BOLD = 700;
 inline constexpr BYTE DEFAULT_CHARSET = 1;
 inline constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 inline constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE DEFAULT_QUALITY = 0;
 inline constexpr BYTE CLEARTYPE_QUALITY = 5;
 inline constexpr BYTE DEFAULT_PITCH = 0;
 inline constexpr BYTE FF_SWISS = 0x20;
@@ -81,8 +83,11 @@ struct LOGFONTW {
     WCHAR lfFaceName[LF_FACESIZE] {};
 };
 
-// Pens and stock objects.
+// Pens and stock objects. A dotted pen draws runs of three pixels with gaps
+// of three, the gaps in the background colour when the background mode is
+// OPAQUE; wider than one pixel it draws solid.
 inline constexpr int PS_SOLID = 0;
+inline constexpr int PS_DOT = 2;
 inline constexpr int WHITE_BRUSH = 0;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
@@ -127,7 +132,11 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC source, int xSource, int
 BOOL TransparentImage(HDC dest, int x, int y, int cx, int cy, HANDLE source, int xSource, int ySource, int cxSource,
     int cySource, COLORREF key);
 
-// Solid brushes and PS_SOLID pens.
+// TRUE when some part of the logical rectangle lies inside what the DC may
+// draw on (its bitmap or surface, and its clip).
+BOOL RectVisible(HDC hdc, const RECT* rect);
+
+// Solid brushes; PS_SOLID and PS_DOT pens (other styles draw nothing).
 HBRUSH CreateSolidBrush(COLORREF colour);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 HPEN CreatePen(int style, int width, COLORREF colour);
@@ -172,6 +181,12 @@ std::shared_ptr<Surface> SurfaceOfDC(HDC hdc);
 // The lock every drawing call holds; a composer takes it to read pixels that
 // other threads draw into.
 std::unique_lock<std::recursive_mutex> LockDrawing();
+
+// Limits what a memory DC draws to the union of `clip` (its bitmap's
+// coordinates; an empty list draws nothing) until ResetClip. Window DCs keep
+// the clip they were made with and refuse both.
+BOOL SelectClipRects(HDC hdc, const std::vector<RECT>& clip);
+BOOL ResetClip(HDC hdc);
 
 // The framework's FillSolidRect: sets the background colour and fills with it.
 BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour);

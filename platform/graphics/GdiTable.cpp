@@ -195,7 +195,10 @@ Table::Target Table::TargetOf(const DcState& dc)
     if (!slot || !slot->object.surface)
         return target;
     target.surface = slot->object.surface.get();
-    target.clip.push_back(target.surface->Bounds());
+    if (dc.clipped)
+        target.clip = Limit(dc.clip, target.surface->Bounds());
+    else
+        target.clip.push_back(target.surface->Bounds());
     return target;
 }
 

@@ -28,13 +28,15 @@ struct Object {
     COLORREF colour { 0 };
     bool null { false };
     int penWidth { 1 };
+    bool dotted { false };
 };
 
 struct DcState {
     bool memory { true };
     std::shared_ptr<Surface> surface; // surface DCs only
     POINT origin {};
-    std::vector<RECT> clip; // surface DCs only: disjoint, inside the surface
+    std::vector<RECT> clip; // surface DCs, and memory DCs while clipped: disjoint
+    bool clipped { false }; // memory DCs: SelectClipRects is in force
     HGDIOBJ bitmap {};
     HGDIOBJ font {};
     HGDIOBJ brush {};

@@ -52,6 +52,7 @@ struct LineCall {
     POINT to {};
     int width { 1 };
     COLORREF colour { 0 };
+    bool dotted { false };
     bool hasBrush { false };
     COLORREF brushColour { 0 };
 };

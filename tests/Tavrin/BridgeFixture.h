@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/process_info/ProcessInfo.h"
+#include "tests/support/StoredRecords.h"
 #include "tests/Tavrin/PendingCalls.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
 
@@ -78,26 +79,7 @@ inline ModuleIdInfo ModuleIdentity(char variant, const char16_t* version = u"1.4
 // Every stored record and text slot back to its start-up value.
 inline void ResetStoredData()
 {
-    {
-        std::lock_guard lock(CDisplayData::DataLock());
-        g_AudioNormalInfo = {};
-        g_AudioSetupValueInfo = {};
-        g_AudioClockSettingInfo = {};
-        g_AudioBTInfo = {};
-        g_AudioIPODPlayInfo = {};
-        g_AudioUSBPlayInfo = {};
-        g_AudioMyMusicPlayInfo = {};
-        g_AudioDiscInfo = {};
-        g_AudioRadioInfo = {};
-        g_AudioMediaPlayInfo = {};
-        g_AudioStringData = {};
-        g_AHUSetTempInfo = {};
-        g_AHUStatusInfo = {};
-        g_AHUCurrentTime = {};
-        g_AHUExternaltempInfo = {};
-        g_AHUModeInfo = {};
-        g_ModuleStatusInfo = {};
-    }
+    ResetStoredRecords();
     g_StringDataStore.Clear();
     g_StringDataStore.Init();
 }

@@ -1,5 +1,7 @@
-// The `signature` artwork of the Tavrin bitmaps, for tests that check painted
-// pixels: which bitmap, cell and offset a screen pixel must come from.
+// The `signature` artwork of a program's bitmaps, for tests that check
+// painted pixels: which bitmap, cell and offset a screen pixel must come
+// from. Each program has its table (<program>/res/bitmaps.tsv) and with it
+// the id base its pixels decode with; the Tavrin forms name Tavrin's.
 #pragma once
 
 #include "platform/graphics/Surface.h"
@@ -10,13 +12,21 @@
 
 namespace velka::test {
 
-// Every row of Tavrin/res/bitmaps.tsv (fails the test when unreadable).
+// Every row of `program`'s table (fails the test when unreadable).
+const std::vector<velka::art::Sheet>& ProgramSheets(const std::string& program);
+// The row of `id` in `program`'s table, or null.
+const velka::art::Sheet* ProgramSheet(const std::string& program, int id);
+// The pixel bitmap `id` of `program` holds at (x, y); 0 for an unknown id or
+// a point outside it.
+platform::gfx::Pixel SignatureAt(const std::string& program, int id, int x, int y);
+// A pixel of `program`'s artwork decoded with its table's id base.
+velka::art::Decoded DecodeSignature(const std::string& program, platform::gfx::Pixel pixel);
+// Where velka-art wrote `program`'s PNGs in this build (build/bin/res/<program>).
+std::string ResourceDirectory(const std::string& program);
+
 const std::vector<velka::art::Sheet>& TavrinSheets();
-// The row of `id`, or null.
 const velka::art::Sheet* TavrinSheet(int id);
-// The pixel bitmap `id` holds at (x, y); 0 for an unknown id or a point outside it.
 platform::gfx::Pixel SignatureAt(int id, int x, int y);
-// Where velka-art wrote the PNGs in this build (build/bin/res/Tavrin).
 std::string TavrinResourceDirectory();
 // The source tree's root.
 std::string SourceDirectory();

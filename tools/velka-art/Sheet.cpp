@@ -76,10 +76,11 @@ bool ParseCells(Sheet& sheet, std::string* error)
 
 }
 
-std::optional<Sheet> ParseRow(std::string_view line, std::string* error)
+std::optional<Sheet> ParseRow(std::string_view line, std::string* error, int idBase)
 {
     const std::vector<std::string> fields = Split(line, '\t');
     Sheet sheet;
+    sheet.idBase = idBase;
     if (fields.size() != 4 || !Number(fields[0], sheet.id) || !Number(fields[2], sheet.bits)) {
         Fail(error, "a row needs id, size, bits and cells separated by tabs");
         return std::nullopt;
@@ -90,8 +91,9 @@ std::optional<Sheet> ParseRow(std::string_view line, std::string* error)
         Fail(error, "size \"" + fields[1] + "\" is not WxH");
         return std::nullopt;
     }
-    if (sheet.id <= kIdBase || sheet.id - kIdBase >= 255) {
-        Fail(error, "id " + fields[0] + " is outside 257..510");
+    if (sheet.id <= idBase || sheet.id - idBase >= 255) {
+        Fail(error,
+            "id " + fields[0] + " is outside " + std::to_string(idBase + 1) + ".." + std::to_string(idBase + 254));
         return std::nullopt;
     }
     sheet.cellsText = fields[3];
@@ -103,10 +105,19 @@ std::optional<Sheet> ParseRow(std::string_view line, std::string* error)
 std::vector<Sheet> ParseTable(std::string_view text, std::string* error)
 {
     std::vector<Sheet> sheets;
+    int idBase = kIdBase;
     for (const std::string& line : Split(text, '\n')) {
         if (line.empty() || line[0] == '#' || line.rfind("id\t", 0) == 0)
             continue;
-        auto sheet = ParseRow(line, error);
+        if (line.rfind("base\t", 0) == 0) {
+            const std::vector<std::string> fields = Split(line, '\t');
+            if (fields.size() != 2 || !Number(fields[1], idBase) || idBase < 0 || idBase > 0xFFFF || !sheets.empty()) {
+                Fail(error, "\"" + line + "\" is not a base line before the rows");
+                return {};
+            }
+            continue;
+        }
+        auto sheet = ParseRow(line, error, idBase);
         if (!sheet)
             return {};
         sheets.push_back(std::move(*sheet));
@@ -152,7 +163,7 @@ Pixel SignatureAt(const Sheet& sheet, int x, int y)
     const int cy = y - r.top;
     if (cx == 0 || cy == 0 || x == r.right - 1 || y == r.bottom - 1)
         return kKey;
-    const auto red = static_cast<Pixel>(sheet.id - kIdBase);
+    const auto red = static_cast<Pixel>(sheet.id - sheet.idBase);
     const auto green = static_cast<Pixel>(c);
     const auto blue = static_cast<Pixel>(16 * (cx % 16) + cy % 16);
     return (red << 16) | (green << 8) | blue;
@@ -167,7 +178,7 @@ platform::gfx::Surface Render(const Sheet& sheet)
     return surface;
 }
 
-Decoded Decode(Pixel pixel)
+Decoded Decode(Pixel pixel, int idBase)
 {
     Decoded decoded;
     pixel &= 0xFFFFFF;
@@ -175,7 +186,7 @@ Decoded Decode(Pixel pixel)
         decoded.key = true;
         return decoded;
     }
-    decoded.id = static_cast<int>(pixel >> 16) + kIdBase;
+    decoded.id = static_cast<int>(pixel >> 16) + idBase;
     decoded.cell = static_cast<int>((pixel >> 8) & 0xFF);
     decoded.offsetX = static_cast<int>((pixel & 0xFF) >> 4);
     decoded.offsetY = static_cast<int>(pixel & 0x0F);

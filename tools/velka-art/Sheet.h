@@ -5,10 +5,14 @@
 //         "9 x 106 rows"           nine frames, 106 rows each, stacked
 //         "10 x 19 columns + 7"    ten 19-wide frames side by side, then one 7 wide
 //
+// A line "base\tN" before the rows sets the table's id base (256 when there
+// is none): Tavrin's ids 274-456 keep 256, VelkaGUI's 129-231 take 128.
+//
 // Signature of cell c, pixel (cx, cy) inside it:
-//   R = id - 256, G = c, B = 16 * (cx mod 16) + cy mod 16,
-// except each cell's outer ring, which is the key 0x72FF00. With ids 274-456
-// and fewer than 255 cells no art pixel is the key, black or white.
+//   R = id - base, G = c, B = 16 * (cx mod 16) + cy mod 16,
+// except each cell's outer ring, which is the key 0x72FF00. With ids from
+// base + 1 to base + 254 and fewer than 255 cells no art pixel is the key,
+// black or white.
 #pragma once
 
 #include "platform/graphics/Surface.h"
@@ -27,6 +31,7 @@ inline constexpr int kIdBase = 256;
 
 struct Sheet {
     int id { 0 };
+    int idBase { kIdBase };
     int width { 0 };
     int height { 0 };
     int bits { 0 };
@@ -35,7 +40,7 @@ struct Sheet {
 };
 
 // Null when the row is malformed or its cells do not tile the sheet exactly.
-std::optional<Sheet> ParseRow(std::string_view line, std::string* error = nullptr);
+std::optional<Sheet> ParseRow(std::string_view line, std::string* error = nullptr, int idBase = kIdBase);
 // Every data row of a bitmaps.tsv text; comments and the header are skipped.
 std::vector<Sheet> ParseTable(std::string_view text, std::string* error = nullptr);
 std::optional<std::vector<Sheet>> ReadTable(const std::string& path, std::string* error = nullptr);
@@ -52,6 +57,7 @@ struct Decoded {
     int offsetX { 0 }; // cx mod 16
     int offsetY { 0 }; // cy mod 16
 };
-Decoded Decode(Pixel pixel);
+// A pixel of a table whose id base is `idBase`.
+Decoded Decode(Pixel pixel, int idBase = kIdBase);
 
 }

@@ -72,7 +72,12 @@ int Decode(const std::string& file, std::string_view xText, std::string_view yTe
         return 1;
     }
     const std::string name = std::filesystem::path(file).filename().string();
-    const velka::art::Decoded d = velka::art::Decode(surface.At(x, y));
+    // The table copied beside the pictures gives their id base.
+    int idBase = velka::art::kIdBase;
+    const std::string table = (std::filesystem::path(file).parent_path() / "bitmaps.tsv").string();
+    if (auto sheets = velka::art::ReadTable(table); sheets && !sheets->empty())
+        idBase = sheets->front().idBase;
+    const velka::art::Decoded d = velka::art::Decode(surface.At(x, y), idBase);
     if (d.key)
         std::printf("%s (%d, %d): key 0x72FF00 (a cell's ring)\n", name.c_str(), x, y);
     else

@@ -1,14 +1,10 @@
-// The drawing object as the program starts it: a window, the four buffers,
-// the artwork. Each benchmark file keeps a scene of its own.
+// The drawing object as the program starts it (tests/support's scene) on a
+// window of its own, for the benchmarks. Each benchmark file keeps a scene
+// of its own.
 #pragma once
 
-#include "Tavrin/DisplayData.h"
-#include "Tavrin/StringDataStore.h"
-#include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "Tavrin/VelkaGUI/Layout.h"
-#include "platform/afx/CWnd.h"
 #include "platform/graphics/Resource.h"
+#include "tests/support/PaintScene.h"
 
 #include <benchmark/benchmark.h>
 #include <mutex>
@@ -24,32 +20,16 @@ public:
     ~SceneWindow() override { DestroyWindow(); }
 };
 
-struct PaintScene {
+struct PaintScene : velka::test::PaintScene {
     enum Place { kFullScreen, kBar };
 
-    SceneWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
-    bool ready { false };
-
-    // The full screen's window starts 48 rows above the screen and gets its
-    // background drawn; the bar's window does not need one.
+    // The full screen's window starts 48 rows above the screen.
     explicit PaintScene(Place place)
         : window(place == kFullScreen ? u"full" : u"bar", place == kFullScreen ? -48 : 0,
             place == kFullScreen ? kFullWidth : kBarWidth, place == kFullScreen ? kFullHeight : kBarHeight)
     {
         platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-        if (ready && place == kFullScreen)
-            draw.DrawBackground();
+        ready = CreateBuffers(window) && InitDraw(window);
     }
     ~PaintScene() { draw.FreeResources(); }
     PaintScene(const PaintScene&) = delete;
@@ -64,16 +44,20 @@ struct PaintScene {
     }
 
     // One WM_PAINT of the display `type` (the full screen or a bar) under
-    // the data lock.
+    // the data lock, whole or limited to `region`.
     bool Paint(int type)
     {
         std::lock_guard lock(CDisplayData::DataLock());
-        const bool full = type == DISPLAY_FULL;
-        CDC* target = full ? fullWork.GetDC() : barWork.GetDC();
-        draw.SetDisplayType(type);
-        return draw.SetTarget(target, full ? kFullWidth : kBarWidth, full ? kFullHeight : kBarHeight, kBarHeight)
-            && draw.Paint(target);
+        return PaintType(type);
     }
+    bool Paint(int type, const std::vector<RECT>& region)
+    {
+        std::lock_guard lock(CDisplayData::DataLock());
+        return PaintType(type, region);
+    }
+
+    SceneWindow window;
+    bool ready { false };
 };
 
 }

@@ -19,6 +19,7 @@
 #include "fuzz/Tavrin/paint/DirectPainters.h"
 #include "platform/afx/CWnd.h"
 #include "platform/graphics/Resource.h"
+#include "tests/support/PaintScene.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,29 +32,15 @@ public:
     OwnerWindow() { CreateEx(0, nullptr, u"fuzz", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0); }
 };
 
-struct Scene {
+struct Scene : velka::test::PaintScene {
     OwnerWindow window;
-    CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
-    CDrawMain draw;
     bool ready { false };
 
     Scene()
     {
         if (const char* dir = std::getenv("VELKA_RESOURCES"); !dir || !*dir)
             platform::gfx::SetResourceDirectory(VELKA_RESOURCE_DIR);
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        CDC* dc = window.GetDC();
-        ready = fullWork.Create(dc, kFullWidth, kFullHeight, 0) && fullBackground.Create(dc, kFullWidth, kFullHeight, 0)
-            && barWork.Create(dc, kBarWidth, kBarHeight, 0) && barBackground.Create(dc, kBarWidth, kBarHeight, 0);
-        window.ReleaseDC(dc);
-        ready = ready
-            && draw.Init(
-                &window, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore);
-        if (ready) {
-            draw.DrawBackground();
-            draw.CopyBackground();
-        }
+        ready = CreateBuffers(window) && InitDraw(window);
     }
 };
 
@@ -163,13 +150,7 @@ void SetScreen(CDrawMain& draw, std::uint8_t byte)
     }
 }
 
-void PaintAs(Scene& scene, int type)
-{
-    CDrawingMemoryBuffer& buffer = type == DISPLAY_FULL ? scene.fullWork : scene.barWork;
-    scene.draw.SetDisplayType(type);
-    if (scene.draw.SetTarget(buffer.GetDC(), kFullWidth, type == DISPLAY_FULL ? kFullHeight : kBarHeight, kBarHeight))
-        scene.draw.Paint(buffer.GetDC());
-}
+void PaintAs(Scene& scene, int type) { scene.PaintType(type); }
 
 }
 
@@ -197,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::lock_guard lock(CDisplayData::DataLock());
     for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
         PaintAs(scene, type);
+    // Once more clipped to a band the input places, as after one invalidation.
+    scene.PaintType(DISPLAY_FULL, { MakeRect(data[1] * 3, data[size - 1] * 2, 120, 40) });
     PaintDirectly(scene.draw, scene.fullWork.GetDC());
     PaintListsDirectly(scene.draw, scene.fullWork.GetDC());
     return 0;

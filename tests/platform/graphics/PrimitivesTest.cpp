@@ -187,6 +187,79 @@ TEST_F(PrimitivesTest, TextHelperPlacesByAlignment)
     }
 }
 
+// VelkaGUI's texts: a font width, character set 0 and the default quality.
+TEST_F(PrimitivesTest, TextStyleCarriesWidthCharacterSetAndQuality)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 200, 40, 0));
+    platform::gfx::TextRecorder recorder;
+    const TextStyle style { 22, 10, FW_BOLD, TA_CENTER, RGB(255, 255, 255),
+        TextFont { ANSI_CHARSET, DEFAULT_QUALITY } };
+    DrawTextInRect(buffer.GetDC(), u"a", RECT { 0, 0, 100, 30 }, style);
+    DrawTextInRect(buffer.GetDC(), u"b", RECT { 0, 0, 100, 30 }, 22, FW_BOLD, TA_CENTER, RGB(255, 255, 255));
+    const auto calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].fontAsked.lfWidth, 10);
+    EXPECT_EQ(calls[0].fontAsked.lfCharSet, ANSI_CHARSET);
+    EXPECT_EQ(calls[0].fontAsked.lfQuality, DEFAULT_QUALITY);
+    EXPECT_EQ(calls[1].fontAsked.lfWidth, 0);
+    EXPECT_EQ(calls[1].fontAsked.lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(calls[1].fontAsked.lfQuality, CLEARTYPE_QUALITY);
+}
+
+// A memory DC clipped to two rectangles: only their pixels change, the
+// helpers whose rectangles miss both make no copy and no text, and the
+// clip lifted draws everywhere again.
+TEST_F(PrimitivesTest, ClippedBufferDrawsOnlyInsideItsRectangles)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 100, 60, 0));
+    CDC& dc = *buffer.GetDC();
+    ASSERT_TRUE(platform::gfx::SelectClipRects(dc.GetSafeHdc(), { RECT { 0, 0, 10, 10 }, RECT { 50, 50, 60, 60 } }));
+    EXPECT_TRUE(dc.RectVisible(CRect(5, 5, 20, 20)));
+    EXPECT_TRUE(dc.RectVisible(CRect(55, 40, 70, 51)));
+    EXPECT_FALSE(dc.RectVisible(CRect(10, 0, 50, 50)));
+    dc.FillSolidRect(0, 0, 100, 60, RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(buffer, 9, 9), 0x0000FFu);
+    EXPECT_EQ(PixelAt(buffer, 55, 55), 0x0000FFu);
+    EXPECT_EQ(PixelAt(buffer, 10, 9), 0u);
+    EXPECT_EQ(PixelAt(buffer, 30, 30), 0u);
+    {
+        platform::gfx::TextRecorder recorder;
+        DrawTextInRect(&dc, u"x", RECT { 20, 20, 40, 40 }, 20, FW_NORMAL, TA_LEFT, 0);
+        DrawTextInRect(&dc, u"y", RECT { 0, 0, 40, 40 }, 20, FW_NORMAL, TA_LEFT, 0);
+        ASSERT_EQ(recorder.Calls().size(), 1u);
+        EXPECT_EQ(recorder.Calls()[0].text, u"y");
+    }
+    ASSERT_TRUE(platform::gfx::ResetClip(dc.GetSafeHdc()));
+    EXPECT_TRUE(dc.RectVisible(CRect(10, 0, 50, 50)));
+    dc.FillSolidRect(0, 0, 100, 60, RGB(0, 255, 0));
+    EXPECT_EQ(PixelAt(buffer, 30, 30), 0x00FF00u);
+}
+
+// Runs of three pixels and gaps of three; the gaps take the background
+// colour only in OPAQUE mode; wider than one pixel the pen draws solid.
+TEST_F(PrimitivesTest, DottedLineDrawsRunsOfThree)
+{
+    CDrawingMemoryBuffer buffer;
+    ASSERT_TRUE(buffer.Create(&m_screen, 40, 10, 0));
+    CDC& dc = *buffer.GetDC();
+    dc.SetBkMode(TRANSPARENT);
+    DrawLine(&dc, PS_DOT, 0, 1, 12, 1, 1, RGB(255, 0, 0));
+    const Pixel red = 0xFF0000u;
+    const Pixel expected[] = { red, red, red, 0, 0, 0, red, red, red, 0, 0, 0, 0 };
+    for (int x = 0; x < 13; ++x)
+        EXPECT_EQ(PixelAt(buffer, x, 1), expected[x]) << x;
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(RGB(0, 0, 255));
+    DrawLine(&dc, PS_DOT, 0, 3, 6, 3, 1, RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(buffer, 2, 3), red);
+    EXPECT_EQ(PixelAt(buffer, 4, 3), 0x0000FFu);
+    DrawLine(&dc, PS_DOT, 0, 6, 12, 6, 2, RGB(255, 0, 0));
+    for (int x = 0; x < 12; ++x)
+        EXPECT_EQ(PixelAt(buffer, x, 6), red) << x;
+}
+
 // The picture buffer is drawn by one thread while another copies it out.
 TEST_F(PrimitivesTest, OneBufferDrawnAndCopiedFromTwoThreads)
 {

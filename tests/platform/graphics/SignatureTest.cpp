@@ -116,6 +116,34 @@ TEST_F(SignatureTest, RandomPixelsDecodeToTheirBitmapCellAndOffset)
     EXPECT_EQ(timer.cell, 1);
 }
 
+// A table with its own id base (VelkaGUI's bitmaps are 129 to 231): its
+// pixels encode id - base and decode back with the base; ids outside the
+// base's 254 are refused, and so is a base line after the rows.
+TEST(SignatureTableTest, IdBasePerTable)
+{
+    std::string error;
+    const auto sheets = velka::art::ParseTable("base\t128\nid\tsize\tbits\tcells\n129\t10x10\t16\t-\n"
+                                               "231\t8x20\t16\t2 x 10 rows\n",
+        &error);
+    ASSERT_EQ(sheets.size(), 2u) << error;
+    EXPECT_EQ(sheets[0].idBase, 128);
+    const Pixel first = velka::art::SignatureAt(sheets[0], 3, 4);
+    EXPECT_EQ(first >> 16, 1u);
+    EXPECT_EQ(velka::art::Decode(first, 128).id, 129);
+    const auto last = velka::art::Decode(velka::art::SignatureAt(sheets[1], 2, 13), 128);
+    EXPECT_EQ(last.id, 231);
+    EXPECT_EQ(last.cell, 1);
+    for (const char* bad : { "base\t128\n128\t10x10\t16\t-\n", "base\t128\n383\t10x10\t16\t-\n",
+             "274\t10x10\t16\t-\nbase\t128\n", "base\tx\n" }) {
+        std::string why;
+        EXPECT_TRUE(velka::art::ParseTable(bad, &why).empty()) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+    // Tavrin's table has no base line: 256.
+    EXPECT_EQ(TavrinSheets().front().idBase, velka::art::kIdBase);
+    EXPECT_EQ(velka::test::DecodeSignature("Tavrin", SignatureAt(437, 10, 60)).id, 437);
+}
+
 TEST_F(SignatureTest, KeyedCopyShowsTheBackgroundExactlyOnTheRing)
 {
     constexpr Pixel kBackground = 0x204060;

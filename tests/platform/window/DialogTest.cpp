@@ -70,6 +70,32 @@ public:
     using CWnd::OnMessage;
 };
 
+// Shows `dialog` modal, touches the screen's corner from inside its loop
+// and ends it: which window the touch found, and whether `owner` took input.
+struct ModalTouch {
+    HWND touched { nullptr };
+    HWND self { nullptr };
+    BOOL ownerEnabled { TRUE };
+};
+
+ModalTouch TouchWhileModal(ScriptedDialog& dialog, CWnd& owner)
+{
+    ModalTouch out;
+    dialog.init = [](ScriptedDialog& d) {
+        d.ShowWindow(SW_SHOW);
+        d.PostMessage(WM_APP);
+    };
+    dialog.OnMessage(WM_APP, [&](WPARAM, LPARAM) {
+        out.touched = platform::window::WindowFromScreenPoint(POINT { 5, 5 });
+        out.self = dialog.m_hWnd;
+        out.ownerEnabled = owner.IsWindowEnabled();
+        dialog.EndDialog(IDOK);
+        return LRESULT { 0 };
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    return out;
+}
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterTemplates(); }
@@ -278,21 +304,47 @@ TEST_F(DialogTest, OverATopmostOwnerTheDialogIsOnTopAndTouchable)
     ASSERT_TRUE(owner.CreateEx(WS_EX_TOPMOST, nullptr, u"owner", WS_POPUP, 0, 0, 800, 480, nullptr, 0));
     owner.ShowWindow(SW_SHOW);
     ScriptedDialog dialog(kPlainTemplate, &owner);
-    HWND touched = nullptr, self = nullptr;
-    dialog.init = [](ScriptedDialog& d) {
-        d.ShowWindow(SW_SHOW);
-        d.PostMessage(WM_APP);
-    };
-    dialog.OnMessage(WM_APP, [&](WPARAM, LPARAM) {
-        touched = platform::window::WindowFromScreenPoint(POINT { 5, 5 });
-        self = dialog.m_hWnd;
-        dialog.EndDialog(IDOK);
-        return LRESULT { 0 };
-    });
-    dialog.DoModal();
+    const ModalTouch touch = TouchWhileModal(dialog, owner);
     owner.DestroyWindow();
-    EXPECT_NE(self, nullptr);
-    EXPECT_EQ(touched, self); // not the owner, disabled under it
+    EXPECT_NE(touch.self, nullptr);
+    EXPECT_EQ(touch.touched, touch.self); // not the owner, disabled under it
+    EXPECT_FALSE(touch.ownerEnabled);
+}
+
+// A service dialog opened without a parent over a topmost main window: the
+// main window owns it, so it is shown above it, and the main window takes no
+// input until it ends.
+TEST_F(DialogTest, WithoutAParentTheMainWindowOwnsTheDialog)
+{
+    CWinApp app(u"owner-test");
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(WS_EX_TOPMOST, nullptr, u"main", WS_POPUP, 0, 0, 800, 480, nullptr, 0));
+    main.ShowWindow(SW_SHOW);
+    app.m_pMainWnd = &main;
+    ScriptedDialog dialog(kPlainTemplate);
+    const ModalTouch touch = TouchWhileModal(dialog, main);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    main.DestroyWindow();
+    app.m_pMainWnd = nullptr;
+    EXPECT_NE(touch.self, nullptr);
+    EXPECT_EQ(touch.touched, touch.self);
+    EXPECT_FALSE(touch.ownerEnabled);
+}
+
+// The main window's own dialog (the main window itself) has no owner.
+TEST_F(DialogTest, TheMainDialogIsNotItsOwnOwner)
+{
+    CWinApp app(u"owner-test");
+    ScriptedDialog dialog(kPlainTemplate);
+    app.m_pMainWnd = &dialog;
+    BOOL enabled = FALSE;
+    dialog.init = [&](ScriptedDialog& d) {
+        enabled = d.IsWindowEnabled();
+        d.PostMessage(WM_CLOSE);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(enabled);
 }
 
 TEST_F(DialogTest, AfxMessageBoxIsRecordedAndAnswersOk)

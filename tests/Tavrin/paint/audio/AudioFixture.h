@@ -33,21 +33,7 @@ protected:
     }
 
 public:
-    static void ResetRecords()
-    {
-        g_AudioNormalInfo = AudioNormalInfo {};
-        g_AudioDiscInfo = AudioDiscInfo {};
-        g_AudioRadioInfo = AudioRadioInfo {};
-        g_AudioMediaPlayInfo = AudioMediaPlayInfo {};
-        g_AudioUSBPlayInfo = AudioUSBPlayInfo {};
-        g_AudioIPODPlayInfo = AudioIPODPlayInfo {};
-        g_AudioMyMusicPlayInfo = AudioMyMusicPlayInfo {};
-        g_AudioBTInfo = AudioBTInfo {};
-        g_AHUSetTempInfo = AHUSetTempInfo {};
-        g_AHUStatusInfo = AHUStatusInfo {};
-        g_AHUExternaltempInfo = AHUExternaltempInfo {};
-        g_ModuleStatusInfo = ModuleStatusInfo {};
-    }
+    static void ResetRecords() { ResetStoredRecords(); }
 
 protected:
     // One WM_PAINT of the full screen.

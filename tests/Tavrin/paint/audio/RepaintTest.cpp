@@ -172,13 +172,15 @@ std::vector<Row> Rows()
     };
 }
 
-// The dialog's paint: the whole screen into the work buffer, then copied
-// to the window through the paint DC.
+// The dialog's paint: the screen into the work buffer (whole, or clipped to
+// the update region as the dialog does), then copied to the window through
+// the paint DC.
 class PaintingWindow : public CWnd {
 public:
-    PaintingWindow(CDrawMain& draw, CDrawingMemoryBuffer& work)
+    PaintingWindow(CDrawMain& draw, CDrawingMemoryBuffer& work, bool clipped = false)
         : m_draw(draw)
         , m_work(work)
+        , m_bClipped(clipped)
     {
         CreateEx(WS_EX_TOPMOST, nullptr, u"audio", WS_POPUP, 0, -48, kFullWidth, kFullHeight, nullptr, 0);
         ShowWindow(SW_SHOW);
@@ -191,7 +193,10 @@ public:
         {
             std::lock_guard lock(CDisplayData::DataLock());
             m_draw.SetTarget(m_work.GetDC(), kFullWidth, kFullHeight, kBarHeight);
-            m_draw.Paint(m_work.GetDC());
+            if (m_bClipped)
+                m_draw.Paint(m_work.GetDC(), dc.m_ps.region);
+            else
+                m_draw.Paint(m_work.GetDC());
         }
         dc.BitBlt(0, 0, kFullWidth, kFullHeight, m_work.GetDC(), 0, 0, SRCCOPY);
     }
@@ -199,6 +204,7 @@ public:
 private:
     CDrawMain& m_draw;
     CDrawingMemoryBuffer& m_work;
+    bool m_bClipped;
 };
 
 // Pixels of the screen that differ from the work buffer's visible rows.
@@ -239,6 +245,49 @@ TEST_F(AudioScreenRepaintTest, UpdateRegionEqualsFullPaint)
         EXPECT_NE(platform::display::ComposeScreen().pixels, old.pixels) << row.name << ": the change shows nothing";
     }
     painter.FreeResources();
+}
+
+// The same rows painted clipped to the update region: after each change the
+// screen is the one that whole paints give. Two drawing objects, one painting
+// whole and one clipped, take the same steps, so their animations advance
+// alike; each shows on its own window while it runs.
+TEST_F(AudioScreenRepaintTest, ClippedPaintEqualsWholePaint)
+{
+    CDrawingMemoryBuffer clippedWork;
+    CDC* windowDC = owner.GetDC();
+    ASSERT_TRUE(clippedWork.Create(windowDC, kFullWidth, kFullHeight, RGB(0, 0, 0)));
+    owner.ReleaseDC(windowDC);
+    CDrawMain whole, clipped;
+    PaintingWindow wholeWindow(whole, fullWork, false);
+    PaintingWindow clippedWindow(clipped, clippedWork, true);
+    ASSERT_TRUE(whole.Init(
+        &wholeWindow, &fullWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+    ASSERT_TRUE(clipped.Init(
+        &clippedWindow, &clippedWork, &fullBackground, &barWork, &barBackground, &g_DisplayData, &g_StringDataStore));
+    whole.DrawBackground();
+    auto run = [](const Row& row, CDrawMain& painter, PaintingWindow& window, PaintingWindow& other) {
+        ResetRecords();
+        g_StringDataStore.Clear();
+        g_StringDataStore.Init();
+        other.ShowWindow(SW_HIDE);
+        window.ShowWindow(SW_SHOW);
+        painter.SetDisplayType(DISPLAY_FULL);
+        painter.SetFirmwareNotice(0);
+        painter.OnClockTick(FixedClock());
+        row.before(painter);
+        window.InvalidateRect(nullptr, FALSE);
+        ::UpdateWindow(window.GetSafeHwnd());
+        row.change();
+        row.invalidate(painter);
+        ::UpdateWindow(window.GetSafeHwnd());
+        return platform::display::ComposeScreen().pixels;
+    };
+    for (const Row& row : Rows()) {
+        const auto expected = run(row, whole, wholeWindow, clippedWindow);
+        EXPECT_TRUE(run(row, clipped, clippedWindow, wholeWindow) == expected) << row.name;
+    }
+    whole.FreeResources();
+    clipped.FreeResources();
 }
 
 }

@@ -49,9 +49,6 @@ inline ::testing::AssertionResult Lacks(CDrawingMemoryBuffer& buffer, const RECT
     return ::testing::AssertionSuccess();
 }
 
-inline LONG WidthOf(const RECT& rect) { return rect.right - rect.left; }
-inline LONG HeightOf(const RECT& rect) { return rect.bottom - rect.top; }
-
 // Glyph d of a digit sheet whose first cell is `first` (10: sign or point).
 inline POINT GlyphAt(const RECT& first, int glyph) { return POINT { glyph * WidthOf(first), 0 }; }
 inline POINT FrameAt(const RECT& rect, int frame) { return POINT { 0, frame * HeightOf(rect) }; }
@@ -65,20 +62,7 @@ protected:
     }
 
 public:
-    static void ResetRecords()
-    {
-        g_AudioNormalInfo = AudioNormalInfo {};
-        g_AudioDiscInfo = AudioDiscInfo {};
-        g_AudioRadioInfo = AudioRadioInfo {};
-        g_AudioMediaPlayInfo = AudioMediaPlayInfo {};
-        g_AudioUSBPlayInfo = AudioUSBPlayInfo {};
-        g_AudioIPODPlayInfo = AudioIPODPlayInfo {};
-        g_AudioMyMusicPlayInfo = AudioMyMusicPlayInfo {};
-        g_AHUSetTempInfo = AHUSetTempInfo {};
-        g_AHUStatusInfo = AHUStatusInfo {};
-        g_AHUExternaltempInfo = AHUExternaltempInfo {};
-        g_ModuleStatusInfo = ModuleStatusInfo {};
-    }
+    static void ResetRecords() { ResetStoredRecords(); }
 };
 
 }

@@ -181,8 +181,6 @@ std::vector<Row> Rows()
     };
 }
 
-using RepaintTest = PaintFixture;
-
 std::vector<platform::gfx::Pixel> Pixels(CDrawingMemoryBuffer& buffer)
 {
     auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
@@ -192,6 +190,27 @@ std::vector<platform::gfx::Pixel> Pixels(CDrawingMemoryBuffer& buffer)
             out.push_back(surface->At(x, y));
     return out;
 }
+
+class RepaintTest : public PaintFixture {
+protected:
+    // The row's first state painted whole (its pixels in `before`), then its
+    // change and invalidators: the rectangles they invalidated.
+    std::vector<RECT> PaintThenChange(const Row& row, std::vector<platform::gfx::Pixel>* before = nullptr)
+    {
+        ResetRecords();
+        g_StringDataStore.Clear();
+        g_StringDataStore.Init();
+        draw.ShowAudioBarSource();
+        row.before();
+        EXPECT_TRUE(PaintType(row.type)) << row.name;
+        if (before)
+            *before = Pixels(WorkOf(row.type));
+        row.change();
+        invalidations.Clear();
+        row.invalidate(draw);
+        return invalidations.RectsOf(owner.GetSafeHwnd());
+    }
+};
 
 bool Inside(const std::vector<RECT>& rects, int x, int y)
 {
@@ -205,18 +224,9 @@ TEST_F(RepaintTest, UpdateRegionEqualsFullPaint)
 {
     ASSERT_TRUE(InitDraw());
     for (const Row& row : Rows()) {
-        ResetRecords();
-        g_StringDataStore.Clear();
-        g_StringDataStore.Init();
-        draw.ShowAudioBarSource();
-        row.before();
-        CDrawingMemoryBuffer& buffer = row.type == DISPLAY_FULL ? fullWork : barWork;
-        ASSERT_TRUE(PaintType(row.type)) << row.name;
-        const auto old = Pixels(buffer);
-        row.change();
-        invalidations.Clear();
-        row.invalidate(draw);
-        const auto rects = invalidations.RectsOf(owner.GetSafeHwnd());
+        std::vector<platform::gfx::Pixel> old;
+        const auto rects = PaintThenChange(row, &old);
+        CDrawingMemoryBuffer& buffer = WorkOf(row.type);
         ASSERT_FALSE(rects.empty()) << row.name;
         ASSERT_TRUE(PaintType(row.type)) << row.name;
         const auto now = Pixels(buffer);
@@ -235,6 +245,20 @@ TEST_F(RepaintTest, UpdateRegionEqualsFullPaint)
         }
         EXPECT_EQ(missed, 0) << row.name;
         EXPECT_GT(changed, 0) << row.name << ": the change shows nothing";
+    }
+}
+
+// The same changes painted clipped to the invalidated rectangles, as the
+// dialog paints: the buffer then holds what a whole paint gives.
+TEST_F(RepaintTest, ClippedPaintEqualsWholePaint)
+{
+    ASSERT_TRUE(InitDraw());
+    for (const Row& row : Rows()) {
+        ASSERT_TRUE(PaintType(row.type, PaintThenChange(row))) << row.name;
+        CDrawingMemoryBuffer& buffer = WorkOf(row.type);
+        const auto clipped = Pixels(buffer);
+        ASSERT_TRUE(PaintType(row.type)) << row.name;
+        EXPECT_TRUE(clipped == Pixels(buffer)) << row.name;
     }
 }
 

@@ -2,6 +2,7 @@
 // the panels and the sprites landed, and which texts and lines were drawn.
 #pragma once
 
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "platform/graphics/TextSink.h"
 #include "tests/Tavrin/paint/lists/PaintListsFixture.h"
 

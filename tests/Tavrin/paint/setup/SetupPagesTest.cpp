@@ -248,7 +248,7 @@ TEST_F(SetupPagesTest, DrawLineRestoresPenAndBrush)
     Fresh();
     const HGDIOBJ pen = GetCurrentObject(dc()->GetSafeHdc(), OBJ_PEN);
     const HGDIOBJ brush = GetCurrentObject(dc()->GetSafeHdc(), OBJ_BRUSH);
-    DrawLine(dc(), 359, 274, 478, 274, 2);
+    DrawLine(dc(), PS_SOLID, 359, 274, 478, 274, 2, RGB(0, 208, 255));
     EXPECT_EQ(GetCurrentObject(dc()->GetSafeHdc(), OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(dc()->GetSafeHdc(), OBJ_BRUSH), brush);
     EXPECT_EQ(PixelOf(fullWork, 359, 274), 0x00D0FFu);

@@ -1,0 +1,11 @@
+// The program's application object: InitInstance checks the single
+// instance, sets the registry key and runs the main dialog.
+#pragma once
+
+#include "platform/afx/CWinApp.h"
+
+class CTavrinApp : public CWinApp {
+public:
+    CTavrinApp() = default;
+    BOOL InitInstance() override;
+};

@@ -1,0 +1,30 @@
+// Any text as a bitmaps.tsv table: rows, cells and base lines parse or are
+// refused with a reason; every parsed sheet's cells tile it, and each
+// pixel's signature decodes back to its sheet with the table's base.
+#include "tools/velka-art/Sheet.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    const auto sheets = velka::art::ParseTable(text, &error);
+    if (sheets.empty())
+        return 0;
+    for (const auto& sheet : sheets) {
+        const int step = 1 + (sheet.width * sheet.height) / 4096;
+        for (int i = 0; i < sheet.width * sheet.height; i += step) {
+            const int x = i % sheet.width;
+            const int y = i / sheet.width;
+            if (velka::art::CellAt(sheet, x, y) < 0)
+                std::abort();
+            const auto decoded = velka::art::Decode(velka::art::SignatureAt(sheet, x, y), sheet.idBase);
+            if (!decoded.key && decoded.id != sheet.id)
+                std::abort();
+        }
+    }
+    return 0;
+}
