@@ -13,9 +13,9 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/process_info/ProcessInfo.h"
-#include "tests/support/StoredRecords.h"
 #include "tests/Tavrin/PendingCalls.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
+#include "tests/support/StoredRecords.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

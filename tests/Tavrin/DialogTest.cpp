@@ -7,8 +7,8 @@
 #include "platform/Text.h"
 #include "platform/process_info/ProcessInfo.h"
 #include "platform/registry/Registry.h"
-#include "tests/support/TestSupport.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <functional>

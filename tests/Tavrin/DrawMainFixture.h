@@ -1,9 +1,9 @@
 // A drawing object set up as the main dialog sets it up, on a plain window.
 #pragma once
 
+#include "tests/Tavrin/TavrinTestSupport.h"
 #include "tests/support/PaintScene.h"
 #include "tests/support/StoredRecords.h"
-#include "tests/Tavrin/TavrinTestSupport.h"
 
 #include <gtest/gtest.h>
 

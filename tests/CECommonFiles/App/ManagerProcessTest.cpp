@@ -5,8 +5,8 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/window/WindowHooks.h"
-#include "tests/support/TestSupport.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <chrono>
 #include <climits>

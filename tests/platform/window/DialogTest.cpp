@@ -3,8 +3,8 @@
 #include "platform/afx/CDialog.h"
 #include "platform/afx/CWinApp.h"
 #include "platform/afx/Controls.h"
-#include "tests/support/TestSupport.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The composed screen, snapshots, touches, the control socket and the signals.
 #include "platform/window/Display.h"
 #include "platform/window/ControlProtocol.h"
+#include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
-#include "tests/platform/window/WindowTestSupport.h"
 
 #include <csignal>
 #include <cstdio>

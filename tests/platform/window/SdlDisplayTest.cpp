@@ -2,8 +2,8 @@
 // paints, the left button touches, quitting closes the main window, and
 // without a usable display the program runs headless.
 #include "platform/window/Display.h"
-#include "tests/support/TestSupport.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
