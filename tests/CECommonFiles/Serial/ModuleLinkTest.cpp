@@ -4,17 +4,20 @@
 // silent port. Frame order is checked, never timing.
 #include "CECommonFiles/Serial/ModuleLink.h"
 #include "tests/support/ModuleEnd.h"
+#include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 namespace {
 
 using velka::test::Bytes;
+using velka::test::MissingPort;
 using velka::test::ModuleEnd;
 using velka::test::TraceRecorder;
 
@@ -36,6 +39,12 @@ struct K5KindProfile : LinkProfileDefaults {
     static constexpr auto kStartupScript = BurstThenPairs<4, true, true>(50, 10);
 };
 using Link = CModuleLink<K5KindProfile>;
+
+// The K7 kind, with a short script on the start-up thread.
+struct K7KindProfile : LinkProfileDefaults {
+    static constexpr bool kStartupOnThread = true;
+    static constexpr auto kStartupScript = BurstThenPairs<1>(10, 10);
+};
 
 struct Receiver : IK7MessageReceiver {
     std::mutex mutex;
@@ -150,6 +159,29 @@ TEST(ModuleLink, ASilentModuleIsOpenedAgainWithTheWholeScript)
     ASSERT_NE(zero, frames.end());
     const auto between = static_cast<std::size_t>(zero - frames.begin());
     EXPECT_EQ(between, 17u + 3 * 2) << "three keep-alive bursts of hello and configuration";
+}
+
+TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
+{
+    TraceRecorder traces;
+    CModuleLink<K7KindProfile> link(kProfileK72013);
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(64, 115200);
+    auto module = std::make_unique<ModuleEnd>(64);
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(module->WaitFor(0x1003, 10000));
+    module.reset(); // the line hangs up
+    {
+        // Away for a few of the link's retries.
+        MissingPort away(64);
+        Sleep(2500);
+    }
+    module = std::make_unique<ModuleEnd>(64);
+    EXPECT_TRUE(module->WaitFor(0x1003, 10000));
+    link.Stop();
+    const std::vector<WORD> script { 0x1009, 0x1009, 0x1003 };
+    EXPECT_EQ(Ids(module->Frames(), script.size()), script);
+    EXPECT_EQ(traces.count("The port is gone"), 1);
 }
 
 }

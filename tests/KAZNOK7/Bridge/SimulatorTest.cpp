@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -119,6 +120,69 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     EXPECT_EQ(+seen.status.IlluminationOn, 1);
     EXPECT_EQ(+seen.status.IlluminationLevel, 127);
     EXPECT_EQ(seen.threads.size(), 1u);
+}
+
+// The periodic announce repeats the status the scenario sent last, not the
+// module's defaults: every status after the scenario's 12.6 V is 12.6 V.
+TEST_P(WithSimulator, TheAnnounceKeepsTheScenariosStatus)
+{
+    BridgeApi api;
+    ASSERT_TRUE(api.Load(GetParam())) << dlerror();
+    velka::sim::PtyLink link;
+    ASSERT_TRUE(link.IsOpen());
+    velka::sim::ModuleIdentity identity;
+    identity.vehicle = 57;
+    velka::sim::SimulatorOptions options;
+    options.announceMs = 200;
+    options.quiet = true;
+    velka::sim::Scenario scenario;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(
+        velka::sim::ParseScenario("send 2001 7E 00 03 00 01 00 F4 01\nwait 60000\n", "status", scenario, errors));
+    std::ostringstream log, errorLog;
+    velka::sim::Simulator simulator(link, identity, options, log, errorLog);
+    simulator.Start();
+    std::atomic<bool> stop { false };
+    std::thread runner([&] { simulator.Run(&scenario, stop); });
+
+    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    setenv(variable.c_str(), link.Path().c_str(), 1);
+    struct Voltages {
+        std::mutex mutex;
+        std::vector<double> seen;
+    } voltages;
+    K7CallbackTable table {};
+    table.OnModuleStatusInfo = [](void* context, const ModuleStatusInfo* record) {
+        auto* v = static_cast<Voltages*>(context);
+        std::lock_guard lock(v->mutex);
+        v->seen.push_back(record->Voltage);
+        return 1;
+    };
+    const DeviceConfig config = HostConfig(57);
+    int id = -1;
+    ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
+    ASSERT_EQ(api.RegisterCallbacks(id, &table, &voltages), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+
+    // The scenario's status and three announcements after it.
+    auto after = [&] {
+        std::lock_guard lock(voltages.mutex);
+        const auto first = std::find(voltages.seen.begin(), voltages.seen.end(), 12.6);
+        return first == voltages.seen.end() ? std::vector<double> {} : std::vector<double>(first, voltages.seen.end());
+    };
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    while (after().size() < 4 && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+    stop = true;
+    runner.join();
+    simulator.Stop();
+    unsetenv(variable.c_str());
+
+    const std::vector<double> statuses = after();
+    ASSERT_GE(statuses.size(), 4u) << log.str() << errorLog.str();
+    for (double voltage : statuses)
+        EXPECT_EQ(voltage, 12.6);
 }
 
 }
