@@ -4,20 +4,22 @@
 // silent port. Frame order is checked, never timing.
 #include "CECommonFiles/Serial/ModuleLink.h"
 #include "tests/support/ModuleEnd.h"
-#include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using velka::test::Bytes;
-using velka::test::MissingPort;
 using velka::test::ModuleEnd;
 using velka::test::TraceRecorder;
 
@@ -164,21 +166,22 @@ TEST(ModuleLink, ASilentModuleIsOpenedAgainWithTheWholeScript)
 TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
 {
     TraceRecorder traces;
+    // "COM64:" keeps its path; the device behind it goes and comes back.
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("velka-com64-" + std::to_string(getpid()))).string();
+    setenv("VELKA_COM64", path.c_str(), 1);
     CModuleLink<K7KindProfile> link(kProfileK72013);
     link.SetDeviceConfig(ValidConfig());
     link.SetPort(64, 115200);
-    auto module = std::make_unique<ModuleEnd>(64);
+    auto module = std::make_unique<ModuleEnd>(path);
     ASSERT_TRUE(link.Start());
     ASSERT_TRUE(module->WaitFor(0x1003, 10000));
-    module.reset(); // the line hangs up
-    {
-        // Away for a few of the link's retries.
-        MissingPort away(64);
-        Sleep(2500);
-    }
-    module = std::make_unique<ModuleEnd>(64);
+    module.reset(); // the line hangs up and the path goes
+    Sleep(2500); // away for a few of the link's retries
+    module = std::make_unique<ModuleEnd>(path);
     EXPECT_TRUE(module->WaitFor(0x1003, 10000));
     link.Stop();
+    unsetenv("VELKA_COM64");
     const std::vector<WORD> script { 0x1009, 0x1009, 0x1003 };
     EXPECT_EQ(Ids(module->Frames(), script.size()), script);
     EXPECT_EQ(traces.count("The port is gone"), 1);

@@ -155,7 +155,7 @@ TEST_P(WithSimulator, TheAnnounceKeepsTheScenariosStatus)
     table.OnModuleStatusInfo = [](void* context, const ModuleStatusInfo* record) {
         auto* v = static_cast<Voltages*>(context);
         std::lock_guard lock(v->mutex);
-        v->seen.push_back(record->Voltage);
+        v->seen.push_back(+record->Voltage); // a copy: the field is packed
         return 1;
     };
     const DeviceConfig config = HostConfig(57);
