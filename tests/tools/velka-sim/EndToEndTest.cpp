@@ -148,6 +148,26 @@ TEST(SimulatorEndToEnd, SilenceHoldsTheAnnouncements)
     EXPECT_GE(events[3].time - events[2].time, std::chrono::milliseconds(700));
 }
 
+TEST(SimulatorEndToEnd, AnnouncementsRepeatWhatWasLastSentUntilAnIdentityStep)
+{
+    SimulatorOptions options = Fast();
+    options.announceMs = 100;
+    Rig rig(88, options);
+    const Scenario scenario = Parse("send 2001 7E 00 00 00 00 00 00 00\nwait 400\nidentity voltage=130\nwait 400\n");
+    rig.Run(&scenario);
+    ASSERT_TRUE(rig.host().SendMessage(kConfigMessage));
+    ASSERT_EQ(rig.Finish(), Simulator::kExitOk);
+    // Each status's voltage, repeats folded: the default, the scenario's,
+    // then the identity step's.
+    std::vector<std::string> voltages;
+    for (const auto& event : rig.host().WaitEvents(0, 0)) {
+        const std::string text = test::Describe(event);
+        if (text.rfind("2001", 0) == 0 && (voltages.empty() || voltages.back() != text.substr(6, 2)))
+            voltages.push_back(text.substr(6, 2));
+    }
+    EXPECT_EQ(voltages, (std::vector<std::string> { "78", "7E", "82" }));
+}
+
 TEST(SimulatorEndToEnd, ExpectPassesAndFailsWithItsLine)
 {
     Rig rig(84, Fast());
