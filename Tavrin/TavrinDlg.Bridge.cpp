@@ -3,6 +3,7 @@
 // serial thread and only check their arguments before calling the handler.
 #include "Tavrin/TavrinDlg.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "CECommonFiles/Serial/Serial.h"
 #include "Tavrin/ModulePath.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/Trace.h"
@@ -126,19 +127,43 @@ BOOL CTavrinDlg::StartBridgeIn(const std::u16string& directory)
     if (g_BridgeDll.Create(&id) != KAZNOK7_OK)
         return FALSE;
     m_nBridgeId = id;
-    const DeviceConfig config = OwnDeviceConfig();
-    if (g_BridgeDll.Init(id, kBridgePort, kBridgeBaud, &config) != KAZNOK7_OK) {
+    if (!BindBridge()) {
         // The object stays until StopBridge.
         Trace("Failed to intialize the object.\r\n");
+        // A module that is not there yet, or restarting, is waited for: the
+        // program may start before it.
+        if (m_hWnd && CSerial::CheckPort(kBridgePort) != CSerial::EPortAvailable) {
+            Trace("TAVRIN : the module's port is missing; binding again once it is there.\r\n");
+            m_nBridgeRetryTimer = SetTimer(TIMER_BRIDGE_RETRY, kBridgeRetryPeriod);
+        }
         return FALSE;
     }
-    FillCallbackTable(this);
-    g_BridgeDll.RegisterCallbacks(id, &g_K7CallbackTable, this);
     return TRUE;
+}
+
+BOOL CTavrinDlg::BindBridge()
+{
+    const DeviceConfig config = OwnDeviceConfig();
+    if (g_BridgeDll.Init(m_nBridgeId, kBridgePort, kBridgeBaud, &config) != KAZNOK7_OK)
+        return FALSE;
+    FillCallbackTable(this);
+    g_BridgeDll.RegisterCallbacks(m_nBridgeId, &g_K7CallbackTable, this);
+    return TRUE;
+}
+
+void CTavrinDlg::RetryBridge()
+{
+    // Checked here first, so the library's own refusal is not traced anew
+    // every time.
+    if (m_nBridgeRetryTimer == 0 || CSerial::CheckPort(kBridgePort) != CSerial::EPortAvailable)
+        return;
+    if (BindBridge())
+        StopTimer(&m_nBridgeRetryTimer, TIMER_BRIDGE_RETRY);
 }
 
 BOOL CTavrinDlg::StopBridge()
 {
+    StopTimer(&m_nBridgeRetryTimer, TIMER_BRIDGE_RETRY);
     if (g_BridgeDll.IsLoaded() && g_BridgeDll.Remove) {
         g_BridgeDll.Remove(m_nBridgeId);
         m_nBridgeId = 0;

@@ -228,6 +228,9 @@ void CTavrinDlg::OnTimer(UINT_PTR id)
     case TIMER_CLOCK:
         g_DrawMain.OnClockTick(CTime::GetCurrentTime());
         break;
+    case TIMER_BRIDGE_RETRY:
+        RetryBridge();
+        break;
     case TIMER_ANIMATION: {
         StopTimer(&m_nAnimationTimer, TIMER_ANIMATION);
         const int mode = g_DisplayData.GetAudioMode();

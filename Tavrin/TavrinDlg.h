@@ -27,10 +27,13 @@ enum TavrinTimer : UINT {
     TIMER_LONG_PRESS = 1001,
     TIMER_CLOCK = 1002,
     TIMER_ANIMATION = 1004,
+    TIMER_BRIDGE_RETRY = 1005,
 };
 inline constexpr UINT kClockPeriod = 20000;
 inline constexpr UINT kAnimationPeriod = 500;
 inline constexpr UINT kLongPressPeriod = 3000;
+// While the module's port is missing, the bridge's binding is tried this often.
+inline constexpr UINT kBridgeRetryPeriod = 2000;
 // The key handlers' pause after hiding, before the key goes out.
 inline constexpr DWORD kKeyHidePause = 500;
 
@@ -68,8 +71,12 @@ public:
     // and registers one object; FALSE leaves the program without car data.
     BOOL StartBridge();
     BOOL StartBridgeIn(const std::u16string& directory);
-    // Removes the object (the library stays loaded); always TRUE.
+    // Removes the object (the library stays loaded) and ends the retries of
+    // its binding; always TRUE.
     BOOL StopBridge();
+    // The retry timer's tick: binds the object once its port is there.
+    void RetryBridge();
+    UINT_PTR GetBridgeRetryTimer() const { return m_nBridgeRetryTimer; }
 
     // Display types. Called on the UI thread and on the bridge's thread: each
     // takes the display lock for its state change and sends the navigation
@@ -193,6 +200,8 @@ protected:
     virtual BOOL IsBridgeLoaded() const;
 
 private:
+    // Initialises the made object and registers the callbacks.
+    BOOL BindBridge();
     void StopTimer(UINT_PTR* timerId, UINT id);
     void StopTimer(std::atomic<UINT_PTR>* timerId, UINT id);
     BOOL BridgeGatesOpen() const;
@@ -285,6 +294,7 @@ private:
     UINT_PTR m_nAutoHideTimer { 0 };
     UINT_PTR m_nLongPressTimer { 0 };
     UINT_PTR m_nClockTimer { 0 };
+    UINT_PTR m_nBridgeRetryTimer { 0 }; // UI thread only
     // Armed by the bridge's thread, re-armed and stopped by the UI thread.
     std::atomic<UINT_PTR> m_nAnimationTimer { 0 };
     std::atomic<int> m_nKeyPauses { 0 };

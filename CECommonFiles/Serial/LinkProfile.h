@@ -22,6 +22,9 @@ struct LinkProfileDefaults {
     // taking the good count, the bad count and their ratio in percent.
     static constexpr const char* kBadFrameTrace = nullptr;
     static constexpr bool kCountFrames = false;
+    // Once each time the open port hangs up or goes away (it is then waited
+    // for and opened again).
+    static constexpr const char* kPortLostTrace = "Serial : The port is gone; it is opened again once it is back.\r\n";
     // A frame that overflowed the receive buffer.
     static constexpr const char* kOverflowTrace = nullptr;
 

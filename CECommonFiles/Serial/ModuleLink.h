@@ -19,6 +19,10 @@
 // Several threads send, so one lock covers each frame's Encode, Write and
 // ClearTx, and the port's open and close: frames never interleave and never
 // go to a port half closed. The receive side belongs to the serial thread.
+//
+// A port that hangs up or goes away (the module restarts, its cable comes
+// out) fails its read: the link closes it, traces that once, and waits for
+// it as at the start, with the start-up script again once it is back.
 #pragma once
 
 #include "CECommonFiles/Async/Async.h"
@@ -97,7 +101,7 @@ public:
     }
     // One non-blocking read and its unframing; TRUE when a message was
     // delivered.
-    BOOL Receive();
+    BOOL Receive() { return ReceiveOnce() == EReceive::Delivered ? TRUE : FALSE; }
     BOOL Deliver(const BYTE* payload, int length);
     // Unframes bytes as if read from the port (the receive loop's second
     // half); TRUE when a message was delivered.
@@ -119,11 +123,15 @@ protected:
 private:
     static constexpr BYTE kRefresh[] = { MSG_HOST_REFRESH & 0xFF, MSG_HOST_REFRESH >> 8 };
 
+    enum class EReceive { Nothing, Delivered, PortLost };
+    EReceive ReceiveOnce();
+
     void FormatPortName() { platform::FormatTextTo(m_portName, std::size(m_portName), u"COM%d:", m_port); }
     // Waits for the delivery lock while obeying the stop event; false when
     // the thread is asked to stop first.
     bool LockDelivery();
-    void RunOpenPort();
+    // Until the thread stops or the port is lost; true when it was lost.
+    bool RunOpenPort();
     void OnBadFrame(int result);
 
     DeviceTableProfile m_tables;
@@ -244,13 +252,14 @@ LONG CModuleLink<Profile>::OpenPort()
 }
 
 template <class Profile>
-BOOL CModuleLink<Profile>::Receive()
+typename CModuleLink<Profile>::EReceive CModuleLink<Profile>::ReceiveOnce()
 {
     BYTE chunk[Profile::kReadChunk];
     DWORD count = 0;
+    // A read that returns at once fails only when the line is gone.
     if (Read(chunk, sizeof chunk, &count) != 0)
-        return FALSE;
-    return PutReceived(chunk, static_cast<int>(count));
+        return EReceive::PortLost;
+    return PutReceived(chunk, static_cast<int>(count)) ? EReceive::Delivered : EReceive::Nothing;
 }
 
 template <class Profile>
@@ -327,10 +336,11 @@ bool CModuleLink<Profile>::LockDelivery()
 }
 
 template <class Profile>
-void CModuleLink<Profile>::RunOpenPort()
+bool CModuleLink<Profile>::RunOpenPort()
 {
-    // The port stays open until the thread stops (or a silent module makes
-    // the link reopen it); the keep-alive counts from here.
+    // The port stays open until the thread stops, the port is lost, or a
+    // silent module makes the link reopen it; the keep-alive counts from here.
+    bool lost = false;
     DWORD noted = GetTickCount();
     int silentLeft = Profile::kReopenAfterSilentKeepAlives;
     if constexpr (Profile::kStartupDelayMs > 0)
@@ -340,7 +350,12 @@ void CModuleLink<Profile>::RunOpenPort()
     else
         RunStartupSequence();
     while (!IsStopRequested()) {
-        const BOOL delivered = Receive();
+        const EReceive received = ReceiveOnce();
+        if (received == EReceive::PortLost) {
+            lost = true;
+            break;
+        }
+        const bool delivered = received == EReceive::Delivered;
         if (delivered)
             silentLeft = Profile::kReopenAfterSilentKeepAlives;
         if (GetTickCount() - noted >= Profile::kKeepAliveMs) {
@@ -353,7 +368,7 @@ void CModuleLink<Profile>::RunOpenPort()
         }
         // Received bytes and the stop event wake the wait at once, so an idle
         // link sleeps until its keep-alive is due instead of polling; a
-        // hung-up port leaves the wait.
+        // hung-up port ends the wait once, and its read then fails.
         const DWORD elapsed = GetTickCount() - noted;
         const DWORD untilKeepAlive = elapsed < Profile::kKeepAliveMs ? Profile::kKeepAliveMs - elapsed : 0;
         HANDLE handles[2] = { m_hStopEvent, GetPortHandle() };
@@ -364,6 +379,7 @@ void CModuleLink<Profile>::RunOpenPort()
     if constexpr (Profile::kStartupOnThread)
         m_startup.Stop();
     ClosePort();
+    return lost;
 }
 
 template <class Profile>
@@ -388,7 +404,11 @@ int CModuleLink<Profile>::Run()
             WaitForSingleObject(m_hStopEvent, Profile::kPortRetryMs);
             continue;
         }
-        RunOpenPort();
+        const bool lost = RunOpenPort();
+        if constexpr (Profile::kPortLostTrace != nullptr) {
+            if (lost && !IsStopRequested())
+                Trace("%s", Profile::kPortLostTrace);
+        }
         WaitForSingleObject(m_hStopEvent, Profile::kPortRetryMs);
     }
     if constexpr (Profile::kStoppedTrace != nullptr)

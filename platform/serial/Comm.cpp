@@ -102,12 +102,13 @@ public:
         if (!(revents & (POLLHUP | POLLERR | POLLNVAL)))
             return (revents & POLLIN) != 0;
         // A hung-up tty polls readable for ever but reads nothing: only bytes
-        // still queued count, after that the port leaves every wait.
+        // still queued count, then the hang-up itself ends the wait once (so
+        // the waiter reads, fails and lets the port go), after that the port
+        // leaves every wait.
         int queued = 0;
         if ((revents & POLLIN) && ioctl(m_fd, FIONREAD, &queued) == 0 && queued > 0)
             return true;
-        m_hungUp = true;
-        return false;
+        return !m_hungUp.exchange(true);
     }
     bool waitable() const override { return !m_hungUp; }
 

@@ -5,12 +5,14 @@
 #include "tests/Tavrin/BridgeFixture.h"
 
 #include "CECommonFiles/App/Registry.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -356,6 +358,40 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     EXPECT_NE(log.str().find("1009 [04 01 3D 00 04 96 00]"), std::string::npos) << log.str();
     EXPECT_GE(simulator.Stats().configurations, 2);
     EXPECT_EQ(calls.CallsUnderDataLock(), 0);
+}
+
+// Tavrin started before the module: the binding is tried again until the
+// port is there, and the module is heard within 3 s of it.
+TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundWithinThreeSeconds)
+{
+    const std::string link = dir.file("com4");
+    ScopedEnv port("VELKA_COM4", link);
+    TraceRecorder traces;
+    RunningDialog dialog;
+    BOOL started = TRUE;
+    dialog.afterInit = [&](RunningDialog& d) { started = d.StartBridgeIn(LibraryDirectory()); };
+    bool heard = false;
+    std::string simLog;
+    std::thread driver([&] {
+        if (WaitFor([&] { return dialog.ready.load(); })) {
+            std::this_thread::sleep_for(2500ms); // a retry or two find nothing
+            SimProcess sim(VELKA_SIM_BINARY, link, dir.file("sim.log"), { "--announce", "0", "--set", "voltage=127" });
+            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 3s);
+            simLog = sim.Log();
+        }
+        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    });
+    dialog.DoModal();
+    driver.join();
+    g_DrawMain.FreeResources();
+    std::error_code ignored;
+    std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
+
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(heard) << simLog;
+    EXPECT_EQ(traces.count("Failed to intialize the object."), 1);
+    EXPECT_EQ(traces.count("binding again once it is there"), 1);
+    EXPECT_EQ(dialog.GetBridgeRetryTimer(), 0u); // ended with the bridge
 }
 
 }

@@ -38,11 +38,20 @@ public:
         setenv(m_variable.c_str(), m_pty.SlavePath().c_str(), 1);
         m_reader = std::thread([this] { ReadLoop(); });
     }
+    // The pseudo-terminal at the symbolic link `link` instead (gone with this
+    // object), for a port whose path stays while its device changes.
+    explicit ModuleEnd(const std::string& link)
+    {
+        EXPECT_TRUE(m_pty.IsOpen()) << "no pseudo-terminal: error " << m_pty.OpenError();
+        EXPECT_TRUE(m_pty.CreateSymlink(link));
+        m_reader = std::thread([this] { ReadLoop(); });
+    }
     ~ModuleEnd()
     {
         m_stop = true;
         m_reader.join();
-        unsetenv(m_variable.c_str());
+        if (!m_variable.empty())
+            unsetenv(m_variable.c_str());
     }
     ModuleEnd(const ModuleEnd&) = delete;
     ModuleEnd& operator=(const ModuleEnd&) = delete;

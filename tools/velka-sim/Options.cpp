@@ -188,7 +188,8 @@ void PrintUsage(std::ostream& out)
 Plays the Velka module on a pseudo-terminal (or a tty with --device). The first
 line printed is the path the host opens. Once the host sends a valid
 configuration (0x1009) the module sends its version (0x2000), identity (0x2009)
-and status (0x2001), again every --announce ms. It answers firmware requests
+and status (0x2001), again every --announce ms as it last sent them (a
+scenario's status stays). It answers firmware requests
 (0x100A) and nothing else; host messages are logged. A scenario or a candump
 replay adds module output.
 

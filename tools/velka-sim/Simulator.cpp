@@ -325,13 +325,22 @@ bool Simulator::RunStep(const ScenarioStep& step, const Scenario& scenario, cons
     case StepKind::Replay:
         Replay(step.frames, stop);
         return true;
-    case StepKind::Identity:
+    case StepKind::Identity: {
+        const std::vector<Bytes> before = m_options.profile->Announcement(m_identity);
         for (const std::string& assignment : step.assignments) {
             std::string error;
             std::lock_guard lock(m_mutex); // replies read it on the link's thread
             m_identity.Set(assignment, error); // checked when the file was parsed
         }
+        // What the step changed is announced from now on.
+        const std::vector<Bytes> after = m_options.profile->Announcement(m_identity);
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i >= before.size() || before[i] != after[i])
+                m_lastSent.erase(static_cast<WORD>(after[i][0] | (after[i][1] << 8)));
+        }
         return true;
+    }
     case StepKind::Announce:
         Announce();
         return true;
@@ -461,8 +470,15 @@ ModuleIdentity Simulator::Identity()
 
 void Simulator::Announce()
 {
-    for (const Bytes& message : m_options.profile->Announcement(Identity()))
+    for (Bytes message : m_options.profile->Announcement(Identity())) {
+        {
+            std::lock_guard lock(m_mutex);
+            const auto last = m_lastSent.find(static_cast<WORD>(message[0] | (message[1] << 8)));
+            if (last != m_lastSent.end())
+                message = last->second;
+        }
         Send(message);
+    }
 }
 
 void Simulator::Send(const Bytes& message, FrameFault fault, int truncateAt)
@@ -471,6 +487,8 @@ void Simulator::Send(const Bytes& message, FrameFault fault, int truncateAt)
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.moduleFrames[id];
+        if (fault == FrameFault::None && truncateAt == 0)
+            m_lastSent[id] = message;
     }
     const char* what = fault == FrameFault::Corrupt ? "corrupt" : fault == FrameFault::Truncate ? "truncated" : "";
     if (m_options.verbose)

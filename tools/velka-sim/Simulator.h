@@ -13,6 +13,8 @@
 // it configured: it then sends version, identity and status, again every
 // announce period (0: once), so a restarted host learns them too. Scenario
 // and replay output waits for the configuration unless told otherwise.
+// An announcement repeats what the module last sent of each of its messages
+// (a scenario's status stays), until an identity step changes that message.
 #pragma once
 
 #include "CECommonFiles/Async/Async.h"
@@ -156,6 +158,7 @@ private:
     Clock::time_point m_lastConfig {};
     Clock::time_point m_nextAnnounce {};
     Clock::time_point m_silentUntil {};
+    std::map<WORD, Bytes> m_lastSent; // each id's last whole, unspoilt message
     std::vector<HostMessage> m_received;
     std::size_t m_expectFrom { 0 }; // expect looks from here on
     SimulatorStats m_stats;

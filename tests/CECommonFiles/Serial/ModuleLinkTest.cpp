@@ -10,7 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +43,13 @@ struct K5KindProfile : LinkProfileDefaults {
     static constexpr auto kStartupScript = BurstThenPairs<4, true, true>(50, 10);
 };
 using Link = CModuleLink<K5KindProfile>;
+
+// The K7 kind, with a short script on the start-up thread.
+struct K7KindProfile : LinkProfileDefaults {
+    static constexpr bool kStartupOnThread = true;
+    static constexpr auto kStartupScript = BurstThenPairs<1>(10, 10);
+};
+
 
 // Maker 4, vehicle 20, A 4, B 150: inside every table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
@@ -133,6 +145,30 @@ TEST(ModuleLink, ASilentModuleIsOpenedAgainWithTheWholeScript)
     ASSERT_NE(zero, frames.end());
     const auto between = static_cast<std::size_t>(zero - frames.begin());
     EXPECT_EQ(between, 17u + 3 * 2) << "three keep-alive bursts of hello and configuration";
+}
+
+TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
+{
+    TraceRecorder traces;
+    // "COM64:" keeps its path; the device behind it goes and comes back.
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("velka-com64-" + std::to_string(getpid()))).string();
+    setenv("VELKA_COM64", path.c_str(), 1);
+    CModuleLink<K7KindProfile> link(kProfileK72013);
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(64, 115200);
+    auto module = std::make_unique<ModuleEnd>(path);
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(module->WaitFor(0x1003, 10000));
+    module.reset(); // the line hangs up and the path goes
+    Sleep(2500); // away for a few of the link's retries
+    module = std::make_unique<ModuleEnd>(path);
+    EXPECT_TRUE(module->WaitFor(0x1003, 10000));
+    link.Stop();
+    unsetenv("VELKA_COM64");
+    const std::vector<WORD> script { 0x1009, 0x1009, 0x1003 };
+    EXPECT_EQ(FrameIds(module->Frames(), script.size()), script);
+    EXPECT_EQ(traces.count("The port is gone"), 1);
 }
 
 }

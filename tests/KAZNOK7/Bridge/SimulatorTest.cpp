@@ -1,15 +1,17 @@
 // End to end with the module simulator: a host loads each library, the
 // simulator plays the module on a pseudo-terminal and announces itself once
 // configured; its records reach the host's entries.
+#include "tools/velka-sim/Simulator.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
-#include "tests/support/RunningSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -59,42 +61,87 @@ K7CallbackTable Table()
     return table;
 }
 
-class WithSimulator : public ::testing::TestWithParam<const char*> { };
+// One object of the library bound to the simulator, which plays the module on
+// its own thread on the pseudo-terminal "COM4:" points at.
+class WithSimulator : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(api.Load(GetParam())) << dlerror();
+        ASSERT_TRUE(link.IsOpen());
+        identity.vehicle = 57; // inside both libraries' tables
+        options.quiet = true;
+    }
+    void TearDown() override { Finish(); }
+
+    // Starts the module (running `scenario`, or only announcing) and the
+    // object with `table`, which must stay until Finish.
+    void Start(const K7CallbackTable& table, void* context, const velka::sim::Scenario* scenario = nullptr)
+    {
+        simulator = std::make_unique<velka::sim::Simulator>(link, identity, options, log, errors);
+        simulator->Start();
+        runner = std::thread([this, scenario] { simulator->Run(scenario, stop); });
+        setenv(m_variable.c_str(), link.Path().c_str(), 1);
+        const DeviceConfig config = HostConfig(57);
+        ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
+        ASSERT_EQ(api.RegisterCallbacks(id, &table, context), KAZNOK7_OK);
+        ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    }
+    // Waits until `done` holds (for kArrivalMs at most), then stops both ends.
+    template <class Done>
+    void RunUntil(Done&& done)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        Finish();
+    }
+    void Finish()
+    {
+        if (id >= 0) {
+            EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+            id = -1;
+        }
+        stop = true;
+        if (runner.joinable())
+            runner.join();
+        if (simulator)
+            simulator->Stop();
+        unsetenv(m_variable.c_str());
+    }
+    std::string Output() const { return log.str() + errors.str(); }
+
+    BridgeApi api;
+    velka::sim::PtyLink link;
+    velka::sim::ModuleIdentity identity;
+    velka::sim::SimulatorOptions options;
+    std::ostringstream log, errors;
+    std::unique_ptr<velka::sim::Simulator> simulator;
+    std::atomic<bool> stop { false };
+    std::thread runner;
+    int id { -1 };
+
+private:
+    const std::string m_variable { "VELKA_COM" + std::to_string(kPort) };
+};
 INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
 {
-    BridgeApi api;
-    ASSERT_TRUE(api.Load(GetParam())) << dlerror();
-
-    velka::sim::ModuleIdentity identity;
-    identity.vehicle = 57; // inside both libraries' tables
     identity.name = "K7SIM1";
     identity.illumination = 500;
-    velka::sim::SimulatorOptions options;
     options.announceMs = 0;
-    options.quiet = true;
-    RunningSimulator module(kPort, identity, options);
     Seen seen;
     const K7CallbackTable table = Table();
-    const DeviceConfig config = HostConfig(57);
-    int id = -1;
-    ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
-    ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
-
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    Start(table, &seen);
     auto all = [&] {
         std::lock_guard lock(seen.mutex);
         return seen.versions > 0 && seen.identities > 0 && seen.statuses > 0;
     };
-    while (!all() && Clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
-    module.Stop();
+    RunUntil(all);
 
-    ASSERT_TRUE(all()) << module.Log();
-    EXPECT_TRUE(module.simulator().IsConfigured());
+    ASSERT_TRUE(all()) << Output();
+    EXPECT_TRUE(simulator->IsConfigured());
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"K7SIM1");
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleVersionText), u"1.2");
     EXPECT_EQ(+seen.identity.MakerIndex, 4);
@@ -107,6 +154,41 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     EXPECT_EQ(+seen.status.IlluminationOn, 1);
     EXPECT_EQ(+seen.status.IlluminationLevel, 127);
     EXPECT_EQ(seen.threads.size(), 1u);
+}
+
+// The periodic announce repeats the status the scenario sent last, not the
+// module's defaults: every status after the scenario's 12.6 V is 12.6 V.
+TEST_P(WithSimulator, TheAnnounceKeepsTheScenariosStatus)
+{
+    options.announceMs = 200;
+    velka::sim::Scenario scenario;
+    std::vector<std::string> parseErrors;
+    ASSERT_TRUE(
+        velka::sim::ParseScenario("send 2001 7E 00 03 00 01 00 F4 01\nwait 60000\n", "status", scenario, parseErrors));
+    struct Voltages {
+        std::mutex mutex;
+        std::vector<double> seen;
+    } voltages;
+    K7CallbackTable table {};
+    table.OnModuleStatusInfo = [](void* context, const ModuleStatusInfo* record) {
+        auto* v = static_cast<Voltages*>(context);
+        std::lock_guard lock(v->mutex);
+        v->seen.push_back(+record->Voltage); // a copy: the field is packed
+        return 1;
+    };
+    Start(table, &voltages, &scenario);
+    // The scenario's status and three announcements after it.
+    auto after = [&] {
+        std::lock_guard lock(voltages.mutex);
+        const auto first = std::find(voltages.seen.begin(), voltages.seen.end(), 12.6);
+        return first == voltages.seen.end() ? std::vector<double> {} : std::vector<double>(first, voltages.seen.end());
+    };
+    RunUntil([&] { return after().size() >= 4; });
+
+    const std::vector<double> statuses = after();
+    ASSERT_GE(statuses.size(), 4u) << Output();
+    for (double voltage : statuses)
+        EXPECT_EQ(voltage, 12.6);
 }
 
 }

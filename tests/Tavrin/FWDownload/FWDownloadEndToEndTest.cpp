@@ -1,21 +1,15 @@
 // The download on its runner thread against the velka-sim program on a
 // pseudo-terminal ("COM4:" is the simulator's --link), with its faults.
 #include "tests/Tavrin/FWDownload/FWTestSupport.h"
+#include "tests/support/SimProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace velka::fwdownload::test {
 namespace {
@@ -53,62 +47,23 @@ private:
 };
 
 // velka-sim as a child process, ended with SIGTERM.
-class SimProcess {
+class SimProcess : public velka::test::SimProcess {
 public:
     SimProcess(const fs::path& dir, const std::vector<std::string>& faults)
-        : m_link(dir / "com4")
-        , m_log(dir / "sim.log")
+        : velka::test::SimProcess(VELKA_SIM_BINARY, dir / "com4", dir / "sim.log", Arguments(dir, faults))
     {
-        std::vector<std::string> args { VELKA_SIM_BINARY, "--link", m_link.string(), "--firmware-out",
-            (dir / "received.bin").string(), "--announce", "0" };
+    }
+
+private:
+    static std::vector<std::string> Arguments(const fs::path& dir, const std::vector<std::string>& faults)
+    {
+        std::vector<std::string> args { "--firmware-out", (dir / "received.bin").string(), "--announce", "0" };
         for (const std::string& fault : faults) {
             args.push_back("--fault");
             args.push_back(fault);
         }
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_TRUE(WaitForLink());
+        return args;
     }
-    ~SimProcess()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    // The port is (again) where "COM4:" points.
-    bool WaitForLink(std::chrono::milliseconds limit = 5000ms) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!fs::exists(m_link)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    const fs::path& link() const { return m_link; }
-    std::string Log() const
-    {
-        std::ifstream in(m_log);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    fs::path m_link;
-    fs::path m_log;
-    pid_t m_pid { -1 };
 };
 
 class FWEndToEnd : public ::testing::Test {

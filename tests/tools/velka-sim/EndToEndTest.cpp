@@ -131,21 +131,43 @@ send 2001 7C
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
 }
 
-TEST(SimulatorEndToEnd, SilenceHoldsTheAnnouncements)
+// Runs `text` with announcements every 100 ms once configured; the host's
+// events once there are `count` of them.
+std::vector<SimHost::Event> RunAnnouncing(int port, const std::string& text, std::size_t count)
 {
     SimulatorOptions options = Fast();
     options.announceMs = 100;
-    Rig rig(83, options);
-    const Scenario scenario = Parse("silence 800\nwait 300\n");
+    Rig rig(port, options);
+    const Scenario scenario = Parse(text);
     rig.Run(&scenario);
-    ASSERT_TRUE(rig.host().SendMessage(kConfigMessage));
-    ASSERT_EQ(rig.Finish(), Simulator::kExitOk);
-    const auto events = rig.host().WaitEvents(6, kArrivalMs);
+    EXPECT_TRUE(rig.host().SendMessage(kConfigMessage));
+    EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
+    return rig.host().WaitEvents(count, kArrivalMs);
+}
+
+TEST(SimulatorEndToEnd, SilenceHoldsTheAnnouncements)
+{
+    const auto events = RunAnnouncing(83, "silence 800\nwait 300\n", 6);
     // The first announcement goes before the scenario starts, the next ones
     // only after the silence.
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(test::Describe(events[0]).substr(0, 4), "2000");
     EXPECT_GE(events[3].time - events[2].time, std::chrono::milliseconds(700));
+}
+
+TEST(SimulatorEndToEnd, AnnouncementsRepeatWhatWasLastSentUntilAnIdentityStep)
+{
+    const auto events
+        = RunAnnouncing(88, "send 2001 7E 00 00 00 00 00 00 00\nwait 400\nidentity voltage=130\nwait 400\n", 0);
+    // Each status's voltage, repeats folded: the default, the scenario's,
+    // then the identity step's.
+    std::vector<std::string> voltages;
+    for (const auto& event : events) {
+        const std::string text = test::Describe(event);
+        if (text.rfind("2001", 0) == 0 && (voltages.empty() || voltages.back() != text.substr(6, 2)))
+            voltages.push_back(text.substr(6, 2));
+    }
+    EXPECT_EQ(voltages, (std::vector<std::string> { "78", "7E", "82" }));
 }
 
 TEST(SimulatorEndToEnd, ExpectPassesAndFailsWithItsLine)
