@@ -50,7 +50,6 @@ struct K7KindProfile : LinkProfileDefaults {
     static constexpr auto kStartupScript = BurstThenPairs<1>(10, 10);
 };
 
-
 // Maker 4, vehicle 20, A 4, B 150: inside every table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
