@@ -182,6 +182,9 @@ void CTavrinDlg::UpdateScreensLocked(
             }
             effects->forceFull = true;
         }
+        // The setters above mark only their own parts: what the old source
+        // drew elsewhere (a stereo mark, a list's lines) would stay on screen.
+        draw.InvalidateFullScreen();
         draw.InvalidateTrackCounter();
         m_nPopupModeChange = 0;
         effects->show = true;

@@ -390,7 +390,7 @@ void CDrawMain::InvalidateSourceArea()
 void CDrawMain::InvalidateRadioScanMode() { Invalidate(g_rcPlayModeIcon); }
 
 // The stereo icon is redrawn with the frequency; nothing of its own.
-void CDrawMain::InvalidateRadioStereo() { }
+void CDrawMain::InvalidateRadioStereo() { Invalidate(g_rcStereoIcon); }
 
 void CDrawMain::InvalidateRadioPreset() { Invalidate(g_rcPresetNumber); }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr RECT kBarArea = MakeRect(0, 0, kBarWidth, kBarHeight);
+constexpr RECT kFullArea = MakeRect(0, 0, kFullWidth, kFullHeight);
 constexpr int kMinTargetSide = 11;
 // The timer button's frames, one under the other: 3 s, 5 s, 7 s, OFF.
 constexpr int kAutoHideSettings = 4;
@@ -192,6 +193,8 @@ void CDrawMain::Invalidate(const RECT& rect) const
 }
 
 void CDrawMain::InvalidateBar() { Invalidate(kBarArea); }
+
+void CDrawMain::InvalidateFullScreen() { Invalidate(kFullArea); }
 
 void CDrawMain::InvalidateInfoLine() { Invalidate(g_rcInfoLine); }
 

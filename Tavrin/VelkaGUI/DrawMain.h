@@ -111,6 +111,8 @@ public:
     void InvalidateInfoLine();
     void InvalidateDownloadAnimation();
     void InvalidateBar();
+    // A change of source screen: the new screen shares no pixel with the old.
+    void InvalidateFullScreen();
 
     // The 100x100 picture (DrawMain.Audio).
     BOOL CreatePictureBuffer(CWnd* pOwner);

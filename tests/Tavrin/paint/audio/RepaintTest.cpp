@@ -110,6 +110,23 @@ std::vector<Row> Rows()
                 d.InvalidateRadioScanMode();
             } },
         { "radio preset", fm, [] { g_AudioRadioInfo.RadioPreset = 5; }, &CDrawMain::InvalidateRadioPreset },
+        { "stereo mark", fm, [] { g_AudioRadioInfo.RadioStereo = 1; }, &CDrawMain::InvalidateRadioStereo },
+        // A new source, as the main record's handler marks it: nothing of
+        // the preset screen (its "ST", its lines) stays on the Bluetooth one.
+        { "preset screen to Bluetooth audio",
+            [presets](CDrawMain& d) {
+                presets(d);
+                g_AudioRadioInfo.RadioStereo = 1;
+            },
+            [] { g_AudioNormalInfo.AudioMode = AUDIO_MODE_BT_AUDIO; },
+            [](CDrawMain& d) {
+                d.ShowSourceScreen();
+                d.InvalidateButtonBar();
+                d.InvalidateFullScreen();
+                d.InvalidateTrackCounter();
+                d.InvalidateSourceArea();
+                d.InvalidateInfoLine();
+            } },
         { "radio text", fm, [] { Text(&g_K7422StringHistory[0].m_szTexts[0], u"Another text"); },
             &CDrawMain::InvalidateRadioText },
         { "AM frequency",
