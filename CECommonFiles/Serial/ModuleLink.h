@@ -37,6 +37,7 @@
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -341,15 +342,22 @@ bool CModuleLink<Profile>::RunOpenPort()
     // The port stays open until the thread stops, the port is lost, or a
     // silent module makes the link reopen it; the keep-alive counts from here.
     bool lost = false;
-    DWORD noted = GetTickCount();
+    const DWORD opened = GetTickCount();
+    DWORD noted = opened;
     int silentLeft = Profile::kReopenAfterSilentKeepAlives;
-    if constexpr (Profile::kStartupDelayMs > 0)
-        WaitForSingleObject(m_hStopEvent, Profile::kStartupDelayMs);
-    if constexpr (Profile::kStartupOnThread)
-        m_startup.Start();
-    else
+    // A start-up thread starts once the delay is over; the loop reads
+    // meanwhile, so what the module sends first is not held back by it.
+    bool startupDue = Profile::kStartupOnThread;
+    if constexpr (!Profile::kStartupOnThread) {
+        if constexpr (Profile::kStartupDelayMs > 0)
+            WaitForSingleObject(m_hStopEvent, Profile::kStartupDelayMs);
         RunStartupSequence();
+    }
     while (!IsStopRequested()) {
+        if (startupDue && GetTickCount() - opened >= Profile::kStartupDelayMs) {
+            m_startup.Start();
+            startupDue = false;
+        }
         const EReceive received = ReceiveOnce();
         if (received == EReceive::PortLost) {
             lost = true;
@@ -370,10 +378,15 @@ bool CModuleLink<Profile>::RunOpenPort()
         // link sleeps until its keep-alive is due instead of polling; a
         // hung-up port ends the wait once, and its read then fails.
         const DWORD elapsed = GetTickCount() - noted;
-        const DWORD untilKeepAlive = elapsed < Profile::kKeepAliveMs ? Profile::kKeepAliveMs - elapsed : 0;
+        DWORD timeout = elapsed < Profile::kKeepAliveMs ? Profile::kKeepAliveMs - elapsed : 0;
+        if (startupDue) {
+            const DWORD sinceOpen = GetTickCount() - opened;
+            timeout = std::min<DWORD>(
+                timeout, sinceOpen < Profile::kStartupDelayMs ? Profile::kStartupDelayMs - sinceOpen : 0);
+        }
         HANDLE handles[2] = { m_hStopEvent, GetPortHandle() };
         const DWORD count = handles[1] ? 2 : 1;
-        if (WaitForMultipleObjects(count, handles, FALSE, untilKeepAlive) == WAIT_OBJECT_0)
+        if (WaitForMultipleObjects(count, handles, FALSE, timeout) == WAIT_OBJECT_0)
             break;
     }
     if constexpr (Profile::kStartupOnThread)
