@@ -73,22 +73,15 @@ BOOL CK7Main<Profile>::Deinit()
 template <class Profile>
 BOOL CK7Main<Profile>::RegisterCallbacks(const K7CallbackTable* table, void* context)
 {
-    std::lock_guard lock(m_callbackLock);
-    Callbacks = table;
-    Context = context;
+    m_callbacks.Set(table, context);
     return TRUE;
 }
 
 template <class Profile>
 BYTE CK7Main<Profile>::SendKey(int key, int state, BYTE extra)
 {
-    BYTE frame[kKeyFrameBytes] {};
-    frame[0] = static_cast<BYTE>(MSG_HOST_KEY & 0xFF);
-    frame[1] = static_cast<BYTE>(MSG_HOST_KEY >> 8);
-    frame[kKeyExtraByte] = extra;
-    frame[kKeyStateByte] = state == 1 ? 1 : 0;
-    frame[kKeyCodeByte] = static_cast<BYTE>(key & 0xFF);
-    return static_cast<BYTE>(SerialLink.Send(frame, sizeof frame) & 0xFF);
+    const auto frame = HostKeyMessage(key, state, extra);
+    return static_cast<BYTE>(SerialLink.Send(frame.data(), static_cast<int>(frame.size())) & 0xFF);
 }
 
 // Operations 1 to 16 are in K7Main.Audio.cpp.
