@@ -118,6 +118,7 @@ struct LayoutA {
     using Limits = LimitsALP;
 };
 
+template <class StatusRecord = ModuleStatusS3, class ScreenLimits = LimitsK7L>
 struct LayoutB {
     static constexpr bool kLayoutA = false;
     static constexpr bool kHasSubVersion = true;
@@ -128,9 +129,9 @@ struct LayoutB {
     static constexpr bool kVeziduTx = false;
     using Version = ModuleVersionInfo;
     using Key = KeyRecordK2;
-    using Status = ModuleStatusS3;
-    using Screen = ScreenDataK7L;
-    using Limits = LimitsK7L;
+    using Status = StatusRecord;
+    using Limits = ScreenLimits;
+    using Screen = ScreenDataInfo<Limits::kDecodedMax, 2 * Limits::kDecodedMax>;
 };
 
 }
@@ -151,7 +152,7 @@ struct KAZNOLCTProfile : k5::LayoutA {
     using Status = k5::ModuleStatusS2;
 };
 
-struct KAZNOK7LProfile : k5::LayoutB {
+struct KAZNOK7LProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOK7L";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK7L;
     static constexpr int kInitPriority = -1; // the serial thread's
@@ -159,7 +160,7 @@ struct KAZNOK7LProfile : k5::LayoutB {
         k5::ES::FixedLine>;
 };
 
-struct KAZNOI40Profile : k5::LayoutB {
+struct KAZNOI40Profile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOI40";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOI40;
     static constexpr int kInitPriority = -1;
@@ -167,29 +168,23 @@ struct KAZNOI40Profile : k5::LayoutB {
         = k5::LinkProfile<k5::kK5, k5::EBurst::Config, k5::kThread, 0, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
 };
 
-struct KAZNOYFLProfile : k5::LayoutB {
+struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
     static constexpr const char* kLibraryName = "KAZNOYFL";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFL;
     static constexpr bool kSharedDecoder = false;
     using Link
         = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
-    using Screen = k5::ScreenDataYFL;
-    using Limits = k5::LimitsYFL;
 };
 
-struct KAZNOK5Profile : k5::LayoutB {
+struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOK5";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK5;
     static constexpr bool kSharedDecoder = false;
     using Link
         = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
-    using Screen = k5::ScreenDataK5;
-    using Limits = k5::LimitsK5;
 };
 
-struct KAZNORAYCProfile : k5::LayoutB {
+struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
     static constexpr const char* kLibraryName = "KAZNORAYC";
     static constexpr DeviceTableProfile kTables = kProfileKAZNORAYC;
     static constexpr bool kHasDisplayCode = true;
@@ -198,20 +193,17 @@ struct KAZNORAYCProfile : k5::LayoutB {
     static constexpr bool kVeziduTx = true;
     using Link
         = k5::LinkProfile<k5::kVZE, k5::EBurst::Config, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
-    using Screen = k5::ScreenDataRAYC;
-    using Limits = k5::LimitsRAYC;
 };
 
-struct KAZNOMDAVTProfile : k5::LayoutB {
+struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOMDAVT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMDAVT;
     static constexpr bool kSharedDecoder = false;
     using Link
         = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, true, 0, k5::EO::Shared, k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
 };
 
-struct KAZNOMORProfile : k5::LayoutB {
+struct KAZNOMORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOMOR";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMOR;
     static constexpr bool kVeziduTx = true;
@@ -219,38 +211,29 @@ struct KAZNOMORProfile : k5::LayoutB {
         k5::ES::FixedLine>;
 };
 
-struct KAZNOTUSProfile : k5::LayoutB {
+struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOTUS";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOTUS;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::QueueSize,
         k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
-    using Screen = k5::ScreenDataK5;
-    using Limits = k5::LimitsK5;
 };
 
-struct KAZNOSPTProfile : k5::LayoutB {
+// KAZNOK5's twin but for its name and (equal) tables.
+struct KAZNOSPTProfile : KAZNOK5Profile {
     static constexpr const char* kLibraryName = "KAZNOSPT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSPT;
-    static constexpr bool kSharedDecoder = false;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
-    using Screen = k5::ScreenDataK5;
-    using Limits = k5::LimitsK5;
 };
 
-struct KAZNOACTProfile : k5::LayoutB {
+struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOACT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOACT;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::QueueSize,
         k5::ES::FixedLine>;
-    using Status = k5::ModuleStatusS4;
 };
 
-struct KAZNOSORProfile : k5::LayoutB {
+struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOSOR";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSOR;
     static constexpr int kKeyQueueCapacity = 4;
@@ -259,7 +242,7 @@ struct KAZNOSORProfile : k5::LayoutB {
         = k5::LinkProfile<k5::kK5, k5::EBurst::Config, k5::kPairs, 2000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
 };
 
-struct KAZNOCNVProfile : k5::LayoutB {
+struct KAZNOCNVProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOCNV";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOCNV;
     static constexpr int kKeyQueueCapacity = 4;
@@ -268,7 +251,7 @@ struct KAZNOCNVProfile : k5::LayoutB {
         k5::ES::Arguments>;
 };
 
-struct KAZNOYFBNOBProfile : k5::LayoutB {
+struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOYFBNOB";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFBNOB;
     static constexpr bool kHasDisplayCode = true;

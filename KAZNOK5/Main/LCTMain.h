@@ -13,6 +13,7 @@
 
 #include "CECommonFiles/DLL/CallbackBinding.h"
 #include "CECommonFiles/DLL/DLLObject.h"
+#include "CECommonFiles/DLL/InitChecks.h"
 #include "CECommonFiles/Queue/CommonQueue.h"
 #include "CECommonFiles/Serial/HostMessages.h"
 #include "KAZNOK5/Main/K5TxThread.h"
@@ -41,21 +42,13 @@ public:
 
     BOOL Init(int port, int baud, const DeviceConfig* config) override
     {
-        if (!config) {
-            Trace("%s : No configuration block.\r\n", kTag);
-            return FALSE;
-        }
         std::lock_guard lock(m_lifecycle);
-        if (SerialLink.IsRunning()) {
-            Trace("%s : The link is already running.\r\n", kTag);
+        if (dll::InitRefused(kTag, config, SerialLink.IsRunning()))
             return FALSE;
-        }
         if constexpr (Profile::kInitPriority >= 0)
             CeSetThreadPriority(GetCurrentThread(), Profile::kInitPriority);
-        if (CSerial::CheckPort(port) != CSerial::EPortAvailable) {
-            Trace("%s : Failed to open the port.\r\n", kTag);
+        if (dll::PortRefused(kTag, port))
             return FALSE;
-        }
         DeviceConfig copy;
         std::memcpy(&copy, config, sizeof copy);
         SerialLink.SetDeviceConfig(copy);

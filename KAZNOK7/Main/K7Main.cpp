@@ -1,5 +1,6 @@
 #include "KAZNOK7/Main/K7Main.h"
 
+#include "CECommonFiles/DLL/InitChecks.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -39,19 +40,9 @@ CK7Main<Profile>::~CK7Main()
 template <class Profile>
 BOOL CK7Main<Profile>::Init(int port, int baud, const DeviceConfig* config)
 {
-    if (!config) {
-        Trace("%s : No configuration block.\r\n", kTag);
-        return FALSE;
-    }
     std::lock_guard lock(m_lifecycle);
-    if (SerialLink.IsRunning()) {
-        Trace("%s : The link is already running.\r\n", kTag);
+    if (dll::InitRefused(kTag, config, SerialLink.IsRunning()) || dll::PortRefused(kTag, port))
         return FALSE;
-    }
-    if (CSerial::CheckPort(port) != CSerial::EPortAvailable) {
-        Trace("%s : Failed to open the port.\r\n", kTag);
-        return FALSE;
-    }
     DeviceConfig copy;
     std::memcpy(&copy, config, sizeof copy);
     SerialLink.SetDeviceConfig(copy);

@@ -6,6 +6,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/module/Module.h"
+#include "tests/support/ExportedNames.h"
 #include "tests/support/ModuleEnd.h"
 
 #include <gtest/gtest.h>
@@ -121,17 +122,7 @@ k5::K5CallbackTable Table()
 
 TEST(K5Library, ExportsExactlyFiveNames)
 {
-    FILE* pipe = popen(("nm -D --defined-only " + LibraryPath()).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        char address[64], type[8], name[256];
-        if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3)
-            names.insert(name);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(names,
+    EXPECT_EQ(velka::test::ExportedNames(LibraryPath()),
         (std::set<std::string> {
             "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove", "KAZNOK5_SendKey" }));
 }

@@ -22,6 +22,9 @@ struct Expected {
 };
 
 constexpr int kLateMs = 250;
+// The first frame's arrival marks the opening, and it may itself come late
+// on a loaded machine by about one scheduling slice.
+constexpr int kMarkJitterMs = 30;
 
 // Maker 4, vehicle 20, A 4, B 150: inside every K5 table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
@@ -47,7 +50,7 @@ void ExpectTimeline(int port, const DeviceConfig& config, const std::vector<Expe
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - opened).count();
         EXPECT_EQ(frames[i].id(), expected[i].id) << "frame " << i;
-        EXPECT_GE(at, expected[i].atMs - 2) << "frame " << i << " early";
+        EXPECT_GE(at, expected[i].atMs - kMarkJitterMs) << "frame " << i << " early";
         EXPECT_LE(at, expected[i].atMs + kLateMs) << "frame " << i << " late";
     }
 }
@@ -189,13 +192,23 @@ TEST(K5Link, ReceiverGetsMessagesAndAStaleHalfFrameIsForgotten)
 
 // KAZNOCNV closes and reopens a port that stayed silent for four keep-alive
 // points; a module that talks keeps it open.
+struct CarnivalLink {
+    ModuleEnd module;
+    CLCTSerial<KAZNOCNVProfile> link;
+    explicit CarnivalLink(int port)
+        : module(port)
+    {
+        link.SetDeviceConfig(ValidConfig());
+        link.SetPort(port, 115200);
+        EXPECT_TRUE(link.Start());
+    }
+};
+
 TEST(K5Link, SilentModuleReopenedAtTheFourthKeepAlive)
 {
-    ModuleEnd module(161);
-    CLCTSerial<KAZNOCNVProfile> link;
-    link.SetDeviceConfig(ValidConfig());
-    link.SetPort(161, 115200);
-    ASSERT_TRUE(link.Start());
+    CarnivalLink carnival(161);
+    auto& module = carnival.module;
+    auto& link = carnival.link;
     // 3 zero, 5 bursts of the start-up (with 4 refreshes), 3 keep-alives,
     // then 3 zero frames of the new opening.
     const auto frames = module.WaitFrames(18, 20000);
@@ -211,11 +224,9 @@ TEST(K5Link, SilentModuleReopenedAtTheFourthKeepAlive)
 
 TEST(K5Link, TalkingModuleKeepsThePortOpen)
 {
-    ModuleEnd module(162);
-    CLCTSerial<KAZNOCNVProfile> link;
-    link.SetDeviceConfig(ValidConfig());
-    link.SetPort(162, 115200);
-    ASSERT_TRUE(link.Start());
+    CarnivalLink carnival(162);
+    auto& module = carnival.module;
+    auto& link = carnival.link;
     ASSERT_TRUE(module.WaitFor(0x1003, 5000));
     for (int second = 0; second < 15; ++second) {
         module.Send(0x2001, { 10, 0, 0, 0, 0, 0, 0, 0 });

@@ -3,6 +3,7 @@
 #include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "tests/KAZNOK5/K5RecordingListener.h"
 #include "tools/velka-sim/ModuleTexts.h"
+#include "tools/velka-sim/ProfileK5.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,7 @@ using Bytes = std::vector<BYTE>;
 
 Bytes Segment(int index, const Bytes& coded, int total, int announced = -1)
 {
-    const int n = announced < 0 ? static_cast<int>(coded.size()) : announced;
-    Bytes out(6 + coded.size());
-    out[1] = static_cast<BYTE>(n);
-    out[2] = static_cast<BYTE>(n >> 8);
-    out[3] = static_cast<BYTE>(total);
-    out[4] = static_cast<BYTE>(total >> 8);
-    out[5] = static_cast<BYTE>(index);
-    std::copy(coded.begin(), coded.end(), out.begin() + 6);
-    return out;
+    return velka::sim::ScreenSegment(index, announced < 0 ? static_cast<int>(coded.size()) : announced, total, coded);
 }
 
 template <class Profile>

@@ -15,11 +15,6 @@ namespace velka::bridgehost {
 
 namespace {
 
-template <const auto& Fields>
-struct FieldsAre {
-    static std::span<const Field> Get() { return Fields; }
-};
-
 constexpr Field kVersionFields[] = {
     VELKA_FIELD(k5::ModuleVersionInfo, ModuleName),
     VELKA_FIELD(k5::ModuleVersionInfo, Version),

@@ -32,20 +32,6 @@ constexpr int kSegments = 4;
 constexpr int kPbmWidth = 256;
 constexpr int kPbmHeight = 144;
 
-Bytes ScreenPattern(std::string_view name, BYTE value, int size)
-{
-    Bytes pixels;
-    if (name == "gradient") {
-        for (int i = 0; i < size; ++i) {
-            const BYTE b = static_cast<BYTE>((i / 7) & 0xFF);
-            pixels.push_back(b == 0x7E ? 0x7F : b);
-        }
-    } else if (name == "solid") {
-        pixels.assign(static_cast<std::size_t>(size), value);
-    }
-    return pixels;
-}
-
 // A PBM (P4, 256x144: 32 bytes a row) or the file's bytes as they are.
 bool ScreenFile(std::string_view path, int size, Bytes& pixels, std::string& error)
 {
@@ -158,10 +144,10 @@ private:
                 error = "solid needs one hex byte";
                 return false;
             }
-            pixels = ScreenPattern("solid", value[0], kDecoded);
+            pixels = PicturePattern("solid", value[0], kDecoded);
             next = 3;
         } else if (tokens[1] == "gradient") {
-            pixels = ScreenPattern("gradient", 0, kDecoded);
+            pixels = PicturePattern("gradient", 0, kDecoded);
         } else if (!ScreenFile(tokens[1], kDecoded, pixels, error)) {
             return false;
         }
@@ -213,6 +199,18 @@ std::span<const Profile* const> K5Profiles()
     return kProfiles;
 }
 
+Bytes ScreenSegment(int index, int announced, int total, const Bytes& body)
+{
+    Bytes payload(6 + body.size());
+    payload[1] = static_cast<BYTE>(announced);
+    payload[2] = static_cast<BYTE>(announced >> 8);
+    payload[3] = static_cast<BYTE>(total);
+    payload[4] = static_cast<BYTE>(total >> 8);
+    payload[5] = static_cast<BYTE>(index);
+    std::copy(body.begin(), body.end(), payload.begin() + 6);
+    return payload;
+}
+
 bool ScreenSegments(
     const Bytes& pixels, int segmentMax, bool runs, std::string_view fault, std::vector<Bytes>& out, std::string& error)
 {
@@ -242,14 +240,7 @@ bool ScreenSegments(
             body.resize(static_cast<std::size_t>(segmentMax) + 1, 0);
             announced = segmentMax + 1;
         }
-        Bytes payload(6 + body.size());
-        payload[1] = static_cast<BYTE>(announced);
-        payload[2] = static_cast<BYTE>(announced >> 8);
-        payload[3] = static_cast<BYTE>(total);
-        payload[4] = static_cast<BYTE>(total >> 8);
-        payload[5] = static_cast<BYTE>(index);
-        std::copy(body.begin(), body.end(), payload.begin() + 6);
-        out.push_back(std::move(payload));
+        out.push_back(ScreenSegment(index, announced, total, body));
     }
     if (fault == "order")
         std::swap(out[1], out[2]);

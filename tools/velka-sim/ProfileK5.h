@@ -10,6 +10,9 @@ namespace velka::sim {
 
 std::span<const Profile* const> K5Profiles();
 
+// One 0x6000 payload: 0, n (u16), total (u16), index, the coded bytes.
+Bytes ScreenSegment(int index, int announced, int total, const Bytes& body);
+
 // The 0x6000 payloads of one screen: `pixels` run-length coded (`runs`) and
 // cut into four segments of at most `segmentMax` bytes. `fault`: "" or one of
 // total (a wrong total), order (segments 0, 2, 1, 3), short (segment 1 carries

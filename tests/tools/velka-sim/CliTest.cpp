@@ -96,7 +96,11 @@ TEST_F(Cli, ProfilesAreListedAndAnUnknownOneIsRefused)
     for (const char* text : { "  KAZNOK72013       K7 2013", "  KAZNOHGGRD2013    5G Grandeur 2013" })
         EXPECT_NE(Read("out").find(text), std::string::npos) << text;
     EXPECT_EQ(Run("--profile K5"), 2);
-    EXPECT_EQ(Read("err"), "velka-sim: unknown profile \"K5\" (known: KAZNOK72013, KAZNOHGGRD2013) (see --help)\n");
+    EXPECT_EQ(Read("err"),
+        "velka-sim: unknown profile \"K5\" (known: KAZNOK72013, KAZNOHGGRD2013, KAZNOALP, KAZNOLCT, KAZNOK7L, "
+        "KAZNOI40, "
+        "KAZNOYFL, KAZNOK5, KAZNORAYC, KAZNOMDAVT, KAZNOMOR, KAZNOTUS, KAZNOSPT, KAZNOACT, KAZNOSOR, KAZNOCNV, "
+        "KAZNOYFBNOB) (see --help)\n");
     EXPECT_EQ(Run("--profile KAZNOHGGRD2013 --check --scenario " + Write("own.scn", "cantext 23 03\n")), 0);
 }
 
