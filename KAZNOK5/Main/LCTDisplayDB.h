@@ -36,12 +36,13 @@ inline constexpr WORD MSG_MODULE_ID = 0x2009;
 inline constexpr WORD MSG_MODULE_DISPLAY_CODE = 0x200E;
 inline constexpr WORD MSG_MODULE_SCREEN = 0x6000;
 
-// "%.1f" of a byte counted in tenths, into a whole 16-character field.
-inline void FormatTenths(WCHAR (&field)[kTextChars], BYTE tenths)
+// "%.1f" of a byte counted in tenths, into a whole 16-character field (of a
+// packed record: written bytewise).
+inline void FormatTenths(void* field, BYTE tenths)
 {
     WCHAR text[kTextChars] {};
     platform::FormatTextTo(text, kTextChars, u"%.1f", tenths / 10.0);
-    std::memcpy(field, text, sizeof field);
+    std::memcpy(field, text, sizeof text);
 }
 
 // A level of 0..1000 tenths of a percent on the module's 0..254 scale, in

@@ -87,9 +87,9 @@ TEST(K5DisplayDB, LevelScale)
     for (const auto& c : cases) {
         Decoder<KAZNOK5Profile> d;
         d.Send(0x2001, Cat({ Bytes { 10, 7, 0, 0, 0 }, c.tail }));
-        EXPECT_EQ(d.db.GetStatus().LevelPresent, c.present);
-        EXPECT_EQ(d.db.GetStatus().Level, c.level);
-        EXPECT_EQ(d.db.GetStatus().FirstFlag, 0);
+        EXPECT_EQ(+d.db.GetStatus().LevelPresent, c.present);
+        EXPECT_EQ(+d.db.GetStatus().Level, c.level);
+        EXPECT_EQ(+d.db.GetStatus().FirstFlag, 0);
     }
 }
 
@@ -127,10 +127,10 @@ TEST(K5DisplayDB, VersionNameCutAtFifteenAndTenths)
     d.Send(0x2000, message);
     d.Send(0x2004, { 0 });
     const auto& v = d.db.GetVersion();
-    EXPECT_EQ(std::u16string(v.ModuleName), u"ABCDEFGHIJKLMNO");
-    EXPECT_EQ(v.ModuleName[15], 0);
-    EXPECT_EQ(std::u16string(v.Version), u"2.5");
-    EXPECT_EQ(std::u16string(v.SubVersion), u"0.0");
+    EXPECT_EQ(velka::test::FieldText(v.ModuleName), u"ABCDEFGHIJKLMNO");
+    EXPECT_EQ(+v.ModuleName[15], 0);
+    EXPECT_EQ(velka::test::FieldText(v.Version), u"2.5");
+    EXPECT_EQ(velka::test::FieldText(v.SubVersion), u"0.0");
     EXPECT_EQ(v.Extra, 0x42);
     EXPECT_EQ(d.listener.calls, (std::vector<std::string> { "version", "version" }));
 
@@ -139,8 +139,8 @@ TEST(K5DisplayDB, VersionNameCutAtFifteenAndTenths)
     a.Send(0x2000, { 0, 0x42, 'X' }); // name without its zero: ends with the message
     a.Send(0x2004, { 7 });
     EXPECT_EQ(BytesOf(a.db.GetVersion())[64], 0x42);
-    EXPECT_EQ(std::u16string(a.db.GetVersion().ModuleName), u"X");
-    EXPECT_EQ(std::u16string(a.db.GetVersion().Version), u"0.0");
+    EXPECT_EQ(velka::test::FieldText(a.db.GetVersion().ModuleName), u"X");
+    EXPECT_EQ(velka::test::FieldText(a.db.GetVersion().Version), u"0.0");
     EXPECT_EQ(a.listener.calls, std::vector<std::string> { "version" });
 }
 
@@ -150,17 +150,17 @@ TEST(K5DisplayDB, IdentityCheckedAgainstTheBuildsTables)
     d.Send(0x2009, { 18, 2, 17, 0, 'B', 31, 0, 12, 34 });
     ASSERT_EQ(d.listener.ids.size(), 1u);
     const auto& id = d.db.GetIdInfo();
-    EXPECT_EQ(id.MakerIndex, 18);
-    EXPECT_EQ(id.ModuleTypeIndex, 17);
+    EXPECT_EQ(+id.MakerIndex, 18);
+    EXPECT_EQ(+id.ModuleTypeIndex, 17);
     EXPECT_EQ(id.Variant, 'B');
-    EXPECT_EQ(id.VehicleIndex, 31);
-    EXPECT_EQ(std::u16string(id.Version), u"1.2");
-    EXPECT_EQ(std::u16string(id.SubVersion), u"3.4");
+    EXPECT_EQ(+id.VehicleIndex, 31);
+    EXPECT_EQ(velka::test::FieldText(id.Version), u"1.2");
+    EXPECT_EQ(velka::test::FieldText(id.SubVersion), u"3.4");
     for (const Bytes& refused : { Bytes { 19, 2, 17, 0, 'B', 31, 0, 12, 34 }, Bytes { 1, 2, 32, 0, 'B', 1, 0, 1, 1 },
              Bytes { 1, 2, 1, 0, 'B', 32, 0, 1, 1 } })
         d.Send(0x2009, refused);
     EXPECT_EQ(d.listener.ids.size(), 1u);
-    EXPECT_EQ(d.db.GetIdInfo().MakerIndex, 18);
+    EXPECT_EQ(+d.db.GetIdInfo().MakerIndex, 18);
 }
 
 TEST(K5DisplayDB, ShortMessagesDroppedRecordsKept)
@@ -173,7 +173,7 @@ TEST(K5DisplayDB, ShortMessagesDroppedRecordsKept)
     d.Send(0x2004, {});
     d.db.OnMessage(0x2001, nullptr, 8);
     EXPECT_TRUE(d.listener.calls.empty());
-    EXPECT_EQ(d.db.GetStatus().FirstFlag, 1);
+    EXPECT_EQ(+d.db.GetStatus().FirstFlag, 1);
     EXPECT_EQ(d.db.GetStatus().Reserved, 0xFF);
 }
 
@@ -193,7 +193,7 @@ TEST(K5DisplayDB, NoListenerRecordsStillKept)
     CLCTDisplayDB<KAZNOK5Profile> db(assembly);
     const Bytes key { 9, 1, 0, 0, 0 };
     db.OnMessage(0x2003, key.data(), 5);
-    EXPECT_EQ(db.GetKey().Key, 9u);
+    EXPECT_EQ(+db.GetKey().Key, 9u);
 }
 
 }

@@ -3,10 +3,20 @@
 
 #include "KAZNOK5/Main/K5DisplayListener.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace velka::test {
+
+// A text field of a packed record, copied out first (it may lie at an odd
+// address).
+inline std::u16string FieldText(const void* field)
+{
+    WCHAR text[k5::kTextChars + 1] {};
+    std::memcpy(text, field, sizeof(WCHAR) * k5::kTextChars);
+    return text;
+}
 
 template <class Profile>
 class K5RecordingListener : public IK5DisplayListener<Profile> {

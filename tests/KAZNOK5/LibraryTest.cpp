@@ -6,7 +6,9 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/module/Module.h"
+#include "tests/KAZNOK5/K5RecordingListener.h"
 #include "tests/support/ExportedNames.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
 
 #include <gtest/gtest.h>
@@ -180,8 +182,8 @@ TEST(K5Library, EndToEnd)
         EXPECT_TRUE(host.oneThread);
         k5::ModuleVersionInfo version {};
         std::memcpy(&version, host.versions[0].data(), sizeof version);
-        EXPECT_EQ(std::u16string(version.ModuleName), u"K5 MODULE");
-        EXPECT_EQ(std::u16string(version.Version), u"2.5");
+        EXPECT_EQ(velka::test::FieldText(version.ModuleName), u"K5 MODULE");
+        EXPECT_EQ(velka::test::FieldText(version.Version), u"2.5");
         EXPECT_EQ(version.Extra, 0x42);
         EXPECT_EQ(host.keys[0], (Bytes { 0x15, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4 }));
         EXPECT_EQ(host.screenLengths, std::vector<int> { 4 });
@@ -219,7 +221,9 @@ TEST(K5Library, EndToEnd)
     EXPECT_EQ(api.Remove(id), k5::kNoSuchId);
     // The port is closed: it can be opened exclusively again.
     EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+#ifndef VELKA_TEST_LSAN
     EXPECT_TRUE(FreeLibrary(api.module));
+#endif
 }
 
 }

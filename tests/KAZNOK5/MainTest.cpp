@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,6 +147,45 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     for (std::size_t i = 1; i < keys.size(); ++i)
         EXPECT_GE(keys[i].time - keys[i - 1].time, std::chrono::milliseconds(95)) << i;
     EXPECT_LT(keys.size(), 6u);
+}
+
+}
+
+namespace {
+
+// Keep-alive, resend, transmit and the host's keys at once: frames never
+// interleave, so every one passes its check.
+TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
+{
+    ModuleEnd module(174);
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    ASSERT_TRUE(main.Init(174, 115200, &config));
+    // After the start-up, whose sends do not read the port.
+    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 6000).size(), 17u);
+    module.Clear();
+    std::thread host([&] {
+        for (int key = 0; key < 200; ++key) {
+            main.SendKey(key, 1, 0);
+            Sleep(2);
+        }
+    });
+    for (int round = 0; round < 6; ++round) {
+        module.Send(0x2001, { 10, 0, 0, 0, 0, 0, 0, 0 }); // flag 1
+        module.Send(0x2001, { 10, 7, 0, 0, 0, 0, 0, 0 }); // then 0: a resend
+        Sleep(150);
+    }
+    host.join();
+    Sleep(600);
+    main.Deinit();
+    EXPECT_EQ(module.BadFrames(), 0);
+    int keys = 0, refreshes = 0;
+    for (const auto& frame : module.Frames()) {
+        keys += frame.id() == 0x1001 ? 1 : 0;
+        refreshes += frame.id() == 0x1003 ? 1 : 0;
+    }
+    EXPECT_GT(keys, 2);
+    EXPECT_GT(refreshes, 0); // at least one resend
 }
 
 }

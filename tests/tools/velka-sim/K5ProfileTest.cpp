@@ -55,8 +55,8 @@ void ExpectAnnouncementAccepted()
     module.Announce();
     EXPECT_EQ(module.listener.ids.size(), 1u) << Library::kLibraryName;
     EXPECT_EQ(module.listener.statuses.size(), 1u) << Library::kLibraryName;
-    EXPECT_EQ(module.db.GetStatus().FirstFlag, 0) << Library::kLibraryName;
-    EXPECT_EQ(std::u16string(module.db.GetVersion().ModuleName), u"VELKA1") << Library::kLibraryName;
+    EXPECT_EQ(+module.db.GetStatus().FirstFlag, 0) << Library::kLibraryName;
+    EXPECT_EQ(velka::test::FieldText(module.db.GetVersion().ModuleName), u"VELKA1") << Library::kLibraryName;
 }
 
 TEST(K5SimProfile, EveryLibraryAcceptsItsAnnouncement)
