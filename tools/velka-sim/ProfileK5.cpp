@@ -24,6 +24,7 @@ namespace velka::sim {
 
 namespace {
 
+constexpr WORD kMsgZeroFrame = 0x0000;
 constexpr WORD kMsgHostHello = 0x1000;
 constexpr WORD kMsgAudioVariation = 0x100A;
 constexpr WORD kMsgModuleSubversion = 0x2004;
@@ -90,6 +91,8 @@ public:
     HostMeaning Interpret(WORD id, const Bytes& data) const override
     {
         switch (id) {
+        case kMsgZeroFrame:
+            return { HostRole::Other, " zero frame" };
         case kMsgHostHello:
             return { HostRole::Other, " hello" };
         case kMsgHostConfig:
