@@ -66,6 +66,10 @@ struct Host {
     std::vector<Bytes> versions, ids, statuses, keys;
     std::vector<int> screenLengths;
     Bytes screen;
+    // Remove of the object, tried from inside the key entry.
+    k5::RemoveFn remove {};
+    int id { -1 };
+    int removeInEntry { -1 };
 
     template <class Record>
     void Keep(std::vector<Bytes>& list, const Record* record, std::size_t size)
@@ -108,7 +112,10 @@ k5::K5CallbackTable Table()
         return 1;
     };
     table.OnModuleKey = [](void* c, const k5::KeyRecordK2* r) {
-        static_cast<Host*>(c)->Keep(static_cast<Host*>(c)->keys, r, sizeof *r);
+        auto* host = static_cast<Host*>(c);
+        if (host->remove)
+            host->removeInEntry = host->remove(host->id);
+        host->Keep(host->keys, r, sizeof *r);
         return 1;
     };
     table.OnScreenData = [](void* c, const void* r) {
@@ -141,6 +148,8 @@ TEST(K5Library, EndToEnd)
     EXPECT_EQ(api.Init(id + 1, kPort, 115200, &config), k5::kNoSuchId);
     EXPECT_EQ(api.Init(id, kPort, 115200, nullptr), k5::kInitFailed);
     Host host;
+    host.remove = api.Remove;
+    host.id = id;
     const k5::K5CallbackTable table = Table();
     EXPECT_EQ(api.RegisterCallbacks(id, nullptr, nullptr), k5::kOk);
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &host), k5::kOk);
@@ -180,6 +189,7 @@ TEST(K5Library, EndToEnd)
     {
         std::lock_guard lock(host.mutex);
         EXPECT_TRUE(host.oneThread);
+        EXPECT_EQ(host.removeInEntry, k5::kInitFailed); // refused, as in every family
         k5::ModuleVersionInfo version {};
         std::memcpy(&version, host.versions[0].data(), sizeof version);
         EXPECT_EQ(velka::test::FieldText(version.ModuleName), u"K5 MODULE");
