@@ -48,6 +48,12 @@ public:
     void PutBytes(const BYTE* data, int count, OnEvent&& onEvent);
     const BYTE* GetRxFrame(int* length) const;
     void ClearRx();
+    // ClearRx and forget a pending escape: a fresh start of the byte stream.
+    void ResetRx()
+    {
+        ClearRx();
+        m_escapePending = false;
+    }
 
     // Payload length when the count bytes pass the check, else 0.
     int CheckFrame(const BYTE* data, int count) const;

@@ -15,7 +15,14 @@ int DecodeRunLength(const BYTE* input, int inputLength, int available, BYTE* out
     for (int i = 0; i <= last && written < outputLimit; ++i) {
         const BYTE b = input[i];
         if (b != kEscape) {
-            output[written++] = b;
+            // A stretch of literal bytes up to the next '~', copied at once.
+            const auto* escape
+                = static_cast<const BYTE*>(std::memchr(input + i, kEscape, static_cast<std::size_t>(last - i + 1)));
+            const int end = escape ? static_cast<int>(escape - input) : last + 1;
+            const int count = std::min(end - i, outputLimit - written);
+            std::memcpy(output + written, input + i, static_cast<std::size_t>(count));
+            written += count;
+            i = end - 1;
             continue;
         }
         if (i + 1 > last)

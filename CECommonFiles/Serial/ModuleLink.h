@@ -79,6 +79,8 @@ public:
         std::lock_guard lock(m_txLock);
         m_config = config;
     }
+    // May be cleared while the serial thread delivers: it reads it once per
+    // frame.
     void SetReceiver(IK7MessageReceiver* receiver) { m_receiver = receiver; }
 
     // Every message the link sends goes through here; TRUE when the whole
@@ -140,7 +142,7 @@ private:
     int m_port { Profile::kDefaultPort };
     int m_baud { Profile::kDefaultBaud };
     WCHAR m_portName[16] {};
-    IK7MessageReceiver* m_receiver { nullptr };
+    std::atomic<IK7MessageReceiver*> m_receiver { nullptr };
     DeviceConfig m_config { 0, 0, 0, 0, 4, 150 };
     CK7StartupThread m_startup;
 
@@ -247,6 +249,9 @@ LONG CModuleLink<Profile>::OpenPort()
         return error;
     if (LONG error = SetupReadTimeouts(EReadTimeoutNonblocking))
         return error;
+    // A half frame (or a pending escape) from before a reopen would spoil the
+    // first good frame of the new opening.
+    this->ResetRx();
     if constexpr (Profile::kPurgeAfterOpen)
         PurgeRxTx();
     return 0;
@@ -308,17 +313,18 @@ BOOL CModuleLink<Profile>::Deliver(const BYTE* payload, int length)
 {
     if (length < kIdBytes) // no whole id: nothing to hand on
         return TRUE;
-    if (!m_receiver)
+    IK7MessageReceiver* receiver = m_receiver.load();
+    if (!receiver)
         return TRUE;
     const WORD id = static_cast<WORD>(payload[0] | (payload[1] << 8));
     if (!m_deliveryLock) {
-        m_receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
+        receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
         return TRUE;
     }
     if (!LockDelivery())
         return TRUE;
     std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
-    m_receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
+    receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "KAZNOK7/Main/K7Main.h"
 
+#include "CECommonFiles/DLL/InitChecks.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -39,19 +40,9 @@ CK7Main<Profile>::~CK7Main()
 template <class Profile>
 BOOL CK7Main<Profile>::Init(int port, int baud, const DeviceConfig* config)
 {
-    if (!config) {
-        Trace("%s : No configuration block.\r\n", kTag);
-        return FALSE;
-    }
     std::lock_guard lock(m_lifecycle);
-    if (SerialLink.IsRunning()) {
-        Trace("%s : The link is already running.\r\n", kTag);
+    if (dll::InitRefused(kTag, config, SerialLink.IsRunning()) || dll::PortRefused(kTag, port))
         return FALSE;
-    }
-    if (CSerial::CheckPort(port) != CSerial::EPortAvailable) {
-        Trace("%s : Failed to open the port.\r\n", kTag);
-        return FALSE;
-    }
     DeviceConfig copy;
     std::memcpy(&copy, config, sizeof copy);
     SerialLink.SetDeviceConfig(copy);
@@ -73,22 +64,15 @@ BOOL CK7Main<Profile>::Deinit()
 template <class Profile>
 BOOL CK7Main<Profile>::RegisterCallbacks(const K7CallbackTable* table, void* context)
 {
-    std::lock_guard lock(m_callbackLock);
-    Callbacks = table;
-    Context = context;
+    m_callbacks.Set(table, context);
     return TRUE;
 }
 
 template <class Profile>
 BYTE CK7Main<Profile>::SendKey(int key, int state, BYTE extra)
 {
-    BYTE frame[kKeyFrameBytes] {};
-    frame[0] = static_cast<BYTE>(MSG_HOST_KEY & 0xFF);
-    frame[1] = static_cast<BYTE>(MSG_HOST_KEY >> 8);
-    frame[kKeyExtraByte] = extra;
-    frame[kKeyStateByte] = state == 1 ? 1 : 0;
-    frame[kKeyCodeByte] = static_cast<BYTE>(key & 0xFF);
-    return static_cast<BYTE>(SerialLink.Send(frame, sizeof frame) & 0xFF);
+    const auto frame = HostKeyMessage(key, state, extra);
+    return static_cast<BYTE>(SerialLink.Send(frame.data(), static_cast<int>(frame.size())) & 0xFF);
 }
 
 // Operations 1 to 16 are in K7Main.Audio.cpp.

@@ -13,6 +13,7 @@
 // before an entry runs, so no lock of this object is held inside the host.
 #pragma once
 
+#include "CECommonFiles/DLL/CallbackBinding.h"
 #include "CECommonFiles/DLL/DLLObject.h"
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "KAZNOK7/Main/K7DisplayDB.h"
@@ -24,12 +25,6 @@ template <class Profile>
 class CK7Main : public IDLLObject, public IK7DisplayListener {
 public:
     using Library = K7Library<Profile>;
-
-    // Key frame layout (message 0x1001).
-    static constexpr int kKeyFrameBytes = 10;
-    static constexpr int kKeyExtraByte = 7;
-    static constexpr int kKeyStateByte = 8;
-    static constexpr int kKeyCodeByte = 9;
 
     explicit CK7Main(Library& library = Library::Get());
     ~CK7Main() override;
@@ -90,30 +85,13 @@ public:
     CK7DisplayDB<Profile> DisplayDB;
 
 private:
-    // Calls one entry with the context and `args`; `absent` when the table
-    // or the entry is not set.
     template <class Entry, class... Args>
-    int Call(Entry K7CallbackTable::*entry, int absent, Args... args);
+    int Call(Entry K7CallbackTable::*entry, int absent, Args... args)
+    {
+        return m_callbacks.Call(entry, absent, args...);
+    }
 
     Library& m_library;
-    mutable std::mutex m_callbackLock;
-    const K7CallbackTable* Callbacks { nullptr };
-    void* Context { nullptr };
+    CCallbackBinding<K7CallbackTable> m_callbacks;
     std::mutex m_lifecycle; // Init against Deinit; never taken on the serial thread
 };
-
-template <class Profile>
-template <class Entry, class... Args>
-int CK7Main<Profile>::Call(Entry K7CallbackTable::*entry, int absent, Args... args)
-{
-    const K7CallbackTable* table;
-    void* context;
-    {
-        std::lock_guard lock(m_callbackLock);
-        table = Callbacks;
-        context = Context;
-    }
-    if (!table || !(table->*entry))
-        return absent;
-    return (table->*entry)(context, args...);
-}

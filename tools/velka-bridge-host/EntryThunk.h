@@ -18,6 +18,12 @@ namespace velka::bridgehost {
 template <class Record>
 struct RecordFields;
 
+// A specialisation's body: `struct RecordFields<R> : FieldsAre<kRFields> {};`.
+template <const auto& Fields>
+struct FieldsAre {
+    static std::span<const Field> Get() { return Fields; }
+};
+
 inline Argument Number(long long value)
 {
     Argument argument;

@@ -1,4 +1,5 @@
 #include "tools/velka-bridge-host/Families.h"
+#include "tools/velka-bridge-host/FamilyK5.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
 
 #include <array>
@@ -7,7 +8,7 @@ namespace velka::bridgehost {
 
 std::span<const BridgeFamily* const> Families()
 {
-    static const std::array<const BridgeFamily*, 1> kFamilies { &kFamilyK72013 };
+    static const std::array<const BridgeFamily*, 2> kFamilies { &kFamilyK72013, &kFamilyK5 };
     return kFamilies;
 }
 

@@ -16,11 +16,6 @@ namespace velka::bridgehost {
 
 namespace {
 
-template <const auto& Fields>
-struct FieldsAre {
-    static std::span<const Field> Get() { return Fields; }
-};
-
 constexpr Field kAudioNormalInfoFields[] = {
     VELKA_FIELD(AudioNormalInfo, PopupActive),
     VELKA_FIELD(AudioNormalInfo, PopupIcon),

@@ -88,16 +88,16 @@ bool PictureSegments(
     return true;
 }
 
-Bytes PicturePattern(std::string_view name, BYTE value)
+Bytes PicturePattern(std::string_view name, BYTE value, int count)
 {
     Bytes pixels;
     if (name == "gradient") {
-        for (int i = 0; i < kPicturePixelCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             const BYTE value = static_cast<BYTE>((i % 100 + 3 * (i / 100)) & 0xFF);
             pixels.push_back(value == kEscape ? kEscape + 1 : value);
         }
     } else if (name == "solid") {
-        pixels.assign(kPicturePixelCount, value);
+        pixels.assign(static_cast<std::size_t>(count), value);
     }
     return pixels;
 }

@@ -46,6 +46,6 @@ bool PictureSegments(
 // Named pictures: "gradient" (pixel i = (i % 100 + 3 * (i / 100)) & 0xFF,
 // 0x7E given as 0x7F so that no '~' needs doubling) and "solid" (every pixel
 // `value`). Empty for another name.
-Bytes PicturePattern(std::string_view name, BYTE value);
+Bytes PicturePattern(std::string_view name, BYTE value, int count = kPicturePixelCount);
 
 }

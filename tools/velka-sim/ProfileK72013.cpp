@@ -7,18 +7,12 @@
 #include "tools/velka-sim/ProfileK72013.h"
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
-#include "platform/Text.h"
+#include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
-
-#include <cstdio>
 
 namespace velka::sim {
 
 namespace {
-
-constexpr int kConfigBlockSize = 9;
-
-std::string Code(const char16_t* row) { return platform::Utf16ToUtf8(row); }
 
 class K7Family2013 final : public Profile {
 public:
@@ -39,18 +33,13 @@ public:
 
     HostMeaning Interpret(WORD id, const Bytes& data) const override
     {
-        auto byteAt = [&](std::size_t i) { return i < data.size() ? data[i] : 0; };
         switch (id) {
         case kMsgHostConfig:
-            return InterpretConfiguration(data);
+            return InterpretConfiguration(data, m_tables);
         case kMsgHostRefresh:
             return { HostRole::Other, " refresh" };
-        case kMsgHostKey: {
-            const BYTE keyCode = byteAt(7);
-            return { HostRole::Other,
-                " key: extra " + std::to_string(byteAt(5)) + ", state " + std::to_string(byteAt(6)) + ", key code "
-                    + HexBytes(&keyCode, 1) };
-        }
+        case kMsgHostKey:
+            return InterpretKey(data);
         case kMsgHostDownload:
             return { HostRole::FirmwareRequest, " firmware request" };
         default:
@@ -62,23 +51,6 @@ public:
         const Tokens& tokens, std::vector<ScenarioStep>& steps, bool& parsed, std::string& error) const override;
 
 private:
-    HostMeaning InterpretConfiguration(const Bytes& data) const
-    {
-        Bytes block { 0x09, 0x10 };
-        block.insert(block.end(), data.begin(), data.end());
-        if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), m_tables))
-            return { HostRole::Other, " configuration, invalid (ignored)" };
-        const int maker = block[2];
-        const int vehicle = block[4] | (block[5] << 8);
-        char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "%02d", block[3]);
-        return { HostRole::Configuration,
-            " configuration " + Code(g_DeviceTable[kMakerCodeRow + maker]) + " ("
-                + Code(GetNaviMakerName(maker, m_tables)) + ") " + numbers + " "
-                + Code(g_DeviceTable[kVehicleCodeRow + vehicle]) + " (" + Code(GetVehicleTypeName(vehicle, m_tables))
-                + "), ParamA " + std::to_string(block[6]) + ", ParamB " + std::to_string(block[7] | (block[8] << 8)) };
-    }
-
     std::string_view m_name;
     std::string_view m_summary;
     DeviceTableProfile m_tables;

@@ -1,15 +1,21 @@
 // The simulator's profiles: a family adds its file and its lines here.
 #include "tools/velka-sim/Profile.h"
+#include "tools/velka-sim/ProfileK5.h"
 #include "tools/velka-sim/ProfileK72013.h"
 #include "tools/velka-sim/ProfileVelkaGUI.h"
 
-#include <array>
+#include <vector>
 
 namespace velka::sim {
 
 std::span<const Profile* const> Profiles()
 {
-    static const std::array<const Profile*, 3> kProfiles { &K72013Profile(), &HGGRD2013Profile(), &VelkaGUIProfile() };
+    static const std::vector<const Profile*> kProfiles = [] {
+        std::vector<const Profile*> all { &K72013Profile(), &HGGRD2013Profile(), &VelkaGUIProfile() };
+        for (const Profile* k5 : K5Profiles())
+            all.push_back(k5);
+        return all;
+    }();
     return kProfiles;
 }
 

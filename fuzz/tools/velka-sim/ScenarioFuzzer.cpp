@@ -1,5 +1,7 @@
 // Scenario files are typed by hand: any text parses to steps or to
 // "file:line: reason" messages, and every step it accepts can be framed.
+// A first line "# profile NAME" parses with that profile's own steps.
+#include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 
 #include <cstdint>
@@ -10,9 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace velka::sim;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Profile* profile = &DefaultProfile();
+    constexpr std::string_view kProfileLine = "# profile ";
+    if (text.substr(0, kProfileLine.size()) == kProfileLine) {
+        const std::string_view rest = text.substr(kProfileLine.size());
+        if (const Profile* named = FindProfile(rest.substr(0, rest.find('\n'))))
+            profile = named;
+    }
     Scenario scenario;
     std::vector<std::string> errors;
-    const bool ok = ParseScenario(text, "fuzz.scn", scenario, errors);
+    const bool ok = ParseScenario(text, "fuzz.scn", scenario, errors, *profile);
     if (ok != errors.empty())
         std::abort();
     for (const std::string& error : errors) {

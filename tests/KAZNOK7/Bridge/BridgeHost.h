@@ -2,27 +2,15 @@
 #pragma once
 
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
+#include "tests/support/LeakCheck.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-// Under LeakSanitizer a library stays mapped: the platform's deliberately
-// immortal singletons (trace sink, handle table) would turn into leaks once
-// their library is unmapped. The unload test lifts that and silences the
-// leak check around its own allocations instead.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELKA_TEST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELKA_TEST_LSAN 1
-#endif
-#endif
-#ifdef VELKA_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
-
+// Under LeakSanitizer a library stays mapped (LeakCheck.h); the unload test
+// lifts that and silences the leak check around its own allocations instead.
 namespace velka::test {
 
 inline std::string BridgePath(const std::string& name) { return std::string(VELKA_BIN_DIR) + "/" + name + ".so"; }

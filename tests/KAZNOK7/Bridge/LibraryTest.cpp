@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
+#include "tests/support/ExportedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::Values("KAZNOK72013", "KAZN
 
 TEST_P(Library, ExportsExactlyTheSeventeenNames)
 {
-    const std::string command = "nm -D --defined-only " + BridgePath(GetParam());
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        char address[64], type[8], name[256];
-        if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3)
-            names.insert(name);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(names, std::set<std::string>(std::begin(kKAZNOK7ExportNames), std::end(kKAZNOK7ExportNames)));
+    EXPECT_EQ(ExportedNames(BridgePath(GetParam())),
+        std::set<std::string>(std::begin(kKAZNOK7ExportNames), std::end(kKAZNOK7ExportNames)));
 }
 
 TEST_P(Library, ExportCodesThroughTheLifecycle)

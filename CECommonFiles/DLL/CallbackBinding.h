@@ -1,0 +1,39 @@
+// The host's callback table and context, published as one pair: a message
+// that arrives while the host registers gets the old pair or the new one,
+// never a table with the other's context.
+#pragma once
+
+#include <mutex>
+
+template <class Table>
+class CCallbackBinding {
+public:
+    void Set(const Table* table, void* context)
+    {
+        std::lock_guard lock(m_lock);
+        m_table = table;
+        m_context = context;
+    }
+
+    // Calls one entry with the context and `args`; `absent` when the table
+    // or the entry is not set.
+    template <class Entry, class... Args>
+    int Call(Entry Table::*entry, int absent, Args... args) const
+    {
+        const Table* table;
+        void* context;
+        {
+            std::lock_guard lock(m_lock);
+            table = m_table;
+            context = m_context;
+        }
+        if (!table || !(table->*entry))
+            return absent;
+        return (table->*entry)(context, args...);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    const Table* m_table { nullptr };
+    void* m_context { nullptr };
+};

@@ -1,0 +1,245 @@
+// The K5 decoder: the module's messages into the records the host gets.
+//
+//   0x2000  version x10 | byte kept | name (zero-terminated, CP949)
+//   0x2001  value x10 | b1 (0: first flag 1) | b2 | b3 | - | level? | level u16
+//   0x2003  key bytes (K1: 3, K2: 5)
+//   0x2004  second version x10              (layout B)
+//   0x2009  maker | product | type u16 | variant | vehicle u16 | ver | ver2
+//   0x200E  display code                    (KAZNORAYC, KAZNOYFBNOB)
+//   0x6000  a screen segment (K5ScreenAssembly.h)
+//
+// A message shorter than its handler reads is dropped with a trace and the
+// records are kept. Records are overwritten in place by the next message of
+// their kind; the listener gets pointers to them.
+#pragma once
+
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "CECommonFiles/Serial/K7MessageReceiver.h"
+#include "CECommonFiles/StringConvert/StrConv.h"
+#include "CECommonFiles/Trace/PrintTrace.h"
+#include "KAZNOK5/Main/K5DisplayListener.h"
+#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5ScreenAssembly.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+
+namespace k5 {
+inline constexpr WORD MSG_MODULE_VERSION = 0x2000;
+inline constexpr WORD MSG_MODULE_STATUS = 0x2001;
+inline constexpr WORD MSG_MODULE_KEY = 0x2003;
+inline constexpr WORD MSG_MODULE_SUBVERSION = 0x2004;
+inline constexpr WORD MSG_MODULE_ID = 0x2009;
+inline constexpr WORD MSG_MODULE_DISPLAY_CODE = 0x200E;
+inline constexpr WORD MSG_MODULE_SCREEN = 0x6000;
+
+// "%.1f" of a byte counted in tenths, into a whole 16-character field (of a
+// packed record: written bytewise).
+inline void FormatTenths(void* field, BYTE tenths)
+{
+    WCHAR text[kTextChars] {};
+    platform::FormatTextTo(text, kTextChars, u"%.1f", tenths / 10.0);
+    std::memcpy(field, text, sizeof text);
+}
+
+// A level of 0..1000 tenths of a percent on the module's 0..254 scale, in
+// this order (1000 gives 254).
+inline std::int32_t ScaleLevel(int raw) { return static_cast<std::int32_t>(std::clamp(raw, 0, 1000) / 10.0 * 2.55); }
+}
+
+template <class Profile>
+class CLCTDisplayDB : public IK7MessageReceiver {
+public:
+    using Listener = IK5DisplayListener<Profile>;
+    using Version = typename Profile::Version;
+    using Status = typename Profile::Status;
+    using Key = typename Profile::Key;
+    using Screen = typename Profile::Screen;
+    using Assembly = CK5ScreenAssembly<typename Profile::Limits>;
+
+    explicit CLCTDisplayDB(Assembly& assembly = LibraryScreenAssembly<Profile>())
+        : m_assembly(assembly)
+    {
+        SetStatusDefaults(m_status);
+    }
+
+    void SetListener(Listener* listener) { m_listener = listener; }
+
+    int OnMessage(WORD id, const BYTE* data, int length) override
+    {
+        if (!data)
+            length = 0;
+        switch (id) {
+        case k5::MSG_MODULE_VERSION:
+            OnModuleVersionMsg(data, length);
+            break;
+        case k5::MSG_MODULE_STATUS:
+            OnModuleStatusMsg(data, length);
+            break;
+        case k5::MSG_MODULE_KEY:
+            OnModuleKeyMsg(data, length);
+            break;
+        case k5::MSG_MODULE_SUBVERSION:
+            if constexpr (Profile::kHasSubVersion)
+                OnModuleSubversionMsg(data, length);
+            break;
+        case k5::MSG_MODULE_ID:
+            OnModuleIdMsg(data, length);
+            break;
+        case k5::MSG_MODULE_DISPLAY_CODE:
+            if constexpr (Profile::kHasDisplayCode) {
+                if (Long(id, length, 1) && m_listener)
+                    m_listener.load()->OnDisplayCode200E(data[0]);
+            }
+            break;
+        case k5::MSG_MODULE_SCREEN:
+            if (m_assembly.Add(data, length, m_screen))
+                if (Listener* listener = m_listener.load())
+                    listener->OnScreenData(&m_screen);
+            break;
+        default:
+            break;
+        }
+        return TRUE;
+    }
+
+    const Screen& GetScreen() const { return m_screen; }
+    const Status& GetStatus() const { return m_status; }
+    const Version& GetVersion() const { return m_version; }
+    const k5::ModuleIdInfo& GetIdInfo() const { return m_id; }
+    const Key& GetKey() const { return m_key; }
+
+private:
+    static constexpr int kKeyBytes = Profile::kLayoutA ? 3 : 5;
+    static constexpr int kStatusBytes = requires(Status s) { s.LevelPresent; }
+    || requires(Status s) { s.RawLevel; }
+    ? 8 : 4;
+
+    static void SetStatusDefaults(Status& status)
+    {
+        status = Status {};
+        status.FirstFlag = 1;
+        if constexpr (requires { status.Reserved; })
+            status.Reserved = 0xFF;
+        if constexpr (requires { status.RawLevel; }) {
+            status.FourthFlag = -1;
+            status.RawLevel = -1;
+        }
+    }
+
+    static bool Long(WORD id, int length, int needed)
+    {
+        if (length >= needed)
+            return true;
+        PrintTrace<kPrintTraceBufferK5>(
+            u"%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", u"SB_LCT_DB", id, length, needed);
+        return false;
+    }
+
+    template <class Record>
+    void Notify(int (Listener::*slot)(const Record*), const Record& record)
+    {
+        if (Listener* listener = m_listener.load())
+            (listener->*slot)(&record);
+    }
+
+    void OnModuleVersionMsg(const BYTE* data, int length)
+    {
+        if (!Long(k5::MSG_MODULE_VERSION, length, 2))
+            return;
+        // The name ends at its zero or at the end of the message.
+        const auto* name = reinterpret_cast<const char*>(data + 2);
+        const std::string text(name, strnlen(name, static_cast<std::size_t>(length - 2)));
+        CStrConvA2W wide(text.c_str());
+        WCHAR field[k5::kTextChars] {};
+        const LPCWSTR converted = wide.GetString();
+        for (int i = 0; i < k5::kTextChars - 1 && converted[i]; ++i)
+            field[i] = converted[i];
+        std::memcpy(m_version.ModuleName, field, sizeof field);
+        k5::FormatTenths(m_version.Version, data[0]);
+        m_version.Extra = data[1];
+        Notify(&Listener::OnModuleVersion, m_version);
+    }
+
+    void OnModuleSubversionMsg(const BYTE* data, int length)
+    {
+        if (!Long(k5::MSG_MODULE_SUBVERSION, length, 1))
+            return;
+        k5::FormatTenths(m_version.SubVersion, data[0]);
+        Notify(&Listener::OnModuleVersion, m_version);
+    }
+
+    void OnModuleIdMsg(const BYTE* data, int length)
+    {
+        if (!Long(k5::MSG_MODULE_ID, length, 9))
+            return;
+        BYTE candidate[11] = { 0, 0 };
+        std::memcpy(candidate + 2, data, 9);
+        if (!IsValidModuleIdInfo(candidate, Profile::kTables))
+            return;
+        m_id.MakerIndex = data[0];
+        m_id.ProductNumber = data[1];
+        m_id.ModuleTypeIndex = static_cast<WORD>(data[2] | (data[3] << 8));
+        m_id.Variant = data[4];
+        m_id.VehicleIndex = static_cast<WORD>(data[5] | (data[6] << 8));
+        k5::FormatTenths(m_id.Version, data[7]);
+        k5::FormatTenths(m_id.SubVersion, data[8]);
+        Notify(&Listener::OnModuleIdInfo, m_id);
+    }
+
+    void OnModuleStatusMsg(const BYTE* data, int length)
+    {
+        if (!Long(k5::MSG_MODULE_STATUS, length, kStatusBytes))
+            return;
+        Status status = m_status;
+        status.Value = data[0] / 10 + (data[0] % 10) * 0.1;
+        status.FirstFlag = data[1] == 0 ? 1 : 0;
+        status.SecondFlag = data[2] != 0 ? 1 : 0;
+        status.ThirdFlag = data[3] != 0 ? 1 : 0;
+        const int raw = data[kStatusBytes > 4 ? 6 : 0] | (data[kStatusBytes > 4 ? 7 : 0] << 8);
+        if constexpr (requires { status.RawLevel; }) {
+            status.FourthFlag = data[5] != 0 ? 1 : 0;
+            status.RawLevel = raw;
+        } else if constexpr (requires { status.LevelPresent; }) {
+            status.LevelPresent = data[5] != 0 ? 1 : 0;
+            status.Level = data[5] != 0 ? k5::ScaleLevel(raw) : 0;
+        }
+        const bool changed = status.FirstFlag != m_status.FirstFlag;
+        m_status = status;
+        if (changed)
+            Notify(&Listener::TriggerResend, m_status);
+        Notify(&Listener::OnModuleStatusInfo, m_status);
+    }
+
+    void OnModuleKeyMsg(const BYTE* data, int length)
+    {
+        if (!Long(k5::MSG_MODULE_KEY, length, kKeyBytes))
+            return;
+        Key key {};
+        if constexpr (Profile::kLayoutA) {
+            key.Key = data[0];
+            key.State = data[1];
+            key.Extra = static_cast<signed char>(data[2]);
+        } else {
+            // Every byte written, padding too.
+            key.Key = data[0];
+            key.State = data[1];
+            key.Byte2 = data[2];
+            key.Byte3 = data[3];
+            key.Byte4 = data[4];
+        }
+        m_key = key;
+        Notify(&Listener::OnModuleKey, m_key);
+    }
+
+    std::atomic<Listener*> m_listener { nullptr };
+    Assembly& m_assembly;
+    Screen m_screen {};
+    Status m_status {};
+    Version m_version {};
+    k5::ModuleIdInfo m_id {};
+    Key m_key {};
+};

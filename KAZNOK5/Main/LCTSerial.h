@@ -1,0 +1,51 @@
+// The link of a K5 library: the module link with the library's profile
+// (K5Profile.h), plus KAZNOK7L's audio variation after every configuration.
+//
+//   hello/config builds:  3 zero frames, burst, wait, 4 x (burst, refresh,
+//                         100 ms); then the burst every 3000 ms
+//   KAZNOK7L, KAZNOI40:   200 ms, then the same four pairs on the start-up
+//                         thread
+#pragma once
+
+#include "CECommonFiles/Serial/ModuleLink.h"
+#include "KAZNOK5/Main/K5Profile.h"
+
+#include <mutex>
+
+template <class Profile>
+class CLCTSerial : public CModuleLink<typename Profile::Link> {
+public:
+    using Link = typename Profile::Link;
+
+    CLCTSerial()
+        : CModuleLink<Link>(Profile::kTables)
+    {
+    }
+    ~CLCTSerial() override { CWorkerThread::Stop(); }
+
+    void SetAudioVariation(const k5::AudioVariation& variation)
+    {
+        std::lock_guard lock(m_variationLock);
+        m_variation = variation.Variation;
+    }
+
+protected:
+    void SendBurstTail() override
+    {
+        if constexpr (Link::kAudioVariation) {
+            BYTE message[3] = { MSG_AUDIO_VARIATION & 0xFF, MSG_AUDIO_VARIATION >> 8, kNoVariation };
+            {
+                std::lock_guard lock(m_variationLock);
+                message[2] = m_variation;
+            }
+            if (message[2] != kNoVariation)
+                this->Send(message, sizeof message);
+        }
+    }
+
+private:
+    static constexpr BYTE kNoVariation = 0xFF;
+
+    std::mutex m_variationLock;
+    BYTE m_variation { kNoVariation };
+};

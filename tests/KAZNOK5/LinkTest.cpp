@@ -1,0 +1,242 @@
+// The K5 link against a test receiver on a pseudo-terminal: the start-up of
+// each kind on its timeline (never early, at most 250 ms late), the audio
+// variation, the bad-frame trace where built, and KAZNOCNV's reopen.
+#include "KAZNOK5/Main/LCTSerial.h"
+#include "tests/support/ModuleEnd.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using velka::test::Bytes;
+using velka::test::ModuleEnd;
+using velka::test::TraceRecorder;
+
+struct Expected {
+    WORD id;
+    int atMs;
+};
+
+constexpr int kLateMs = 250;
+// The first frame's arrival marks the opening, and it may itself come late
+// on a loaded machine by about one scheduling slice.
+constexpr int kMarkJitterMs = 30;
+
+// Maker 4, vehicle 20, A 4, B 150: inside every K5 table.
+DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
+
+template <class Profile>
+void ExpectTimeline(int port, const DeviceConfig& config, const std::vector<Expected>& expected,
+    const k5::AudioVariation* variation = nullptr)
+{
+    ModuleEnd module(port);
+    CLCTSerial<Profile> link;
+    link.SetDeviceConfig(config);
+    link.SetPort(port, 115200);
+    if (variation)
+        link.SetAudioVariation(*variation);
+    const auto started = velka::test::Clock::now();
+    ASSERT_TRUE(link.Start());
+    const auto frames = module.WaitFrames(expected.size(), expected.back().atMs + 3000);
+    link.Stop();
+    ASSERT_GE(frames.size(), expected.size());
+    // The port opens at once; the first frame marks the opening, unless the
+    // script begins with a wait.
+    const auto opened = expected.front().atMs == 0 ? frames.front().time : started;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - opened).count();
+        EXPECT_EQ(frames[i].id(), expected[i].id) << "frame " << i;
+        EXPECT_GE(at, expected[i].atMs - kMarkJitterMs) << "frame " << i << " early";
+        EXPECT_LE(at, expected[i].atMs + kLateMs) << "frame " << i << " late";
+    }
+}
+
+// Zero frames and a burst at the opening, four (burst, refresh) from `wait`
+// 100 ms apart, the keep-alive burst at max(3000, wait + 400).
+std::vector<Expected> PairsTimeline(int wait, bool hello, bool config = true)
+{
+    std::vector<Expected> out { { 0x0000, 0 }, { 0x0000, 0 }, { 0x0000, 0 } };
+    auto burst = [&](int at) {
+        if (hello)
+            out.push_back({ 0x1000, at });
+        if (config)
+            out.push_back({ 0x1009, at });
+    };
+    burst(0);
+    for (int pair = 0; pair < 4; ++pair) {
+        burst(wait + 100 * pair);
+        out.push_back({ 0x1003, wait + 100 * pair });
+    }
+    burst(std::max(3000, wait + 400));
+    return out;
+}
+
+TEST(K5Link, HelloAfterOneSecond) { ExpectTimeline<KAZNOALPProfile>(150, ValidConfig(), PairsTimeline(1000, true)); }
+
+TEST(K5Link, HelloAfterThreeSeconds) { ExpectTimeline<KAZNOK5Profile>(151, ValidConfig(), PairsTimeline(3000, true)); }
+
+TEST(K5Link, ConfigurationOnly) { ExpectTimeline<KAZNOMORProfile>(152, ValidConfig(), PairsTimeline(3000, false)); }
+
+TEST(K5Link, SorentoWaitsTwoSeconds)
+{
+    ExpectTimeline<KAZNOSORProfile>(153, ValidConfig(), PairsTimeline(2000, false));
+}
+
+TEST(K5Link, InvalidConfigurationNeverSent)
+{
+    DeviceConfig config = ValidConfig();
+    config.MakerIndex = 19; // KAZNOK5 has 19 makers
+    ExpectTimeline<KAZNOK5Profile>(154, config, PairsTimeline(3000, true, false));
+}
+
+std::vector<Expected> ThreadTimeline(bool variation)
+{
+    std::vector<Expected> out;
+    for (int pair = 0; pair < 4; ++pair) {
+        out.push_back({ 0x1009, 200 + 100 * pair });
+        if (variation)
+            out.push_back({ 0x100A, 200 + 100 * pair });
+        out.push_back({ 0x1003, 200 + 100 * pair });
+    }
+    out.push_back({ 0x1009, 3000 });
+    if (variation)
+        out.push_back({ 0x100A, 3000 });
+    return out;
+}
+
+TEST(K5Link, StartupThreadWithTheAudioVariation)
+{
+    const k5::AudioVariation variation { 0x100A, 5 };
+    ExpectTimeline<KAZNOK7LProfile>(155, ValidConfig(), ThreadTimeline(true), &variation);
+}
+
+TEST(K5Link, StartupThreadWithoutVariation)
+{
+    ExpectTimeline<KAZNOK7LProfile>(156, ValidConfig(), ThreadTimeline(false));
+    ExpectTimeline<KAZNOI40Profile>(157, ValidConfig(), ThreadTimeline(false));
+}
+
+TEST(K5Link, VariationBytesOnTheWire)
+{
+    ModuleEnd module(158);
+    CLCTSerial<KAZNOK7LProfile> link;
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(158, 115200);
+    link.SetAudioVariation({ 0x100A, 5 });
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(module.WaitFor(0x100A, 5000));
+    link.Stop();
+    for (const auto& frame : module.Frames()) {
+        if (frame.id() == 0x100A) {
+            EXPECT_EQ(frame.payload, (Bytes { 0x0A, 0x10, 0x05 }));
+        }
+    }
+}
+
+template <class Profile>
+int BadFrameTraces(int port)
+{
+    TraceRecorder traces;
+    ModuleEnd module(port);
+    CLCTSerial<Profile> link;
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(port, 115200);
+    EXPECT_TRUE(link.Start());
+    EXPECT_TRUE(module.WaitFor(0x1009, 5000));
+    module.SendRaw({ 0x7E, 0x7E }); // an empty frame fails its check
+    Bytes oversize(6200, 0x11); // no flag within the codec's buffer
+    module.SendRaw(oversize);
+    module.SendRaw({ 0x7E });
+    for (int i = 0; i < 500 && traces.count("Invalid packet.") == 0; ++i)
+        Sleep(10);
+    link.Stop();
+    EXPECT_EQ(traces.count("Invalid packet."), 1);
+    return traces.count("Invalid CRC. [0, 1 (0.000000 %)]");
+}
+
+TEST(K5Link, BadFrameTraceOnlyWhereBuilt)
+{
+    EXPECT_EQ(BadFrameTraces<KAZNOMDAVTProfile>(159), 1);
+    EXPECT_EQ(BadFrameTraces<KAZNOK5Profile>(160), 0);
+}
+
+TEST(K5Link, ReceiverGetsMessagesAndAStaleHalfFrameIsForgotten)
+{
+    struct Receiver : IK7MessageReceiver {
+        std::mutex mutex;
+        std::vector<WORD> ids;
+        int OnMessage(WORD id, const BYTE*, int) override
+        {
+            std::lock_guard lock(mutex);
+            ids.push_back(id);
+            return 1;
+        }
+    } receiver;
+    CLCTSerial<KAZNOK5Profile> link;
+    link.SetReceiver(&receiver);
+    // Half a frame and a pending escape, as if the port went away there.
+    const BYTE half[] = { 0x01, 0x20, 0x7D };
+    link.PutReceived(half, sizeof half);
+    link.ResetRx();
+    const Bytes frame = velka::test::FrameMessage(0x2003, { 1, 2, 3, 4, 5 });
+    link.PutReceived(frame.data(), static_cast<int>(frame.size()));
+    const Bytes single = velka::test::FrameMessage(0x20, {});
+    link.PutReceived(single.data() + 1, static_cast<int>(single.size()) - 1); // one payload byte
+    std::lock_guard lock(receiver.mutex);
+    EXPECT_EQ(receiver.ids, std::vector<WORD> { 0x2003 });
+}
+
+// KAZNOCNV closes and reopens a port that stayed silent for four keep-alive
+// points; a module that talks keeps it open.
+struct CarnivalLink {
+    ModuleEnd module;
+    CLCTSerial<KAZNOCNVProfile> link;
+    explicit CarnivalLink(int port)
+        : module(port)
+    {
+        link.SetDeviceConfig(ValidConfig());
+        link.SetPort(port, 115200);
+        EXPECT_TRUE(link.Start());
+    }
+};
+
+TEST(K5Link, SilentModuleReopenedAtTheFourthKeepAlive)
+{
+    CarnivalLink carnival(161);
+    auto& module = carnival.module;
+    auto& link = carnival.link;
+    // 3 zero, 5 bursts of the start-up (with 4 refreshes), 3 keep-alives,
+    // then 3 zero frames of the new opening.
+    const auto frames = module.WaitFrames(18, 20000);
+    link.Stop();
+    std::vector<WORD> ids;
+    for (const auto& frame : frames)
+        ids.push_back(frame.id());
+    const std::vector<WORD> expected { 0, 0, 0, 0x1009, 0x1009, 0x1003, 0x1009, 0x1003, 0x1009, 0x1003, 0x1009, 0x1003,
+        0x1009, 0x1009, 0x1009, 0, 0, 0 };
+    ASSERT_GE(ids.size(), expected.size());
+    EXPECT_EQ(std::vector<WORD>(ids.begin(), ids.begin() + static_cast<long>(expected.size())), expected);
+}
+
+TEST(K5Link, TalkingModuleKeepsThePortOpen)
+{
+    CarnivalLink carnival(162);
+    auto& module = carnival.module;
+    auto& link = carnival.link;
+    ASSERT_TRUE(module.WaitFor(0x1003, 5000));
+    for (int second = 0; second < 15; ++second) {
+        module.Send(0x2001, { 10, 0, 0, 0, 0, 0, 0, 0 });
+        Sleep(1000);
+    }
+    link.Stop();
+    int zero = 0;
+    for (const auto& frame : module.Frames())
+        zero += frame.id() == 0 ? 1 : 0;
+    EXPECT_EQ(zero, 3);
+}
+
+}

@@ -1,0 +1,191 @@
+// The main object of KAZNOK5 on a pseudo-terminal: entries through the
+// table, the status reset, resend requests folding into cycles, paced keys.
+#include "KAZNOK5/Main/LCTMain.h"
+#include "tests/support/ModuleEnd.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using velka::test::Bytes;
+using velka::test::ModuleEnd;
+using Main = CLCTMain<KAZNOK5Profile>;
+
+DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
+
+struct Host {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    void Note(std::string what)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(what));
+    }
+    std::vector<std::string> Calls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+};
+
+k5::K5CallbackTable RecordingTable()
+{
+    k5::K5CallbackTable table {};
+    table.OnModuleStatusInfo = [](void* c, const void*) {
+        static_cast<Host*>(c)->Note("status");
+        return 7;
+    };
+    table.OnScreenState = [](void* c, int id, const WCHAR* text) {
+        static_cast<Host*>(c)->Note("state " + std::to_string(id) + (text && !*text ? " empty" : ""));
+        return 0;
+    };
+    table.OnModuleKey = [](void* c, const k5::KeyRecordK2* key) {
+        static_cast<Host*>(c)->Note("key " + std::to_string(key->Key));
+        return 1;
+    };
+    return table;
+}
+
+void Status(Main& main, BYTE byte1)
+{
+    const BYTE status[8] = { 10, byte1, 0, 0, 0, 0, 0, 0 };
+    main.DisplayDB().OnMessage(0x2001, status, sizeof status);
+}
+
+TEST(K5Main, NoTableEveryMethodGivesOne)
+{
+    Main main;
+    main.RegisterCallbacks(nullptr, nullptr);
+    const k5::ModuleStatusS4 status { 1.0, 1, 0, 0, 0xFF, 0, 0 };
+    const k5::KeyRecordK2 key {};
+    EXPECT_EQ(main.OnModuleStatusInfo(&status), 1);
+    EXPECT_EQ(main.OnModuleKey(&key), 1);
+    EXPECT_EQ(main.OnModuleIdInfo(nullptr), 1);
+    EXPECT_EQ(main.OnScreenData(nullptr), 1);
+    EXPECT_EQ(main.ScreenId(), 0);
+}
+
+TEST(K5Main, StatusResetBeforeTheStatusEntryEveryTime)
+{
+    Main main;
+    Host host;
+    const auto table = RecordingTable();
+    main.RegisterCallbacks(&table, &host);
+    main.DisplayDB().SetListener(&main);
+    Status(main, 0); // first flag 1
+    Status(main, 0);
+    Status(main, 7); // first flag 0: no reset
+    EXPECT_EQ(
+        host.Calls(), (std::vector<std::string> { "state 0 empty", "status", "state 0 empty", "status", "status" }));
+    const k5::ModuleStatusS4 status { 1.0, 1, 0, 0, 0xFF, 0, 0 };
+    EXPECT_EQ(main.OnModuleStatusInfo(&status), 7);
+}
+
+TEST(K5Main, InitRefusalsChangeNothing)
+{
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    EXPECT_FALSE(main.Init(170, 115200, nullptr));
+    velka::test::TraceRecorder traces;
+    EXPECT_FALSE(main.Init(198, 115200, &config));
+    EXPECT_EQ(traces.count("SB_LCT_MAIN : Failed to open the port."), 1);
+    EXPECT_FALSE(main.SerialLink.IsRunning());
+}
+
+TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
+{
+    ModuleEnd module(171);
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    ASSERT_TRUE(main.Init(171, 115200, &config));
+    EXPECT_EQ(CeGetThreadPriority(GetCurrentThread()), 248);
+    ASSERT_TRUE(module.WaitFor(0x1000, 5000));
+    Status(main, 7); // 0
+    Status(main, 0); // 1
+    EXPECT_EQ(main.ResendThread().Cycles(), 0);
+    Status(main, 7); // 0: the stored flag was 1
+    for (int i = 0; i < 300 && main.ResendThread().Cycles() < 1; ++i)
+        Sleep(1);
+    ASSERT_EQ(main.ResendThread().Cycles(), 1);
+    Status(main, 0);
+    Status(main, 7);
+    Status(main, 0);
+    Status(main, 7); // two more during the first cycle (500 ms): one more cycle
+    for (int i = 0; i < 300 && main.ResendThread().Cycles() < 2; ++i)
+        Sleep(10);
+    Sleep(1200);
+    main.Deinit();
+    EXPECT_EQ(main.ResendThread().Cycles(), 2);
+}
+
+TEST(K5Main, KeysLeavePacedTheNewestWinning)
+{
+    ModuleEnd module(172);
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    ASSERT_TRUE(main.Init(172, 115200, &config));
+    ASSERT_TRUE(module.WaitFor(0x1000, 5000));
+    for (int key = 1; key <= 6; ++key) {
+        EXPECT_TRUE(main.SendKey(key, 1, 7));
+        Sleep(30);
+    }
+    Sleep(400);
+    main.Deinit();
+    std::vector<ModuleEnd::Frame> keys;
+    for (const auto& frame : module.Frames())
+        if (frame.id() == 0x1001)
+            keys.push_back(frame);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys.front().payload, (Bytes { 0x01, 0x10, 0, 0, 0, 0, 0, 7, 1, 1 }));
+    EXPECT_EQ(keys.back().payload.back(), 6); // the last key is never lost
+    for (std::size_t i = 1; i < keys.size(); ++i)
+        EXPECT_GE(keys[i].time - keys[i - 1].time, std::chrono::milliseconds(95)) << i;
+    EXPECT_LT(keys.size(), 6u);
+}
+
+}
+
+namespace {
+
+// Keep-alive, resend, transmit and the host's keys at once: frames never
+// interleave, so every one passes its check.
+TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
+{
+    ModuleEnd module(174);
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    ASSERT_TRUE(main.Init(174, 115200, &config));
+    // After the start-up, whose sends do not read the port.
+    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 6000).size(), 17u);
+    module.Clear();
+    std::thread host([&] {
+        for (int key = 0; key < 200; ++key) {
+            main.SendKey(key, 1, 0);
+            Sleep(2);
+        }
+    });
+    for (int round = 0; round < 6; ++round) {
+        module.Send(0x2001, { 10, 0, 0, 0, 0, 0, 0, 0 }); // flag 1
+        module.Send(0x2001, { 10, 7, 0, 0, 0, 0, 0, 0 }); // then 0: a resend
+        Sleep(150);
+    }
+    host.join();
+    Sleep(600);
+    main.Deinit();
+    EXPECT_EQ(module.BadFrames(), 0);
+    int keys = 0, refreshes = 0;
+    for (const auto& frame : module.Frames()) {
+        keys += frame.id() == 0x1001 ? 1 : 0;
+        refreshes += frame.id() == 0x1003 ? 1 : 0;
+    }
+    EXPECT_GT(keys, 2);
+    EXPECT_GT(refreshes, 0); // at least one resend
+}
+
+}
