@@ -4,6 +4,7 @@
 
 #include "CECommonFiles/Async/Async.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,17 @@ inline Bytes FrameMessage(WORD id, const Bytes& data)
     Bytes payload { static_cast<BYTE>(id & 0xFF), static_cast<BYTE>(id >> 8) };
     payload.insert(payload.end(), data.begin(), data.end());
     return Encoded(payload);
+}
+
+// Hands `bytes` to a link's receive path in reads of `chunk` bytes, as its
+// serial loop would.
+template <class Link>
+void FeedInChunks(Link& link, const Bytes& bytes, std::size_t chunk)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) {
+        const int count = static_cast<int>(std::min(chunk, bytes.size() - at));
+        link.PutReceived(bytes.data() + at, count);
+    }
 }
 
 }

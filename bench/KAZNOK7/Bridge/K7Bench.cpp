@@ -64,10 +64,7 @@ void BM_K7Rx(benchmark::State& state)
     main->SerialLink.SetReceiver(&main->DisplayDB);
     constexpr int kReadChunk = 2048; // what one read of the loop takes
     for (auto _ : state) {
-        for (std::size_t at = 0; at < traffic.size(); at += kReadChunk) {
-            const int count = static_cast<int>(std::min<std::size_t>(kReadChunk, traffic.size() - at));
-            main->SerialLink.PutReceived(traffic.data() + at, count);
-        }
+        velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk);
     }
     benchmark::DoNotOptimize(calls);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
