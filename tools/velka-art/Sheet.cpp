@@ -50,27 +50,41 @@ bool ParseCells(Sheet& sheet, std::string* error)
         || (direction != "rows" && direction != "columns"))
         return Fail(error, "cells \"" + sheet.cellsText + "\" are not \"N x S rows|columns\"");
     const bool rows = direction == "rows";
+    const int side = rows ? sheet.height : sheet.width;
     int position = 0;
+    // False once the cells run past the sheet: a sum of large extents would
+    // not fit an int.
     auto add = [&](int extent) {
+        if (extent > side - position)
+            return false;
         sheet.cells.push_back(rows ? RECT { 0, position, sheet.width, position + extent }
                                    : RECT { position, 0, position + extent, sheet.height });
         position += extent;
+        return true;
     };
-    for (int i = 0; i < n && i < kMaxCells; ++i)
-        add(step);
+    auto pastTheSheet = [&] {
+        return Fail(error, "cells of " + std::to_string(sheet.id) + " run past the sheet's " + std::to_string(side));
+    };
+    if (n > kMaxCells)
+        return Fail(error, "too many cells");
+    for (int i = 0; i < n; ++i) {
+        if (!add(step))
+            return pastTheSheet();
+    }
     std::string plus, extra;
     while (in >> plus) {
         int e = 0;
         if (plus != "+" || !(in >> extra) || !Number(extra, e))
             return Fail(error, "extra cells of \"" + sheet.cellsText + "\" are not \"+ E\"");
-        add(e);
+        if (!add(e))
+            return pastTheSheet();
     }
-    if (static_cast<int>(sheet.cells.size()) > kMaxCells || n > kMaxCells)
+    if (static_cast<int>(sheet.cells.size()) > kMaxCells)
         return Fail(error, "too many cells");
-    if (position != (rows ? sheet.height : sheet.width))
+    if (position != side)
         return Fail(error,
             "cells of " + std::to_string(sheet.id) + " cover " + std::to_string(position) + " pixels, not the sheet's "
-                + std::to_string(rows ? sheet.height : sheet.width));
+                + std::to_string(side));
     return true;
 }
 

@@ -134,7 +134,9 @@ TEST(SignatureTableTest, IdBasePerTable)
     EXPECT_EQ(last.id, 231);
     EXPECT_EQ(last.cell, 1);
     for (const char* bad : { "base\t128\n128\t10x10\t16\t-\n", "base\t128\n383\t10x10\t16\t-\n",
-             "274\t10x10\t16\t-\nbase\t128\n", "base\tx\n" }) {
+             "274\t10x10\t16\t-\nbase\t128\n", "base\tx\n",
+             // Extents that would overflow an int when summed.
+             "274\t103x954\t16\t9 x 287151106 rows\n", "274\t103x954\t16\t1 x 900 rows + 2010057742 + 287151106\n" }) {
         std::string why;
         EXPECT_TRUE(velka::art::ParseTable(bad, &why).empty()) << bad;
         EXPECT_FALSE(why.empty()) << bad;
