@@ -57,19 +57,34 @@ if [ $quick -eq 1 ]; then
 fi
 build_and_test asan
 
-stage "fuzzing (${fuzz_seconds}s each)"
+stage "fuzzing (${fuzz_seconds}s each, $jobs at a time)"
 mkdir -p build-asan/fuzz-work
-for target in build-asan/fuzz/*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
+rm -f build-asan/fuzz-work/FAILED
+fuzz_target() {
+    local target=$1 name work log
     name=$(basename "$target")
     work=build-asan/fuzz-work/$name
+    log=build-asan/fuzz-work/$name.log
     rm -rf "$work" && mkdir -p "$work"
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-    "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"build-asan/fuzz-work/$name.log" 2>&1 \
-        || { tail -40 "build-asan/fuzz-work/$name.log"; echo "fuzz target $name failed"; exit 1; }
-    echo "   $name: $(grep -Eo 'stat::number_of_executed_units: [0-9]+' "build-asan/fuzz-work/$name.log" | tail -1 || echo ok)"
+    if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1; then
+        { tail -40 "$log"; echo "fuzz target $name failed"; } >"build-asan/fuzz-work/$name.failure"
+        touch build-asan/fuzz-work/FAILED
+        return 0
+    fi
+    echo "   $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo ok)"
+}
+for target in build-asan/fuzz/*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    fuzz_target "$target" &
 done
+wait
+if [ -e build-asan/fuzz-work/FAILED ]; then
+    cat build-asan/fuzz-work/*.failure
+    exit 1
+fi
 stage_done
 
 build_and_test tsan
