@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -169,14 +172,21 @@ TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
 
 TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
 {
-    std::unique_ptr<MissingPort> missing = std::make_unique<MissingPort>(kPort);
+    // The port's path stays put while the link runs (the environment is not
+    // changed under its thread); the device appears behind it later.
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("velka-zaziziv-" + std::to_string(getpid()))).string();
+    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    setenv(variable.c_str(), path.c_str(), 1);
     Wired wired;
     wired.Start();
     Sleep(1500);
-    missing.reset();
-    ModuleEnd module(kPort);
-    EXPECT_TRUE(module.WaitFor(0x1000, 5000));
-    wired.Stop();
+    {
+        ModuleEnd module(path);
+        EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+        wired.Stop();
+    }
+    unsetenv(variable.c_str());
 }
 
 }
