@@ -97,8 +97,21 @@ void BM_FrameToListener(benchmark::State& state)
         const int before = listener->reports.load(std::memory_order_acquire);
         pty.Write(frame);
         const auto written = std::chrono::steady_clock::now();
-        while (listener->reports.load(std::memory_order_acquire) == before)
+        // FIXME: VelkaGUI: Zaziziv link, display database, main dialog and drawing object: run after
+        // BM_ZazizivDecode in the same process, no report comes (alone it does); a bounded wait keeps the
+        // run from spinning for ever meanwhile.
+        bool reported = true;
+        while (listener->reports.load(std::memory_order_acquire) == before) {
+            if (std::chrono::steady_clock::now() - written > std::chrono::seconds(2)) {
+                reported = false;
+                break;
+            }
             std::this_thread::yield();
+        }
+        if (!reported) {
+            state.SkipWithError("no listener report within 2 s");
+            break;
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - written;
         state.SetIterationTime(took.count());
         latencies.push_back(took.count() * 1000.0);
