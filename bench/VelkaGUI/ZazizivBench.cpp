@@ -87,15 +87,18 @@ void BM_FrameToListener(benchmark::State& state)
     link->Start();
     // Past the start-up pauses, with the gate open.
     pty.Write(FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 }));
-    const Bytes frame = FrameMessage(0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 });
+    // The database reports changes only: the frames alternate between two values.
+    const Bytes frames[2] = { FrameMessage(0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 }),
+        FrameMessage(0x3183, { 0x13, 0x42, 6, 0, 0, 0, 0, 0 }) };
+    std::size_t next = 0;
     for (int waited = 0; waited < 100 && listener->reports.load() == 0; ++waited) {
-        pty.Write(frame);
+        pty.Write(frames[next++ % 2]);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::vector<double> latencies;
     for (auto _ : state) {
         const int before = listener->reports.load(std::memory_order_acquire);
-        pty.Write(frame);
+        pty.Write(frames[next++ % 2]);
         const auto written = std::chrono::steady_clock::now();
         // FIXME: VelkaGUI: Zaziziv link, display database, main dialog and drawing object: run after
         // BM_ZazizivDecode in the same process, no report comes (alone it does); a bounded wait keeps the
