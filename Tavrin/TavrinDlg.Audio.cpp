@@ -67,6 +67,20 @@ bool TextDiffers(const char16_t (*a)[N], const char16_t (*b)[N])
     return platform::ReadText(a) != platform::ReadText(b);
 }
 
+// A source's screens on the full screen and the bar: from the clock when no
+// source was on, else over the previous source.
+void ShowSourceScreens(CDrawMain& draw, int oldMode)
+{
+    if (oldMode == AUDIO_MODE_OFF) {
+        draw.ShowSourceScreenFromClock();
+        draw.ShowAudioBarSource();
+    } else {
+        draw.ShowSourceScreen();
+        draw.InvalidateButtonBar();
+        draw.ShowAudioBarSourceText();
+    }
+}
+
 // How a play record names its track number and its progress.
 enum class PlayKind { IPodOrUSB, MyMusic, Media };
 
@@ -140,14 +154,7 @@ void CTavrinDlg::UpdateScreensLocked(
             draw.ShowAudioBarOff();
         }
         if (InRange(mode, AUDIO_MODE_RADIO, AUDIO_MODE_SETUP)) {
-            if (oldMode == AUDIO_MODE_OFF) {
-                draw.ShowSourceScreenFromClock();
-                draw.ShowAudioBarSource();
-            } else {
-                draw.ShowSourceScreen();
-                draw.InvalidateButtonBar();
-                draw.ShowAudioBarSourceText();
-            }
+            ShowSourceScreens(draw, oldMode);
             effects->timer = Timer::Kill;
             if (IsReadingMode(mode) || (mode == AUDIO_MODE_SETUP && now.SetupCategory == 4 && now.SetupItem == 3)) {
                 draw.InvalidateLoadingAnimation();
@@ -228,14 +235,7 @@ void CTavrinDlg::UpdatePopupLocked(
         || !(TextDiffers(&now.PopupLines[0], &old.PopupLines[0]) || TextDiffers(&now.PopupLines[1], &old.PopupLines[1])
             || now.SoundField3 != old.SoundField3))
         return;
-    if (old.AudioMode == AUDIO_MODE_OFF) {
-        draw.ShowSourceScreenFromClock();
-        draw.ShowAudioBarSource();
-    } else {
-        draw.ShowSourceScreen();
-        draw.InvalidateButtonBar();
-        draw.ShowAudioBarSourceText();
-    }
+    ShowSourceScreens(draw, old.AudioMode);
     draw.ShowPopupScreen();
     draw.InvalidateTrackCounter();
     draw.InvalidateInfoLine();
