@@ -17,6 +17,14 @@ elseif(NOT VELKA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VELKA_SANITIZE must be empty, address or thread")
 endif()
 
+# lld links the many test programs, and the sanitizer builds' large ones, in
+# half the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELKA_HAVE_LLD)
+if(VELKA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # Coverage counters in every library, so the fuzzers see into the code they
 # drive and not only into their own file.
 if(VELKA_FUZZ)
@@ -42,6 +50,9 @@ endfunction()
 function(velka_add_test name)
     cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(TARGET velka_test_pch)
+        target_precompile_headers(${name} REUSE_FROM velka_test_pch)
+    endif()
     if(VELKA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
         # Defined, so folders may still set its properties, but never built.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
