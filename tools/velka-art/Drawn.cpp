@@ -1,0 +1,1006 @@
+#include "tools/velka-art/Drawn.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+namespace velka::art {
+
+namespace {
+
+constexpr Pixel kButton = 0x2A3440;
+constexpr Pixel kBorder = 0x465567;
+constexpr Pixel kDim = 0x7D8A99;
+constexpr Pixel kLit = 0x5CD66E;
+constexpr Pixel kUnlit = 0x3A4552;
+constexpr Pixel kRed = 0xE0463C;
+constexpr Pixel kYellow = 0xFFD23F;
+constexpr double kPi = std::numbers::pi;
+// Coverage under this is left to the key: a quarter-covered edge pixel
+// would otherwise show as a dark fringe.
+constexpr int kKeyedAlpha = 0x50;
+
+struct Box {
+    double x, y, w, h;
+    Box Inset(double d) const { return { x + d, y + d, std::max(0.0, w - 2 * d), std::max(0.0, h - 2 * d) }; }
+    double Cx() const { return x + w / 2; }
+    double Cy() const { return y + h / 2; }
+    double Side() const { return std::min(w, h); }
+};
+
+bool Has(std::string_view text, std::string_view word) { return text.find(word) != std::string_view::npos; }
+
+void Colour(cairo_t* cr, Pixel p, double alpha = 1.0)
+{
+    cairo_set_source_rgba(cr, ((p >> 16) & 0xFF) / 255.0, ((p >> 8) & 0xFF) / 255.0, (p & 0xFF) / 255.0, alpha);
+}
+
+void Rounded(cairo_t* cr, Box b, double radius)
+{
+    radius = std::min({ radius, b.w / 2, b.h / 2 });
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, b.x + b.w - radius, b.y + radius, radius, -kPi / 2, 0);
+    cairo_arc(cr, b.x + b.w - radius, b.y + b.h - radius, radius, 0, kPi / 2);
+    cairo_arc(cr, b.x + radius, b.y + b.h - radius, radius, kPi / 2, kPi);
+    cairo_arc(cr, b.x + radius, b.y + radius, radius, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+void Plate(cairo_t* cr, Box b, Pixel fill, Pixel border, double radius = 6)
+{
+    Rounded(cr, b.Inset(1), radius);
+    Colour(cr, fill);
+    cairo_fill_preserve(cr);
+    Colour(cr, border);
+    cairo_set_line_width(cr, b.Side() >= 20 ? 2 : 1);
+    cairo_stroke(cr);
+}
+
+bool Ascii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void Font(cairo_t* cr, std::string_view text, bool bold, double size)
+{
+    cairo_select_font_face(cr, Ascii(text) ? "Liberation Sans" : "NanumGothic", CAIRO_FONT_SLANT_NORMAL,
+        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+// The size at which `text` fits `b` with its capitals filling `fill` of the
+// height.
+double FitSize(cairo_t* cr, const std::string& text, Box b, bool bold, double fill)
+{
+    double size = b.h * fill / 0.72; // capitals are about 0.72 of the size
+    Font(cr, text, bold, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    const double room = std::max(1.0, b.w - 2);
+    if (e.x_advance > room)
+        size *= room / e.x_advance;
+    return std::max(size, 4.0);
+}
+
+// `text` centred in `b` at `size`; the baseline sits so that digits and
+// capitals are centred, whatever the glyph.
+void TextAt(cairo_t* cr, const std::string& text, Box b, Pixel colour, bool bold, double size)
+{
+    Font(cr, text, bold, size);
+    cairo_text_extents_t e, cap;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_text_extents(cr, "0", &cap);
+    Colour(cr, colour);
+    cairo_move_to(cr, b.x + (b.w - e.x_advance) / 2, b.y + (b.h + cap.height) / 2);
+    cairo_show_text(cr, text.c_str());
+    cairo_new_path(cr);
+}
+
+void Text(cairo_t* cr, const std::string& text, Box b, Pixel colour, bool bold = true, double fill = 0.6)
+{
+    if (text.empty() || b.w < 2 || b.h < 2)
+        return;
+    TextAt(cr, text, b, colour, bold, FitSize(cr, text, b, bold, fill));
+}
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + separator.size();
+    }
+}
+
+// --- pictograms, drawn in a square-ish box with the current line colour ---
+
+void Line(cairo_t* cr, double x1, double y1, double x2, double y2)
+{
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_stroke(cr);
+}
+
+void Arrow(cairo_t* cr, double x1, double y1, double x2, double y2, double head)
+{
+    Line(cr, x1, y1, x2, y2);
+    const double a = std::atan2(y2 - y1, x2 - x1);
+    cairo_move_to(cr, x2, y2);
+    cairo_line_to(cr, x2 - head * std::cos(a - 0.5), y2 - head * std::sin(a - 0.5));
+    cairo_line_to(cr, x2 - head * std::cos(a + 0.5), y2 - head * std::sin(a + 0.5));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Triangle(cairo_t* cr, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_line_to(cr, x3, y3);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Handset(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_save(cr);
+    cairo_set_line_width(cr, s * 0.2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, b.Cx() + s * 0.25, b.Cy() - s * 0.25, s * 0.5, kPi * 0.55, kPi * 0.95);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void Speaker(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    const double x = b.Cx() - s * 0.45, y = b.Cy();
+    cairo_move_to(cr, x, y - s * 0.15);
+    cairo_line_to(cr, x + s * 0.2, y - s * 0.15);
+    cairo_line_to(cr, x + s * 0.45, y - s * 0.4);
+    cairo_line_to(cr, x + s * 0.45, y + s * 0.4);
+    cairo_line_to(cr, x + s * 0.2, y + s * 0.15);
+    cairo_line_to(cr, x, y + s * 0.15);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Person(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_arc(cr, b.Cx(), b.Cy() - s * 0.2, s * 0.18, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_arc(cr, b.Cx(), b.Cy() + s * 0.45, s * 0.35, kPi, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void Note(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_save(cr);
+    cairo_translate(cr, b.Cx() - s * 0.12, b.Cy() + s * 0.25);
+    cairo_scale(cr, 1.3, 1.0);
+    cairo_arc(cr, 0, 0, s * 0.13, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, std::max(1.0, s * 0.08));
+    Line(cr, b.Cx() + s * 0.04, b.Cy() + s * 0.25, b.Cx() + s * 0.04, b.Cy() - s * 0.38);
+    Line(cr, b.Cx() + s * 0.04, b.Cy() - s * 0.38, b.Cx() + s * 0.3, b.Cy() - s * 0.2);
+}
+
+void Folder(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    const double x = b.Cx() - s * 0.42, y = b.Cy() - s * 0.3;
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + s * 0.3, y);
+    cairo_line_to(cr, x + s * 0.38, y + s * 0.1);
+    cairo_line_to(cr, x + s * 0.84, y + s * 0.1);
+    cairo_line_to(cr, x + s * 0.84, y + s * 0.62);
+    cairo_line_to(cr, x, y + s * 0.62);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Disc(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_set_line_width(cr, std::max(1.0, s * 0.08));
+    cairo_arc(cr, b.Cx(), b.Cy(), s * 0.4, 0, 2 * kPi);
+    cairo_stroke(cr);
+    cairo_arc(cr, b.Cx(), b.Cy(), s * 0.1, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void Bluetooth(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    const double x = b.Cx(), y = b.Cy(), h = s * 0.4, w = s * 0.2;
+    cairo_set_line_width(cr, std::max(1.0, s * 0.08));
+    cairo_move_to(cr, x - w, y - h / 2);
+    cairo_line_to(cr, x + w, y + h / 2);
+    cairo_line_to(cr, x, y + h);
+    cairo_line_to(cr, x, y - h);
+    cairo_line_to(cr, x + w, y - h / 2);
+    cairo_line_to(cr, x - w, y + h / 2);
+    cairo_stroke(cr);
+}
+
+void Usb(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    const double x = b.Cx(), y = b.Cy();
+    cairo_set_line_width(cr, std::max(1.0, s * 0.07));
+    Line(cr, x - s * 0.4, y, x + s * 0.3, y);
+    Triangle(cr, x + s * 0.45, y, x + s * 0.28, y - s * 0.1, x + s * 0.28, y + s * 0.1);
+    cairo_arc(cr, x - s * 0.4, y, s * 0.09, 0, 2 * kPi);
+    cairo_fill(cr);
+    cairo_move_to(cr, x - s * 0.2, y);
+    cairo_line_to(cr, x - s * 0.05, y - s * 0.25);
+    cairo_line_to(cr, x + s * 0.12, y - s * 0.25);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, x + s * 0.12, y - s * 0.31, s * 0.12, s * 0.12);
+    cairo_fill(cr);
+    cairo_move_to(cr, x - s * 0.05, y);
+    cairo_line_to(cr, x + s * 0.08, y + s * 0.22);
+    cairo_line_to(cr, x + s * 0.16, y + s * 0.22);
+    cairo_stroke(cr);
+    cairo_arc(cr, x + s * 0.2, y + s * 0.22, s * 0.06, 0, 2 * kPi);
+    cairo_fill(cr);
+}
+
+void Aux(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    const double x = b.Cx(), y = b.Cy();
+    cairo_rectangle(cr, x - s * 0.45, y - s * 0.12, s * 0.45, s * 0.24);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, std::max(1.0, s * 0.1));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    Line(cr, x, y, x + s * 0.4, y);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void Lock(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_rectangle(cr, b.Cx() - s * 0.32, b.Cy() - s * 0.05, s * 0.64, s * 0.45);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, std::max(1.5, s * 0.1));
+    cairo_arc(cr, b.Cx(), b.Cy() - s * 0.12, s * 0.2, kPi, 2 * kPi);
+    Line(cr, b.Cx() + s * 0.2, b.Cy() - s * 0.12, b.Cx() + s * 0.2, b.Cy() - s * 0.05);
+    Line(cr, b.Cx() - s * 0.2, b.Cy() - s * 0.12, b.Cx() - s * 0.2, b.Cy() - s * 0.05);
+}
+
+void Star(cairo_t* cr, Box b)
+{
+    const double s = b.Side() * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? s * 0.45 : s;
+        const double a = -kPi / 2 + i * kPi / 5;
+        if (i == 0)
+            cairo_move_to(cr, b.Cx() + r * std::cos(a), b.Cy() + r * std::sin(a));
+        else
+            cairo_line_to(cr, b.Cx() + r * std::cos(a), b.Cy() + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Cross(cairo_t* cr, Box b, Pixel colour)
+{
+    const double s = b.Side() * 0.4;
+    Colour(cr, colour);
+    cairo_set_line_width(cr, std::max(1.5, s * 0.25));
+    Line(cr, b.Cx() - s, b.Cy() - s, b.Cx() + s, b.Cy() + s);
+    Line(cr, b.Cx() - s, b.Cy() + s, b.Cx() + s, b.Cy() - s);
+}
+
+// The seated driver with the air's ways: face, feet, windscreen.
+void Airflow(cairo_t* cr, const std::string& what, Box b, Pixel colour)
+{
+    const double s = b.Side();
+    const double x = b.Cx() + s * 0.15, y = b.Cy();
+    Colour(cr, colour);
+    cairo_set_line_width(cr, std::max(1.5, s * 0.07));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc(cr, x, y - s * 0.28, s * 0.1, 0, 2 * kPi); // head
+    cairo_fill(cr);
+    cairo_move_to(cr, x, y - s * 0.15); // back, seat, legs
+    cairo_line_to(cr, x + s * 0.04, y + s * 0.12);
+    cairo_line_to(cr, x - s * 0.2, y + s * 0.14);
+    cairo_line_to(cr, x - s * 0.22, y + s * 0.4);
+    cairo_stroke(cr);
+    Colour(cr, kAccent);
+    const double head = s * 0.14;
+    if (Has(what, "face"))
+        Arrow(cr, x - s * 0.6, y - s * 0.26, x - s * 0.16, y - s * 0.26, head);
+    if (Has(what, "feet"))
+        Arrow(cr, x - s * 0.6, y + s * 0.1, x - s * 0.32, y + s * 0.34, head);
+    if (Has(what, "windscreen")) {
+        Colour(cr, colour);
+        Line(cr, b.x + s * 0.05, b.y + s * 0.1 + (b.h - s) / 2, b.x + s * 0.3, b.y + s * 0.02 + (b.h - s) / 2);
+        Colour(cr, kAccent);
+        Arrow(cr, x - s * 0.45, y - s * 0.05, x - s * 0.6, y - s * 0.35, head);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    if (Has(what, "AUTO"))
+        Text(cr, "AUTO", Box { b.x, b.y + b.h * 0.72, b.w * 0.5, b.h * 0.26 }, colour);
+}
+
+// A car seen from the side, the air coming in or turning inside.
+void Intake(cairo_t* cr, bool outside, Box b, Pixel colour)
+{
+    const double s = b.Side();
+    const double x = b.Cx(), y = b.Cy() + s * 0.1;
+    Colour(cr, colour);
+    cairo_set_line_width(cr, std::max(1.5, s * 0.07));
+    cairo_move_to(cr, x - s * 0.7, y + s * 0.2);
+    cairo_line_to(cr, x - s * 0.7, y);
+    cairo_line_to(cr, x - s * 0.35, y - s * 0.3);
+    cairo_line_to(cr, x + s * 0.35, y - s * 0.3);
+    cairo_line_to(cr, x + s * 0.7, y);
+    cairo_line_to(cr, x + s * 0.7, y + s * 0.2);
+    cairo_stroke(cr);
+    Colour(cr, kAccent);
+    if (outside) {
+        Arrow(cr, x - s * 0.9, y - s * 0.45, x - s * 0.1, y - s * 0.05, s * 0.18);
+    } else {
+        cairo_arc(cr, x, y - s * 0.02, s * 0.16, kPi * 0.2, kPi * 1.7);
+        cairo_stroke(cr);
+        Triangle(cr, x + s * 0.22, y - s * 0.2, x + s * 0.06, y - s * 0.26, x + s * 0.16, y - s * 0.05);
+    }
+}
+
+// The named symbol in `b`; false when the text names none.
+bool Pictogram(cairo_t* cr, const std::string& what, Box b, Pixel colour)
+{
+    Colour(cr, colour);
+    const double s = b.Side();
+    if (Has(what, "face") || Has(what, "feet") || Has(what, "windscreen")) {
+        Airflow(cr, what, b, colour);
+        return true;
+    }
+    if (what == "empty") {
+        Airflow(cr, what, b, kDim);
+        return true;
+    }
+    if (Has(what, "outside air") || Has(what, "recirculation")) {
+        Intake(cr, Has(what, "outside"), b, colour);
+        return true;
+    }
+    if (Has(what, "usb")) {
+        Usb(cr, b);
+    } else if (Has(what, "aux") || Has(what, "plug")) {
+        if (Has(what, "disc")) {
+            Disc(cr, Box { b.x, b.y, b.w * 0.6, b.h });
+            Colour(cr, colour);
+            Aux(cr, Box { b.x + b.w * 0.5, b.y, b.w * 0.5, b.h });
+        } else {
+            Aux(cr, b);
+        }
+    } else if (Has(what, "mute")) {
+        Speaker(cr, b);
+        Cross(cr, Box { b.Cx() + s * 0.05, b.y, s * 0.5, b.h }, kRed);
+    } else if (Has(what, "speaker")) {
+        Speaker(cr, b);
+        cairo_set_line_width(cr, std::max(1.0, s * 0.07));
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.25, -0.7, 0.7);
+        cairo_stroke(cr);
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.4, -0.7, 0.7);
+        cairo_stroke(cr);
+        if (Has(what, "scale")) {
+            for (int i = 0; i < 10; ++i) {
+                const double bx = b.x + b.w * 0.3 + i * b.w * 0.065;
+                cairo_rectangle(cr, bx, b.y + b.h * 0.7, b.w * 0.035, b.h * 0.2);
+                Colour(cr, kUnlit);
+                cairo_fill(cr);
+            }
+        }
+    } else if (Has(what, "lock")) {
+        Lock(cr, b);
+    } else if (Has(what, "bluetooth")) {
+        Bluetooth(cr, b);
+        if (Has(what, "down"))
+            Arrow(cr, b.Cx() + s * 0.35, b.Cy() - s * 0.2, b.Cx() + s * 0.35, b.Cy() + s * 0.35, s * 0.2);
+    } else if (Has(what, "microphone")) {
+        cairo_set_line_width(cr, std::max(1.5, s * 0.08));
+        Rounded(cr, Box { b.Cx() - s * 0.12, b.Cy() - s * 0.4, s * 0.24, s * 0.5 }, s * 0.12);
+        cairo_fill(cr);
+        cairo_arc(cr, b.Cx(), b.Cy() - s * 0.02, s * 0.22, 0, kPi);
+        cairo_stroke(cr);
+        Line(cr, b.Cx(), b.Cy() + s * 0.2, b.Cx(), b.Cy() + s * 0.4);
+        if (Has(what, "crossed"))
+            Cross(cr, b, Has(what, "red") ? kRed : kAccent);
+    } else if (Has(what, "handset")) {
+        Handset(cr, b);
+        if (Has(what, " out"))
+            Arrow(cr, b.Cx() + s * 0.05, b.Cy() + s * 0.25, b.Cx() + s * 0.45, b.Cy() + s * 0.25, s * 0.2);
+        if (Has(what, " in"))
+            Arrow(cr, b.Cx() + s * 0.45, b.Cy() + s * 0.25, b.Cx() + s * 0.05, b.Cy() + s * 0.25, s * 0.2);
+        if (Has(what, "missed"))
+            Text(cr, "?", Box { b.Cx(), b.Cy(), s * 0.5, s * 0.5 }, colour);
+        if (Has(what, "waves")) {
+            cairo_set_line_width(cr, 1.5);
+            cairo_arc(cr, b.Cx() - s * 0.1, b.Cy() + s * 0.1, s * 0.4, -1.3, -0.3);
+            cairo_stroke(cr);
+        }
+        if (Has(what, "dots")) {
+            for (int i = 0; i < 3; ++i) {
+                cairo_arc(cr, b.Cx() + s * (0.6 + 0.2 * i), b.Cy(), s * 0.05, 0, 2 * kPi);
+                cairo_fill(cr);
+            }
+        }
+    } else if (Has(what, "phone dots")) {
+        const Box left { b.x, b.y, b.w * 0.3, b.h };
+        Handset(cr, left.Inset(b.h * 0.2));
+        for (int i = 0; i < 4; ++i) {
+            cairo_arc(cr, b.x + b.w * (0.38 + 0.07 * i), b.Cy(), b.h * 0.05, 0, 2 * kPi);
+            cairo_fill(cr);
+        }
+        const Box right = Box { b.x + b.w * 0.68, b.y, b.w * 0.3, b.h }.Inset(b.h * 0.2);
+        cairo_set_line_width(cr, 2);
+        for (int i = 0; i < 4; ++i)
+            Line(cr, right.x, right.y + right.h * (0.15 + 0.23 * i), right.x + right.w,
+                right.y + right.h * (0.15 + 0.23 * i));
+    } else if (Has(what, "play") && !Has(what, "list")) {
+        Triangle(
+            cr, b.Cx() - s * 0.25, b.Cy() - s * 0.35, b.Cx() - s * 0.25, b.Cy() + s * 0.35, b.Cx() + s * 0.35, b.Cy());
+    } else if (Has(what, "pause")) {
+        cairo_rectangle(cr, b.Cx() - s * 0.3, b.Cy() - s * 0.35, s * 0.2, s * 0.7);
+        cairo_rectangle(cr, b.Cx() + s * 0.1, b.Cy() - s * 0.35, s * 0.2, s * 0.7);
+        cairo_fill(cr);
+    } else if (what == "dot red") {
+        Colour(cr, kRed);
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.3, 0, 2 * kPi);
+        cairo_fill(cr);
+    } else if (Has(what, "rewind") || Has(what, "forward")) {
+        const double d = Has(what, "rewind") ? -1 : 1;
+        for (double o : { -0.3, 0.05 })
+            Triangle(cr, b.Cx() + s * o * d, b.Cy() - s * 0.3, b.Cx() + s * o * d, b.Cy() + s * 0.3,
+                b.Cx() + s * (o + 0.3) * d, b.Cy());
+    } else if (Has(what, "arrow")) {
+        const double d = Has(what, "down") ? 1 : -1;
+        Triangle(cr, b.Cx() - s * 0.3, b.Cy() - s * 0.15 * d, b.Cx() + s * 0.3, b.Cy() - s * 0.15 * d, b.Cx(),
+            b.Cy() + s * 0.2 * d);
+    } else if (Has(what, "note")) {
+        Note(cr, b);
+        if (Has(what, "lines")) {
+            cairo_set_line_width(cr, 1.5);
+            Line(cr, b.x + 1, b.Cy() + s * 0.38, b.x + b.w - 1, b.Cy() + s * 0.38);
+        }
+    } else if (Has(what, "folder")) {
+        Folder(cr, b);
+    } else if (Has(what, "disc")) {
+        Disc(cr, b);
+    } else if (Has(what, "person")) {
+        Person(cr, b);
+    } else if (Has(what, "star")) {
+        Star(cr, b);
+    } else if (Has(what, "album")) {
+        cairo_rectangle(cr, b.Cx() - s * 0.38, b.Cy() - s * 0.38, s * 0.76, s * 0.76);
+        cairo_fill(cr);
+        Colour(cr, kScreen);
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.2, 0, 2 * kPi);
+        cairo_fill(cr);
+    } else if (Has(what, "list")) {
+        cairo_set_line_width(cr, std::max(1.0, s * 0.1));
+        for (int i = 0; i < 3; ++i)
+            Line(cr, b.Cx() - s * 0.35, b.Cy() + s * (-0.25 + 0.25 * i), b.Cx() + s * 0.35,
+                b.Cy() + s * (-0.25 + 0.25 * i));
+    } else if (Has(what, "house")) {
+        Triangle(cr, b.Cx() - s * 0.4, b.Cy(), b.Cx() + s * 0.4, b.Cy(), b.Cx(), b.Cy() - s * 0.4);
+        cairo_rectangle(cr, b.Cx() - s * 0.28, b.Cy(), s * 0.56, s * 0.38);
+        cairo_fill(cr);
+    } else if (Has(what, "mobile")) {
+        Rounded(cr, Box { b.Cx() - s * 0.2, b.Cy() - s * 0.4, s * 0.4, s * 0.8 }, s * 0.08);
+        cairo_fill(cr);
+    } else if (Has(what, "office")) {
+        cairo_rectangle(cr, b.Cx() - s * 0.3, b.Cy() - s * 0.4, s * 0.6, s * 0.8);
+        cairo_fill(cr);
+        Colour(cr, kScreen);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) {
+                cairo_rectangle(cr, b.Cx() + s * (-0.2 + 0.25 * j), b.Cy() + s * (-0.3 + 0.22 * i), s * 0.12, s * 0.12);
+                cairo_fill(cr);
+            }
+    } else if (Has(what, "speaker")) {
+        Speaker(cr, b);
+    } else if (Has(what, "exclamation") || Has(what, "question")) {
+        cairo_set_line_width(cr, std::max(2.0, s * 0.07));
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.42, 0, 2 * kPi);
+        cairo_stroke(cr);
+        Text(cr, Has(what, "question") ? "?" : "!", b.Inset(s * 0.2), colour);
+    } else if (Has(what, "seats")) {
+        cairo_set_line_width(cr, 2);
+        for (int i = 0; i < 4; ++i) {
+            Rounded(cr,
+                Box { b.Cx() + (i % 2 ? s * 0.08 : -s * 0.38), b.Cy() + (i / 2 ? s * 0.08 : -s * 0.38), s * 0.3,
+                    s * 0.3 },
+                4);
+            cairo_stroke(cr);
+        }
+    } else if (Has(what, "reading")) {
+        const int step = what.back() - '1';
+        cairo_set_line_width(cr, s * 0.08);
+        Colour(cr, kUnlit);
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.3, 0, 2 * kPi);
+        cairo_stroke(cr);
+        Colour(cr, kAccent);
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.3, step * kPi / 3, step * kPi / 3 + kPi / 2);
+        cairo_stroke(cr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// --- one frame of each kind ---
+
+struct Part {
+    std::string text;
+    double width { 0 }; // 0: a share of what is left
+    bool lit { false };
+    bool dimmed { false };
+};
+
+std::vector<Part> Parts(const std::string& row)
+{
+    std::vector<Part> parts;
+    for (std::string text : SplitText(row, "|")) {
+        Part part;
+        while (!text.empty() && (text[0] == '*' || text[0] == '~') && text != "*") {
+            (text[0] == '*' ? part.lit : part.dimmed) = true;
+            text.erase(0, 1);
+        }
+        if (const auto at = text.rfind('@'); at != std::string::npos && at + 1 < text.size()) {
+            part.width = std::atof(text.c_str() + at + 1);
+            text.erase(at);
+        }
+        part.text = text;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+// Rows of buttons ("/" between rows, "|" between buttons).
+void Buttons(cairo_t* cr, const std::string& text, Box b, bool keyed)
+{
+    const std::vector<std::string> rows = SplitText(text, "/");
+    const double rowHeight = b.h / static_cast<double>(rows.size());
+    if (!keyed) {
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        Colour(cr, kScreen);
+        cairo_fill(cr);
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<Part> parts = Parts(rows[r]);
+        double fixed = 0;
+        int shared = 0;
+        for (const Part& p : parts) {
+            fixed += p.width;
+            shared += p.width == 0;
+        }
+        const double share = shared ? std::max(0.0, b.w - fixed) / shared : 0;
+        double x = b.x;
+        for (const Part& p : parts) {
+            const double w = p.width > 0 ? p.width : share;
+            const Box cell = Box { x, b.y + rowHeight * static_cast<double>(r), w, rowHeight }.Inset(2);
+            Plate(cr, cell, p.lit ? kAccent : p.dimmed ? kPanel : kButton, p.lit ? kAccent : kBorder, 8);
+            if (p.text == "←") {
+                Colour(cr, kText);
+                cairo_set_line_width(cr, 3);
+                Arrow(cr, cell.Cx() + cell.h * 0.3, cell.Cy(), cell.Cx() - cell.h * 0.3, cell.Cy(), cell.h * 0.25);
+            } else if (p.text != "-" && !Pictogram(cr, p.text, cell.Inset(cell.h * 0.2), kText)) {
+                Text(cr, p.text, cell.Inset(4), p.dimmed ? kDim : kText, true, 0.42);
+            }
+            x += w;
+        }
+    }
+}
+
+void Lamp(cairo_t* cr, const std::string& text, Box b, bool keyed)
+{
+    const bool onAccent = Has(text, "on accent");
+    if (onAccent) {
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        Colour(cr, kAccent);
+        cairo_fill(cr);
+    }
+    const double s = b.Side();
+    if (Has(text, "ticked") || Has(text, "clear")) {
+        Rounded(cr, b.Inset(s * 0.2), 3);
+        Colour(cr, onAccent ? kScreen : kPanel);
+        cairo_fill_preserve(cr);
+        Colour(cr, kText);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        if (Has(text, "ticked")) {
+            Colour(cr, kLit);
+            cairo_set_line_width(cr, std::max(2.0, s * 0.12));
+            cairo_move_to(cr, b.x + b.w * 0.3, b.Cy());
+            cairo_line_to(cr, b.Cx() - s * 0.05, b.y + b.h * 0.68);
+            cairo_line_to(cr, b.x + b.w * 0.72, b.y + b.h * 0.3);
+            cairo_stroke(cr);
+        }
+        return;
+    }
+    if (Has(text, "lit") || text == "dot" || text == "marker") {
+        const bool lit = !Has(text, "unlit");
+        if (text == "marker")
+            Rounded(cr, b.Inset(2), 3);
+        else
+            cairo_arc(cr, b.Cx(), b.Cy(), s * 0.42, 0, 2 * kPi);
+        Colour(cr, lit ? kLit : kUnlit);
+        cairo_fill_preserve(cr);
+        Colour(cr, lit ? kText : kDim);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        return;
+    }
+    if (!keyed)
+        Plate(cr, b, kPanel, kBorder, 5);
+    if (text == "blank")
+        return;
+    // A lamp with its word: a green dot and the word lit.
+    cairo_arc(cr, b.x + b.h * 0.5, b.Cy(), b.h * 0.16, 0, 2 * kPi);
+    Colour(cr, kLit);
+    cairo_fill(cr);
+    Text(cr, text, Box { b.x + b.h * 0.8, b.y, b.w - b.h * 1.0, b.h }, kLit, true, 0.55);
+}
+
+void Icon(cairo_t* cr, const std::string& text, Box b, bool keyed)
+{
+    Pixel colour = kText;
+    if (Has(text, "on accent")) {
+        Rounded(cr, b, 3);
+        Colour(cr, kAccent);
+        cairo_fill(cr);
+        colour = Has(text, "red") ? kRed : kYellow;
+    } else if (Has(text, "handset red")) {
+        Rounded(cr, b.Inset(1), 4);
+        Colour(cr, 0x8E1E1A);
+        cairo_fill(cr);
+    } else if (Has(text, "yellow")) {
+        colour = kYellow;
+    } else if (Has(text, "red")) {
+        colour = kRed;
+    } else if (!keyed && b.Side() >= 40) {
+        Plate(cr, b, kPanel, kBorder, 10);
+    }
+    const Box inner = b.Inset(b.Side() * (b.Side() >= 40 ? 0.2 : 0.1));
+    if (!Pictogram(cr, text, inner, colour))
+        Text(cr, text, b.Inset(2), colour, true, 0.3);
+}
+
+void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
+{
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    Colour(cr, kPanel);
+    if (!sheet.keyed)
+        cairo_fill(cr);
+    cairo_new_path(cr);
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '8') {
+        // Fan speed n: n of eight rising bars lit, a fan at the left of the bar's.
+        const int level = text[0] - '0';
+        Box bars = b.Inset(b.Side() * 0.12);
+        if (b.w > 2 * b.h) {
+            Colour(cr, kText);
+            const Box fan { b.x, b.y, b.h, b.h };
+            for (int i = 0; i < 3; ++i) {
+                cairo_save(cr);
+                cairo_translate(cr, fan.Cx(), fan.Cy());
+                cairo_rotate(cr, i * 2 * kPi / 3);
+                cairo_scale(cr, 1.0, 0.45);
+                cairo_arc(cr, fan.h * 0.2, 0, fan.h * 0.2, 0, 2 * kPi);
+                cairo_restore(cr);
+                cairo_fill(cr);
+            }
+            bars = Box { b.x + b.h * 1.1, b.y + b.h * 0.15, b.w - b.h * 1.2, b.h * 0.7 };
+        }
+        const double step = bars.w / 8;
+        for (int i = 0; i < 8; ++i) {
+            const double h = bars.h * (0.3 + 0.7 * (i + 1) / 8.0);
+            Rounded(cr, Box { bars.x + step * i + step * 0.15, bars.y + bars.h - h, step * 0.7, h }, 2);
+            Colour(cr, i < level ? kAccent : kUnlit);
+            cairo_fill(cr);
+        }
+        return;
+    }
+    if (text == "empty" || text == "full" || text == "scale full" || text == "segments") {
+        const bool steps = text == "scale full" || text == "segments";
+        if (steps) {
+            const double pitch = text == "segments" ? 6 : 3;
+            for (double x = b.x; x + pitch / 2 < b.x + b.w; x += pitch) {
+                cairo_rectangle(cr, x, b.y + 2, pitch - 1, b.h - 4);
+                Colour(cr, text == "segments" ? kLit : kAccent);
+                cairo_fill(cr);
+            }
+            return;
+        }
+        Rounded(cr, b.Inset(2), b.h / 2);
+        Colour(cr, text == "full" ? kAccent : kUnlit);
+        cairo_fill(cr);
+        return;
+    }
+    if (text == "speaker scale") {
+        Plate(cr, b, kPanel, kBorder, 6);
+        Colour(cr, kText);
+        Speaker(cr, Box { b.x + 4, b.y, b.h, b.h }.Inset(3));
+        Rounded(cr, Box { b.x + b.h + 10, b.Cy() - 3, b.w - b.h - 18, 6 }, 3);
+        Colour(cr, kUnlit);
+        cairo_fill(cr);
+        return;
+    }
+    if (text == "thumb" || text == "track" || text == "knob") {
+        Rounded(cr, b, b.w / 2);
+        Colour(cr, text == "track" ? kUnlit : text == "knob" ? kText : kAccent);
+        cairo_fill(cr);
+        return;
+    }
+    // Bars: an accent band, or a track with its marks.
+    const bool accent = Has(text, "accent") || Has(text, "rows");
+    if (Has(text, "rows")) {
+        for (int r = 0; r < 3; ++r) {
+            const Box row { b.x, b.y + b.h * r / 3, b.w, b.h / 3 };
+            Plate(cr, Box { row.x, row.y, 68, row.h }, kAccent, kAccent, 5);
+            Plate(cr, Box { row.x + 68, row.y, row.w - 68, row.h }, kButton, kAccent, 5);
+        }
+        return;
+    }
+    Plate(cr, b, accent ? kAccent : kButton, accent ? kAccent : kBorder, b.h / 3);
+    if (Has(text, "marks")) {
+        Colour(cr, kAccent);
+        cairo_set_line_width(cr, 2);
+        for (int i = 0; i < 5; ++i) {
+            const double x = b.x + b.w * (0.1 + 0.2 * i);
+            Line(cr, x, b.y + b.h * 0.25, x, b.y + b.h * 0.75);
+        }
+    }
+}
+
+void Panel(cairo_t* cr, const Sheet& sheet, Box b)
+{
+    // The full screen: a quiet gradient; others a bordered plate.
+    if (b.w >= 700 && b.h >= 400) {
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, 0x1A / 255.0, 0x21 / 255.0, 0x2A / 255.0);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, 0x0E / 255.0, 0x12 / 255.0, 0x17 / 255.0);
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        cairo_set_source(cr, gradient);
+        cairo_fill(cr);
+        cairo_pattern_destroy(gradient);
+        Colour(cr, kAccent, 0.6);
+        cairo_rectangle(cr, b.x, b.y + b.h - 3, b.w, 3);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    Colour(cr, kScreen);
+    cairo_fill(cr);
+    Plate(cr, b, kPanel, kBorder, std::min(12.0, b.Side() / 4));
+    const std::string text = sheet.frames.empty() ? std::string() : sheet.frames.front();
+    if (text.rfind("inset ", 0) == 0) {
+        double x = 0, w = 0;
+        if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2) {
+            Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kButton, kAccent, 6);
+        }
+        return;
+    }
+    if (text == "rows") {
+        Colour(cr, kBorder);
+        const double dashes[] = { 2, 3 };
+        cairo_set_dash(cr, dashes, 2, 0);
+        cairo_set_line_width(cr, 1);
+        for (int i = 1; i <= 4; ++i)
+            Line(cr, b.x + 40, b.y + 8 + i * 46 + 0.5, b.x + b.w - 40, b.y + 8 + i * 46 + 0.5);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        return;
+    }
+    if (text == "Min Max") {
+        const Box bar { b.x + 70, b.Cy() - 10, b.w - 140, 20 };
+        Plate(cr, bar, kButton, kBorder, 8);
+        Text(cr, "Min", Box { b.x + 10, bar.y, 56, bar.h }, kDim);
+        Text(cr, "Max", Box { bar.x + bar.w + 4, bar.y, 56, bar.h }, kDim);
+        return;
+    }
+    if (!text.empty()) {
+        // Titles and labels of the page, one per line, in the upper part.
+        const std::vector<std::string> lines = SplitText(text, "/");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            Text(cr, lines[i], Box { b.x + 12, b.y + 10 + 30.0 * static_cast<double>(i), b.w - 24, 26 }, kDim, true,
+                0.6);
+    }
+}
+
+void Notice(cairo_t* cr, const std::string& text, Box b)
+{
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    Colour(cr, kScreen);
+    cairo_fill(cr);
+    Plate(cr, b, kPanel, kAccent, 14);
+    const std::vector<std::string> lines = SplitText(text, "|");
+    const double lineHeight = std::min(40.0, (b.h - 24) / static_cast<double>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        Box row { b.x + 24, b.y + 12 + lineHeight * static_cast<double>(i), b.w - 48, lineHeight };
+        Pixel colour = i == 0 ? kText : kDim;
+        if (!line.empty() && line[0] == '!') {
+            line.erase(0, 1);
+            colour = kYellow;
+        } else if (!line.empty() && line[0] == '#') {
+            line.erase(0, 1);
+            row = Box { b.Cx() - 122, row.y, 244, row.h };
+            Plate(cr, row, kAccent, kAccent, 8);
+            colour = kText;
+        }
+        Text(cr, line, row.Inset(3), colour, true, 0.55);
+    }
+}
+
+// The glyph frames of a digit sheet share one size: the largest at which
+// every one of them fits its cell.
+double DigitSize(cairo_t* cr, const Sheet& sheet)
+{
+    double size = 1000;
+    for (std::size_t c = 0; c < sheet.cells.size(); ++c) {
+        const RECT& r = sheet.cells[c];
+        const std::string& glyph = FrameText(sheet, c);
+        const Box box { 0, 0, static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top) };
+        if (glyph.size() == 1 && glyph[0] >= '0' && glyph[0] <= '9')
+            size = std::min(size, FitSize(cr, glyph, box, true, 0.78));
+    }
+    return size;
+}
+
+void Frame(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b, double digitSize)
+{
+    const std::string& text = FrameText(sheet, cell);
+    const std::string& kind = sheet.kind;
+    if (kind == "panel") {
+        Panel(cr, sheet, b);
+    } else if (kind == "buttons") {
+        Buttons(cr, text, b, sheet.keyed);
+    } else if (kind == "lamp") {
+        Lamp(cr, text, b, sheet.keyed);
+    } else if (kind == "icon") {
+        if (!sheet.keyed) {
+            cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+            Colour(cr, kPanel);
+            cairo_fill(cr);
+        }
+        const std::vector<std::string> rows = SplitText(text, "/");
+        const double h = b.h / static_cast<double>(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            Icon(cr, rows[r], Box { b.x, b.y + h * static_cast<double>(r), b.w, h }, sheet.keyed);
+    } else if (kind == "digits" || kind == "labels") {
+        if (!sheet.keyed) {
+            cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+            Colour(cr, kPanel);
+            cairo_fill(cr);
+        }
+        if (kind == "digits") {
+            const Box fit { 0, 0, b.w, b.h };
+            TextAt(cr, text, b, kText, true, std::min(digitSize, FitSize(cr, text, fit, true, 0.78)));
+        } else if (text.rfind("TIMER ", 0) == 0) {
+            Plate(cr, b, kButton, kBorder, 10);
+            Text(cr, "TIMER", Box { b.x, b.y + b.h * 0.08, b.w, b.h * 0.42 }, kDim, true, 0.7);
+            Text(cr, text.substr(6), Box { b.x, b.y + b.h * 0.48, b.w, b.h * 0.44 }, kAccent, true, 0.7);
+        } else {
+            Text(cr, text, b.Inset(1), kText, true, 0.66);
+        }
+    } else if (kind == "graph") {
+        Graph(cr, sheet, text, b);
+    } else if (kind == "notice") {
+        Notice(cr, text, b);
+    }
+}
+
+struct CairoImage {
+    cairo_surface_t* surface;
+    cairo_t* cr;
+    CairoImage(int width, int height)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height))
+        , cr(cairo_create(surface))
+    {
+    }
+    ~CairoImage()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    CairoImage(const CairoImage&) = delete;
+    CairoImage& operator=(const CairoImage&) = delete;
+};
+
+std::uint32_t Channel(std::uint32_t premultiplied, std::uint32_t alpha, std::uint32_t under)
+{
+    // Premultiplied colour over `under`.
+    return std::min<std::uint32_t>(255, premultiplied + (under * (255 - alpha) + 127) / 255);
+}
+
+// Channels to the sheet's bit depth: 5 bits each for 16, six levels each
+// (216 colours, inside any palette of 256) for 8.
+Pixel Quantise(Pixel p, int bits)
+{
+    auto each = [&](auto f) { return (f((p >> 16) & 0xFF) << 16) | (f((p >> 8) & 0xFF) << 8) | f(p & 0xFF); };
+    if (bits == 16)
+        return each([](Pixel c) { return ((c >> 3) << 3) | (c >> 5); });
+    if (bits == 8)
+        return each([](Pixel c) { return (c * 5 + 127) / 255 * 51; });
+    return p;
+}
+
+// The Cairo picture as pixels: keyed sheets keep the key where nothing was
+// drawn, others sit on the screen colour.
+platform::gfx::Surface Pixels(cairo_surface_t* surface, bool keyed, int bits)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    platform::gfx::Surface out(width, height);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t argb = row[x];
+            const std::uint32_t alpha = argb >> 24;
+            if (keyed && alpha < kKeyedAlpha) {
+                out.Row(y)[x] = kKey;
+                continue;
+            }
+            const Pixel p = (Channel((argb >> 16) & 0xFF, alpha, (kScreen >> 16) & 0xFF) << 16)
+                | (Channel((argb >> 8) & 0xFF, alpha, (kScreen >> 8) & 0xFF) << 8)
+                | Channel(argb & 0xFF, alpha, kScreen & 0xFF);
+            Pixel q = Quantise(p, bits);
+            if (q == kKey)
+                q ^= 1; // never the key by chance
+            out.Row(y)[x] = q;
+        }
+    }
+    return out;
+}
+
+}
+
+platform::gfx::Surface Draw(const Sheet& sheet)
+{
+    CairoImage image(sheet.width, sheet.height);
+    cairo_set_operator(image.cr, CAIRO_OPERATOR_OVER);
+    const double digitSize = sheet.kind == "digits" ? DigitSize(image.cr, sheet) : 0;
+    for (std::size_t c = 0; c < sheet.cells.size(); ++c) {
+        const RECT& r = sheet.cells[c];
+        const Box box { static_cast<double>(r.left), static_cast<double>(r.top), static_cast<double>(r.right - r.left),
+            static_cast<double>(r.bottom - r.top) };
+        cairo_save(image.cr);
+        cairo_rectangle(image.cr, box.x, box.y, box.w, box.h);
+        cairo_clip(image.cr);
+        Frame(image.cr, sheet, c, box, digitSize);
+        cairo_restore(image.cr);
+    }
+    return Pixels(image.surface, sheet.keyed, sheet.bits);
+}
+
+platform::gfx::Surface DrawGlyphs(const std::string& text, int width, int height)
+{
+    CairoImage image(width, height);
+    const Box box { 0, 0, static_cast<double>(width), static_cast<double>(height) };
+    TextAt(image.cr, text, box, kText, true, FitSize(image.cr, text, box, true, 0.78));
+    return Pixels(image.surface, false, 24);
+}
+
+}
