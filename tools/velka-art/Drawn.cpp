@@ -27,6 +27,8 @@ constexpr double kPi = std::numbers::pi;
 // Coverage under this is left to the key: a quarter-covered edge pixel
 // would otherwise show as a dark fringe.
 constexpr int kKeyedAlpha = 0x50;
+// How much of a digit or label frame's height its capitals take.
+constexpr double kGlyphFill = 0.72;
 
 struct Box {
     double x, y, w, h;
@@ -312,10 +314,10 @@ void Cross(cairo_t* cr, Box b, Pixel colour)
 // The seated driver with the air's ways: face, feet, windscreen.
 void Airflow(cairo_t* cr, const std::string& what, Box b, Pixel colour)
 {
-    const double s = b.Side();
-    const double x = b.Cx() + s * 0.15, y = b.Cy();
+    const double s = b.Side() * 1.3;
+    const double x = b.Cx() + s * 0.2, y = b.Cy();
     Colour(cr, colour);
-    cairo_set_line_width(cr, std::max(1.5, s * 0.07));
+    cairo_set_line_width(cr, std::max(2.0, s * 0.08));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_arc(cr, x, y - s * 0.28, s * 0.1, 0, 2 * kPi); // head
     cairo_fill(cr);
@@ -332,7 +334,7 @@ void Airflow(cairo_t* cr, const std::string& what, Box b, Pixel colour)
         Arrow(cr, x - s * 0.6, y + s * 0.1, x - s * 0.32, y + s * 0.34, head);
     if (Has(what, "windscreen")) {
         Colour(cr, colour);
-        Line(cr, b.x + s * 0.05, b.y + s * 0.1 + (b.h - s) / 2, b.x + s * 0.3, b.y + s * 0.02 + (b.h - s) / 2);
+        Line(cr, x - s * 0.7, y - s * 0.3, x - s * 0.45, y - s * 0.45);
         Colour(cr, kAccent);
         Arrow(cr, x - s * 0.45, y - s * 0.05, x - s * 0.6, y - s * 0.35, head);
     }
@@ -604,6 +606,9 @@ void Buttons(cairo_t* cr, const std::string& text, Box b, bool keyed)
                 Colour(cr, kText);
                 cairo_set_line_width(cr, 3);
                 Arrow(cr, cell.Cx() + cell.h * 0.3, cell.Cy(), cell.Cx() - cell.h * 0.3, cell.Cy(), cell.h * 0.25);
+            } else if (p.text.size() == 1 && cell.w > 2 * cell.h) {
+                // A key's number at the left end: the rest holds what the key stores.
+                Text(cr, p.text, Box { cell.x + 4, cell.y, cell.h * 0.7, cell.h }, p.lit ? kText : kAccent, true, 0.5);
             } else if (p.text != "-" && !Pictogram(cr, p.text, cell.Inset(cell.h * 0.2), kText)) {
                 Text(cr, p.text, cell.Inset(4), p.dimmed ? kDim : kText, true, 0.42);
             }
@@ -651,10 +656,18 @@ void Lamp(cairo_t* cr, const std::string& text, Box b, bool keyed)
         cairo_stroke(cr);
         return;
     }
-    if (!keyed)
+    if (!keyed) {
+        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+        Colour(cr, kScreen);
+        cairo_fill(cr);
         Plate(cr, b, kPanel, kBorder, 5);
+    }
     if (text == "blank")
         return;
+    if (b.w < 2.2 * b.h) {
+        Text(cr, text, b.Inset(3), kLit, true, 0.5);
+        return;
+    }
     // A lamp with its word: a green dot and the word lit.
     cairo_arc(cr, b.x + b.h * 0.5, b.Cy(), b.h * 0.16, 0, 2 * kPi);
     Colour(cr, kLit);
@@ -689,7 +702,7 @@ void Icon(cairo_t* cr, const std::string& text, Box b, bool keyed)
 void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
 {
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    Colour(cr, kPanel);
+    Colour(cr, kScreen);
     if (!sheet.keyed)
         cairo_fill(cr);
     cairo_new_path(cr);
@@ -746,7 +759,7 @@ void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
         return;
     }
     if (text == "thumb" || text == "track" || text == "knob") {
-        Rounded(cr, b, b.w / 2);
+        Rounded(cr, Box { b.x, b.y + 1, b.w, b.h - 2 }, b.w / 2);
         Colour(cr, text == "track" ? kUnlit : text == "knob" ? kText : kAccent);
         cairo_fill(cr);
         return;
@@ -774,30 +787,43 @@ void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
 
 void Panel(cairo_t* cr, const Sheet& sheet, Box b)
 {
-    // The full screen: a quiet gradient; others a bordered plate.
-    if (b.w >= 700 && b.h >= 400) {
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, b.y, 0, b.y + b.h);
-        cairo_pattern_add_color_stop_rgb(gradient, 0, 0x1A / 255.0, 0x21 / 255.0, 0x2A / 255.0);
-        cairo_pattern_add_color_stop_rgb(gradient, 1, 0x0E / 255.0, 0x12 / 255.0, 0x17 / 255.0);
-        cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-        cairo_set_source(cr, gradient);
-        cairo_fill(cr);
-        cairo_pattern_destroy(gradient);
-        Colour(cr, kAccent, 0.6);
-        cairo_rectangle(cr, b.x, b.y + b.h - 3, b.w, 3);
-        cairo_fill(cr);
-        return;
-    }
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     Colour(cr, kScreen);
     cairo_fill(cr);
-    Plate(cr, b, kPanel, kBorder, std::min(12.0, b.Side() / 4));
     const std::string text = sheet.frames.empty() ? std::string() : sheet.frames.front();
+    // Screens and bars: the screen colour, a rule along the edge; the
+    // pictures on them keep the same ground.
+    if (b.w >= 700) {
+        Colour(cr, kBorder);
+        cairo_set_line_width(cr, 2);
+        if (b.h >= 400)
+            Rounded(cr, b.Inset(6), 12);
+        else
+            cairo_rectangle(cr, b.x, b.y + 1, b.w, 0);
+        cairo_stroke(cr);
+        if (text.rfind("inset ", 0) == 0) {
+            double x = 0, w = 0;
+            if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2)
+                Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kPanel, kAccent, 6);
+        }
+        return;
+    }
+    // A set point while the unit is off: only its place, dashed.
+    if (Has(sheet.shows, "while")) {
+        Colour(cr, kBorder);
+        const double dashes[] = { 3, 3 };
+        cairo_set_dash(cr, dashes, 2, 0);
+        cairo_set_line_width(cr, 1);
+        Rounded(cr, b.Inset(3.5), 6);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        return;
+    }
+    Plate(cr, b, kPanel, kBorder, std::min(12.0, b.Side() / 4));
     if (text.rfind("inset ", 0) == 0) {
         double x = 0, w = 0;
-        if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2) {
+        if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2)
             Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kButton, kAccent, 6);
-        }
         return;
     }
     if (text == "rows") {
@@ -833,22 +859,37 @@ void Notice(cairo_t* cr, const std::string& text, Box b)
     cairo_fill(cr);
     Plate(cr, b, kPanel, kAccent, 14);
     const std::vector<std::string> lines = SplitText(text, "|");
-    const double lineHeight = std::min(40.0, (b.h - 24) / static_cast<double>(lines.size()));
+    const double lineHeight = std::min(28.0, (b.h - 24) / static_cast<double>(lines.size()));
+    double y = b.y + 12;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
-        Box row { b.x + 24, b.y + 12 + lineHeight * static_cast<double>(i), b.w - 48, lineHeight };
+        Box row { b.x + 24, y, b.w - 48, lineHeight };
+        // "@x,y,w,h": a part whose place is fixed (a touch area).
+        if (const auto at = line.rfind('@'); at != std::string::npos) {
+            Box fixed {};
+            if (std::sscanf(line.c_str() + at + 1, "%lf,%lf,%lf,%lf", &fixed.x, &fixed.y, &fixed.w, &fixed.h) == 4)
+                row = Box { b.x + fixed.x, b.y + fixed.y, fixed.w, fixed.h };
+            line.erase(at);
+        }
+        y = row.y + row.h + (row.h > lineHeight ? 8 : 0);
         Pixel colour = i == 0 ? kText : kDim;
         if (!line.empty() && line[0] == '!') {
             line.erase(0, 1);
             colour = kYellow;
         } else if (!line.empty() && line[0] == '#') {
             line.erase(0, 1);
-            row = Box { b.Cx() - 122, row.y, 244, row.h };
             Plate(cr, row, kAccent, kAccent, 8);
             colour = kText;
         }
-        Text(cr, line, row.Inset(3), colour, true, 0.55);
+        Text(cr, line, row.Inset(3), colour, true, row.h > lineHeight ? 0.42 : 0.55);
     }
+}
+
+// The text of a digit or label frame, no larger than `most`.
+void Glyphs(cairo_t* cr, const std::string& text, Box b, double most = 1000)
+{
+    const Box fit { 0, 0, b.w, b.h };
+    TextAt(cr, text, b, kText, true, std::min(most, FitSize(cr, text, fit, true, kGlyphFill)));
 }
 
 // The glyph frames of a digit sheet share one size: the largest at which
@@ -861,7 +902,7 @@ double DigitSize(cairo_t* cr, const Sheet& sheet)
         const std::string& glyph = FrameText(sheet, c);
         const Box box { 0, 0, static_cast<double>(r.right - r.left), static_cast<double>(r.bottom - r.top) };
         if (glyph.size() == 1 && glyph[0] >= '0' && glyph[0] <= '9')
-            size = std::min(size, FitSize(cr, glyph, box, true, 0.78));
+            size = std::min(size, FitSize(cr, glyph, box, true, kGlyphFill));
     }
     return size;
 }
@@ -879,7 +920,7 @@ void Frame(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b, double digi
     } else if (kind == "icon") {
         if (!sheet.keyed) {
             cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-            Colour(cr, kPanel);
+            Colour(cr, kScreen);
             cairo_fill(cr);
         }
         const std::vector<std::string> rows = SplitText(text, "/");
@@ -889,18 +930,17 @@ void Frame(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b, double digi
     } else if (kind == "digits" || kind == "labels") {
         if (!sheet.keyed) {
             cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-            Colour(cr, kPanel);
+            Colour(cr, kScreen);
             cairo_fill(cr);
         }
         if (kind == "digits") {
-            const Box fit { 0, 0, b.w, b.h };
-            TextAt(cr, text, b, kText, true, std::min(digitSize, FitSize(cr, text, fit, true, 0.78)));
+            Glyphs(cr, text, b, digitSize);
         } else if (text.rfind("TIMER ", 0) == 0) {
             Plate(cr, b, kButton, kBorder, 10);
             Text(cr, "TIMER", Box { b.x, b.y + b.h * 0.08, b.w, b.h * 0.42 }, kDim, true, 0.7);
             Text(cr, text.substr(6), Box { b.x, b.y + b.h * 0.48, b.w, b.h * 0.44 }, kAccent, true, 0.7);
         } else {
-            Text(cr, text, b.Inset(1), kText, true, 0.66);
+            Glyphs(cr, text, b);
         }
     } else if (kind == "graph") {
         Graph(cr, sheet, text, b);
@@ -998,8 +1038,7 @@ platform::gfx::Surface Draw(const Sheet& sheet)
 platform::gfx::Surface DrawGlyphs(const std::string& text, int width, int height)
 {
     CairoImage image(width, height);
-    const Box box { 0, 0, static_cast<double>(width), static_cast<double>(height) };
-    TextAt(image.cr, text, box, kText, true, FitSize(image.cr, text, box, true, 0.78));
+    Glyphs(image.cr, text, Box { 0, 0, static_cast<double>(width), static_cast<double>(height) });
     return Pixels(image.surface, false, 24);
 }
 
