@@ -5,7 +5,7 @@
 //       writes 274.png ... 456.png and a copy of the table (written last);
 //       `signature` (the default) is the test artwork, `drawn` the pictures
 //       the rows describe
-//   velka-art decode build/bin/res/Tavrin/437.png 10 60
+//   velka-art decode build/bin/res/Tavrin-signature/437.png 10 60
 //       437.png (10, 60): id 437, cell 1, offset (10, 9)
 #include "platform/graphics/Resource.h"
 #include "tools/velka-art/Drawn.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr char kUsage[] = "usage: velka-art generate [--style drawn|signature] TABLE.tsv OUTDIR\n"
                           "       velka-art decode FILE.png X Y\n"
-                          "example: velka-art decode build/bin/res/Tavrin/437.png 10 60\n";
+                          "example: velka-art decode build/bin/res/Tavrin-signature/437.png 10 60\n";
 
 int Generate(const std::string& table, const std::string& directory, bool drawn)
 {
