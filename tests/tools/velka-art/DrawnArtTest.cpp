@@ -13,6 +13,10 @@
 #include <random>
 #include <set>
 
+// Cairo's toy fonts keep fontconfig patterns until exit; this program alone
+// draws through Cairo.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig"; }
+
 using platform::gfx::Pixel;
 using platform::gfx::Surface;
 
