@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -367,11 +368,93 @@ void Intake(cairo_t* cr, bool outside, Box b, Pixel colour)
     }
 }
 
+void Repeat(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_set_line_width(cr, std::max(1.5, s * 0.1));
+    cairo_arc(cr, b.Cx(), b.Cy(), s * 0.32, kPi * 0.1, kPi * 1.75);
+    cairo_stroke(cr);
+    const double a = kPi * 1.75;
+    const double x = b.Cx() + s * 0.32 * std::cos(a), y = b.Cy() + s * 0.32 * std::sin(a);
+    Triangle(cr, x + s * 0.2, y, x - s * 0.05, y - s * 0.18, x - s * 0.02, y + s * 0.18);
+}
+
+void Shuffle(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_set_line_width(cr, std::max(1.5, s * 0.09));
+    Arrow(cr, b.Cx() - s * 0.4, b.Cy() - s * 0.25, b.Cx() + s * 0.4, b.Cy() + s * 0.25, s * 0.2);
+    Arrow(cr, b.Cx() - s * 0.4, b.Cy() + s * 0.25, b.Cx() + s * 0.4, b.Cy() - s * 0.25, s * 0.2);
+}
+
+void Waves(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_set_line_width(cr, std::max(1.0, s * 0.08));
+    cairo_arc(cr, b.Cx() - s * 0.3, b.Cy() + s * 0.3, s * 0.1, 0, 2 * kPi);
+    cairo_fill(cr);
+    for (double r : { 0.3, 0.5, 0.7 }) {
+        cairo_arc(cr, b.Cx() - s * 0.3, b.Cy() + s * 0.3, s * r, -kPi / 2, 0);
+        cairo_stroke(cr);
+    }
+}
+
+void Pen(cairo_t* cr, Box b)
+{
+    const double s = b.Side();
+    cairo_set_line_width(cr, std::max(2.0, s * 0.16));
+    Line(cr, b.Cx() + s * 0.3, b.Cy() - s * 0.3, b.Cx() - s * 0.15, b.Cy() + s * 0.15);
+    Triangle(cr, b.Cx() - s * 0.22, b.Cy() + s * 0.08, b.Cx() - s * 0.08, b.Cy() + s * 0.22, b.Cx() - s * 0.35,
+        b.Cy() + s * 0.35);
+}
+
+// Play modes: folder, shuffle and repeat marks side by side, with "1" or
+// "ALL" when the mode says so.
+bool PlayMode(cairo_t* cr, const std::string& what, Box b, Pixel colour)
+{
+    std::vector<void (*)(cairo_t*, Box)> marks;
+    if (Has(what, "folder"))
+        marks.push_back(Folder);
+    if (Has(what, "shuffle"))
+        marks.push_back(Shuffle);
+    if (Has(what, "repeat"))
+        marks.push_back(Repeat);
+    const std::string word = Has(what, " one") ? "1" : Has(what, " all") ? "ALL" : "";
+    const double parts = static_cast<double>(marks.size()) + (word.empty() ? 0 : 1);
+    const double w = b.w / parts;
+    double x = b.x;
+    for (auto mark : marks) {
+        Colour(cr, colour);
+        mark(cr, Box { x, b.y, w, b.h });
+        x += w;
+    }
+    if (!word.empty())
+        Text(cr, word, Box { x, b.y, w, b.h }, colour);
+    return true;
+}
+
 // The named symbol in `b`; false when the text names none.
 bool Pictogram(cairo_t* cr, const std::string& what, Box b, Pixel colour)
 {
     Colour(cr, colour);
     const double s = b.Side();
+    if (Has(what, "repeat") || Has(what, "shuffle"))
+        return PlayMode(cr, what, b, colour);
+    if (Has(what, "pen")) {
+        Pen(cr, b);
+        return true;
+    }
+    if (Has(what, "waves") && !Has(what, "handset")) {
+        Waves(cr, b);
+        return true;
+    }
+    if (what == "auto store") {
+        cairo_set_line_width(cr, std::max(1.5, s * 0.08));
+        cairo_arc(cr, b.Cx(), b.Cy(), s * 0.42, 0, 2 * kPi);
+        cairo_stroke(cr);
+        Text(cr, "A", b.Inset(s * 0.2), colour);
+        return true;
+    }
     if (Has(what, "face") || Has(what, "feet") || Has(what, "windscreen")) {
         Airflow(cr, what, b, colour);
         return true;
@@ -695,8 +778,15 @@ void Icon(cairo_t* cr, const std::string& text, Box b, bool keyed)
         Plate(cr, b, kPanel, kBorder, 10);
     }
     const Box inner = b.Inset(b.Side() * (b.Side() >= 40 ? 0.2 : 0.1));
-    if (!Pictogram(cr, text, inner, colour))
-        Text(cr, text, b.Inset(2), colour, true, 0.3);
+    if (!Pictogram(cr, text, inner, colour)) {
+        std::string words = text;
+        for (const char* colourWord : { " yellow on accent", " red on accent", " yellow", " red" })
+            if (const auto at = words.find(colourWord); at != std::string::npos)
+                words.erase(at);
+        std::transform(words.begin(), words.end(), words.begin(),
+            [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        Text(cr, words, b.Inset(2), colour, true, 0.45);
+    }
 }
 
 void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
@@ -824,6 +914,26 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
         double x = 0, w = 0;
         if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2)
             Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kButton, kAccent, 6);
+        return;
+    }
+    if (const auto hash = text.find('#'); hash != std::string::npos) {
+        // A title, then tiles of 153 x 82 from (X, Y), 155 apart across and 84 down.
+        Text(cr, text.substr(0, hash), Box { b.x + 12, b.y + 8, b.w - 24, 24 }, kDim, true, 0.6);
+        double x0 = 0, y0 = 0;
+        const auto colon = text.find(':', hash);
+        if (colon == std::string::npos || std::sscanf(text.c_str() + hash + 1, "%lf,%lf", &x0, &y0) != 2)
+            return;
+        const std::vector<std::string> rows = SplitText(text.substr(colon + 1), "/");
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const std::vector<std::string> tiles = SplitText(rows[r], "|");
+            for (std::size_t t = 0; t < tiles.size(); ++t) {
+                const Box tile = Box { b.x + x0 + 155.0 * static_cast<double>(t),
+                    b.y + y0 + 84.0 * static_cast<double>(r), 153, 82 }
+                                     .Inset(2);
+                Plate(cr, tile, kButton, kBorder, 8);
+                Text(cr, tiles[t], tile.Inset(8), kText, true, 0.3);
+            }
+        }
         return;
     }
     if (text == "rows") {
