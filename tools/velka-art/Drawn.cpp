@@ -916,6 +916,41 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
             Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kButton, kAccent, 6);
         return;
     }
+    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
+        // Placed parts "X,Y,W,H:what" separated by " & ": "[text]" a button,
+        // "=bar" a track, "=lamp" an unlit lamp, "=box" a value box, "=grid"
+        // the seats, other text a label.
+        for (const std::string& item : SplitText(text, " & ")) {
+            Box at {};
+            const auto colon = item.find(':');
+            if (colon == std::string::npos
+                || std::sscanf(item.c_str(), "%lf,%lf,%lf,%lf", &at.x, &at.y, &at.w, &at.h) != 4)
+                continue;
+            at.x += b.x;
+            at.y += b.y;
+            const std::string what = item.substr(colon + 1);
+            if (what.size() > 2 && what.front() == '[' && what.back() == ']') {
+                Plate(cr, at.Inset(3), kButton, kBorder, 8);
+                // Tall buttons keep their upper part for the lamp.
+                const Box words = at.h >= 60 ? Box { at.x, at.y + at.h * 0.45, at.w, at.h * 0.5 } : at;
+                Text(cr, what.substr(1, what.size() - 2), words.Inset(6), kText, true, at.h >= 60 ? 0.5 : 0.6);
+            } else if (what == "=bar") {
+                Plate(cr, Box { at.x, at.Cy() - 6, at.w, 12 }, kButton, kBorder, 6);
+            } else if (what == "=lamp") {
+                cairo_arc(cr, at.Cx(), at.Cy(), at.Side() * 0.42, 0, 2 * kPi);
+                Colour(cr, kUnlit);
+                cairo_fill(cr);
+            } else if (what == "=box") {
+                Plate(cr, at, kScreen, kBorder, 4);
+            } else if (what == "=grid") {
+                Colour(cr, kDim);
+                Pictogram(cr, "seats", at.Inset(at.Side() * 0.1), kDim);
+            } else {
+                Text(cr, what, at, kDim, true, std::min(0.6, 16 / at.h));
+            }
+        }
+        return;
+    }
     if (const auto hash = text.find('#'); hash != std::string::npos) {
         // A title, then tiles of 153 x 82 from (X, Y), 155 apart across and 84 down.
         Text(cr, text.substr(0, hash), Box { b.x + 12, b.y + 8, b.w - 24, 24 }, kDim, true, 0.6);
