@@ -791,12 +791,14 @@ void Icon(cairo_t* cr, const std::string& text, Box b, bool keyed)
 
 void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
 {
+    // Fan graphs stand on the screen, the other bars on panels.
+    const bool fan = text.size() == 1 && text[0] >= '0' && text[0] <= '8';
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    Colour(cr, kScreen);
+    Colour(cr, fan ? kScreen : kPanel);
     if (!sheet.keyed)
         cairo_fill(cr);
     cairo_new_path(cr);
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '8') {
+    if (fan) {
         // Fan speed n: n of eight rising bars lit, a fan at the left of the bar's.
         const int level = text[0] - '0';
         Box bars = b.Inset(b.Side() * 0.12);
@@ -966,7 +968,7 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
                     b.y + y0 + 84.0 * static_cast<double>(r), 153, 82 }
                                      .Inset(2);
                 Plate(cr, tile, kButton, kBorder, 8);
-                Text(cr, tiles[t], tile.Inset(8), kText, true, 0.3);
+                Text(cr, tiles[t], tile.Inset(4), kText, true, 0.42);
             }
         }
         return;
