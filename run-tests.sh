@@ -13,6 +13,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export VELKA_TRACE=${VELKA_TRACE:-off}
+# Tests, fuzzers and benchmarks read the signature artwork, not the drawn pictures.
+export VELKA_ART=signature
 # A compiler cache makes a second run on the same machine quick; a fresh
 # machine simply builds everything (and takes it up once setup installed it).
 # shellcheck source=tools/compiler-cache.sh

@@ -78,8 +78,11 @@ function(velka_add_test name)
     if(VELKA_SANITIZE STREQUAL "address")
         set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
     endif()
+    # Tests read the signature artwork (every pixel names its bitmap), and so
+    # do the programs they start.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment})
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment}
+        ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
 endfunction()
 
 # velka_add_fuzzer(name SOURCES ... [LIBS ...])
@@ -103,7 +106,8 @@ function(velka_add_fuzzer name)
     endif()
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     add_test(NAME fuzz.${name}.corpus COMMAND ${name} -runs=0 ${corpus})
-    set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS "fuzz" TIMEOUT 300)
+    set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS "fuzz" TIMEOUT 300
+        ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
 endfunction()
 
 # velka_add_bench(name SOURCES ... [LIBS ...])

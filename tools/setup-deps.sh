@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format lld
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev
-    libfreetype-dev libfontconfig-dev libpng-dev libsdl2-dev fonts-liberation fonts-liberation2 fonts-nanum xvfb xauth
+    libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libsdl2-dev fonts-liberation fonts-liberation2 fonts-nanum xvfb xauth
     dbus-daemon libsystemd-dev
 )
 

@@ -83,7 +83,7 @@ struct Scratch {
         std::filesystem::create_symlink(VELKA_BIN_DIR "/KAZNOK72013.so", path / "lib" / "KAZNOK72013.so");
         setenv("VELKA_REGISTRY", (path / "registry").c_str(), 1);
         setenv("VELKA_TRACE", "off", 1);
-        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/Tavrin");
+        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/Tavrin-signature");
         platform::test::SetApplicationName(
             u"tavrin-bench-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
     }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 namespace platform::gfx {
@@ -24,6 +25,32 @@ constexpr long long kMaxPngPixels = 4096LL * 4096;
 
 std::mutex g_mutex;
 std::string g_directory; // set by tests
+std::set<std::string> g_traced; // what ArtSetDirectory has said, once each
+
+// Under g_mutex.
+void TraceOnce(const std::string& text)
+{
+    if (g_traced.insert(text).second)
+        Trace("%s", text.c_str());
+}
+
+std::string ArtSet(const std::filesystem::path& root, const std::string& program)
+{
+    const char* art = std::getenv("VELKA_ART");
+    const std::string value = art ? art : "";
+    const std::string signature = (root / (program + kSignatureSuffix)).string();
+    if (value == kArtSignature)
+        return signature;
+    const std::filesystem::path drawn = root / program;
+    if (!value.empty() && value != kArtDrawn)
+        TraceOnce("GDI : VELKA_ART=" + value + " is neither drawn nor signature : " + drawn.string() + "\r\n");
+    std::error_code error;
+    if (!std::filesystem::exists(drawn / kIndexFile, error)) {
+        TraceOnce("GDI : no drawn pictures in " + drawn.string() + " : " + signature + "\r\n");
+        return signature;
+    }
+    return drawn.string();
+}
 
 std::string DefaultDirectory()
 {
@@ -32,8 +59,8 @@ std::string DefaultDirectory()
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
-        return "res";
-    return (exe.parent_path() / "res" / exe.filename()).string();
+        return ArtSet("res", "Tavrin");
+    return ArtSet(exe.parent_path() / "res", exe.filename().string());
 }
 
 // Decodes into `surface` only when the whole image was read.
@@ -123,6 +150,12 @@ bool WritePng(const std::string& path, const Surface& surface)
     image.height = static_cast<png_uint_32>(surface.height);
     image.format = PNG_FORMAT_RGB;
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+std::string ArtSetDirectory(const std::string& root, const std::string& program)
+{
+    std::lock_guard lock(g_mutex);
+    return ArtSet(root, program);
 }
 
 void SetResourceDirectory(const std::string& directory)

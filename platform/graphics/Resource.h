@@ -1,7 +1,12 @@
 // Bitmap resources: res/<program>/<id>.png beside the executable.
 //
 //   build/bin/Tavrin
-//   build/bin/res/Tavrin/274.png ... 456.png, bitmaps.tsv
+//   build/bin/res/Tavrin/274.png ... 456.png, bitmaps.tsv    the drawn pictures
+//   build/bin/res/Tavrin-signature/...                       the test artwork
+//
+// VELKA_ART=signature picks the test artwork; unset (or "drawn") the drawn
+// pictures, and the test artwork when they are missing. Another value is
+// traced and gives the drawn pictures.
 //
 // bitmaps.tsv (id, size, bits, cells), when present, fixes each bitmap's size:
 // a PNG of another size fails like a missing one. Nothing half-loaded is ever
@@ -26,8 +31,16 @@ namespace platform::gfx {
 
 HBITMAP LoadBitmapResource(int id);
 
-// "" goes back to res/<program> beside the executable ($VELKA_RESOURCES, when
-// set, overrides that default).
+inline constexpr char kArtSignature[] = "signature";
+inline constexpr char kArtDrawn[] = "drawn";
+inline constexpr char kSignatureSuffix[] = "-signature";
+
+// The picture set of `program` under `root` (a res folder) that VELKA_ART
+// asks for.
+std::string ArtSetDirectory(const std::string& root, const std::string& program);
+
+// "" goes back to the set of res/ beside the executable that VELKA_ART asks
+// for ($VELKA_RESOURCES, when set, overrides that default).
 void SetResourceDirectory(const std::string& directory);
 std::string ResourceDirectory();
 

@@ -57,7 +57,8 @@ protected:
         std::filesystem::create_directories(dir.path() / "bin" / "res");
         std::filesystem::create_directories(dir.path() / "xdg");
         std::filesystem::copy(kBin + "/Tavrin", dir.path() / "bin" / "Tavrin");
-        std::filesystem::copy(kBin + "/res/Tavrin", dir.path() / "bin" / "res" / "Tavrin");
+        // The program reads the signature artwork (VELKA_ART=signature, or no drawn set).
+        std::filesystem::copy(kBin + "/res/Tavrin-signature", dir.path() / "bin" / "res" / "Tavrin-signature");
         const std::string command
             = "dbus-daemon --session --fork --print-address=1 --print-pid=1 --address=unix:path=" + dir.file("bus");
         std::FILE* daemon = popen(command.c_str(), "r");

@@ -1,5 +1,7 @@
-// Whole pictures compared exactly with checked-in PNGs. VELKA_UPDATE_GOLDEN=1
-// rewrites them instead (look at the new files before committing them).
+// Whole pictures compared with checked-in PNGs: exactly, or with a tolerance
+// for the drawn artwork (its anti-aliased text may move a little between font
+// versions). VELKA_UPDATE_GOLDEN=1 rewrites them instead (look at the new
+// files before committing them).
 #pragma once
 
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
@@ -13,8 +15,17 @@
 
 namespace velka::test {
 
-// `picture` must equal <directory>/<name> pixel for pixel.
-inline void ExpectGolden(const platform::gfx::Surface& picture, const std::string& directory, const std::string& name)
+// How far a picture may stray from its golden one: pixels whose channels
+// differ by more than `channel` count, and at most `share` of them may.
+struct GoldenTolerance {
+    int channel { 0 };
+    double share { 0 };
+};
+
+// `picture` must equal <directory>/<name> within `tolerance` (pixel for pixel
+// by default).
+inline void ExpectGolden(const platform::gfx::Surface& picture, const std::string& directory, const std::string& name,
+    GoldenTolerance tolerance = {})
 {
     const std::string path = directory + "/" + name;
     if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
@@ -25,19 +36,32 @@ inline void ExpectGolden(const platform::gfx::Surface& picture, const std::strin
     ASSERT_TRUE(platform::gfx::ReadPng(path, golden)) << path;
     ASSERT_EQ(golden.width, picture.width);
     ASSERT_EQ(golden.height, picture.height);
+    auto far = [&](platform::gfx::Pixel a, platform::gfx::Pixel b) {
+        for (int shift : { 0, 8, 16 }) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            if (d > tolerance.channel || -d > tolerance.channel)
+                return true;
+        }
+        return false;
+    };
     int differ = 0;
     for (int y = 0; y < golden.height; ++y)
         for (int x = 0; x < golden.width; ++x)
-            differ += golden.At(x, y) != picture.At(x, y);
-    EXPECT_EQ(differ, 0) << name << ": pixels differ from the golden picture";
+            differ += far(golden.At(x, y), picture.At(x, y));
+    const double allowed = tolerance.share * golden.width * golden.height;
+    EXPECT_LE(differ, allowed) << name << ": " << differ << " pixels differ from the golden picture";
 }
 
 // The picture painted into `buffer`.
-inline void ExpectGolden(CDrawingMemoryBuffer& buffer, const std::string& directory, const std::string& name)
+inline void ExpectGolden(
+    CDrawingMemoryBuffer& buffer, const std::string& directory, const std::string& name, GoldenTolerance tolerance = {})
 {
     auto surface = platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
     ASSERT_TRUE(surface);
-    ExpectGolden(*surface, directory, name);
+    ExpectGolden(*surface, directory, name, tolerance);
 }
+
+// The tolerance of the drawn artwork's pictures.
+inline constexpr GoldenTolerance kDrawnTolerance { 48, 0.02 };
 
 }

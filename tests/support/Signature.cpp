@@ -1,5 +1,7 @@
 #include "tests/support/Signature.h"
 
+#include "platform/graphics/Resource.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -49,6 +51,11 @@ velka::art::Decoded DecodeSignature(const std::string& program, platform::gfx::P
 }
 
 std::string ResourceDirectory(const std::string& program)
+{
+    return DrawnResourceDirectory(program) + platform::gfx::kSignatureSuffix;
+}
+
+std::string DrawnResourceDirectory(const std::string& program)
 {
     return std::string(VELKA_BINARY_DIR) + "/bin/res/" + program;
 }

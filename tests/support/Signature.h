@@ -21,8 +21,11 @@ const velka::art::Sheet* ProgramSheet(const std::string& program, int id);
 platform::gfx::Pixel SignatureAt(const std::string& program, int id, int x, int y);
 // A pixel of `program`'s artwork decoded with its table's id base.
 velka::art::Decoded DecodeSignature(const std::string& program, platform::gfx::Pixel pixel);
-// Where velka-art wrote `program`'s PNGs in this build (build/bin/res/<program>).
+// Where velka-art wrote `program`'s signature PNGs in this build
+// (build/bin/res/<program>-signature).
 std::string ResourceDirectory(const std::string& program);
+// Its drawn pictures (build/bin/res/<program>).
+std::string DrawnResourceDirectory(const std::string& program);
 
 const std::vector<velka::art::Sheet>& TavrinSheets();
 const velka::art::Sheet* TavrinSheet(int id);

@@ -1,5 +1,6 @@
 #include "tools/velka-art/Sheet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -95,8 +96,8 @@ std::optional<Sheet> ParseRow(std::string_view line, std::string* error, int idB
     const std::vector<std::string> fields = Split(line, '\t');
     Sheet sheet;
     sheet.idBase = idBase;
-    if (fields.size() != 4 || !Number(fields[0], sheet.id) || !Number(fields[2], sheet.bits)) {
-        Fail(error, "a row needs id, size, bits and cells separated by tabs");
+    if ((fields.size() != 4 && fields.size() != 8) || !Number(fields[0], sheet.id) || !Number(fields[2], sheet.bits)) {
+        Fail(error, "a row needs id, size, bits and cells (then kind, key, shows and frames) separated by tabs");
         return std::nullopt;
     }
     const std::vector<std::string> size = Split(fields[1], 'x');
@@ -113,6 +114,23 @@ std::optional<Sheet> ParseRow(std::string_view line, std::string* error, int idB
     sheet.cellsText = fields[3];
     if (!ParseCells(sheet, error))
         return std::nullopt;
+    if (fields.size() == 8) {
+        sheet.kind = fields[4];
+        sheet.keyed = fields[5] == "key";
+        sheet.shows = fields[6];
+        if (fields[5] != "key" && fields[5] != "-") {
+            Fail(error, "key of " + fields[0] + " is neither \"key\" nor \"-\"");
+            return std::nullopt;
+        }
+        if (fields[7] != "-")
+            sheet.frames = Split(fields[7], ';');
+        if (!sheet.frames.empty() && sheet.frames.size() != sheet.cells.size()) {
+            Fail(error,
+                "frames of " + fields[0] + " name " + std::to_string(sheet.frames.size()) + " texts for "
+                    + std::to_string(sheet.cells.size()) + " cells");
+            return std::nullopt;
+        }
+    }
     return sheet;
 }
 
@@ -155,6 +173,24 @@ std::optional<std::vector<Sheet>> ReadTable(const std::string& path, std::string
         return std::nullopt;
     }
     return sheets;
+}
+
+bool Described(const Sheet& sheet, std::string* error)
+{
+    const std::string id = std::to_string(sheet.id);
+    if (sheet.shows.empty())
+        return Fail(error, "bitmap " + id + " does not say what it shows");
+    if (std::find(std::begin(kKinds), std::end(kKinds), sheet.kind) == std::end(kKinds))
+        return Fail(error, "bitmap " + id + " has no known kind (\"" + sheet.kind + "\")");
+    for (const std::string& frame : sheet.frames)
+        if (frame.empty())
+            return Fail(error, "bitmap " + id + " has a frame that does not say what it shows");
+    return true;
+}
+
+const std::string& FrameText(const Sheet& sheet, std::size_t cell)
+{
+    return cell < sheet.frames.size() ? sheet.frames[cell] : sheet.shows;
 }
 
 int CellAt(const Sheet& sheet, int x, int y)

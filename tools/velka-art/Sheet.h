@@ -5,6 +5,11 @@
 //         "9 x 106 rows"           nine frames, 106 rows each, stacked
 //         "10 x 19 columns + 7"    ten 19-wide frames side by side, then one 7 wide
 //
+// Rows may go on with what they show, for the `drawn` artwork:
+//   "\tlabels\t-\tvolume MIN and MAX\tMIN;MAX"
+// kind, "key" or "-" (keyed copies or opaque), a description, and one text
+// per cell separated by ";" ("-" for a picture of one cell).
+//
 // A line "base\tN" before the rows sets the table's id base (256 when there
 // is none): Tavrin's ids 274-456 keep 256, VelkaGUI's 129-231 take 128.
 //
@@ -37,7 +42,20 @@ struct Sheet {
     int bits { 0 };
     std::string cellsText;
     std::vector<RECT> cells; // half-open, in sheet coordinates
+    std::string kind; // empty when the row does not say what it shows
+    bool keyed { false };
+    std::string shows;
+    std::vector<std::string> frames; // one per cell, or none
 };
+
+// The kinds a row may name.
+inline constexpr std::string_view kKinds[]
+    = { "panel", "buttons", "lamp", "icon", "digits", "labels", "graph", "notice" };
+
+// False, with the id named, when `sheet` does not say what it shows.
+bool Described(const Sheet& sheet, std::string* error = nullptr);
+// The text of cell `cell`: its frame text, or the description.
+const std::string& FrameText(const Sheet& sheet, std::size_t cell);
 
 // Null when the row is malformed or its cells do not tile the sheet exactly.
 std::optional<Sheet> ParseRow(std::string_view line, std::string* error = nullptr, int idBase = kIdBase);

@@ -1,11 +1,14 @@
 // velka-art: draws the bitmap resources of a program from its bitmaps.tsv and
 // reads them back.
 //
-//   velka-art generate Tavrin/res/bitmaps.tsv build/bin/res/Tavrin
-//       writes 274.png ... 456.png and a copy of the table (written last)
-//   velka-art decode build/bin/res/Tavrin/437.png 10 60
+//   velka-art generate [--style drawn|signature] Tavrin/res/bitmaps.tsv build/bin/res/Tavrin
+//       writes 274.png ... 456.png and a copy of the table (written last);
+//       `signature` (the default) is the test artwork, `drawn` the pictures
+//       the rows describe
+//   velka-art decode build/bin/res/Tavrin-signature/437.png 10 60
 //       437.png (10, 60): id 437, cell 1, offset (10, 9)
 #include "platform/graphics/Resource.h"
+#include "tools/velka-art/Drawn.h"
 #include "tools/velka-art/Sheet.h"
 
 #include <charconv>
@@ -16,11 +19,11 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: velka-art generate TABLE.tsv OUTDIR\n"
+constexpr char kUsage[] = "usage: velka-art generate [--style drawn|signature] TABLE.tsv OUTDIR\n"
                           "       velka-art decode FILE.png X Y\n"
-                          "example: velka-art decode build/bin/res/Tavrin/437.png 10 60\n";
+                          "example: velka-art decode build/bin/res/Tavrin-signature/437.png 10 60\n";
 
-int Generate(const std::string& table, const std::string& directory)
+int Generate(const std::string& table, const std::string& directory, bool drawn)
 {
     std::string error;
     auto sheets = velka::art::ReadTable(table, &error);
@@ -28,11 +31,19 @@ int Generate(const std::string& table, const std::string& directory)
         std::fprintf(stderr, "velka-art: %s\n", error.c_str());
         return 1;
     }
+    // Every row must say what it shows before anything is written: never a
+    // blank picture.
+    for (const velka::art::Sheet& sheet : *sheets) {
+        if (drawn && !velka::art::Described(sheet, &error)) {
+            std::fprintf(stderr, "velka-art: %s: %s\n", table.c_str(), error.c_str());
+            return 1;
+        }
+    }
     std::error_code fsError;
     std::filesystem::create_directories(directory, fsError);
     for (const velka::art::Sheet& sheet : *sheets) {
         const std::string path = directory + "/" + std::to_string(sheet.id) + ".png";
-        if (!platform::gfx::WritePng(path, velka::art::Render(sheet))) {
+        if (!platform::gfx::WritePng(path, drawn ? velka::art::Draw(sheet) : velka::art::Render(sheet))) {
             std::fprintf(stderr, "velka-art: cannot write %s\n", path.c_str());
             return 1;
         }
@@ -92,7 +103,12 @@ int main(int argc, char** argv)
 {
     const std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "generate" && argc == 4)
-        return Generate(argv[2], argv[3]);
+        return Generate(argv[2], argv[3], false);
+    if (command == "generate" && argc == 6 && std::string_view(argv[2]) == "--style") {
+        const std::string_view style = argv[3];
+        if (style == "drawn" || style == "signature")
+            return Generate(argv[4], argv[5], style == "drawn");
+    }
     if (command == "decode" && argc == 5)
         return Decode(argv[2], argv[3], argv[4]);
     std::fputs(kUsage, stderr);

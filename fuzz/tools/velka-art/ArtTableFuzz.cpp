@@ -1,6 +1,7 @@
 // Any text as a bitmaps.tsv table: rows, cells and base lines parse or are
-// refused with a reason; every parsed sheet's cells tile it, and each
-// pixel's signature decodes back to its sheet with the table's base.
+// refused with a reason; every parsed sheet's cells tile it, its frame texts
+// are one per cell or none, and each pixel's signature decodes back to its
+// sheet with the table's base.
 #include "tools/velka-art/Sheet.h"
 
 #include <cstdint>
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sheets.empty())
         return 0;
     for (const auto& sheet : sheets) {
+        if (!sheet.frames.empty() && sheet.frames.size() != sheet.cells.size())
+            std::abort();
+        if (velka::art::Described(sheet) && velka::art::FrameText(sheet, sheet.cells.size()).empty())
+            std::abort();
         const int step = 1 + (sheet.width * sheet.height) / 4096;
         for (int i = 0; i < sheet.width * sheet.height; i += step) {
             const int x = i % sheet.width;

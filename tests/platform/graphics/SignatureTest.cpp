@@ -206,15 +206,51 @@ TEST(ResourceTest, MissingCorruptOrWronglySizedFilesFailWhole)
 
 namespace {
 
+// This test program has no drawn pictures: its set is the signature one
+// whatever VELKA_ART says.
 TEST(ResourceTest, DefaultFolderIsResAndTheProgramNameBesideTheExecutable)
 {
     if (std::getenv("VELKA_RESOURCES"))
         GTEST_SKIP() << "VELKA_RESOURCES overrides the default";
     platform::gfx::SetResourceDirectory("");
     const std::filesystem::path folder = platform::gfx::ResourceDirectory();
-    EXPECT_EQ(folder.filename(), "graphics_signature_test");
+    EXPECT_EQ(folder.filename(), "graphics_signature_test-signature");
     EXPECT_EQ(folder.parent_path().filename(), "res");
     EXPECT_TRUE(std::filesystem::exists(folder.parent_path().parent_path() / "graphics_signature_test"));
+}
+
+// VELKA_ART picks the set: the drawn pictures unless "signature"; the
+// signature set when the drawn one is missing; another value traced.
+TEST(ResourceTest, ArtSetFollowsVelkaArt)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("velka-art-" + std::to_string(std::random_device {}()));
+    std::filesystem::create_directories(root / "prog");
+    std::ofstream(root / "prog" / "bitmaps.tsv") << "id\tsize\tbits\tcells\n";
+    const char* old = std::getenv("VELKA_ART");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* art;
+        const char* program;
+        const char* set;
+        int traces;
+    } cases[] = { { nullptr, "prog", "prog", 0 }, { "drawn", "prog", "prog", 0 },
+        { "signature", "prog", "prog-signature", 0 }, { "sepia", "prog", "prog", 1 },
+        { nullptr, "none", "none-signature", 1 }, { "signature", "none", "none-signature", 0 } };
+    for (const auto& c : cases) {
+        if (c.art)
+            setenv("VELKA_ART", c.art, 1);
+        else
+            unsetenv("VELKA_ART");
+        velka::test::TraceRecorder traces;
+        EXPECT_EQ(platform::gfx::ArtSetDirectory(root.string(), c.program), (root / c.set).string())
+            << (c.art ? c.art : "unset");
+        EXPECT_EQ(traces.count("GDI : "), c.traces) << (c.art ? c.art : "unset");
+    }
+    if (old)
+        setenv("VELKA_ART", saved.c_str(), 1);
+    else
+        unsetenv("VELKA_ART");
+    std::filesystem::remove_all(root);
 }
 
 }

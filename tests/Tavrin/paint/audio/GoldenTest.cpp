@@ -14,7 +14,22 @@ using namespace velka::test;
 
 namespace {
 
-using AudioScreenGoldenTest = AudioFixture;
+class AudioScreenGoldenTest : public AudioFixture {
+protected:
+    void FMWithPresets()
+    {
+        g_AudioNormalInfo.AudioMode = AUDIO_MODE_RADIO_PRESETS;
+        g_AudioNormalInfo.SoundField = 2;
+        g_AudioRadioInfo.RadioBand = 2;
+        g_AudioRadioInfo.RadioPreset = 5;
+        g_AudioRadioInfo.RadioStereo = 1;
+        platform::CopyText(&g_AudioRadioInfo.RadioTexts[0], u"97.30 MHz");
+        const char16_t* presets[] = { u"88.1", u"89.1", u"91.9", u"93.1", u"97.3", u"107.7" };
+        for (int i = 0; i < 6; ++i)
+            platform::CopyText(&g_AudioRadioInfo.RadioTexts[7 + i], presets[i]);
+        SetSlot422(0, 1, { u"KBS 클래식 FM" });
+    }
+};
 
 // What every source screen shares: climate on, volume shown, lock on.
 void Common()
@@ -42,19 +57,24 @@ TEST_F(AudioScreenGoldenTest, ClockScreen)
 TEST_F(AudioScreenGoldenTest, FMWithPresets)
 {
     Common();
-    g_AudioNormalInfo.AudioMode = AUDIO_MODE_RADIO_PRESETS;
-    g_AudioNormalInfo.SoundField = 2;
-    g_AudioRadioInfo.RadioBand = 2;
-    g_AudioRadioInfo.RadioPreset = 5;
-    g_AudioRadioInfo.RadioStereo = 1;
-    platform::CopyText(&g_AudioRadioInfo.RadioTexts[0], u"97.30 MHz");
-    const char16_t* presets[] = { u"88.1", u"89.1", u"91.9", u"93.1", u"97.3", u"107.7" };
-    for (int i = 0; i < 6; ++i)
-        platform::CopyText(&g_AudioRadioInfo.RadioTexts[7 + i], presets[i]);
-    SetSlot422(0, 1, { u"KBS 클래식 FM" });
+    FMWithPresets();
     SetScreen(SCREEN_SOURCE);
     PaintFull();
     ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "fm-presets.png");
+}
+
+// The radio on the drawn pictures: what a person sees.
+TEST_F(AudioScreenGoldenTest, DrawnFMWithPresets)
+{
+    draw.FreeResources();
+    platform::gfx::SetResourceDirectory(DrawnResourceDirectory("Tavrin"));
+    ASSERT_TRUE(InitDraw());
+    draw.OnClockTick(FixedClock());
+    Common();
+    FMWithPresets();
+    SetScreen(SCREEN_SOURCE);
+    PaintFull();
+    ExpectGolden(fullWork, VELKA_GOLDEN_DIR, "drawn-fm-presets.png", kDrawnTolerance);
 }
 
 TEST_F(AudioScreenGoldenTest, CDFilePlayWithPicture)

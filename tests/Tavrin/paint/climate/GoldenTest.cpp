@@ -55,6 +55,20 @@ TEST_F(ClimateGoldenTest, ClimateLayerAndBar)
     }
 }
 
+// The same climate on the drawn pictures: what a person sees.
+TEST_F(ClimateGoldenTest, DrawnClimateLayerAndBar)
+{
+    platform::gfx::SetResourceDirectory(DrawnResourceDirectory("Tavrin"));
+    ASSERT_TRUE(InitDraw());
+    draw.SetBarPosition(1);
+    ClimateOn();
+    draw.CopyBackground();
+    draw.DrawAHU(fullWork.GetDC());
+    ExpectGolden(fullWork, VELKA_CLIMATE_GOLDEN_DIR, "drawn-climate-full.png", kDrawnTolerance);
+    ASSERT_TRUE(PaintType(DISPLAY_AHU_BAR));
+    ExpectGolden(barWork, VELKA_CLIMATE_GOLDEN_DIR, "drawn-climate-bar.png", kDrawnTolerance);
+}
+
 TEST_F(ClimateGoldenTest, AudioBar)
 {
     ASSERT_TRUE(InitDraw());
