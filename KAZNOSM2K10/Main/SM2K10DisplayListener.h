@@ -10,6 +10,8 @@ class ISM2K10DisplayListener {
 public:
     using TextInfo = typename Profile::DisplayTextInfo;
 
+    virtual ~ISM2K10DisplayListener() = default;
+
     virtual int Reserved() { return 1; } // nothing calls it
     virtual int OnModuleVersion(const sm::ModuleVersionInfo* record) = 0;
     virtual int OnModuleIdInfo(const sm::ModuleIdInfo* record) = 0;
@@ -23,7 +25,4 @@ public:
     virtual int OnCan58F2(int flag, int value) = 0;
     virtual int OnCan58F(int a, int b) = 0;
     virtual int OnKeyEvent(int low, int high) = 0;
-
-protected:
-    ~ISM2K10DisplayListener() = default;
 };
