@@ -21,6 +21,11 @@ inline constexpr int kFieldLength = 257; // 256 characters and a terminator
 inline constexpr int kTimeTextLength = 256;
 inline constexpr int kEntryCount = 12;
 
+// The family's maker and vehicle tables: 10 makers, 21 vehicles, one name
+// of its own.
+inline constexpr DeviceRowText kTableDifferences[] = { { 2, nullptr, u"라세티프리미어" } };
+inline constexpr DeviceTableProfile kTables { 10, 21, kTableDifferences };
+
 // Before the first module status.
 inline constexpr std::int32_t kIlluminationUnknown = -1;
 

@@ -9,14 +9,11 @@
 #pragma once
 
 #include "CECommonFiles/Serial/ModuleLink.h"
+#include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
 
 #include <mutex>
 
 namespace sm {
-
-// The family's tables: 10 makers, 21 vehicles, one name of its own.
-inline constexpr DeviceRowText kDifferences[] = { { 2, nullptr, u"라세티프리미어" } };
-inline constexpr DeviceTableProfile kTables { 10, 21, kDifferences };
 
 inline constexpr BYTE kHelloBytes[] = { MSG_HOST_HELLO & 0xFF, MSG_HOST_HELLO >> 8 };
 
