@@ -58,6 +58,16 @@ void FillExtras(sm::DisplayFlags& flags, BYTE first, BYTE second, BYTE third)
     }
 }
 
+// The field's text is `name`, compared in place (no copy per message).
+bool FieldIs(const sm::DisplayTextLine& line, int field, std::u16string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (line.Texts[field][i] != name[i])
+            return false;
+    }
+    return line.Texts[field][name.size()] == 0;
+}
+
 }
 
 template <class Profile>
@@ -197,16 +207,17 @@ void CSmDisplayText<Profile>::Five(const SmMessage& m)
     m_text3.Byte2 = m.At(2);
     SmClearLines(m_text3.Lines);
     SmWalk(
-        m, m_text3.Lines, 6, 0, [](WORD code) { return code >> 8 == 0xF1; }, [](WORD) { return false; }, SmStoreText);
+        m, m_text3.Lines, 6, 0, [](WORD code) { return code >> 8 == 0xF1; }, [](WORD) { return false; },
+        [](sm::DisplayTextLine* lines, SmWalkAt& at, WORD code) { SmStoreText(lines, at, code); });
 }
 
 template <class Profile>
 void CSmDisplayText<Profile>::DetectRadio()
 {
+    const sm::DisplayTextLine& line = m_text.Lines[0];
     for (int field = 0; field < sm::kFieldCount; ++field) {
-        const std::u16string text = platform::ReadText(&m_text.Lines[0].Texts[field]);
         for (std::u16string_view name : Profile::kRadioNames) {
-            if (text == name) {
+            if (FieldIs(line, field, name)) {
                 m_text.Kind = 1;
                 return;
             }

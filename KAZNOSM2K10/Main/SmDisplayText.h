@@ -17,6 +17,8 @@
 
 #include "KAZNOSM2K10/Main/SMProfile.h"
 
+#include <cstring>
+
 // Which record a message filled.
 enum class ESmDisplayRecord { None, Text, Text2, Text3 };
 
@@ -93,8 +95,7 @@ void SmWalk(const SmMessage& m, sm::DisplayTextLine* lines, int start, int start
 
 inline void SmClearLines(sm::DisplayTextLine* lines)
 {
-    for (int line = 0; line < sm::kLineCount; ++line)
-        lines[line] = sm::DisplayTextLine {};
+    std::memset(static_cast<void*>(lines), 0, sizeof(sm::DisplayTextLine) * sm::kLineCount);
 }
 
 template <class Profile>

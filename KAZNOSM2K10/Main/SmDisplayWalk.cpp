@@ -11,19 +11,21 @@ namespace {
 constexpr bool High(WORD code, int high) { return code >> 8 == high; }
 constexpr bool IconF1F2(WORD code) { return High(code, 0xF1) || High(code, 0xF2); }
 constexpr bool IconF1(WORD code) { return High(code, 0xF1); }
-constexpr bool NoIcon(WORD) { return false; }
-constexpr bool NoSkip(WORD) { return false; }
 constexpr bool Control(WORD code) { return code < 0x20; }
+
+// The walk's rules as lambdas, so that every test inlines into it.
+constexpr auto kIconF1F2 = [](WORD code) { return IconF1F2(code); };
+constexpr auto kIconF1 = [](WORD code) { return IconF1(code); };
+constexpr auto NoIcon = [](WORD) { return false; };
+constexpr auto NoSkip = [](WORD) { return false; };
+constexpr auto StoreText = [](sm::DisplayTextLine* lines, SmWalkAt& at, WORD code) { SmStoreText(lines, at, code); };
 
 constexpr WORD kIconTrack = 0xF163; // an icon that also shows as 'T'
 constexpr char16_t kTrackLetter = u'T';
 
 // Skipped codes of the 'A', 'C' and 'c' walks.
 template <class Profile>
-constexpr bool SkipText(WORD code)
-{
-    return Profile::kSkipControlCodes && Control(code);
-}
+constexpr auto SkipText = [](WORD code) { return Profile::kSkipControlCodes && Control(code); };
 
 // Replaces the field's whole text.
 void SetField(sm::DisplayTextLine* lines, const SmWalkAt& at, const std::u16string& text)
@@ -59,7 +61,7 @@ void CSmDisplayText<Profile>::DecodeA(const SmMessage& m)
 {
     Header(m);
     SmClearLines(m_text.Lines);
-    SmWalk(m, m_text.Lines, 19, 1, IconF1F2, SkipText<Profile>, SmStoreText);
+    SmWalk(m, m_text.Lines, 19, 1, kIconF1F2, SkipText<Profile>, StoreText);
 }
 
 template <class Profile>
@@ -73,7 +75,7 @@ void CSmDisplayText<Profile>::DecodeC(const SmMessage& m)
     SmClearLines(m_text.Lines);
     SmWalk(
         m, m_text.Lines, 19, 0, [](WORD code) { return IconF1F2(code) || High(code, 0x27) || code == 0xF001; },
-        SkipText<Profile>, SmStoreText);
+        SkipText<Profile>, StoreText);
 }
 
 template <class Profile>
@@ -86,16 +88,16 @@ void CSmDisplayText<Profile>::Decodec(const SmMessage& m)
         Extras(m, 17);
         SmWalk(
             m, m_text.Lines, 20, 0, [](WORD code) { return IconF1F2(code) || code == 0xE05F || code == 0xF001; },
-            SkipText<Profile>, SmStoreText);
+            SkipText<Profile>, StoreText);
         break;
     case 0x09:
-        SmWalk(m, m_text.Lines, 19, 0, IconF1F2, SkipText<Profile>, SmStoreText);
+        SmWalk(m, m_text.Lines, 19, 0, kIconF1F2, SkipText<Profile>, StoreText);
         break;
     default:
         Extras(m, 19);
         SmWalk(
             m, m_text.Lines, 22, 0, [](WORD code) { return IconF1F2(code) || code == 0xF001; }, SkipText<Profile>,
-            SmStoreText);
+            StoreText);
         break;
     }
 }
@@ -112,7 +114,7 @@ void CSmDisplayText<Profile>::DecodeR(const SmMessage& m)
         m_text.Cursor2High = -1;
     }
     SmClearLines(m_text.Lines);
-    SmWalk(m, m_text.Lines, 16, 0, IconF1F2, NoSkip, SmStoreText);
+    SmWalk(m, m_text.Lines, 16, 0, kIconF1F2, NoSkip, StoreText);
 }
 
 template <class Profile>
@@ -158,7 +160,7 @@ void CSmDisplayText<Profile>::Decodes(const SmMessage& m)
 {
     Header(m);
     const BYTE mode = m.At(19);
-    const auto secondCursor = [this, &m] {
+    const auto secondCursor = [&] {
         if constexpr (Profile::kSecondCursor) {
             m_text.Cursor2Low = (m.At(16) & 0x0F) - 1;
             m_text.Cursor2High = (m.At(16) >> 4) - 1;
@@ -168,14 +170,14 @@ void CSmDisplayText<Profile>::Decodes(const SmMessage& m)
     switch (mode) {
     case 0x00:
         SmClearLines(lines);
-        SmWalk(m, lines, 20, 0, IconF1, NoSkip, SmStoreText);
+        SmWalk(m, lines, 20, 0, kIconF1, NoSkip, StoreText);
         break;
     case 0x21:
     case 0x22:
     case 0x24:
         SmClearLines(lines);
         SmWalk(
-            m, lines, 20, 0, [](WORD code) { return IconF1(code) || code == 0x3030; }, NoSkip, SmStoreText);
+            m, lines, 20, 0, [](WORD code) { return IconF1(code) || code == 0x3030; }, NoSkip, StoreText);
         break;
     case 0x03:
         SmClearLines(lines);
@@ -200,7 +202,7 @@ void CSmDisplayText<Profile>::Decodes(const SmMessage& m)
     case 0x02:
         secondCursor();
         SmClearLines(lines);
-        SmWalk(m, lines, 20, 0, IconF1, NoSkip, [](sm::DisplayTextLine* l, SmWalkAt& at, WORD code) {
+        SmWalk(m, lines, 20, 0, kIconF1, NoSkip, [](sm::DisplayTextLine* l, SmWalkAt& at, WORD code) {
             if (at.line == 1 && at.field == 0) {
                 SetField(l, at, SignedPair(code));
                 at.field = 1;
@@ -217,7 +219,7 @@ void CSmDisplayText<Profile>::Decodes(const SmMessage& m)
     case 0x04:
         secondCursor();
         SmClearLines(lines);
-        SmWalk(m, lines, 20, 0, IconF1, NoSkip, [](sm::DisplayTextLine* l, SmWalkAt& at, WORD code) {
+        SmWalk(m, lines, 20, 0, kIconF1, NoSkip, [](sm::DisplayTextLine* l, SmWalkAt& at, WORD code) {
             if (at.line == 1) {
                 ++at.field;
                 SetField(l, at, SignedPair(code));
