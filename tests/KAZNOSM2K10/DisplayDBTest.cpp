@@ -86,14 +86,14 @@ TEST_F(DisplayDB, Can58FPairsAndValues)
 TEST_F(DisplayDB, StatusByTheModulesArithmetic)
 {
     Send(0x2001, { 125, 7, 0, 0, 3, 1, 0xF4, 0x01 });
-    EXPECT_DOUBLE_EQ(Records().moduleStatus.Voltage, 12.5);
-    EXPECT_EQ(Records().moduleStatus.Byte1, 7);
-    EXPECT_EQ(Records().moduleStatus.Byte4, 3);
+    EXPECT_DOUBLE_EQ(+Records().moduleStatus.Voltage, 12.5);
+    EXPECT_EQ(+Records().moduleStatus.Byte1, 7);
+    EXPECT_EQ(+Records().moduleStatus.Byte4, 3);
     Send(0x2001, { 125, 7, 0, 0, 3, 1, 0xF4, 0x01 }); // nothing changed
     for (BYTE b : { 3, 6, 7, 17 }) {
         Send(0x2001, { b, 7, 0, 0, 3, 1, 0xF4, 0x01 });
-        EXPECT_EQ(Records().moduleStatus.Voltage, (b / 10) + (b % 10) * 0.1);
-        EXPECT_NE(Records().moduleStatus.Voltage, b / 10.0) << int(b);
+        EXPECT_EQ(+Records().moduleStatus.Voltage, (b / 10) + (b % 10) * 0.1);
+        EXPECT_NE(+Records().moduleStatus.Voltage, b / 10.0) << int(b);
     }
     Take();
     // Off with a level: the stored level becomes 0, so each message reports.
@@ -107,10 +107,10 @@ TEST_F(DisplayDB, VersionAndIdentity)
     Send(0x2000, { 15, 2, 'S', 'M', '6' }); // the name runs to the end
     EXPECT_EQ(platform::ReadText(&Records().moduleVersion.ModuleName), u"SM6");
     EXPECT_EQ(platform::ReadText(&Records().moduleVersion.ModuleVersionText), u"1.5");
-    EXPECT_EQ(Records().moduleVersion.ModuleInfoByte, 2);
+    EXPECT_EQ(+Records().moduleVersion.ModuleInfoByte, 2);
     Send(0x2009, { 9, 1, 17, 0, 'A', 21, 0, 12, 3 }); // vehicle 21: not the family's
     Send(0x2009, { 9, 1, 17, 0, 'A', 20, 0, 12, 0 });
-    EXPECT_EQ(Records().moduleId.VehicleIndex, 20);
+    EXPECT_EQ(+Records().moduleId.VehicleIndex, 20);
     EXPECT_EQ(platform::ReadText(&Records().moduleId.VersionText), u"1.2");
     EXPECT_EQ(platform::ReadText(&Records().moduleId.SubVersionText), u"0.0");
     EXPECT_EQ(Take(), (Events { "version", "id" }));
@@ -141,7 +141,7 @@ TEST_F(DisplayDB, DisplayFramesTotals13And10)
     send({ 0x22, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE }); // no first frame: dropped
     send({ 0x03, 0x31, 0, 0, 0, 0, 0, 0 });
     EXPECT_EQ(Take(), (Events { "text3", "command" }));
-    EXPECT_EQ(Records().displayText3.Byte2, 1);
+    EXPECT_EQ(+Records().displayText3.Byte2, 1);
 }
 
 TEST_F(DisplayDB, FramesFromTheSimulatorAndEndlessConsecutiveFrames)
@@ -150,7 +150,7 @@ TEST_F(DisplayDB, FramesFromTheSimulatorAndEndlessConsecutiveFrames)
     for (const Bytes& frame : velka::sim::CanTextFrames(message))
         Send(0x3121, frame);
     EXPECT_EQ(Take(), (Events { "text" }));
-    EXPECT_EQ(Records().displayText.Kind, 1);
+    EXPECT_EQ(+Records().displayText.Kind, 1);
     // A first frame below 6 and then frames far past 2048 bytes: nothing.
     Send(0x3121, { 0x10, 3, '%', 'A', 0, 0, 0, 0 });
     for (int i = 0; i < 400; ++i)
@@ -163,9 +163,9 @@ TEST(SmRecords, ConstructorValuesAndSizes)
     static_assert(sizeof(sm::SM2K10CallbackTable) == 12 * sizeof(void*));
     static_assert(sizeof(sm::ModuleStatusInfo) == 28 && sizeof(sm::DisplayTextLine) == 2072);
     const sm::ModuleStatusInfo status;
-    EXPECT_EQ(status.IlluminationOn, -1);
-    EXPECT_EQ(status.IlluminationLevel, -1);
-    EXPECT_EQ(status.Voltage, 0.0);
+    EXPECT_EQ(+status.IlluminationOn, -1);
+    EXPECT_EQ(+status.IlluminationLevel, -1);
+    EXPECT_EQ(+status.Voltage, 0.0);
 }
 
 }

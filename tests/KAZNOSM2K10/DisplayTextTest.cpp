@@ -100,7 +100,7 @@ std::vector<Row> Rows()
                 EXPECT_EQ(v.last, ESmDisplayRecord::Text);
                 EXPECT_EQ(v.kind, 1);
                 EXPECT_EQ(v.index, 1);
-                EXPECT_EQ(v.flags.FlagA, 1);
+                EXPECT_EQ(+v.flags.FlagA, 1);
                 EXPECT_EQ(v.Text(0, 1), u"RADIO"); // 'A' lines start at field 1
                 EXPECT_EQ(v.Text(0, 0), u"");
             } },
@@ -148,7 +148,7 @@ std::vector<Row> Rows()
             [](const View& v) {
                 EXPECT_EQ(v.cursorLow, 1);
                 EXPECT_EQ(v.cursorHigh, 1);
-                EXPECT_EQ(v.flags.FlagB, 1);
+                EXPECT_EQ(+v.flags.FlagB, 1);
                 EXPECT_EQ(v.kind, 3);
                 EXPECT_EQ(v.index, 4);
                 EXPECT_EQ(v.type, 'q');
@@ -165,24 +165,24 @@ std::vector<Row> Rows()
             [](const View& v) {
                 EXPECT_EQ(v.last, ESmDisplayRecord::Text2);
                 EXPECT_EQ(v.value15, 3); // R: value 15 is the index
-                EXPECT_EQ(v.text2.Value15, 2);
-                EXPECT_EQ(v.text2.CursorLow, -1);
-                EXPECT_EQ(v.text2.CursorHigh, -1);
+                EXPECT_EQ(+v.text2.Value15, 2);
+                EXPECT_EQ(+v.text2.CursorLow, -1);
+                EXPECT_EQ(+v.text2.CursorHigh, -1);
             } },
         { "space after A: cursor from byte 11's nibbles",
             { radio, Message(' ', 0, 14, { { 3, 0x02 }, { 6, 0x85 }, { 7, 9 }, { 11, 0x23 } }) },
             [](const View& v) {
-                EXPECT_EQ(v.text2.CursorLow, 2);
-                EXPECT_EQ(v.text2.CursorHigh, 1);
-                EXPECT_EQ(v.text2.Flags.FlagA, 1);
-                EXPECT_EQ(v.text2.Flags.NumberPresent, 1);
-                EXPECT_EQ(v.text2.Flags.Number, 9);
-                EXPECT_EQ(v.text2.Flags.Number2, 5);
+                EXPECT_EQ(+v.text2.CursorLow, 2);
+                EXPECT_EQ(+v.text2.CursorHigh, 1);
+                EXPECT_EQ(+v.text2.Flags.FlagA, 1);
+                EXPECT_EQ(+v.text2.Flags.NumberPresent, 1);
+                EXPECT_EQ(+v.text2.Flags.Number, 9);
+                EXPECT_EQ(+v.text2.Flags.Number2, 5);
             } },
         { "space after q: '&' is 3 in KAZNORSM2013, 2 in KAZNORSM",
             { Message('%', 'q', 20, { { 16, '&' } }), Message(' ', 0, 14, { { 11, '&' } }) },
-            [](const View& v) { EXPECT_EQ(v.text2.CursorLow, 3); },
-            [](const View& v) { EXPECT_EQ(v.text2.CursorLow, 2); } },
+            [](const View& v) { EXPECT_EQ(+v.text2.CursorLow, 3); },
+            [](const View& v) { EXPECT_EQ(+v.text2.CursorLow, 2); } },
         { "A: codes below 0x20 skipped in KAZNORSM2013, text in KAZNORSM",
             { Message('%', 'A', 19, {},
                 OneField(u"A\x0007"
@@ -233,11 +233,11 @@ std::vector<Row> Rows()
                 OneField(u"\xE05F"
                          u"c")) },
             [](const View& v) {
-                EXPECT_EQ(v.flags.ExtraPresent, 1);
-                EXPECT_EQ(v.flags.Extra, 7);
-                EXPECT_EQ(v.flags.Extra2, 5);
-                EXPECT_EQ(v.flags.Extra2Present, 1);
-                EXPECT_EQ(v.flags.Extra3, 2);
+                EXPECT_EQ(+v.flags.ExtraPresent, 1);
+                EXPECT_EQ(+v.flags.Extra, 7);
+                EXPECT_EQ(+v.flags.Extra2, 5);
+                EXPECT_EQ(+v.flags.Extra2Present, 1);
+                EXPECT_EQ(+v.flags.Extra3, 2);
                 EXPECT_EQ(v.icons[0][0][0], 0xE05F);
                 EXPECT_EQ(v.Text(0, 0), u"c");
             } },
@@ -246,29 +246,29 @@ std::vector<Row> Rows()
                 Bytes { '%', 'A', 0, 7 } },
             [](const View& v) {
                 EXPECT_EQ(v.index, 6);
-                EXPECT_EQ(v.flags.FlagA, 0);
-                EXPECT_EQ(v.flags.FlagH, 0);
-                EXPECT_EQ(v.flags.NumberPresent, 0);
+                EXPECT_EQ(+v.flags.FlagA, 0);
+                EXPECT_EQ(+v.flags.FlagH, 0);
+                EXPECT_EQ(+v.flags.NumberPresent, 0);
                 EXPECT_EQ(v.cursorLow, -1);
                 EXPECT_EQ(v.Text(0, 1), u"");
             } },
         { "five fills DisplayText3Info", { SmDisplayMessage('5', 'A', { 9, 0, 0, 0 }, { { { u"T3", { 0xF105 } } } }) },
             [](const View& v) {
                 EXPECT_EQ(v.last, ESmDisplayRecord::Text3);
-                EXPECT_EQ(v.text3.Byte1, 'A');
-                EXPECT_EQ(v.text3.Byte2, 9);
-                EXPECT_EQ(v.text3.Lines[0].Icons[0][0], 0xF105);
+                EXPECT_EQ(+v.text3.Byte1, 'A');
+                EXPECT_EQ(+v.text3.Byte2, 9);
+                EXPECT_EQ(+v.text3.Lines[0].Icons[0][0], 0xF105);
                 EXPECT_EQ(platform::ReadText(&v.text3.Lines[0].Texts[0]), u"T3");
             } },
         { "bang c: cursor from byte 13, the range flag kept",
             { Message(' ', 0, 14, { { 4, 0x20 } }), Message('!', 'c', 19, { { 13, 0x34 }, { 16, 0x82 }, { 17, 3 } }) },
             [](const View& v) {
-                EXPECT_EQ(v.text2.CursorLow, 3);
-                EXPECT_EQ(v.text2.CursorHigh, 2);
-                EXPECT_EQ(v.text2.Flags.RangeFlag, 1);
-                EXPECT_EQ(v.text2.Flags.ExtraPresent, 1);
-                EXPECT_EQ(v.text2.Flags.Extra, 3);
-                EXPECT_EQ(v.text2.Flags.Extra2, 2);
+                EXPECT_EQ(+v.text2.CursorLow, 3);
+                EXPECT_EQ(+v.text2.CursorHigh, 2);
+                EXPECT_EQ(+v.text2.Flags.RangeFlag, 1);
+                EXPECT_EQ(+v.text2.Flags.ExtraPresent, 1);
+                EXPECT_EQ(+v.text2.Flags.Extra, 3);
+                EXPECT_EQ(+v.text2.Flags.Extra2, 2);
             } },
     };
 }

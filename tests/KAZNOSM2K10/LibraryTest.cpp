@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/module/Module.h"
 #include "tests/support/ExportedNames.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/TestSupport.h"
@@ -331,7 +332,9 @@ TEST(SmLibrary, BothLibrariesSideBySideEndToEnd)
         EXPECT_EQ(run->api.Remove(run->host.id), sm::kOk);
         EXPECT_EQ(run->api.Remove(run->host.id), sm::kNoSuchId);
         run->module->Stop();
-        FreeLibrary(run->api.module);
+#ifndef VELKA_TEST_LSAN
+        EXPECT_TRUE(FreeLibrary(run->api.module));
+#endif
     }
 }
 
