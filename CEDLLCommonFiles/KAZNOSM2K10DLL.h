@@ -88,13 +88,11 @@ struct DisplayText3Info {
     DisplayTextLine Lines[kLineCount];
 };
 
-namespace rsm2013 {
-// Opcode '%'.
+// Opcode '%': what both libraries' records start with.
 //
 //   0 Index DisplayType Value2 Kind  16 Lines[4]  8304 Value15
-//   8308 CursorLow CursorHigh Cursor2Low Cursor2High  8324 Flags
-//   8392 TimeText  8904 end
-struct DisplayTextInfo {
+//   8308 CursorLow CursorHigh  8316 the library's own
+struct DisplayTextHead {
     std::int32_t Index { 0 };
     std::int32_t DisplayType { 0 };
     std::int32_t Value2 { 0 };
@@ -103,6 +101,11 @@ struct DisplayTextInfo {
     std::int32_t Value15 { 0 };
     std::int32_t CursorLow { 0 };
     std::int32_t CursorHigh { 0 };
+};
+
+namespace rsm2013 {
+//   8316 Cursor2Low Cursor2High  8324 Flags  8392 TimeText  8904 end
+struct DisplayTextInfo : DisplayTextHead {
     std::int32_t Cursor2Low { 0 };
     std::int32_t Cursor2High { 0 };
     DisplayFlags Flags;
@@ -111,16 +114,8 @@ struct DisplayTextInfo {
 }
 
 namespace rsm {
-// Opcode '%': no second cursor and no time text.
-struct DisplayTextInfo {
-    std::int32_t Index { 0 };
-    std::int32_t DisplayType { 0 };
-    std::int32_t Value2 { 0 };
-    std::int32_t Kind { 0 };
-    DisplayTextLine Lines[kLineCount];
-    std::int32_t Value15 { 0 };
-    std::int32_t CursorLow { 0 };
-    std::int32_t CursorHigh { 0 };
+//   8316 Flags  8384 end: no second cursor and no time text
+struct DisplayTextInfo : DisplayTextHead {
     DisplayFlags Flags;
 };
 }
@@ -130,6 +125,7 @@ struct DisplayTextInfo {
 static_assert(sizeof(ModuleVersionInfo) == 69 && sizeof(ModuleIdInfo) == 75);
 static_assert(sizeof(ModuleStatusInfo) == 28 && sizeof(DisplayTextLine) == 2072);
 static_assert(sizeof(DisplayFlags) == 68 && sizeof(DisplayText2Info) == 80 && sizeof(DisplayText3Info) == 8296);
+static_assert(sizeof(DisplayTextHead) == 8316);
 static_assert(sizeof(rsm2013::DisplayTextInfo) == 8904 && sizeof(rsm::DisplayTextInfo) == 8384);
 
 // Result codes of the exports.
@@ -143,7 +139,8 @@ extern "C" {
 
 // Host-width function pointers, each may be null; entries run on the
 // library's serial thread and their results are ignored. OnDisplayText's
-// record is the loaded library's DisplayTextInfo (rsm2013 or rsm).
+// record is the loaded library's DisplayTextInfo (rsm2013 or rsm), both a
+// DisplayTextHead first.
 struct SM2K10CallbackTable {
     int (*OnModuleVersion)(void* context, const ModuleVersionInfo* record);
     int (*OnModuleIdInfo)(void* context, const ModuleIdInfo* record);

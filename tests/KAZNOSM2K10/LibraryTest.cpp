@@ -193,8 +193,7 @@ sm::SM2K10CallbackTable Table()
         return 1;
     };
     table.OnDisplayText = [](void* c, const void* r) {
-        // Both layouts start the same: index, type, value 2, kind, lines.
-        const auto* head = static_cast<const sm::rsm::DisplayTextInfo*>(r);
+        const auto* head = static_cast<const sm::DisplayTextHead*>(r);
         Of(c)->text = r;
         Of(c)->Add("text " + std::to_string(head->Kind) + " "
             + platform::Utf16ToUtf8(platform::ReadText(&head->Lines[0].Texts[2])));

@@ -1,7 +1,7 @@
 // The SM family as the host sees it: the four KAZNOSM2K10_ exports, the
 // twelve entries of SM2K10CallbackTable and the fields of its records. The
-// two libraries' display-text records differ after the cursor; the host
-// prints the part they share.
+// two libraries' display-text records differ after their DisplayTextHead;
+// the host prints the part they share.
 #include "tools/velka-bridge-host/FamilySM.h"
 
 #include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
@@ -14,21 +14,7 @@ namespace velka::bridgehost {
 
 namespace {
 
-#pragma pack(push, 1)
-// The start of both libraries' DisplayTextInfo.
-struct SmDisplayTextHead {
-    std::int32_t Index { 0 };
-    std::int32_t DisplayType { 0 };
-    std::int32_t Value2 { 0 };
-    std::int32_t Kind { 0 };
-    sm::DisplayTextLine Lines[sm::kLineCount];
-    std::int32_t Value15 { 0 };
-    std::int32_t CursorLow { 0 };
-    std::int32_t CursorHigh { 0 };
-};
-#pragma pack(pop)
-static_assert(offsetof(SmDisplayTextHead, CursorHigh) == offsetof(sm::rsm::DisplayTextInfo, CursorHigh));
-static_assert(offsetof(SmDisplayTextHead, CursorHigh) == offsetof(sm::rsm2013::DisplayTextInfo, CursorHigh));
+using sm::DisplayTextHead;
 
 using TextsOfLine = decltype(sm::DisplayTextLine::Texts);
 
@@ -45,7 +31,7 @@ constexpr Field LineIcons(std::string_view name, std::size_t lines, int line)
         sizeof(std::uint16_t), sm::kFieldCount * sm::kIconCount };
 }
 
-constexpr std::size_t kTextLines = offsetof(SmDisplayTextHead, Lines);
+constexpr std::size_t kTextLines = offsetof(DisplayTextHead, Lines);
 constexpr std::size_t kText3Lines = offsetof(sm::DisplayText3Info, Lines);
 
 constexpr Field kVersionFields[] = {
@@ -71,18 +57,18 @@ constexpr Field kStatusFields[] = {
     VELKA_FIELD(sm::ModuleStatusInfo, IlluminationLevel),
 };
 constexpr Field kTextFields[] = {
-    VELKA_FIELD(SmDisplayTextHead, Index),
-    VELKA_FIELD(SmDisplayTextHead, DisplayType),
-    VELKA_FIELD(SmDisplayTextHead, Value2),
-    VELKA_FIELD(SmDisplayTextHead, Kind),
+    VELKA_FIELD(DisplayTextHead, Index),
+    VELKA_FIELD(DisplayTextHead, DisplayType),
+    VELKA_FIELD(DisplayTextHead, Value2),
+    VELKA_FIELD(DisplayTextHead, Kind),
     LineTexts("Line0", kTextLines, 0),
     LineTexts("Line1", kTextLines, 1),
     LineTexts("Line2", kTextLines, 2),
     LineTexts("Line3", kTextLines, 3),
     LineIcons("Icons0", kTextLines, 0),
-    VELKA_FIELD(SmDisplayTextHead, Value15),
-    VELKA_FIELD(SmDisplayTextHead, CursorLow),
-    VELKA_FIELD(SmDisplayTextHead, CursorHigh),
+    VELKA_FIELD(DisplayTextHead, Value15),
+    VELKA_FIELD(DisplayTextHead, CursorLow),
+    VELKA_FIELD(DisplayTextHead, CursorHigh),
 };
 constexpr Field kText2Fields[] = {
     VELKA_FIELD(sm::DisplayText2Info, Value15),
@@ -111,7 +97,7 @@ template <>
 struct RecordFields<sm::ModuleStatusInfo> : FieldsAre<kStatusFields> {
 };
 template <>
-struct RecordFields<SmDisplayTextHead> : FieldsAre<kTextFields> {
+struct RecordFields<DisplayTextHead> : FieldsAre<kTextFields> {
 };
 template <>
 struct RecordFields<sm::DisplayText2Info> : FieldsAre<kText2Fields> {
@@ -129,7 +115,7 @@ static_assert(std::is_same_v<CreateFn,
 struct SMTable {
     int (*OnModuleVersion)(void*, const sm::ModuleVersionInfo*);
     int (*OnModuleIdInfo)(void*, const sm::ModuleIdInfo*);
-    int (*OnDisplayText)(void*, const SmDisplayTextHead*);
+    int (*OnDisplayText)(void*, const DisplayTextHead*);
     int (*OnDisplayText2)(void*, const sm::DisplayText2Info*);
     int (*OnDisplayText3)(void*, const sm::DisplayText3Info*);
     int (*OnDisplayCommand)(void*);
