@@ -128,12 +128,18 @@ ESmDisplayRecord CSmDisplayText<Profile>::Parse(const BYTE* message, int length)
 }
 
 template <class Profile>
-void CSmDisplayText<Profile>::Header(const SmMessage& m)
+void CSmDisplayText<Profile>::Values(const SmMessage& m)
 {
     m_text.Index = m.At(3) - 1;
     m_text.DisplayType = m.At(1);
     m_text.Value2 = m.At(2);
     m_text.Value15 = m.At(15) - 1;
+}
+
+template <class Profile>
+void CSmDisplayText<Profile>::Header(const SmMessage& m)
+{
+    Values(m);
     m_text.CursorLow = (m.At(16) & 0x0F) - 1;
     m_text.CursorHigh = (m.At(16) >> 4) - 1;
     FillFlags(m_text.Flags, m.At(8), m.At(9), m.At(18), m.At(11), m.At(12));

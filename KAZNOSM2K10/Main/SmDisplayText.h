@@ -114,6 +114,7 @@ public:
 
 private:
     // SmDisplayText.cpp: dispatch and the header decoders.
+    void Values(const SmMessage& m); // index, type, value 2, value 15
     void Header(const SmMessage& m);
     void Extras(const SmMessage& m, int at);
     void Space(const SmMessage& m);

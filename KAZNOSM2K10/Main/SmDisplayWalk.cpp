@@ -121,10 +121,7 @@ template <class Profile>
 void CSmDisplayText<Profile>::Decodeq(const SmMessage& m)
 {
     // No header step: the flags stay those of the previous message.
-    m_text.Index = m.At(3) - 1;
-    m_text.DisplayType = m.At(1);
-    m_text.Value2 = m.At(2);
-    m_text.Value15 = m.At(15) - 1;
+    Values(m);
     m_text.CursorLow = CursorOfMark(m.At(16));
     m_text.CursorHigh = m_text.CursorLow;
     SmClearLines(m_text.Lines);
