@@ -26,8 +26,8 @@ inline constexpr int kMultiFrameFirstDataBytes = kMultiFrameBytes - kMultiFrameF
 
 // `onFirst()` runs when a first frame opens a record; `onRecord(data,
 // length)` for each complete record, answering an EMultiFrameRecord.
-template <class OnFirst, class OnRecord>
-void AssembleMultiFrame(MultiFrameBuffer& buffer, const BYTE* frame, OnFirst&& onFirst, OnRecord&& onRecord)
+template <class Buffer, class OnFirst, class OnRecord>
+void AssembleMultiFrame(Buffer& buffer, const BYTE* frame, OnFirst&& onFirst, OnRecord&& onRecord)
 {
     if (frame[0] == kMultiFrameFirst) {
         buffer.Clear();

@@ -4,20 +4,26 @@
 // ever used; the rest of the 1024 stays zero.
 //
 //   ExpectedLength (u8) | Count (u8) | Data[1024] | Open
+//
+// The SM display messages of CAN 0x121 use the same assembly with a
+// 2048-byte buffer and 32-bit counters (MultiFrameBufferOf).
 #pragma once
 
 #include "platform/Types.h"
 
-struct MultiFrameBuffer {
-    BYTE ExpectedLength { 0 };
-    BYTE Count { 0 };
-    BYTE Data[1024] {};
+template <int Capacity, class Counter>
+struct MultiFrameBufferOf {
+    Counter ExpectedLength { 0 };
+    Counter Count { 0 };
+    BYTE Data[Capacity] {};
     // A first frame has opened a text; consecutive frames without one are
     // not collected.
     bool Open { false };
 
-    void Clear() { *this = MultiFrameBuffer {}; }
+    void Clear() { *this = MultiFrameBufferOf {}; }
     // Callers append only below ExpectedLength, so Count never wraps.
     void Append(BYTE value) { Data[Count++] = value; }
     bool IsComplete() const { return Open && Count == ExpectedLength; }
 };
+
+using MultiFrameBuffer = MultiFrameBufferOf<1024, BYTE>;
