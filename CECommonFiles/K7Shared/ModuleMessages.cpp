@@ -24,8 +24,13 @@ void ReadModuleVersion(const BYTE* data, char16_t* name, char16_t* version, int 
     platform::CopyText(name, capacity, converted.GetString());
 }
 
-int ScaleIlluminationLevel(const BYTE* levelBytes)
+int IlluminationLevelOf(const BYTE* data)
 {
-    const int level = std::min(levelBytes[0] | (levelBytes[1] << 8), kIlluminationLimit);
-    return static_cast<int>(level / 10.0 * kIlluminationScale);
+    constexpr int kLevelAt = 6;
+    return data[kLevelAt] | (data[kLevelAt + 1] << 8);
+}
+
+int ScaleIlluminationLevel(int level)
+{
+    return static_cast<int>(std::clamp(level, 0, kIlluminationLimit) / 10.0 * kIlluminationScale);
 }

@@ -12,6 +12,7 @@ inline constexpr int kModuleVersionBytes = 8;
 // follows them) and its version "%d.%d".
 void ReadModuleVersion(const BYTE* data, char16_t* name, char16_t* version, int capacity);
 
-// The light level of 0x2001 bytes 6..7 as the hosts see it: 0..1000 scaled
-// to 0..254.
-int ScaleIlluminationLevel(const BYTE* levelBytes);
+// The light level of 0x2001 (bytes 6..7, low byte first) as the hosts see
+// it: bounded to 0..1000, scaled to 0..254.
+int IlluminationLevelOf(const BYTE* data);
+int ScaleIlluminationLevel(int level);

@@ -134,7 +134,7 @@ void CK7DisplayDB<Profile>::OnModuleStatusMsg(const BYTE* data, int)
     module.StatusValue = data[0] / 10.0;
     module.StatusByte2 = data[2];
     if (data[4] != 0) {
-        module.IlluminationLevel = ScaleIlluminationLevel(data + 6);
+        module.IlluminationLevel = ScaleIlluminationLevel(IlluminationLevelOf(data));
         module.IlluminationOn = 1;
     } else {
         module.IlluminationLevel = 0;

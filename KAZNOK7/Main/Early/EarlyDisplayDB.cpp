@@ -135,11 +135,11 @@ void CEarlyDisplayDB::OnModuleStatus(const BYTE* data, int)
     if (m_library == ELibrary::YFS) {
         // Kept as it came; the main object bounds it.
         module.illumination = Flag(lit);
-        module.illuminationLevel = Word(data, 6);
+        module.illuminationLevel = IlluminationLevelOf(data);
     } else {
         module.statusValue = data[2];
         module.illumination = Flag(lit);
-        module.illuminationLevel = lit ? ScaleIlluminationLevel(data + 6) : 0;
+        module.illuminationLevel = lit ? ScaleIlluminationLevel(IlluminationLevelOf(data)) : 0;
     }
     if (m_listener)
         m_listener->NotifyModuleStatusInfo(&module);
