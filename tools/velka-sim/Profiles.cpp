@@ -2,6 +2,7 @@
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/ProfileK5.h"
 #include "tools/velka-sim/ProfileK72013.h"
+#include "tools/velka-sim/ProfileK7Early.h"
 #include "tools/velka-sim/ProfileVelkaGUI.h"
 
 #include <vector>
@@ -14,6 +15,8 @@ std::span<const Profile* const> Profiles()
         std::vector<const Profile*> all { &K72013Profile(), &HGGRD2013Profile(), &VelkaGUIProfile() };
         for (const Profile* k5 : K5Profiles())
             all.push_back(k5);
+        for (const Profile* early : K7EarlyProfiles())
+            all.push_back(early);
         return all;
     }();
     return kProfiles;
