@@ -1,6 +1,7 @@
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK5.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
+#include "tools/velka-bridge-host/FamilyK7Early.h"
 
 #include <array>
 
@@ -8,7 +9,8 @@ namespace velka::bridgehost {
 
 std::span<const BridgeFamily* const> Families()
 {
-    static const std::array<const BridgeFamily*, 2> kFamilies { &kFamilyK72013, &kFamilyK5 };
+    static const std::array<const BridgeFamily*, 5> kFamilies { &kFamilyK72013, &kFamilyK5, &kFamilyHGGRDEarly,
+        &kFamilyK7Early, &kFamilyYFS };
     return kFamilies;
 }
 
