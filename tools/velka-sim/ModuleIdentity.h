@@ -53,8 +53,8 @@ struct ModuleIdentity {
     ModuleIdentity InsideTables(DeviceTableProfile tables) const;
 
     // One field by name: maker, product, type, variant, vehicle, version,
-    // subversion, name, voltage, illumination. False with a reason for an unknown key or
-    // a value out of range.
+    // subversion, name, voltage, illumination. False with a reason for an
+    // unknown key or a value out of range.
     bool Set(std::string_view key, std::string_view value, std::string& error);
     // "key=value".
     bool Set(std::string_view assignment, std::string& error);

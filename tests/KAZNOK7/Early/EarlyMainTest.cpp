@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,9 +291,13 @@ TEST(EarlyMain, SwappedTablesKeepTheirContexts)
             second.main->RegisterCallbacks(i % 2 ? &b : &a, i % 2 ? &contextB : &contextA);
         }
     });
+    // As the links do: decode under the library's delivery lock.
     auto decode = [](Object<K7Profile>& object) {
-        for (int i = 0; i < 500; ++i)
-            object.Send(0x3007, Frame({ { 0, static_cast<BYTE>(i & 0x0F) } }));
+        for (int i = 0; i < 500; ++i) {
+            const Bytes frame = Frame({ { 0, static_cast<BYTE>(i & 0x0F) } });
+            std::lock_guard lock(object.library.delivery);
+            object.main->DisplayDB.OnMessage(0x3007, frame.data(), static_cast<int>(frame.size()));
+        }
     };
     std::thread one([&] { decode(first); });
     std::thread two([&] { decode(second); });
