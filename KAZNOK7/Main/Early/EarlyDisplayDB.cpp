@@ -11,6 +11,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -98,10 +99,13 @@ CEarlyDisplayDB::Route CEarlyDisplayDB::RouteOf(ELibrary library, WORD id)
         { 0x3531, kAll, &DB::OnOutsideTemp, kCanFrameBytes },
         { 0x363D, kHG, &DB::OnKeyEvent, kCanFrameBytes },
     };
+    static_assert(std::size(kRows) <= 64, "one bit a row for the short-message trace");
     const unsigned bit = Bit(library);
-    for (const Row& row : kRows)
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        const Row& row = kRows[i];
         if (row.id == id && (row.libraries & bit))
-            return { row.decoder, row.minimum };
+            return { row.decoder, row.minimum, static_cast<int>(i) };
+    }
     return {};
 }
 
@@ -111,7 +115,12 @@ int CEarlyDisplayDB::OnMessage(WORD id, const BYTE* data, int length)
     if (!route.decoder)
         return 1;
     if (length < route.minimum || (length > 0 && !data)) {
-        Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, route.minimum);
+        // Once an id: a module of another layout would flood the trace at
+        // the line's rate.
+        const std::uint64_t once = std::uint64_t { 1 } << route.row;
+        if (!(m_tracedShort & once))
+            Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, route.minimum);
+        m_tracedShort |= once;
         return 1;
     }
     (this->*route.decoder)(data, length);

@@ -11,7 +11,7 @@
 //   climate    0x3131, 0x3132, 0x316A, 0x3531   0x3131, 0x3132 (KAZNOK7), 0x3531
 //
 // A message shorter than what its decoder reads (8 data bytes; 0x2003 3;
-// KAZNOYFS's 0x2009 9) is dropped with a trace. Every call runs on a serial
+// KAZNOYFS's 0x2009 9) is dropped, the first of each id with a trace. Every call runs on a serial
 // thread holding the library's delivery lock.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "KAZNOK7/Main/Early/EarlyDisplayListener.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace early {
@@ -43,6 +44,7 @@ public:
     struct Route {
         Decoder decoder { nullptr };
         int minimum { 0 };
+        int row { 0 }; // in the routing table, under 64
     };
     static Route RouteOf(ELibrary library, WORD id);
 
@@ -82,6 +84,7 @@ private:
     DecodedState* m_state;
     IEarlyDisplayListener* m_listener { nullptr };
     MultiFrameBuffer m_frames;
+    std::uint64_t m_tracedShort { 0 }; // routing rows whose short message was traced
 };
 
 }
