@@ -2,8 +2,11 @@
 // simulator plays the library's scenario on a pseudo-terminal, and every
 // entry of the library's table is reached with the records the getters
 // hand out. One case per library; one start each.
+#include "CEDLLCommonFiles/KAZNOK7DLL.h"
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
+#include "KAZNOK7/Main/Early/EarlyProfile.h"
 #include "tests/support/ExportedNames.h"
+#include "tests/support/LeakCheck.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
@@ -34,6 +37,16 @@ constexpr int kPort = 4;
 constexpr int kMaxEntries = 21;
 
 std::string BinPath(const std::string& name) { return std::string(VELKA_BIN_DIR) + "/" + name + ".so"; }
+
+// Under LeakSanitizer a library stays mapped (LeakCheck.h).
+void* Load(const std::string& name)
+{
+    int flags = RTLD_NOW | RTLD_LOCAL;
+#ifdef VELKA_TEST_LSAN
+    flags |= RTLD_NODELETE;
+#endif
+    return dlopen(BinPath(name).c_str(), flags);
+}
 
 // What the entries saw: per index, the calls, the last record's address and
 // its bytes at that moment.
@@ -133,12 +146,63 @@ const early::hg::HGGRDCallbackTable kHGGRDTable = HGGRDTable();
 const early::k7::K7EarlyCallbackTable kK7Table = K7Table();
 const early::yfs::YFSCallbackTable kYFSTable = YFSTable();
 
+// The exports bound with their own types (a call through another function
+// type is undefined, and the sanitizers say so).
+using CreateFn = int (*)(int*);
+using InitFn = int (*)(int, int, int, const DeviceConfig*);
+using RemoveFn = int (*)(int);
+constexpr int kGetterCount = 10; // entries 2..11 have getters
+
+template <class Fn>
+Fn Bound(void* handle, const std::string& name)
+{
+    void* symbol = dlsym(handle, name.c_str());
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<Fn>(symbol);
+}
+
+template <class Profile>
+struct Api {
+    template <class Record>
+    static const void* Get(void* handle, const std::string& prefix, const char* name, int id)
+    {
+        auto get = Bound<const Record* (*)(int)>(handle, prefix + name);
+        return get ? get(id) : nullptr;
+    }
+    static std::array<const void*, kGetterCount> Getters(void* handle, const std::string& prefix, int id)
+    {
+        return { Get<typename Profile::AudioNormal>(handle, prefix, "GetAudioNormalInfo", id),
+            Get<early::AudioDiscInfo>(handle, prefix, "GetAudioDiscInfo", id),
+            Get<early::AudioSetupValueInfo>(handle, prefix, "GetAudioSetupValueInfo", id),
+            Get<typename Profile::ClockSetting>(handle, prefix, "GetAudioClockSettingInfo", id),
+            Get<early::AudioBTInfo>(handle, prefix, "GetAudioBTInfo", id),
+            Get<early::AudioIPODPlayInfo>(handle, prefix, "GetAudioIPODPlayInfo", id),
+            Get<early::AudioUSBPlayInfo>(handle, prefix, "GetAudioUSBPlayInfo", id),
+            Get<early::AudioRadioInfo>(handle, prefix, "GetAudioRadioInfo", id),
+            Get<typename Profile::MediaPlay>(handle, prefix, "GetAudioMediaPlayInfo", id),
+            Get<typename Profile::Strings>(handle, prefix, "GetAudioStringData", id) };
+    }
+    static const void* External(void* handle, const std::string& prefix, int id)
+    {
+        return Get<typename Profile::ExternalTemp>(handle, prefix, "GetAHUExternaltempInfo", id);
+    }
+    static int Register(void* handle, const std::string& prefix, int id, const void* table, void* context)
+    {
+        using Table = typename Profile::Table;
+        auto registerCallbacks = Bound<int (*)(int, const Table*, void*)>(handle, prefix + "RegisterCallbacks");
+        return registerCallbacks(id, static_cast<const Table*>(table), context);
+    }
+};
+
 struct Library {
     const char* name;
     const char* prefix;
     const char* scenario;
     const void* table;
     int entries;
+    std::array<const void*, kGetterCount> (*getters)(void* handle, const std::string& prefix, int id);
+    const void* (*external)(void* handle, const std::string& prefix, int id);
+    int (*registerCallbacks)(void* handle, const std::string& prefix, int id, const void* table, void* context);
     int externalTempEntry;
     std::vector<BYTE> externalTemp; // the outside temperature record the scenario leaves
 };
@@ -189,17 +253,11 @@ private:
     std::future<int> m_result;
 };
 
-using CreateFn = int (*)(int*);
-using InitFn = int (*)(int, int, int, const DeviceConfig*);
-using RegisterFn = int (*)(int, const void*, void*);
-using RemoveFn = int (*)(int);
-using GetFn = const void* (*)(int);
-
 class EarlyLibrary : public testing::TestWithParam<Library> {
 protected:
     void SetUp() override
     {
-        m_handle = dlopen(BinPath(GetParam().name).c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_handle = Load(GetParam().name);
         ASSERT_NE(m_handle, nullptr) << dlerror();
     }
     void TearDown() override
@@ -210,18 +268,19 @@ protected:
     template <class Fn>
     Fn Bind(const std::string& suffix)
     {
-        void* symbol = dlsym(m_handle, (std::string(GetParam().prefix) + suffix).c_str());
-        EXPECT_NE(symbol, nullptr) << suffix;
-        return reinterpret_cast<Fn>(symbol);
+        return Bound<Fn>(m_handle, GetParam().prefix + suffix);
     }
 
     void* m_handle { nullptr };
 };
 
 const Library kLibraries[] = {
-    { "KAZNOHGGRD", "KAZNOK7_", "hggrd.scn", &kHGGRDTable, 21, 15, { 10, 0, 0, 0, 0, 0, 0, 0 } },
-    { "KAZNOK7", "KAZNOK7_", "k7.scn", &kK7Table, 19, 15, { 58, 0, 0, 0, 1, 0, 0, 0 } },
-    { "KAZNOYFS", "KAZNOYFS_", "yfs.scn", &kYFSTable, 16, 13, { 1, 0, 0, 0 } },
+    { "KAZNOHGGRD", "KAZNOK7_", "hggrd.scn", &kHGGRDTable, 21, &Api<early::HGGRDProfile>::Getters,
+        &Api<early::HGGRDProfile>::External, &Api<early::HGGRDProfile>::Register, 15, { 10, 0, 0, 0, 0, 0, 0, 0 } },
+    { "KAZNOK7", "KAZNOK7_", "k7.scn", &kK7Table, 19, &Api<early::K7Profile>::Getters, &Api<early::K7Profile>::External,
+        &Api<early::K7Profile>::Register, 15, { 58, 0, 0, 0, 1, 0, 0, 0 } },
+    { "KAZNOYFS", "KAZNOYFS_", "yfs.scn", &kYFSTable, 16, &Api<early::YFSProfile>::Getters,
+        &Api<early::YFSProfile>::External, &Api<early::YFSProfile>::Register, 13, { 1, 0, 0, 0 } },
 };
 INSTANTIATE_TEST_SUITE_P(Early, EarlyLibrary, testing::ValuesIn(kLibraries));
 
@@ -235,12 +294,12 @@ TEST_P(EarlyLibrary, ScenarioReachesEveryEntry)
 
     auto create = Bind<CreateFn>("Create");
     auto init = Bind<InitFn>("Init");
-    auto registerCallbacks = Bind<RegisterFn>("RegisterCallbacks");
     auto remove = Bind<RemoveFn>("Remove");
-    auto externalTemp = Bind<GetFn>("GetAHUExternaltempInfo");
-    const char* getters[] = { "GetAudioNormalInfo", "GetAudioDiscInfo", "GetAudioSetupValueInfo",
-        "GetAudioClockSettingInfo", "GetAudioBTInfo", "GetAudioIPODPlayInfo", "GetAudioUSBPlayInfo",
-        "GetAudioRadioInfo", "GetAudioMediaPlayInfo", "GetAudioStringData" }; // entries 2..11
+    const std::string prefix = library.prefix;
+    auto registerCallbacks = [&](int id, const void* table, void* context) {
+        return library.registerCallbacks(m_handle, prefix, id, table, context);
+    };
+    auto externalTemp = [&](int id) { return library.external(m_handle, prefix, id); };
     ASSERT_FALSE(HasFailure());
 
     int id = -1;
@@ -265,13 +324,13 @@ TEST_P(EarlyLibrary, ScenarioReachesEveryEntry)
     for (int i = 0; i < library.entries; ++i)
         EXPECT_GT(seen.Calls(i), 0) << "entry " << i;
     std::lock_guard lock(seen.mutex);
-    for (int i = 0; i < 10; ++i) {
-        const void* record = Bind<GetFn>(getters[i])(id);
-        EXPECT_EQ(seen.records[static_cast<std::size_t>(i + 2)], record) << getters[i];
-        EXPECT_EQ(std::memcmp(seen.bytes[static_cast<std::size_t>(i + 2)].data(), record,
-                      seen.bytes[static_cast<std::size_t>(i + 2)].size()),
-            0)
-            << getters[i];
+    const auto records = library.getters(m_handle, prefix, id);
+    for (int i = 0; i < kGetterCount; ++i) {
+        const auto entry = static_cast<std::size_t>(i + 2);
+        EXPECT_EQ(seen.records[entry], records[static_cast<std::size_t>(i)]) << "entry " << entry;
+        EXPECT_EQ(
+            std::memcmp(seen.bytes[entry].data(), records[static_cast<std::size_t>(i)], seen.bytes[entry].size()), 0)
+            << "entry " << entry;
     }
     const auto entry = static_cast<std::size_t>(library.externalTempEntry);
     EXPECT_EQ(seen.records[entry], externalTemp(other));
@@ -285,15 +344,15 @@ TEST_P(EarlyLibrary, ScenarioReachesEveryEntry)
 // The earlier KAZNOHGGRD and the 2013 one loaded side by side share nothing.
 TEST(EarlyLibraries, StayApartFromThe2013Library)
 {
-    void* early = dlopen(BinPath("KAZNOHGGRD").c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* later = dlopen(BinPath("KAZNOK72013").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(early, nullptr);
+    void* earlier = Load("KAZNOHGGRD");
+    void* later = Load("KAZNOK72013");
+    ASSERT_NE(earlier, nullptr);
     ASSERT_NE(later, nullptr);
-    auto earlyCreate = reinterpret_cast<CreateFn>(dlsym(early, "KAZNOK7_Create"));
-    auto earlyGet = reinterpret_cast<GetFn>(dlsym(early, "KAZNOK7_GetAudioNormalInfo"));
-    auto laterGet = reinterpret_cast<GetFn>(dlsym(later, "KAZNOK7_GetAudioNormalInfo"));
-    auto earlyRemove = reinterpret_cast<RemoveFn>(dlsym(early, "KAZNOK7_Remove"));
-    EXPECT_EQ(dlsym(early, "KAZNOK7_SendKey"), nullptr);
+    auto earlyCreate = Bound<CreateFn>(earlier, "KAZNOK7_Create");
+    auto earlyGet = Bound<const early::AudioNormalInfo* (*)(int)>(earlier, "KAZNOK7_GetAudioNormalInfo");
+    auto laterGet = Bound<const AudioNormalInfo* (*)(int)>(later, "KAZNOK7_GetAudioNormalInfo");
+    auto earlyRemove = Bound<RemoveFn>(earlier, "KAZNOK7_Remove");
+    EXPECT_EQ(dlsym(earlier, "KAZNOK7_SendKey"), nullptr);
     EXPECT_NE(dlsym(later, "KAZNOK7_SendKey"), nullptr);
     int id = -1;
     ASSERT_EQ(earlyCreate(&id), 0);
@@ -301,7 +360,7 @@ TEST(EarlyLibraries, StayApartFromThe2013Library)
     EXPECT_EQ(laterGet(id), nullptr) << "the 2013 library knows no such object";
     EXPECT_EQ(earlyRemove(id), 0);
     dlclose(later);
-    dlclose(early);
+    dlclose(earlier);
 }
 
 }
