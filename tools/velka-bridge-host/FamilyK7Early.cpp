@@ -7,6 +7,8 @@
 #include "tools/velka-bridge-host/EntryThunk.h"
 #include "tools/velka-bridge-host/SharedRecordFields.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 
@@ -140,16 +142,12 @@ constexpr Field kAHUStatusFields[] = {
     VELKA_FIELD(e::AHUStatusInfo, Flag6),
 };
 // KAZNOHGGRD's has one value behind the seven.
-constexpr Field kHGGRDAHUStatusFields[] = {
-    VELKA_FIELD(e::AHUStatusInfo, Status),
-    VELKA_FIELD(e::AHUStatusInfo, Intake),
-    VELKA_FIELD(e::AHUStatusInfo, Flag2),
-    VELKA_FIELD(e::AHUStatusInfo, Flag3),
-    VELKA_FIELD(e::AHUStatusInfo, Flag4),
-    VELKA_FIELD(e::AHUStatusInfo, FanSpeed),
-    VELKA_FIELD(e::AHUStatusInfo, Flag6),
-    Field { "Value7", sizeof(e::AHUStatusInfo), FieldKind::Signed, 4, 1 },
-};
+constexpr auto kHGGRDAHUStatusFields = [] {
+    std::array<Field, std::size(kAHUStatusFields) + 1> fields {};
+    std::copy(std::begin(kAHUStatusFields), std::end(kAHUStatusFields), fields.begin());
+    fields.back() = Field { "Value7", sizeof(e::AHUStatusInfo), FieldKind::Signed, 4, 1 };
+    return fields;
+}();
 constexpr Field kAHUTimeFields[] = {
     VELKA_FIELD(e::AHUCurrentTime, ClockText),
 };
@@ -295,44 +293,41 @@ int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
     return reinterpret_cast<Register>(function)(id, &kTableOf, sink);
 }
 
-// The full export names, in ordinal order (kExportSuffixes).
-constexpr const char* kK7Exports[] = {
-    "KAZNOK7_Create",
-    "KAZNOK7_GetAHUCurrentTime",
-    "KAZNOK7_GetAHUExternaltempInfo",
-    "KAZNOK7_GetAudioBTInfo",
-    "KAZNOK7_GetAudioClockSettingInfo",
-    "KAZNOK7_GetAudioDiscInfo",
-    "KAZNOK7_GetAudioIPODPlayInfo",
-    "KAZNOK7_GetAudioMediaPlayInfo",
-    "KAZNOK7_GetAudioNormalInfo",
-    "KAZNOK7_GetAudioRadioInfo",
-    "KAZNOK7_GetAudioSetupValueInfo",
-    "KAZNOK7_GetAudioStringData",
-    "KAZNOK7_GetAudioUSBPlayInfo",
-    "KAZNOK7_Init",
-    "KAZNOK7_RegisterCallbacks",
-    "KAZNOK7_Remove",
+// The full export names: the prefix before each of the family's suffixes,
+// in ordinal order.
+struct ExportName {
+    char text[48] {};
 };
-constexpr const char* kYFSExports[] = {
-    "KAZNOYFS_Create",
-    "KAZNOYFS_GetAHUCurrentTime",
-    "KAZNOYFS_GetAHUExternaltempInfo",
-    "KAZNOYFS_GetAudioBTInfo",
-    "KAZNOYFS_GetAudioClockSettingInfo",
-    "KAZNOYFS_GetAudioDiscInfo",
-    "KAZNOYFS_GetAudioIPODPlayInfo",
-    "KAZNOYFS_GetAudioMediaPlayInfo",
-    "KAZNOYFS_GetAudioNormalInfo",
-    "KAZNOYFS_GetAudioRadioInfo",
-    "KAZNOYFS_GetAudioSetupValueInfo",
-    "KAZNOYFS_GetAudioStringData",
-    "KAZNOYFS_GetAudioUSBPlayInfo",
-    "KAZNOYFS_Init",
-    "KAZNOYFS_RegisterCallbacks",
-    "KAZNOYFS_Remove",
-};
-static_assert(std::size(kK7Exports) == e::kExportCount && std::size(kYFSExports) == e::kExportCount);
+
+template <const char* Prefix>
+constexpr std::array<ExportName, e::kExportCount> ExportNames()
+{
+    std::array<ExportName, e::kExportCount> names {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::size_t at = 0;
+        for (const char* c = Prefix; *c; ++c)
+            names[i].text[at++] = *c;
+        for (const char* c = e::kExportSuffixes[i]; *c; ++c)
+            names[i].text[at++] = *c;
+    }
+    return names;
+}
+
+template <const auto& Names>
+constexpr std::array<const char*, e::kExportCount> Pointers()
+{
+    std::array<const char*, e::kExportCount> pointers {};
+    for (std::size_t i = 0; i < pointers.size(); ++i)
+        pointers[i] = Names[i].text;
+    return pointers;
+}
+
+constexpr char kK7Prefix[] = "KAZNOK7_";
+constexpr char kYFSPrefix[] = "KAZNOYFS_";
+constexpr auto kK7ExportTexts = ExportNames<kK7Prefix>();
+constexpr auto kYFSExportTexts = ExportNames<kYFSPrefix>();
+constexpr auto kK7Exports = Pointers<kK7ExportTexts>();
+constexpr auto kYFSExports = Pointers<kYFSExportTexts>();
 
 constexpr LibraryInfo kHGGRDLibraries[] = { { "KAZNOHGGRD", e::kProfileHGGRD } };
 constexpr LibraryInfo kK7Libraries[] = { { "KAZNOK7", e::kProfileK7 } };
@@ -342,7 +337,7 @@ constexpr LibraryInfo kYFSLibraries[] = { { "KAZNOYFS", e::kProfileK7 } };
 
 const BridgeFamily kFamilyHGGRDEarly {
     "5G Grandeur",
-    "KAZNOK7_",
+    kK7Prefix,
     kK7Exports,
     kHGGRDLibraries,
     kHGGRDEntries,
@@ -352,7 +347,7 @@ const BridgeFamily kFamilyHGGRDEarly {
 
 const BridgeFamily kFamilyK7Early {
     "K7",
-    "KAZNOK7_",
+    kK7Prefix,
     kK7Exports,
     kK7Libraries,
     kK7Entries,
@@ -362,7 +357,7 @@ const BridgeFamily kFamilyK7Early {
 
 const BridgeFamily kFamilyYFS {
     "YF Sonata",
-    "KAZNOYFS_",
+    kYFSPrefix,
     kYFSExports,
     kYFSLibraries,
     kYFSEntries,

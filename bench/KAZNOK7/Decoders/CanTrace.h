@@ -2,7 +2,10 @@
 // decode, so their figures compare.
 #pragma once
 
+#include "bench/support/AllocationCount.h"
 #include "platform/Types.h"
+
+#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -43,6 +46,28 @@ inline std::vector<Message> CanTrace()
         { 0x363D, { 0, 0, 0, 0, 0, 0, 0, 0x21 } },
     };
     return drive;
+}
+
+// The trace round and round through `deliver`, after one round that takes
+// every path once; frames per second, and an error when a frame allocated.
+template <class Deliver>
+void DecodeTrace(benchmark::State& state, Deliver&& deliver)
+{
+    const std::vector<Message> trace = CanTrace();
+    for (const Message& m : trace)
+        deliver(m);
+    const long before = AllocationCount();
+    std::size_t at = 0;
+    for (auto _ : state) {
+        deliver(trace[at]);
+        at = at + 1 == trace.size() ? 0 : at + 1;
+    }
+    const long allocations = AllocationCount() - before;
+    state.counters["frames_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    if (allocations != 0)
+        state.SkipWithError("a CAN frame allocated");
 }
 
 }

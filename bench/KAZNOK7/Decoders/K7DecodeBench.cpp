@@ -45,21 +45,7 @@ template <class Profile>
 void BM_CanFrames(benchmark::State& state)
 {
     Rig<Profile> rig;
-    const std::vector<Message> trace = velka::bench::CanTrace();
-    for (const Message& m : trace) // first use of every path
-        rig.Deliver(m);
-    const long before = velka::bench::AllocationCount();
-    std::size_t at = 0;
-    for (auto _ : state) {
-        rig.Deliver(trace[at]);
-        at = at + 1 == trace.size() ? 0 : at + 1;
-    }
-    const long allocations = velka::bench::AllocationCount() - before;
-    state.counters["frames_per_s"]
-        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (allocations != 0)
-        state.SkipWithError("a CAN frame allocated");
+    velka::bench::DecodeTrace(state, [&](const Message& m) { rig.Deliver(m); });
 }
 BENCHMARK_TEMPLATE(BM_CanFrames, K7Profile2013);
 BENCHMARK_TEMPLATE(BM_CanFrames, HGGRDProfile2013);
