@@ -44,6 +44,24 @@ Bytes Frame(std::initializer_list<std::pair<int, BYTE>> bytes)
     return frame;
 }
 
+// A message, then what its fill must show.
+struct FillCase {
+    const char* what;
+    WORD id;
+    Bytes data;
+    std::function<void()> check;
+};
+
+template <class Profile, std::size_t N>
+void RunFills(Object<Profile>& object, const FillCase (&cases)[N])
+{
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        object.Send(c.id, c.data);
+        c.check();
+    }
+}
+
 TEST(EarlyMain, HGGRDFills)
 {
     Object<HGGRDProfile> hg;
@@ -76,13 +94,7 @@ TEST(EarlyMain, K7Fills)
 {
     Object<K7Profile> k7;
     auto& lib = k7.library;
-    struct Case {
-        const char* what;
-        WORD id;
-        Bytes data;
-        std::function<void()> check;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         { "iPod byte 5 0x08", 0x3103, Frame({ { 5, 0x08 }, { 4, 0x0E } }),
             [&] {
                 EXPECT_EQ(+lib.ipodPlay.PlayFlag, 1);
@@ -138,11 +150,7 @@ TEST(EarlyMain, K7Fills)
                 EXPECT_EQ(+lib.moduleVersion.ModuleInfoValue, 9);
             } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        k7.Send(c.id, c.data);
-        c.check();
-    }
+    RunFills(k7, cases);
 }
 
 TEST(EarlyMain, YFSFills)
@@ -150,13 +158,7 @@ TEST(EarlyMain, YFSFills)
     Object<YFSProfile> yfs;
     auto& lib = yfs.library;
     EXPECT_EQ(+lib.moduleStatus.IlluminationLevel, 0) << "dark until the first status";
-    struct Case {
-        const char* what;
-        WORD id;
-        Bytes data;
-        std::function<void()> check;
-    };
-    const Case cases[] = {
+    const FillCase cases[] = {
         { "level 1000", 0x2001, { 120, 0, 0, 0, 0, 1, 0xE8, 0x03 },
             [&] {
                 EXPECT_EQ(+lib.moduleStatus.IlluminationLevel, 254);
@@ -200,11 +202,7 @@ TEST(EarlyMain, YFSFills)
                 EXPECT_EQ(+lib.moduleId.MakerIndex, 3);
             } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        yfs.Send(c.id, c.data);
-        c.check();
-    }
+    RunFills(yfs, cases);
 }
 
 // The host's side: only the entries set are called, with the context; the
@@ -284,6 +282,9 @@ TEST(EarlyMain, SwappedTablesKeepTheirContexts)
         return 0;
     };
 
+    // Registered before anything decodes, so every decode reaches a table.
+    first.main->RegisterCallbacks(&a, &contextA);
+    second.main->RegisterCallbacks(&b, &contextB);
     std::atomic<bool> stop { false };
     std::thread swapper([&] {
         for (int i = 0; !stop; ++i) {
