@@ -11,6 +11,7 @@
 #include "KAZNOK7/Main/Early/EarlyTables.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ProfileK72013.h"
+#include "tools/velka-sim/TabledProfile.h"
 
 namespace velka::sim {
 
@@ -20,24 +21,16 @@ constexpr WORD kMsgHostHello = 0x1000;
 constexpr std::size_t kStatusFlagAt = 2 + 4; // id, then the 2013 flag byte
 constexpr std::size_t kEarlyStatusFlagAt = 2 + 5;
 
-class K7EarlyFamily final : public Profile {
+class K7EarlyFamily final : public TabledProfile {
 public:
-    constexpr K7EarlyFamily(std::string_view name, std::string_view summary, DeviceTableProfile tables)
-        : m_name(name)
-        , m_summary(summary)
-        , m_tables(tables)
-    {
-    }
-
-    std::string_view Name() const override { return m_name; }
-    std::string_view Summary() const override { return m_summary; }
+    using TabledProfile::TabledProfile;
 
     std::vector<Bytes> Announcement(const ModuleIdentity& identity) const override
     {
         Bytes status = identity.StatusMessage();
         status[kEarlyStatusFlagAt] = status[kStatusFlagAt];
         status[kStatusFlagAt] = 0;
-        return { identity.VersionMessage(), identity.InsideTables(m_tables).IdentityMessage(), status };
+        return { identity.VersionMessage(), identity.InsideTables(Tables()).IdentityMessage(), status };
     }
 
     HostMeaning Interpret(WORD id, const Bytes& data) const override
@@ -46,7 +39,7 @@ public:
         case kMsgHostHello:
             return { HostRole::Other, " hello" };
         case kMsgHostConfig:
-            return InterpretConfiguration(data, m_tables);
+            return InterpretConfiguration(data, Tables());
         case kMsgHostRefresh:
             return { HostRole::Other, " refresh" };
         default:
@@ -63,11 +56,6 @@ public:
             return false;
         return K72013Profile().ParseOwnStep(tokens, steps, parsed, error);
     }
-
-private:
-    std::string_view m_name;
-    std::string_view m_summary;
-    DeviceTableProfile m_tables;
 };
 
 const K7EarlyFamily kHGGRD { "KAZNOHGGRD", "5G Grandeur, earlier (25 vehicles)", early::kProfileHGGRD };

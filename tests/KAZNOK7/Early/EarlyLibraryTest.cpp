@@ -99,16 +99,19 @@ int Entry(void* context, Args... args)
     t.OnAudioRadioInfo = &Entry<9>;                                                                                    \
     t.OnAudioMediaPlayInfo = &Entry<10>;                                                                               \
     t.OnCANStringData = &Entry<11>
+// The same, then the climate unit's five.
+#define ENTRIES_17(t)                                                                                                  \
+    ENTRIES_12(t);                                                                                                     \
+    t.OnAHUSetTempInfo = &Entry<12>;                                                                                   \
+    t.OnAHUStatusInfo = &Entry<13>;                                                                                    \
+    t.OnAHUCurrentTime = &Entry<14>;                                                                                   \
+    t.OnAHUExternaltempInfo = &Entry<15>;                                                                              \
+    t.OnAHUShowRequest = &Entry<16>
 
 early::hg::HGGRDCallbackTable HGGRDTable()
 {
     early::hg::HGGRDCallbackTable t {};
-    ENTRIES_12(t);
-    t.OnAHUSetTempInfo = &Entry<12>;
-    t.OnAHUStatusInfo = &Entry<13>;
-    t.OnAHUCurrentTime = &Entry<14>;
-    t.OnAHUExternaltempInfo = &Entry<15>;
-    t.OnAHUShowRequest = &Entry<16>;
+    ENTRIES_17(t);
     t.OnAHUModeInfo = &Entry<17>;
     t.OnModuleStatusInfo = &Entry<18>;
     t.OnKeyRecord = &Entry<19>;
@@ -119,12 +122,7 @@ early::hg::HGGRDCallbackTable HGGRDTable()
 early::k7::K7EarlyCallbackTable K7Table()
 {
     early::k7::K7EarlyCallbackTable t {};
-    ENTRIES_12(t);
-    t.OnAHUSetTempInfo = &Entry<12>;
-    t.OnAHUStatusInfo = &Entry<13>;
-    t.OnAHUCurrentTime = &Entry<14>;
-    t.OnAHUExternaltempInfo = &Entry<15>;
-    t.OnAHUShowRequest = &Entry<16>;
+    ENTRIES_17(t);
     t.OnModuleStatusInfo = &Entry<17>;
     t.OnKeyRecord = &Entry<18>;
     return t;
@@ -140,6 +138,7 @@ early::yfs::YFSCallbackTable YFSTable()
     t.OnKeyRecord = &Entry<15>;
     return t;
 }
+#undef ENTRIES_17
 #undef ENTRIES_12
 
 const early::hg::HGGRDCallbackTable kHGGRDTable = HGGRDTable();
