@@ -53,11 +53,18 @@ template <class Profile>
 void BM_EarlyDisplayText(benchmark::State& state)
 {
     Rig<Profile> rig;
-    const std::vector<Message> frames = {
-        { 0x3480, { 0x10, 15, 0x23, 0x83, 0x00, 0x07, 0x00, 0x05 } },
-        { 0x3480, { 0x21, 'V', 'E', 'L', 'K', 'A', 0x40, 0x02 } },
-        { 0x3480, { 0x22, 'K', '7', 0, 0, 0, 0, 0 } },
-    };
+    // KAZNOYFS's display texts carry their number at bytes 4-5.
+    const std::vector<Message> frames = Profile::kLibrary == early::ELibrary::YFS
+        ? std::vector<Message> {
+              { 0x3480, { 0x10, 17, 0x23, 0x83, 0x00, 0x00, 0x00, 0x07 } },
+              { 0x3480, { 0x21, 0x00, 0x05, 'V', 'E', 'L', 'K', 'A' } },
+              { 0x3480, { 0x22, 0x40, 0x02, 'K', '7', 0, 0, 0 } },
+          }
+        : std::vector<Message> {
+              { 0x3480, { 0x10, 15, 0x23, 0x83, 0x00, 0x07, 0x00, 0x05 } },
+              { 0x3480, { 0x21, 'V', 'E', 'L', 'K', 'A', 0x40, 0x02 } },
+              { 0x3480, { 0x22, 'K', '7', 0, 0, 0, 0, 0 } },
+          };
     std::size_t at = 0;
     for (auto _ : state) {
         rig.Deliver(frames[at]);
