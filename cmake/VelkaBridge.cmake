@@ -7,7 +7,8 @@
 #
 # The profile sources are compiled once per library with VELKA_BRIDGE_PROFILE
 # naming its profile (a constexpr struct), so they instantiate their templates
-# for it and no list of profiles is kept anywhere else. <core> is what tests,
+# for it and no list of profiles is kept anywhere else; the entry source also
+# sees VELKA_BRIDGE_EXPORT_PREFIX. <core> is what tests,
 # benchmarks and fuzz targets link: the base and every library's profile code.
 # The library itself is the entry source on top, exporting exactly
 # <prefix>_<name> for the family's names (a generated version script).
@@ -65,7 +66,8 @@ function(velka_bridge)
     file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
 
     add_library(${ARG_NAME} SHARED ${entry})
-    target_compile_definitions(${ARG_NAME} PRIVATE VELKA_BRIDGE_PROFILE=${ARG_PROFILE})
+    target_compile_definitions(${ARG_NAME} PRIVATE VELKA_BRIDGE_PROFILE=${ARG_PROFILE}
+        VELKA_BRIDGE_EXPORT_PREFIX=${ARG_EXPORT_PREFIX})
     velka_bridge_hide_symbols(${ARG_NAME})
     target_link_libraries(${ARG_NAME} PRIVATE ${code})
     target_link_options(${ARG_NAME} PRIVATE -Wl,--version-script=${map} -Wl,--exclude-libs,ALL)

@@ -6,6 +6,8 @@
 #include "CECommonFiles/Serial/Serial.h"
 #include "platform/Trace.h"
 
+#include <cstring>
+
 namespace dll {
 
 // No configuration block, or a link that already runs.
@@ -28,6 +30,21 @@ inline bool PortRefused(const char* tag, int port)
     if (CSerial::CheckPort(port) == CSerial::EPortAvailable)
         return false;
     Trace("%s : Failed to open the port.\r\n", tag);
+    return true;
+}
+
+// The refusals, then the link configured with a copy of the block, its port
+// and its receiver; false when refused (nothing changed).
+template <class Link, class Receiver>
+bool ConfigureLink(const char* tag, Link& link, Receiver* receiver, int port, int baud, const DeviceConfig* config)
+{
+    if (InitRefused(tag, config, link.IsRunning()) || PortRefused(tag, port))
+        return false;
+    DeviceConfig copy;
+    std::memcpy(&copy, config, sizeof copy);
+    link.SetDeviceConfig(copy);
+    link.SetPort(port, baud);
+    link.SetReceiver(receiver);
     return true;
 }
 

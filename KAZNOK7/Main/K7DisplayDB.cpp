@@ -1,6 +1,6 @@
 #include "KAZNOK7/Main/K7DisplayDB.h"
 
-#include "CECommonFiles/StringConvert/StrConv.h"
+#include "CECommonFiles/K7Shared/ModuleMessages.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -11,10 +11,6 @@
 namespace {
 
 constexpr const char* kTag = "K7DisplayDB";
-constexpr int kModuleNameBytes = 6;
-constexpr int kModuleNameOffset = 2;
-constexpr int kIlluminationLimit = 1000;
-constexpr double kIlluminationScale = 2.55; // 1000 -> 254: 2.55 is a little below itself in binary
 
 int Word(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
 
@@ -125,13 +121,7 @@ void CK7DisplayDB<Profile>::OnModuleVersionMsg(const BYTE* data, int)
 {
     K7ModuleInfo& module = m_library.module;
     module.MakerIndex = data[1];
-    platform::FormatTextTo(module.VersionText, kModuleTextLength, u"%d.%d", data[0] / 10, data[0] % 10);
-
-    // Six bytes at most, whatever follows them.
-    char name[kModuleNameBytes + 1] {};
-    std::memcpy(name, data + kModuleNameOffset, kModuleNameBytes);
-    CStrConvA2W converted(name);
-    platform::CopyText(&module.ModuleName, converted.GetString());
+    ReadModuleVersion(data, module.ModuleName, module.VersionText, kModuleTextLength);
 
     if (m_listener)
         m_listener->OnModuleVersionReceived(&module);
@@ -144,8 +134,7 @@ void CK7DisplayDB<Profile>::OnModuleStatusMsg(const BYTE* data, int)
     module.StatusValue = data[0] / 10.0;
     module.StatusByte2 = data[2];
     if (data[4] != 0) {
-        const int level = std::min(Word(data, 6), kIlluminationLimit);
-        module.IlluminationLevel = static_cast<std::int32_t>(level / 10.0 * kIlluminationScale);
+        module.IlluminationLevel = ScaleIlluminationLevel(IlluminationLevelOf(data));
         module.IlluminationOn = 1;
     } else {
         module.IlluminationLevel = 0;

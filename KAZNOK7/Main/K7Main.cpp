@@ -41,13 +41,8 @@ template <class Profile>
 BOOL CK7Main<Profile>::Init(int port, int baud, const DeviceConfig* config)
 {
     std::lock_guard lock(m_lifecycle);
-    if (dll::InitRefused(kTag, config, SerialLink.IsRunning()) || dll::PortRefused(kTag, port))
+    if (!dll::ConfigureLink(kTag, SerialLink, &DisplayDB, port, baud, config))
         return FALSE;
-    DeviceConfig copy;
-    std::memcpy(&copy, config, sizeof copy);
-    SerialLink.SetDeviceConfig(copy);
-    SerialLink.SetPort(port, baud);
-    SerialLink.SetReceiver(&DisplayDB);
     DisplayDB.SetListener(this);
     return SerialLink.Start();
 }

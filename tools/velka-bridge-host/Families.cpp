@@ -1,6 +1,7 @@
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK5.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
+#include "tools/velka-bridge-host/FamilyK7Early.h"
 #include "tools/velka-bridge-host/FamilySM.h"
 
 #include <array>
@@ -9,7 +10,8 @@ namespace velka::bridgehost {
 
 std::span<const BridgeFamily* const> Families()
 {
-    static const std::array kFamilies { &kFamilyK72013, &kFamilyK5, &kFamilySM };
+    static const std::array<const BridgeFamily*, 6> kFamilies { &kFamilyK72013, &kFamilyK5, &kFamilyHGGRDEarly,
+        &kFamilyK7Early, &kFamilyYFS, &kFamilySM };
     return kFamilies;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
+#include "tools/velka-bridge-host/SharedRecordFields.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -66,17 +67,6 @@ constexpr Field kAudioNormalInfoFields[] = {
     VELKA_FIELD(AudioNormalInfo, SetupB4),
     VELKA_FIELD(AudioNormalInfo, SetupA8),
     VELKA_FIELD(AudioNormalInfo, SetupB5),
-};
-constexpr Field kAudioSetupValueInfoFields[] = {
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue1),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue2),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue3),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue4),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue5),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue6),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue7),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue8),
-    VELKA_FIELD(AudioSetupValueInfo, SetupValue9),
 };
 constexpr Field kAudioClockSettingInfoFields[] = {
     VELKA_FIELD(AudioClockSettingInfo, ClockHour),
@@ -149,15 +139,6 @@ constexpr Field kAHUCurrentTimeFields[] = {
     VELKA_FIELD(AHUCurrentTime, ClockNibble5),
     VELKA_FIELD(AHUCurrentTime, Reserved),
 };
-constexpr Field kAHUExternaltempInfoFields[] = {
-    VELKA_FIELD(AHUExternaltempInfo, OutsideTemperature),
-    VELKA_FIELD(AHUExternaltempInfo, OutsideTemperatureValid),
-};
-constexpr Field kAHUSetTempInfoFields[] = {
-    VELKA_FIELD(AHUSetTempInfo, LeftSetTemperature),
-    VELKA_FIELD(AHUSetTempInfo, RightSetTemperature),
-    VELKA_FIELD(AHUSetTempInfo, SetTemperatureFlag),
-};
 constexpr Field kAHUStatusInfoFields[] = {
     VELKA_FIELD(AHUStatusInfo, AirFlowMode),
     VELKA_FIELD(AHUStatusInfo, AirIntake),
@@ -169,28 +150,10 @@ constexpr Field kAHUStatusInfoFields[] = {
     VELKA_FIELD(AHUStatusInfo, AirClean),
     VELKA_FIELD(AHUStatusInfo, StatusFlag),
 };
-constexpr Field kAHUModeInfoFields[] = {
-    VELKA_FIELD(AHUModeInfo, AHUDisplayMode),
-    VELKA_FIELD(AHUModeInfo, AHUDisplayModeFlag),
-};
-constexpr Field kModuleStatusInfoFields[] = {
-    VELKA_FIELD(ModuleStatusInfo, Voltage),
-    VELKA_FIELD(ModuleStatusInfo, IlluminationOn),
-    VELKA_FIELD(ModuleStatusInfo, IlluminationLevel),
-};
 constexpr Field kModuleVersionInfoFields[] = {
     VELKA_FIELD(ModuleVersionInfo, ModuleName),
     VELKA_FIELD(ModuleVersionInfo, ModuleVersionText),
     VELKA_FIELD(ModuleVersionInfo, ModuleInfoByte),
-};
-constexpr Field kModuleIdInfoFields[] = {
-    VELKA_FIELD(ModuleIdInfo, MakerIndex),
-    VELKA_FIELD(ModuleIdInfo, ProductNumber),
-    VELKA_FIELD(ModuleIdInfo, ModuleTypeIndex),
-    VELKA_FIELD(ModuleIdInfo, Variant),
-    VELKA_FIELD(ModuleIdInfo, VehicleIndex),
-    VELKA_FIELD(ModuleIdInfo, VersionText),
-    VELKA_FIELD(ModuleIdInfo, SubVersionText),
 };
 constexpr Field kKeyRecordInfoFields[] = {
     VELKA_FIELD(KeyRecordInfo, KeyType),
@@ -209,9 +172,6 @@ constexpr Field kPictureInfoFields[] = {
 
 template <>
 struct RecordFields<AudioNormalInfo> : FieldsAre<kAudioNormalInfoFields> {
-};
-template <>
-struct RecordFields<AudioSetupValueInfo> : FieldsAre<kAudioSetupValueInfoFields> {
 };
 template <>
 struct RecordFields<AudioClockSettingInfo> : FieldsAre<kAudioClockSettingInfoFields> {
@@ -244,25 +204,10 @@ template <>
 struct RecordFields<AHUCurrentTime> : FieldsAre<kAHUCurrentTimeFields> {
 };
 template <>
-struct RecordFields<AHUExternaltempInfo> : FieldsAre<kAHUExternaltempInfoFields> {
-};
-template <>
-struct RecordFields<AHUSetTempInfo> : FieldsAre<kAHUSetTempInfoFields> {
-};
-template <>
 struct RecordFields<AHUStatusInfo> : FieldsAre<kAHUStatusInfoFields> {
 };
 template <>
-struct RecordFields<AHUModeInfo> : FieldsAre<kAHUModeInfoFields> {
-};
-template <>
-struct RecordFields<ModuleStatusInfo> : FieldsAre<kModuleStatusInfoFields> {
-};
-template <>
 struct RecordFields<ModuleVersionInfo> : FieldsAre<kModuleVersionInfoFields> {
-};
-template <>
-struct RecordFields<ModuleIdInfo> : FieldsAre<kModuleIdInfoFields> {
 };
 template <>
 struct RecordFields<KeyRecordInfo> : FieldsAre<kKeyRecordInfoFields> {

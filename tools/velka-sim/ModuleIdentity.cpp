@@ -17,7 +17,7 @@ std::vector<BYTE> WithId(WORD id)
     return out;
 }
 
-constexpr int kIdentityUnusedBytes = 3; // body bytes 8..10: read by the bridge, used by nobody
+constexpr int kIdentityUnusedBytes = 2; // body bytes 9..10: read by the bridge, used by nobody
 
 }
 
@@ -40,6 +40,7 @@ std::vector<BYTE> ModuleIdentity::IdentityMessage() const
     out.push_back(variant);
     PutWord(out, vehicle);
     out.push_back(version);
+    out.push_back(subversion);
     out.insert(out.end(), kIdentityUnusedBytes, 0);
     return out;
 }
@@ -53,6 +54,18 @@ std::vector<BYTE> ModuleIdentity::StatusMessage() const
     out.push_back(0);
     PutWord(out, static_cast<WORD>(illumination));
     return out;
+}
+
+ModuleIdentity ModuleIdentity::InsideTables(DeviceTableProfile tables) const
+{
+    ModuleIdentity inside = *this;
+    if (inside.maker >= tables.makerCount)
+        inside.maker = static_cast<BYTE>(tables.makerCount - 1);
+    if (inside.moduleType >= tables.vehicleCount)
+        inside.moduleType = static_cast<WORD>(tables.vehicleCount - 1);
+    if (inside.vehicle >= tables.vehicleCount)
+        inside.vehicle = static_cast<WORD>(tables.vehicleCount - 1);
+    return inside;
 }
 
 bool ModuleIdentity::Set(std::string_view key, std::string_view value, std::string& error)
@@ -81,6 +94,8 @@ bool ModuleIdentity::Set(std::string_view key, std::string_view value, std::stri
         ok = wordField(vehicle);
     else if (key == "version")
         ok = byteField(version, 0xFF);
+    else if (key == "subversion")
+        ok = byteField(subversion, 0xFF);
     else if (key == "voltage")
         ok = byteField(voltage, 0xFF);
     else if (key == "variant") {

@@ -2,7 +2,8 @@
 // (0x2009) and status (0x2001).
 //
 //   0x2000  version  maker  name (6 bytes)
-//   0x2009  maker  product  type (u16)  variant  vehicle (u16)  version  00 00 00
+//   0x2009  maker  product  type (u16)  variant  vehicle (u16)  version
+//           subversion  00 00
 //   0x2001  voltage  00  00  00  illumination on  00  level (u16, 0..1000)
 //
 // Versions and the voltage are in tenths. The default identity
@@ -10,6 +11,7 @@
 // program accepts.
 #pragma once
 
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Util/ParseNumber.h"
 #include "platform/Types.h"
 
@@ -38,6 +40,7 @@ struct ModuleIdentity {
     BYTE variant { 'A' };
     WORD vehicle { 61 }; // K73
     BYTE version { 12 }; // 1.2
+    BYTE subversion { 0 }; // a second version some libraries read
     std::string name { "VELKA1" };
     BYTE voltage { 120 }; // 12.0 V
     int illumination { 0 }; // 0 off, else the level 1..1000
@@ -45,18 +48,21 @@ struct ModuleIdentity {
     std::vector<BYTE> VersionMessage() const;
     std::vector<BYTE> IdentityMessage() const;
     std::vector<BYTE> StatusMessage() const;
+    // The identity as `tables` accept it: a field outside them becomes the
+    // last row.
+    ModuleIdentity InsideTables(DeviceTableProfile tables) const;
 
     // One field by name: maker, product, type, variant, vehicle, version,
-    // name, voltage, illumination. False with a reason for an unknown key or
-    // a value out of range.
+    // subversion, name, voltage, illumination. False with a reason for an
+    // unknown key or a value out of range.
     bool Set(std::string_view key, std::string_view value, std::string& error);
     // "key=value".
     bool Set(std::string_view assignment, std::string& error);
 };
 
 // The names of Set's keys, for the usage text.
-inline constexpr std::string_view kIdentityKeys = "maker, product, type, variant, vehicle, version, name, voltage, "
-                                                  "illumination";
+inline constexpr std::string_view kIdentityKeys = "maker, product, type, variant, vehicle, version, subversion, "
+                                                  "name, voltage, illumination";
 
 // A number in decimal, or hex with 0x; false when it is not one or exceeds `max`.
 using util::ParseNumber;

@@ -81,7 +81,7 @@ public:
         out.push_back(version);
         if constexpr (Library::kHasSubVersion)
             out.push_back({ kMsgModuleSubversion & 0xFF, kMsgModuleSubversion >> 8, identity.version });
-        out.push_back(ValidIdentity(identity).IdentityMessage());
+        out.push_back(identity.InsideTables(Library::kTables).IdentityMessage());
         Bytes status = identity.StatusMessage();
         status[3] = 1; // byte 1 non-zero: the first flag 0
         out.push_back(status);
@@ -118,20 +118,6 @@ public:
     }
 
 private:
-    // The identity as the build's tables accept it: a field outside them
-    // becomes the last row.
-    static ModuleIdentity ValidIdentity(ModuleIdentity identity)
-    {
-        const DeviceTableProfile tables = Library::kTables;
-        if (identity.maker >= tables.makerCount)
-            identity.maker = static_cast<BYTE>(tables.makerCount - 1);
-        if (identity.moduleType >= tables.vehicleCount)
-            identity.moduleType = static_cast<WORD>(tables.vehicleCount - 1);
-        if (identity.vehicle >= tables.vehicleCount)
-            identity.vehicle = static_cast<WORD>(tables.vehicleCount - 1);
-        return identity;
-    }
-
     static bool ParseScreen(const Tokens& tokens, std::vector<ScenarioStep>& steps, std::string& error)
     {
         constexpr int kDecoded = Library::Limits::kDecodedMax;

@@ -9,22 +9,15 @@
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
+#include "tools/velka-sim/TabledProfile.h"
 
 namespace velka::sim {
 
 namespace {
 
-class K7Family2013 final : public Profile {
+class K7Family2013 final : public TabledProfile {
 public:
-    constexpr K7Family2013(std::string_view name, std::string_view summary, DeviceTableProfile tables)
-        : m_name(name)
-        , m_summary(summary)
-        , m_tables(tables)
-    {
-    }
-
-    std::string_view Name() const override { return m_name; }
-    std::string_view Summary() const override { return m_summary; }
+    using TabledProfile::TabledProfile;
 
     std::vector<Bytes> Announcement(const ModuleIdentity& identity) const override
     {
@@ -35,7 +28,7 @@ public:
     {
         switch (id) {
         case kMsgHostConfig:
-            return InterpretConfiguration(data, m_tables);
+            return InterpretConfiguration(data, Tables());
         case kMsgHostRefresh:
             return { HostRole::Other, " refresh" };
         case kMsgHostKey:
@@ -49,11 +42,6 @@ public:
 
     bool ParseOwnStep(
         const Tokens& tokens, std::vector<ScenarioStep>& steps, bool& parsed, std::string& error) const override;
-
-private:
-    std::string_view m_name;
-    std::string_view m_summary;
-    DeviceTableProfile m_tables;
 };
 
 // picture KIND SEGMENTS NAME [VALUE] [plain]

@@ -3,6 +3,7 @@
 #include "tools/velka-sim/ProfileK5.h"
 #include "tools/velka-sim/ProfileK72013.h"
 #include "tools/velka-sim/ProfileSM.h"
+#include "tools/velka-sim/ProfileK7Early.h"
 #include "tools/velka-sim/ProfileVelkaGUI.h"
 
 #include <vector>
@@ -16,6 +17,8 @@ std::span<const Profile* const> Profiles()
         for (const Profile* k5 : K5Profiles())
             all.push_back(k5);
         all.insert(all.end(), { &RSM2013Profile(), &RSMProfile() });
+        for (const Profile* early : K7EarlyProfiles())
+            all.push_back(early);
         return all;
     }();
     return kProfiles;

@@ -10,17 +10,11 @@
 #pragma once
 
 #include "CECommonFiles/Serial/ModuleLink.h"
+#include "KAZNOK7/Main/Early/EarlyTables.h"
 
 #include <mutex>
 
 namespace early {
-
-// The tables' own texts: one vehicle name in all three, one more in
-// KAZNOHGGRD.
-inline constexpr DeviceRowText kK7Differences[] = { { 2, nullptr, u"라세티프리미어" } };
-inline constexpr DeviceRowText kHGGRDDifferences[] = { { 2, nullptr, u"라세티프리미어" }, { 22, nullptr, u"액센트" } };
-inline constexpr DeviceTableProfile kProfileHGGRD { 13, 25, kHGGRDDifferences };
-inline constexpr DeviceTableProfile kProfileK7 { 14, 27, kK7Differences };
 
 inline constexpr BYTE kHelloBytes[] = { MSG_HOST_HELLO & 0xFF, MSG_HOST_HELLO >> 8 };
 

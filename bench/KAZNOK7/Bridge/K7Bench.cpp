@@ -5,6 +5,7 @@
 // ~0.9 ms on a real line).
 #include "KAZNOK7/Main/K7Main.h"
 #include "KAZNOK7/Main/K7Profile.h"
+#include "bench/KAZNOK7/Bridge/ModuleTraffic.h"
 #include "platform/serial/Pty.h"
 #include "tests/support/WireFrame.h"
 
@@ -24,25 +25,6 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
-Bytes Frame(WORD id, const Bytes& data) { return velka::test::FrameMessage(id, data); }
-
-// A mix of the module's messages, Korean names included.
-Bytes Traffic()
-{
-    const Bytes messages[] = {
-        Frame(0x2000, { 25, 4, 0xB0, 0xA1, 0xB3, 0xAA, 'K', '7' }),
-        Frame(0x2001, { 124, 0, 3, 0, 1, 0, 0xF4, 0x01 }),
-        Frame(0x2003, { 2, 0x7E, 1, 0x7D, 9 }),
-        Frame(0x2009, { 4, 1, 17, 0, 'A', 57, 0, 25 }),
-        Frame(0x3531, { 0x7E, 0, 0, 0, 0, 0, 0, 0 }),
-    };
-    Bytes all;
-    while (all.size() < 256 * 1024)
-        for (const auto& m : messages)
-            all.insert(all.end(), m.begin(), m.end());
-    return all;
-}
-
 K7CallbackTable CountingTable()
 {
     K7CallbackTable table {};
@@ -55,7 +37,7 @@ K7CallbackTable CountingTable()
 
 void BM_K7Rx(benchmark::State& state)
 {
-    const Bytes traffic = Traffic();
+    const Bytes traffic = velka::bench::ModuleTraffic();
     auto main = std::make_unique<CK7Main<K7Profile2013>>();
     int calls = 0;
     const K7CallbackTable table = CountingTable();
@@ -100,7 +82,7 @@ void BM_K7LinkLatency(benchmark::State& state)
     }
     // Measure the steady state, after the start-up sequence.
     std::this_thread::sleep_for(std::chrono::milliseconds(1700));
-    const Bytes key = Frame(0x2003, { 1, 0x21, 3, 4, 5 });
+    const Bytes key = velka::test::FrameMessage(0x2003, { 1, 0x21, 3, 4, 5 });
     std::vector<double> samples;
     for (auto _ : state) {
         pty.Drain();

@@ -4,76 +4,18 @@
 // 20,000 pictures/s (five segments each) and 1,000,000 0x2016 parses/s.
 #include "KAZNOK7/Main/K7Main.h"
 #include "KAZNOK7/Main/K7Profile.h"
+#include "bench/KAZNOK7/Decoders/CanTrace.h"
+#include "bench/support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> g_allocations { 0 };
-
-}
-
-// Every allocation of the process is counted, so a decoder that allocates
-// shows up in the per-frame counter. GCC cannot see that these replace the
-// global pair and takes malloc/free here for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-struct Message {
-    WORD id;
-    Bytes data;
-};
-
-// A drive as the module forwards it: status and climate frames often,
-// station, play and key frames now and then. No CAN text records (their
-// code-page fields convert through an allocating helper).
-std::vector<Message> CanTrace()
-{
-    const std::vector<Message> drive = {
-        { 0x3006, { 0x50, 0x00, 0x15, 0x14, 0x20, 0x08, 0, 0x0C } },
-        { 0x3006, { 0x50, 0xCE, 0x15, 0x14, 0x20, 0x08, 0, 0x0D } },
-        { 0x3131, { 10, 0, 0, 0, 12, 0, 0, 0 } },
-        { 0x3132, { 0x02, 0x11, 0x0D, 0x11, 0, 0x10, 0, 4 } },
-        { 0x3111, { 0x4C, 0x30, 0x21, 0x10, 0, 0, 0, 12 } },
-        { 0x3104, { 0x50, 0x20, 0x41, 0x20, 0, 0, 1, 2 } },
-        { 0x3107, { 0x21, 205, 0x08, 1, 0, 0, 0, 0 } },
-        { 0x3106, { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0 } },
-        { 0x3028, { 10, 12, 14, 16, 18, 20, 0, 0x12 } },
-        { 0x3029, { 0x26, 0x58, 0x1F, 0x5C, 13, 0, 0, 0 } },
-        { 0x3502, { 0x26, 0x58, 1, 2, 3, 4, 0, 0 } },
-        { 0x3531, { 131, 0, 0, 0, 0, 0, 0, 0 } },
-        { 0x3051, { 0, 0x10, 0, 0, 0, 0, 0, 0 } },
-        { 0x3051, { 0, 0, 0, 0, 0, 0, 0, 0 } },
-        { 0x3101, { 0x10, 0, 0, 0, 0, 0, 0, 0 } },
-        { 0x3101, { 0x00, 0, 0, 0, 0, 0, 0, 0 } },
-        { 0x3016, { 0x21, 0x13, 0, 0, 0, 0, 0, 0 } },
-        { 0x303A, { 0x11, 0, 0x10, 0x22, 0x07, 0x02, 0x01, 0x30 } },
-        { 0x3019, { 0x12, 0x34, 0x56, 0x78, 0, 0xFF, 0x55, 0x1A } },
-        { 0x3102, { 0, 0x12, 0x35, 0x00, 0x0C, 0x1D, 0, 0x02 } },
-        { 0x316A, { 1, 0x20, 0, 0, 0, 0, 0, 0 } },
-        { 0x363D, { 0, 0, 0, 0, 0, 0, 0, 0x21 } },
-    };
-    return drive;
-}
+using velka::bench::Message;
 
 K7CallbackTable QuietTable()
 {
@@ -103,21 +45,7 @@ template <class Profile>
 void BM_CanFrames(benchmark::State& state)
 {
     Rig<Profile> rig;
-    const std::vector<Message> trace = CanTrace();
-    for (const Message& m : trace) // first use of every path
-        rig.Deliver(m);
-    const long before = g_allocations.load();
-    std::size_t at = 0;
-    for (auto _ : state) {
-        rig.Deliver(trace[at]);
-        at = at + 1 == trace.size() ? 0 : at + 1;
-    }
-    const long allocations = g_allocations.load() - before;
-    state.counters["frames_per_s"]
-        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    if (allocations != 0)
-        state.SkipWithError("a CAN frame allocated");
+    velka::bench::DecodeTrace(state, [&](const Message& m) { rig.Deliver(m); });
 }
 BENCHMARK_TEMPLATE(BM_CanFrames, K7Profile2013);
 BENCHMARK_TEMPLATE(BM_CanFrames, HGGRDProfile2013);

@@ -153,7 +153,7 @@ TEST(ScenarioParser, BadLinesNameFileAndLine)
         { "replay", "x.scn:2: missing file name" },
         { "identity colour=red",
             "x.scn:2: unknown field \"colour\" (known: maker, product, type, variant, vehicle, "
-            "version, name, voltage, illumination)" },
+            "version, subversion, name, voltage, illumination)" },
         { "identity maker=300", "x.scn:2: bad value \"300\" for maker" },
         { "announce now", "x.scn:2: unexpected \"now\"" },
     };

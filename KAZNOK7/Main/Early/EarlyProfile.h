@@ -1,0 +1,63 @@
+// The three earlier libraries as profiles of one main object: which
+// database, link, callback table and records each has.
+//
+//                 KAZNOHGGRD          KAZNOK7               KAZNOYFS
+//   exports       KAZNOK7_            KAZNOK7_              KAZNOYFS_
+//   table         HGGRDCallbackTable  K7EarlyCallbackTable  YFSCallbackTable
+//   entries       21                  19                    16
+//   state         library-wide        per database          per database
+//   trace tag     SB_K7_MAIN          SB_K7_MAIN            SB_YFS_MAIN
+#pragma once
+
+#include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
+#include "KAZNOK7/Main/Early/EarlyDisplayState.h"
+#include "KAZNOK7/Main/Early/EarlySerial.h"
+
+namespace early {
+
+struct HGGRDProfile {
+    static constexpr ELibrary kLibrary = ELibrary::HGGRD;
+    static constexpr const char* kTag = "SB_K7_MAIN";
+    static constexpr const char* kPrefix = "KAZNOK7";
+    using Serial = CHGGRDSerial;
+    using Table = hg::HGGRDCallbackTable;
+    using AudioNormal = AudioNormalInfo;
+    using ClockSetting = hg::AudioClockSettingInfo;
+    using MediaPlay = hg::AudioMediaPlayInfo;
+    using Strings = hg::AudioStringData;
+    using AHUStatus = hg::AHUStatusInfo;
+    using ExternalTemp = ::AHUExternaltempInfo;
+    using ModuleStatus = ::ModuleStatusInfo;
+};
+
+struct K7Profile {
+    static constexpr ELibrary kLibrary = ELibrary::K7;
+    static constexpr const char* kTag = "SB_K7_MAIN";
+    static constexpr const char* kPrefix = "KAZNOK7";
+    using Serial = CK7Serial;
+    using Table = k7::K7EarlyCallbackTable;
+    using AudioNormal = AudioNormalInfo;
+    using ClockSetting = k7::AudioClockSettingInfo;
+    using MediaPlay = AudioMediaPlayInfo;
+    using Strings = AudioStringData;
+    using AHUStatus = AHUStatusInfo;
+    using ExternalTemp = ::AHUExternaltempInfo;
+    using ModuleStatus = ::ModuleStatusInfo;
+};
+
+struct YFSProfile {
+    static constexpr ELibrary kLibrary = ELibrary::YFS;
+    static constexpr const char* kTag = "SB_YFS_MAIN";
+    static constexpr const char* kPrefix = "KAZNOYFS";
+    using Serial = CYFSonataSerial;
+    using Table = yfs::YFSCallbackTable;
+    using AudioNormal = yfs::AudioNormalInfo;
+    using ClockSetting = yfs::AudioClockSettingInfo;
+    using MediaPlay = AudioMediaPlayInfo;
+    using Strings = AudioStringData;
+    using AHUStatus = AHUStatusInfo; // not handed out
+    using ExternalTemp = yfs::AHUExternaltempInfo;
+    using ModuleStatus = yfs::ModuleStatusInfo;
+};
+
+}

@@ -1,0 +1,96 @@
+// The earlier libraries against the 2013 figures on the same traffic:
+//   BM_EarlyCanFrames<HG|K7|YFS>  the 2013 CAN trace (bench/KAZNOK7/Decoders,
+//                                 BM_CanFrames) through a library's database
+//                                 and listener: no allocation per frame
+//   BM_EarlyDisplayText<...>      one two-field 0x3480 display text, frame by
+//                                 frame (its code-page fields allocate)
+//   BM_EarlyRx<...>               k7_rx's module traffic through the link's
+//                                 receive path (bench/KAZNOK7/Bridge)
+// The line carries about 886 frames/s.
+#include "KAZNOK7/Main/Early/EarlyMain.h"
+#include "bench/KAZNOK7/Bridge/ModuleTraffic.h"
+#include "bench/KAZNOK7/Decoders/CanTrace.h"
+#include "bench/support/AllocationCount.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using velka::bench::Message;
+
+template <class Profile>
+struct Rig {
+    std::unique_ptr<early::CEarlyMain<Profile>> main { std::make_unique<early::CEarlyMain<Profile>>() };
+    Rig()
+    {
+        main->DisplayDB.SetListener(main.get());
+        main->SerialLink.SetReceiver(&main->DisplayDB);
+    }
+    ~Rig() { main->SerialLink.SetReceiver(nullptr); }
+    void Deliver(const Message& m) { main->DisplayDB.OnMessage(m.id, m.data.data(), static_cast<int>(m.data.size())); }
+};
+
+using early::HGGRDProfile;
+using early::K7Profile;
+using early::YFSProfile;
+
+template <class Profile>
+void BM_EarlyCanFrames(benchmark::State& state)
+{
+    Rig<Profile> rig;
+    velka::bench::DecodeTrace(state, [&](const Message& m) { rig.Deliver(m); });
+}
+BENCHMARK_TEMPLATE(BM_EarlyCanFrames, HGGRDProfile);
+BENCHMARK_TEMPLATE(BM_EarlyCanFrames, K7Profile);
+BENCHMARK_TEMPLATE(BM_EarlyCanFrames, YFSProfile);
+
+// "VELKA" and "K7" behind a media number: one first and two consecutive
+// frames.
+template <class Profile>
+void BM_EarlyDisplayText(benchmark::State& state)
+{
+    Rig<Profile> rig;
+    // KAZNOYFS's display texts carry their number at bytes 4-5.
+    const std::vector<Message> frames = Profile::kLibrary == early::ELibrary::YFS
+        ? std::vector<Message> {
+              { 0x3480, { 0x10, 17, 0x23, 0x83, 0x00, 0x00, 0x00, 0x07 } },
+              { 0x3480, { 0x21, 0x00, 0x05, 'V', 'E', 'L', 'K', 'A' } },
+              { 0x3480, { 0x22, 0x40, 0x02, 'K', '7', 0, 0, 0 } },
+          }
+        : std::vector<Message> {
+              { 0x3480, { 0x10, 15, 0x23, 0x83, 0x00, 0x07, 0x00, 0x05 } },
+              { 0x3480, { 0x21, 'V', 'E', 'L', 'K', 'A', 0x40, 0x02 } },
+              { 0x3480, { 0x22, 'K', '7', 0, 0, 0, 0, 0 } },
+          };
+    std::size_t at = 0;
+    for (auto _ : state) {
+        rig.Deliver(frames[at]);
+        at = at + 1 == frames.size() ? 0 : at + 1;
+    }
+    state.counters["frames_per_s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK_TEMPLATE(BM_EarlyDisplayText, K7Profile);
+BENCHMARK_TEMPLATE(BM_EarlyDisplayText, HGGRDProfile);
+BENCHMARK_TEMPLATE(BM_EarlyDisplayText, YFSProfile);
+
+template <class Profile>
+void BM_EarlyRx(benchmark::State& state)
+{
+    const std::vector<BYTE> traffic = velka::bench::ModuleTraffic();
+    Rig<Profile> rig;
+    constexpr int kReadChunk = 2048; // what one read of the loop takes
+    for (auto _ : state)
+        velka::test::FeedInChunks(rig.main->SerialLink, traffic, kReadChunk);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
+}
+BENCHMARK_TEMPLATE(BM_EarlyRx, K7Profile)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EarlyRx, HGGRDProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_EarlyRx, YFSProfile)->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();
