@@ -6,6 +6,7 @@
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidTextContext.h"
 #include "VelkaGUI/VelkaGUIDlg.h"
 #include "platform/Text.h"
 #include "platform/graphics/Gdi.h"
@@ -109,6 +110,18 @@ TEST_F(DrawingTest, PaintsTheBackgroundOfTheModeAndThePressedKey)
     EXPECT_EQ(decoded.id, 142);
     EXPECT_EQ(decoded.offsetX, 5);
     EXPECT_EQ(decoded.offsetY, 7);
+}
+
+TEST_F(DrawingTest, TextContextKeepsTheAlignmentItFound)
+{
+    CDC* pDC = target.GetDC();
+    pDC->SetTextAlign(TA_CENTER);
+    {
+        CVuvazidTextContext text(pDC, 20, 0, 400, RGB(255, 255, 255));
+        EXPECT_EQ(text.GetDC()->GetTextAlign(), static_cast<UINT>(TA_CENTER));
+        text.GetDC()->SetTextAlign(TA_RIGHT);
+    }
+    EXPECT_EQ(pDC->GetTextAlign(), static_cast<UINT>(TA_CENTER));
 }
 
 TEST_F(DrawingTest, HiddenModeComposesNothingButStillCopies)
@@ -501,6 +514,21 @@ TEST_F(VelkaDialogTest, ServiceCornerHeldOpensTheServiceDialog)
         EXPECT_EQ(dialog.GetLongPress(), 0);
         EXPECT_EQ(AutoHidePeriod(), 5000u); // running before, so running again
         Touch(corner, false);
+    });
+}
+
+// Without its bitmaps the overlay stays hidden; the rest goes on.
+TEST_F(VelkaDialogTest, WithoutBitmapsTheOverlayStaysHidden)
+{
+    ScratchDir empty;
+    platform::gfx::SetResourceDirectory(empty.path().string());
+    Run([&] {
+        Heard();
+        dialog.ShowFull();
+        Climate(5);
+        Mode(32);
+        EXPECT_EQ(dialog.GetDisplayState(), kHidden);
+        EXPECT_EQ(Heard(), (std::vector<std::string> { "speaker 0 0", "aux 1 0" }));
     });
 }
 
