@@ -470,6 +470,20 @@ TEST_F(VelkaDialogTest, TouchesSendKeysAndMoveTheOverlay)
         Touch(fm, false);
         EXPECT_EQ(dialog.Drawing().GetPressedKey(), -1);
         EXPECT_EQ(Keys(), std::vector<int> { 0x40 });
+        // Edges: left and top inside, right and bottom outside.
+        struct Hit {
+            POINT client;
+            int pressed;
+            int code;
+        };
+        for (const Hit& hit : { Hit { { 300, 420 }, 11, 0x4D }, Hit { { 300, 500 }, 12, 0x4E },
+                 Hit { { 211, 344 }, 1, 0x59 }, Hit { { 500, 350 }, 4, 0x5C }, Hit { { 798, 550 }, 27, 0x54 } }) {
+            SCOPED_TRACE(testing::Message() << hit.client.x << "," << hit.client.y);
+            Touch(Screen(hit.client), true);
+            EXPECT_EQ(dialog.Drawing().GetPressedKey(), hit.pressed);
+            Touch(Screen(hit.client), false);
+            EXPECT_EQ(Keys(), (std::vector<int> { hit.code, 0x40 }));
+        }
 
         // BackgroundType 2: keys 5 and 6 answer on their second entries.
         VuvazidAudioInfo info = dialog.GetAudioInfo();
