@@ -213,7 +213,15 @@ TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
 {
     ModuleEnd module(kPort);
     typename TestFixture::Main main;
-    ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+    // Init on a thread of its own: 248 there where the build sets it.
+    int priority = 0;
+    BOOL initialised = FALSE;
+    std::thread([&] {
+        initialised = main.Init(kPort, 115200, &kConfig);
+        priority = CeGetThreadPriority(GetCurrentThread());
+    }).join();
+    ASSERT_TRUE(initialised);
+    EXPECT_EQ(priority == 248, TypeParam::kInitPriority == 248);
     Status(main, 7); // 0, from the stored -1
     Status(main, 0); // 1
     Status(main, 7); // 0 after 1: the one resend
