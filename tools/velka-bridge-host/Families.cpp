@@ -2,13 +2,18 @@
 #include "tools/velka-bridge-host/FamilyK5.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
 
-#include <array>
+#include <vector>
 
 namespace velka::bridgehost {
 
 std::span<const BridgeFamily* const> Families()
 {
-    static const std::array<const BridgeFamily*, 2> kFamilies { &kFamilyK72013, &kFamilyK5 };
+    static const std::vector<const BridgeFamily*> kFamilies = [] {
+        std::vector<const BridgeFamily*> all { &kFamilyK72013 };
+        for (const BridgeFamily* k5 : K5Families())
+            all.push_back(k5);
+        return all;
+    }();
     return kFamilies;
 }
 
