@@ -141,8 +141,10 @@ public:
         return TRUE;
     }
 
-    // The transmit thread's side.
-    BOOL CanSendKey() const override { return TRUE; }
+    // The transmit thread's side. A key waits while the port is not open
+    // (before the serial thread opens it, or while it reopens), instead of
+    // being popped and lost.
+    BOOL CanSendKey() const override { return SerialLink.IsOpen() ? TRUE : FALSE; }
     BOOL SendQueuedKey() override
     {
         if constexpr (kLayoutA) {
