@@ -122,17 +122,27 @@ bool WaitForCycles(Main& main, int cycles)
     return main.ResendThread().Cycles() >= cycles;
 }
 
-// The ids the module got, markers as "|".
-std::string Sequence(ModuleEnd& module, WORD id)
+// What the module got, in order: markers as "|", every other frame as
+// `name` gives it ("" leaves it out).
+template <class Name>
+std::string Sequence(ModuleEnd& module, Name&& name)
 {
     std::string text;
-    for (const auto& frame : module.Frames()) {
-        if (frame.id() == 0xEEEE)
-            text += "|";
-        else if (frame.id() == id)
-            text += "r";
-    }
+    for (const auto& frame : module.Frames())
+        text += frame.id() == 0xEEEE ? std::string("|") : std::string(name(frame));
     return text;
+}
+
+std::string Refresh(const ModuleEnd::Frame& frame) { return frame.id() == 0x1003 ? "r" : ""; }
+
+// After the start-up's four refreshes; what the module got is forgotten.
+template <class Profile>
+void WaitForStartup(ModuleEnd& module)
+{
+    for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
+        Sleep(10);
+    ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
+    module.Clear();
 }
 
 template <class Profile>
@@ -274,11 +284,7 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
     const auto table = RecordingTable<k5::K5CallbackTableFlags>();
     main.RegisterCallbacks(&table, &host);
     ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
-    // After the start-up's four refreshes.
-    for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
-        Sleep(10);
-    ASSERT_EQ(Count(module, 0x1003), 4);
-    module.Clear();
+    WaitForStartup<KAZNORAYCProfile>(module);
     BYTE step = 0;
     for (BYTE code : { 0, 5, 5, 3 }) {
         Deliver(main, 0x200E, { code });
@@ -291,18 +297,9 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
         Marker(main, module, step++);
     }
     main.Deinit();
-    EXPECT_EQ(Sequence(module, 0x1003), "|rr||rr|||");
+    EXPECT_EQ(Sequence(module, Refresh), "|rr||rr|||");
     EXPECT_EQ(host.Calls(), (std::vector<std::string> { "code 0", "code 5", "code 5", "code 3" }));
     EXPECT_EQ(K5Library<KAZNORAYCProfile>::Get().displayCode, 3);
-}
-
-template <class Profile>
-void WaitForStartup(ModuleEnd& module)
-{
-    for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
-        Sleep(10);
-    ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
-    module.Clear();
 }
 
 // The variation and the configuration at once; the variation again in the
@@ -325,17 +322,13 @@ void ExpectVariationResent(bool variationSent)
     ASSERT_TRUE(WaitForCycles(main, 1));
     ASSERT_TRUE(module.WaitFor(0x1003, 2000));
     main.Deinit();
-    std::string sequence;
-    for (const auto& frame : module.Frames()) {
-        if (frame.id() == 0xEEEE)
-            sequence += "|";
-        else if (frame.id() == 0x1009)
-            sequence += "c";
-        else if (frame.id() == 0x100A && frame.payload == Bytes { 0x0A, 0x10, 0x05 })
-            sequence += "v";
-        else if (frame.id() == 0x1003)
-            sequence += "r";
-    }
+    const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
+        if (frame.id() == 0x1009)
+            return "c";
+        if (frame.id() == 0x100A && frame.payload == Bytes { 0x0A, 0x10, 0x05 })
+            return "v";
+        return Refresh(frame);
+    });
     EXPECT_EQ(sequence, variationSent ? "|cv|cvr" : "|c|cr") << Profile::kLibraryName;
 }
 
@@ -362,14 +355,12 @@ TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
     EXPECT_TRUE(main.UpdateParams(&changed));
     Marker(main, module, 2);
     main.Deinit();
-    std::vector<std::string> seen;
-    for (const auto& frame : module.Frames()) {
-        if (frame.id() == 0xEEEE)
-            seen.push_back("|");
-        else if (frame.id() == 0x1009)
-            seen.push_back(std::to_string(frame.payload.at(6)));
-    }
-    EXPECT_EQ(seen, (std::vector<std::string> { "|", "|", "9", "|" }));
+    // ParamA of each configuration sent.
+    EXPECT_EQ(Sequence(module,
+                  [](const ModuleEnd::Frame& frame) {
+                      return frame.id() == 0x1009 ? std::to_string(frame.payload.at(6)) : std::string();
+                  }),
+        "||9|");
 }
 
 // Two objects of a library with a shared decoder and transmit thread, while

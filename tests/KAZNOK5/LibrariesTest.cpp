@@ -9,6 +9,7 @@
 #include "platform/Sync.h"
 #include "platform/module/Module.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 
@@ -126,15 +127,7 @@ struct Host {
     template <class Predicate>
     bool WaitUntil(Predicate&& done)
     {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard lock(mutex);
-                if (done())
-                    return true;
-            }
-            Sleep(10);
-        }
-        return false;
+        return velka::test::WaitUntil(mutex, done);
     }
 };
 

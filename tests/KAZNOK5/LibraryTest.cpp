@@ -10,6 +10,7 @@
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,15 +90,7 @@ struct Host {
     template <class Predicate>
     bool WaitUntil(Predicate&& done)
     {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard lock(mutex);
-                if (done())
-                    return true;
-            }
-            Sleep(10);
-        }
-        return false;
+        return velka::test::WaitUntil(mutex, done);
     }
 };
 

@@ -37,36 +37,27 @@ constexpr Field kIdFields[] = {
     VELKA_FIELD(k5::ModuleIdInfo, Version),
     VELKA_FIELD(k5::ModuleIdInfo, SubVersion),
 };
-constexpr Field kStatusS1Fields[] = {
-    VELKA_FIELD(k5::ModuleStatusS1, Value),
-    VELKA_FIELD(k5::ModuleStatusS1, FirstFlag),
-    VELKA_FIELD(k5::ModuleStatusS1, SecondFlag),
-    VELKA_FIELD(k5::ModuleStatusS1, ThirdFlag),
-};
+// What every status layout begins with.
+#define VELKA_K5_STATUS_FIELDS(Status)                                                                                 \
+    VELKA_FIELD(Status, Value), VELKA_FIELD(Status, FirstFlag), VELKA_FIELD(Status, SecondFlag),                       \
+        VELKA_FIELD(Status, ThirdFlag)
+constexpr Field kStatusS1Fields[] = { VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS1) };
 constexpr Field kStatusS2Fields[] = {
-    VELKA_FIELD(k5::ModuleStatusS2, Value),
-    VELKA_FIELD(k5::ModuleStatusS2, FirstFlag),
-    VELKA_FIELD(k5::ModuleStatusS2, SecondFlag),
-    VELKA_FIELD(k5::ModuleStatusS2, ThirdFlag),
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS2),
     VELKA_FIELD(k5::ModuleStatusS2, FourthFlag),
     VELKA_FIELD(k5::ModuleStatusS2, RawLevel),
 };
 constexpr Field kStatusS3Fields[] = {
-    VELKA_FIELD(k5::ModuleStatusS3, Value),
-    VELKA_FIELD(k5::ModuleStatusS3, FirstFlag),
-    VELKA_FIELD(k5::ModuleStatusS3, SecondFlag),
-    VELKA_FIELD(k5::ModuleStatusS3, ThirdFlag),
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS3),
     VELKA_FIELD(k5::ModuleStatusS3, LevelPresent),
     VELKA_FIELD(k5::ModuleStatusS3, Level),
 };
 constexpr Field kStatusS4Fields[] = {
-    VELKA_FIELD(k5::ModuleStatusS4, Value),
-    VELKA_FIELD(k5::ModuleStatusS4, FirstFlag),
-    VELKA_FIELD(k5::ModuleStatusS4, SecondFlag),
-    VELKA_FIELD(k5::ModuleStatusS4, ThirdFlag),
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS4),
     VELKA_FIELD(k5::ModuleStatusS4, LevelPresent),
     VELKA_FIELD(k5::ModuleStatusS4, Level),
 };
+#undef VELKA_K5_STATUS_FIELDS
 constexpr Field kKeyK1Fields[] = {
     VELKA_FIELD(k5::KeyRecordK1, Key),
     VELKA_FIELD(k5::KeyRecordK1, State),
