@@ -9,6 +9,9 @@
 
 #define KAZNOK5_API extern "C" __attribute__((visibility("default")))
 
+// Compiled once, in the library's profile code (LCTMain.cpp).
+extern template class CLCTMain<VELKA_BRIDGE_PROFILE>;
+
 namespace k5::exports {
 
 using Profile = VELKA_BRIDGE_PROFILE;

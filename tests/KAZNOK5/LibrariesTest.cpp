@@ -200,8 +200,11 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
     Host host;
     host.statusSize = build.statusSize;
     const auto table = TableFor(build);
-    int id = -1;
+    int id = -1, other = -1;
+    ASSERT_EQ(library.Create(&other), k5::kOk);
     ASSERT_EQ(library.Create(&id), k5::kOk);
+    EXPECT_NE(id, other);
+    EXPECT_EQ(library.Remove(other), k5::kOk);
     ASSERT_EQ(library.Register(id, table.data(), &host), k5::kOk);
     ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
     if (build.exclusive) {
