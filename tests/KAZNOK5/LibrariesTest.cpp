@@ -8,6 +8,7 @@
 #include "KAZNOK5/Main/K5Profile.h"
 #include "platform/Sync.h"
 #include "platform/module/Module.h"
+#include "tests/support/LeakCheck.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Profile.h"
@@ -34,7 +35,7 @@ struct Build {
     bool sendKey;
     bool audioVariation;
     bool params;
-    bool flags; // four-argument OnScreenState
+    bool flags; // four-argument OnScreenState (K5CallbackTableFlags)
     bool exclusive; // the port held exclusively while it runs
     std::size_t statusSize;
     std::size_t statusFirstFlag = 8;
@@ -109,11 +110,11 @@ struct Library {
         fn = reinterpret_cast<Fn>(GetProcAddress(module, name));
     }
     bool HasFrame() const { return module && Create && Init && RegisterCallbacks && Remove; }
-    // Every table layout is eight host-width entries; the host passes its own.
-    int Register(int id, const void* table, void* context)
+    // With the table type the build's export takes.
+    template <class Table>
+    int Register(int id, const Table* table, void* context)
     {
-        using Fn = int (*)(int, const void*, void*);
-        return reinterpret_cast<Fn>(RegisterCallbacks)(id, table, context);
+        return reinterpret_cast<k5::RegisterTableFn<Table>>(RegisterCallbacks)(id, table, context);
     }
 };
 
@@ -156,13 +157,14 @@ int KeepScreen(void* c, const void* record)
     return 1;
 }
 
-// The entries at their layout's places.
-std::vector<void*> TableFor(const Build& build)
+// The entries the case watches, each of exactly its entry's type.
+template <class Table>
+Table RecordingTable()
 {
-    std::vector<void*> table(8, nullptr);
-    table[0] = reinterpret_cast<void*>(&KeepVersion);
-    table[2] = reinterpret_cast<void*>(&KeepStatus);
-    table[build.layoutA ? 3 : 4] = reinterpret_cast<void*>(&KeepScreen);
+    Table table {};
+    table.OnModuleVersion = [](void* c, const auto* record) { return KeepVersion(c, record); };
+    table.OnModuleStatusInfo = &KeepStatus;
+    table.OnScreenData = &KeepScreen;
     return table;
 }
 
@@ -199,13 +201,18 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
 
     Host host;
     host.statusSize = build.statusSize;
-    const auto table = TableFor(build);
+    const auto tableA = RecordingTable<k5::K5CallbackTableA>();
+    const auto tableB = RecordingTable<k5::K5CallbackTable>();
+    const auto tableFlags = RecordingTable<k5::K5CallbackTableFlags>();
     int id = -1, other = -1;
     ASSERT_EQ(library.Create(&other), k5::kOk);
     ASSERT_EQ(library.Create(&id), k5::kOk);
     EXPECT_NE(id, other);
     EXPECT_EQ(library.Remove(other), k5::kOk);
-    ASSERT_EQ(library.Register(id, table.data(), &host), k5::kOk);
+    const int registered = build.layoutA ? library.Register(id, &tableA, &host)
+        : build.flags                    ? library.Register(id, &tableFlags, &host)
+                                         : library.Register(id, &tableB, &host);
+    ASSERT_EQ(registered, k5::kOk);
     ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
     if (build.exclusive) {
         EXPECT_NE(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
