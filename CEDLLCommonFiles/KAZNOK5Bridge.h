@@ -136,7 +136,7 @@ static_assert(sizeof(AudioVariation) == 3);
 
 // Result codes of the exports.
 inline constexpr int kOk = 0;
-inline constexpr int kRefused = 1; // RegisterCallbacks, SendKey: never in practice
+inline constexpr int kRefused = 1; // RegisterCallbacks, SendKey: never; the updates: a null block
 inline constexpr int kNoObjectMade = 2;
 inline constexpr int kNoSuchId = 3;
 inline constexpr int kInitFailed = 4;
@@ -159,8 +159,8 @@ struct K5CallbackTableA {
 };
 
 // Layout B (every other library). OnScreenState takes (screen id, text),
-// or (screen id, sub-flag, icon flag, text) in KAZNORAYC and KAZNOYFBNOB:
-// the entry's type is the build's.
+// or (screen id, sub-flag, icon flag, text) in KAZNORAYC and KAZNOYFBNOB,
+// whose table is K5CallbackTableFlags.
 struct K5CallbackTable {
     int (*OnModuleVersion)(void* context, const ModuleVersionInfo* record);
     int (*OnModuleIdInfo)(void* context, const ModuleIdInfo* record);
@@ -171,12 +171,32 @@ struct K5CallbackTable {
     int (*OnVolumeShown)(void* context, int shown);
     int (*OnDisplayCode)(void* context, int code);
 };
+
+// Layout B of KAZNORAYC and KAZNOYFBNOB.
+struct K5CallbackTableFlags {
+    int (*OnModuleVersion)(void* context, const ModuleVersionInfo* record);
+    int (*OnModuleIdInfo)(void* context, const ModuleIdInfo* record);
+    int (*OnModuleStatusInfo)(void* context, const void* record);
+    int (*OnModuleKey)(void* context, const KeyRecordK2* record);
+    int (*OnScreenData)(void* context, const void* record);
+    int (*OnScreenState)(void* context, int screenId, int subFlag, int iconFlag, const WCHAR* text);
+    int (*OnVolumeShown)(void* context, int shown);
+    int (*OnDisplayCode)(void* context, int code);
+};
 }
+
+static_assert(sizeof(K5CallbackTableA) == 8 * sizeof(void*) && sizeof(K5CallbackTable) == 8 * sizeof(void*));
+static_assert(sizeof(K5CallbackTableFlags) == sizeof(K5CallbackTable));
 
 using CreateFn = int (*)(int* id);
 using InitFn = int (*)(int id, int port, int baud, const DeviceConfig* config);
-using RegisterCallbacksFn = int (*)(int id, const K5CallbackTable* table, void* context);
+template <class Table>
+using RegisterTableFn = int (*)(int id, const Table* table, void* context);
+using RegisterCallbacksFn = RegisterTableFn<K5CallbackTable>;
 using RemoveFn = int (*)(int id);
+// Where the build has them (README, "K5 libraries").
 using SendKeyFn = int (*)(int id, int key, int state, BYTE extra);
+using UpdateAudioVariationFn = int (*)(int id, const AudioVariation* variation);
+using UpdateParamsFn = int (*)(int id, const DeviceConfig* config);
 
 }

@@ -1,9 +1,10 @@
 # Bridge libraries: a family's code once, one library per profile.
 #
 #   velka_bridge_family(<core> BASE <static library> ENTRY <source>
-#       PROFILE_SOURCES <source>... EXPORTS <name>...)
+#       PROFILE_SOURCES <source>... EXPORTS <name>...
+#       [OPTIONAL_EXPORTS <name> <source> ...])
 #   velka_bridge(NAME <library> PROFILE <profile struct> CORE <core>
-#       EXPORT_PREFIX <prefix>)
+#       EXPORT_PREFIX <prefix> [EXPORTS <optional name>...])
 #
 # The profile sources are compiled once per library with VELKA_BRIDGE_PROFILE
 # naming its profile (a constexpr struct), so they instantiate their templates
@@ -12,6 +13,8 @@
 # benchmarks and fuzz targets link: the base and every library's profile code.
 # The library itself is the entry source on top, exporting exactly
 # <prefix>_<name> for the family's names (a generated version script).
+# An optional export is a source of its own, built into the libraries whose
+# line names it and exported by them only.
 
 # Hidden, and no unique symbols: those would pin a library in memory after
 # dlclose, and a reloaded library must start from its defaults.
@@ -21,7 +24,7 @@ function(velka_bridge_hide_symbols target)
 endfunction()
 
 function(velka_bridge_family core)
-    cmake_parse_arguments(ARG "" "BASE;ENTRY" "PROFILE_SOURCES;EXPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "BASE;ENTRY" "PROFILE_SOURCES;EXPORTS;OPTIONAL_EXPORTS" ${ARGN})
     if(NOT ARG_BASE OR NOT ARG_ENTRY OR NOT ARG_PROFILE_SOURCES OR NOT ARG_EXPORTS)
         message(FATAL_ERROR "velka_bridge_family(${core}) needs BASE, ENTRY, PROFILE_SOURCES and EXPORTS")
     endif()
@@ -33,10 +36,20 @@ function(velka_bridge_family core)
         VELKA_BRIDGE_ENTRY ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ENTRY}
         VELKA_BRIDGE_PROFILE_SOURCES "${ARG_PROFILE_SOURCES}"
         VELKA_BRIDGE_EXPORTS "${ARG_EXPORTS}")
+    set(optional "")
+    while(ARG_OPTIONAL_EXPORTS)
+        list(POP_FRONT ARG_OPTIONAL_EXPORTS name source)
+        if(NOT source)
+            message(FATAL_ERROR "velka_bridge_family(${core}): optional export ${name} needs a source")
+        endif()
+        list(APPEND optional ${name})
+        set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_SOURCE_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endwhile()
+    set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_OPTIONAL_EXPORTS "${optional}")
 endfunction()
 
 function(velka_bridge)
-    cmake_parse_arguments(ARG "" "NAME;PROFILE;CORE;EXPORT_PREFIX" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;PROFILE;CORE;EXPORT_PREFIX" "EXPORTS" ${ARGN})
     foreach(required NAME PROFILE CORE EXPORT_PREFIX)
         if(NOT ARG_${required})
             message(FATAL_ERROR "velka_bridge needs ${required}")
@@ -46,6 +59,16 @@ function(velka_bridge)
     get_target_property(entry ${ARG_CORE} VELKA_BRIDGE_ENTRY)
     get_target_property(sources ${ARG_CORE} VELKA_BRIDGE_PROFILE_SOURCES)
     get_target_property(exports ${ARG_CORE} VELKA_BRIDGE_EXPORTS)
+    get_target_property(optional ${ARG_CORE} VELKA_BRIDGE_OPTIONAL_EXPORTS)
+    set(entries ${entry})
+    foreach(name ${ARG_EXPORTS})
+        if(NOT name IN_LIST optional)
+            message(FATAL_ERROR "velka_bridge(${ARG_NAME}): ${name} is no optional export of ${ARG_CORE}")
+        endif()
+        get_target_property(source ${ARG_CORE} VELKA_BRIDGE_SOURCE_${name})
+        list(APPEND entries ${source})
+        list(APPEND exports ${name})
+    endforeach()
 
     # The family's templates for this profile.
     set(code ${ARG_NAME}_profile)
@@ -65,7 +88,7 @@ function(velka_bridge)
     set(map ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.map)
     file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
 
-    add_library(${ARG_NAME} SHARED ${entry})
+    add_library(${ARG_NAME} SHARED ${entries})
     target_compile_definitions(${ARG_NAME} PRIVATE VELKA_BRIDGE_PROFILE=${ARG_PROFILE}
         VELKA_BRIDGE_EXPORT_PREFIX=${ARG_EXPORT_PREFIX})
     velka_bridge_hide_symbols(${ARG_NAME})

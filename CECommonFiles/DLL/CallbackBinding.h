@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 
 template <class Table>
 class CCallbackBinding {
@@ -20,6 +21,13 @@ public:
     template <class Entry, class... Args>
     int Call(Entry Table::*entry, int absent, Args... args) const
     {
+        return TryCall(entry, args...).value_or(absent);
+    }
+
+    // The entry's result; nothing when the table or the entry is not set.
+    template <class Entry, class... Args>
+    std::optional<int> TryCall(Entry Table::*entry, Args... args) const
+    {
         const Table* table;
         void* context;
         {
@@ -28,7 +36,7 @@ public:
             context = m_context;
         }
         if (!table || !(table->*entry))
-            return absent;
+            return std::nullopt;
         return (table->*entry)(context, args...);
     }
 

@@ -110,8 +110,14 @@ struct LayoutA {
     static constexpr bool kHasSubVersion = false;
     static constexpr bool kHasDisplayCode = false;
     static constexpr bool kSharedDecoder = false;
+    static constexpr bool kLibraryWideFlag = true;
     static constexpr int kKeyQueueCapacity = 0;
     static constexpr int kInitPriority = 248;
+    static constexpr bool kVeziduTx = false;
+    // KAZNOLCT: the status reset only from a state not 0, and a resend
+    // request sets the state to 0.
+    static constexpr bool kResetFromOtherStateOnly = false;
+    using Table = K5CallbackTableA;
     using Version = ModuleVersionInfoA;
     using Key = KeyRecordK1;
     using Screen = ScreenDataALP;
@@ -124,9 +130,12 @@ struct LayoutB {
     static constexpr bool kHasSubVersion = true;
     static constexpr bool kHasDisplayCode = false;
     static constexpr bool kSharedDecoder = true;
+    static constexpr bool kLibraryWideFlag = false;
     static constexpr int kKeyQueueCapacity = 2;
     static constexpr int kInitPriority = 248;
     static constexpr bool kVeziduTx = false;
+    static constexpr bool kResetFromOtherStateOnly = false;
+    using Table = K5CallbackTable;
     using Version = ModuleVersionInfo;
     using Key = KeyRecordK2;
     using Status = StatusRecord;
@@ -150,6 +159,7 @@ struct KAZNOLCTProfile : k5::LayoutA {
     using Link
         = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 1000, true, 0, k5::EO::Shared, k5::ES::FixedLine>;
     using Status = k5::ModuleStatusS2;
+    static constexpr bool kResetFromOtherStateOnly = true;
 };
 
 struct KAZNOK7LProfile : k5::LayoutB<> {
@@ -188,6 +198,7 @@ struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
     static constexpr const char* kLibraryName = "KAZNORAYC";
     static constexpr DeviceTableProfile kTables = kProfileKAZNORAYC;
     static constexpr bool kHasDisplayCode = true;
+    using Table = k5::K5CallbackTableFlags;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
     static constexpr bool kVeziduTx = true;
@@ -236,6 +247,7 @@ struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
 struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOSOR";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSOR;
+    static constexpr bool kLibraryWideFlag = true;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
     using Link
@@ -255,6 +267,7 @@ struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOYFBNOB";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFBNOB;
     static constexpr bool kHasDisplayCode = true;
+    using Table = k5::K5CallbackTableFlags;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
     static constexpr bool kVeziduTx = true;

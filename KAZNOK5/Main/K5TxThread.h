@@ -1,15 +1,25 @@
 // Writes the host's queued keys at a fixed pace: after each key written,
-// 100 ms, so keys leave at most one every 101 ms. One per library.
+// 100 ms, so keys leave at most one every 101 ms. One per library, shared by
+// its objects: the owner is the object initialised last.
 #pragma once
 
 #include "CECommonFiles/Thread/WorkerThread.h"
+#include "KAZNOK5/Main/K5WorkSignal.h"
 #include "platform/Trace.h"
 
-#include <atomic>
+#include <mutex>
 
-// Owner: CanSendKey, SendQueuedKey (TRUE when a key was popped and written),
-// HasQueuedKey and WaitForKey(stop event) (FALSE when stopping).
-template <class Owner, bool Vezidu>
+// The object whose key queue the thread drains.
+class IK5KeySource {
+public:
+    virtual ~IK5KeySource() = default;
+    virtual BOOL CanSendKey() const = 0;
+    // TRUE when a key was popped and written.
+    virtual BOOL SendQueuedKey() = 0;
+    virtual BOOL HasQueuedKey() const = 0;
+};
+
+template <bool Vezidu>
 class CK5TxThread : public CWorkerThread {
 public:
     static constexpr DWORD kPaceMs = 100;
@@ -17,26 +27,60 @@ public:
     CK5TxThread() = default;
     ~CK5TxThread() override { Stop(); }
 
-    void SetOwner(Owner* owner) { m_owner = owner; }
+    // The owner is used only under the lock, so once SetOwner or
+    // ReleaseOwner returns the thread no longer touches the previous one.
+    void SetOwner(IK5KeySource* owner)
+    {
+        {
+            std::lock_guard lock(m_ownerLock);
+            m_owner = owner;
+        }
+        m_work.Set();
+    }
+    // Forgets `owner` when it is the owner; true when it was.
+    bool ReleaseOwner(const IK5KeySource* owner)
+    {
+        std::lock_guard lock(m_ownerLock);
+        if (m_owner != owner)
+            return false;
+        m_owner = nullptr;
+        return true;
+    }
+    bool IsOwner(const IK5KeySource* owner)
+    {
+        std::lock_guard lock(m_ownerLock);
+        return m_owner == owner;
+    }
+    // A key was queued.
+    void Wake() { m_work.Set(); }
 
     int Run() override
     {
         Trace("%s", Vezidu ? "Vezidu ZE Tx thread is started.\r\n" : "K5 Tx thread is started.\r\n");
         while (!IsStopRequested()) {
-            Owner* owner = m_owner.load();
-            if (owner && owner->CanSendKey() && owner->SendQueuedKey())
-                Sleep(kPaceMs);
-            if (owner && owner->HasQueuedKey())
+            bool sent = false;
+            bool more = false;
+            {
+                std::lock_guard lock(m_ownerLock);
+                if (m_owner) {
+                    sent = m_owner->CanSendKey() && m_owner->SendQueuedKey();
+                    more = m_owner->HasQueuedKey();
+                }
+            }
+            // The pace, and each pass ends at the stop event.
+            if (sent && WaitForSingleObject(m_hStopEvent, kPaceMs) == WAIT_OBJECT_0)
+                break;
+            if (more)
                 WaitForSingleObject(m_hStopEvent, 1);
-            else if (owner)
-                owner->WaitForKey(m_hStopEvent);
             else
-                WaitForSingleObject(m_hStopEvent, 1);
+                m_work.Wait(m_hStopEvent);
         }
         Trace("%s", Vezidu ? "Vezidu ZE Tx thread is stopped.\r\n" : "K5 Tx thread is stopped.\r\n");
         return 1;
     }
 
 private:
-    std::atomic<Owner*> m_owner { nullptr };
+    std::mutex m_ownerLock;
+    IK5KeySource* m_owner { nullptr };
+    CK5WorkSignal m_work;
 };

@@ -67,6 +67,9 @@ public:
     }
 
     void SetListener(Listener* listener) { m_listener = listener; }
+    // Forgets `departing` when it is the listener (a shared decoder keeps
+    // another object's).
+    void ClearListener(Listener* departing) { m_listener.compare_exchange_strong(departing, nullptr); }
 
     int OnMessage(WORD id, const BYTE* data, int length) override
     {

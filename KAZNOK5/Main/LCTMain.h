@@ -1,14 +1,16 @@
-// The main object of a K5 library of layout B: the link, the decoder, the
-// resend thread and the key queue drained by the library's transmit thread;
-// decoded records go to the host's entries.
+// The main object of a K5 library: the link, the decoder (its own or the
+// library's), the resend thread and, in layout B, the key queue drained by
+// the library's transmit thread; decoded records go to the host's entries.
 //
-//   module --> CLCTSerial --> CLCTDisplayDB --> CLCTMain (listener) --> entry
+//   module --> CLCTSerial --> OnMessage (delivery lock) --> CLCTDisplayDB
+//          --> CLCTMain (listener) --> entry
 //   host SendKey --> key queue --> CK5TxThread --> CLCTSerial::Send
 //   0x2001 first flag 1 -> other --> CResendThread: burst, 500 ms, refresh
 //
-// Threads: Init, Deinit, RegisterCallbacks and SendKey on the host's thread;
-// the listener methods and every entry on the serial thread. The table and
-// context are one pair (CCallbackBinding).
+// Threads: Init, Deinit, RegisterCallbacks, SendKey and the updates on the
+// host's thread; the listener methods and every entry on a serial thread of
+// the library, one message at a time (K5Library.h). The table and context
+// are one pair (CCallbackBinding).
 #pragma once
 
 #include "CECommonFiles/DLL/CallbackBinding.h"
@@ -16,8 +18,8 @@
 #include "CECommonFiles/DLL/InitChecks.h"
 #include "CECommonFiles/Queue/CommonQueue.h"
 #include "CECommonFiles/Serial/HostMessages.h"
+#include "KAZNOK5/Main/K5Library.h"
 #include "KAZNOK5/Main/K5TxThread.h"
-#include "KAZNOK5/Main/K5WorkSignal.h"
 #include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "KAZNOK5/Main/LCTSerial.h"
 #include "KAZNOK5/Main/ResendThread.h"
@@ -27,17 +29,19 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
+#include <type_traits>
 
 template <class Profile>
-class CLCTMain : public IDLLObject, public IK5DisplayListener<Profile> {
-    static_assert(!Profile::kLayoutA, "layout A has its own main object");
-
+class CLCTMain : public IDLLObject, public IK5DisplayListener<Profile>, public IK7MessageReceiver, public IK5KeySource {
 public:
     using Listener = IK5DisplayListener<Profile>;
-    using TxThread = CK5TxThread<CLCTMain, Profile::kVeziduTx>;
     using Decoder = CLCTDisplayDB<Profile>;
+    using Library = K5Library<Profile>;
+    using Table = typename Profile::Table;
+    static constexpr bool kLayoutA = Profile::kLayoutA;
 
-    CLCTMain() = default;
+    CLCTMain() { Library::Get(); }
     ~CLCTMain() override { Deinit(); }
 
     BOOL Init(int port, int baud, const DeviceConfig* config) override
@@ -53,30 +57,51 @@ public:
         std::memcpy(&copy, config, sizeof copy);
         SerialLink.SetDeviceConfig(copy);
         SerialLink.SetPort(port, baud);
-        SerialLink.SetReceiver(&DisplayDB());
-        DisplayDB().SetListener(this);
+        SerialLink.SetReceiver(this);
+        {
+            std::lock_guard delivery(Library::Get().delivery);
+            DisplayDB().SetListener(this);
+        }
         if (!SerialLink.Start())
             return FALSE;
         m_resend.SetSerial(&SerialLink);
         m_resend.Start();
-        LibraryTxThread().SetOwner(this);
-        LibraryTxThread().Start();
+        if constexpr (!kLayoutA) {
+            Library::Get().txThread.SetOwner(this);
+            Library::Get().txThread.Start();
+        }
         return TRUE;
     }
 
+    // A library-wide decoder or transmit thread is let go only when it
+    // serves this object: another object's keeps running.
     BOOL Deinit() override
     {
         std::lock_guard lock(m_lifecycle);
+        Library& library = Library::Get();
+        {
+            // No message is being delivered once the lock is ours.
+            std::lock_guard delivery(library.delivery);
+            DisplayDB().ClearListener(this);
+        }
         m_resend.Stop();
-        LibraryTxThread().Stop();
+        if constexpr (!kLayoutA) {
+            if (library.txThread.ReleaseOwner(this))
+                library.txThread.Stop();
+        }
         SerialLink.SetReceiver(nullptr);
         SerialLink.Stop();
         return TRUE;
     }
 
-    BOOL IsOwnThread() const override { return SerialLink.IsSerialThread(); }
+    // Any thread delivering this library's messages: an entry may be called
+    // on another object's serial thread where the decoder is shared.
+    BOOL IsOwnThread() const override
+    {
+        return SerialLink.IsSerialThread() || Library::Get().deliveringThread.load() == std::this_thread::get_id();
+    }
 
-    BOOL RegisterCallbacks(const k5::K5CallbackTable* table, void* context)
+    BOOL RegisterCallbacks(const Table* table, void* context)
     {
         m_callbacks.Set(table, context);
         return TRUE;
@@ -84,79 +109,137 @@ public:
 
     BOOL SendKey(int key, int state, BYTE extra)
     {
-        const auto message = HostKeyMessage(key, state, extra);
-        const BOOL pushed = m_keys.Push(message.data(), static_cast<int>(message.size()));
-        m_keySignal.Set();
-        return pushed;
+        if constexpr (kLayoutA) {
+            return FALSE;
+        } else {
+            const auto message = HostKeyMessage(key, state, extra);
+            const BOOL pushed = m_keys.Push(message.data(), static_cast<int>(message.size()));
+            Library::Get().txThread.Wake();
+            return pushed;
+        }
     }
 
-    // The transmit thread's side.
-    BOOL CanSendKey() const { return TRUE; }
-    BOOL SendQueuedKey()
+    // KAZNOK7L, KAZNOI40: the variation, and the configuration sent at once.
+    BOOL UpdateAudioVariation(const k5::AudioVariation* variation)
     {
-        BYTE message[kHostKeyMessageBytes] {};
-        int length = 0;
-        if (!m_keys.Pop(message, length))
+        if (!variation)
             return FALSE;
-        return SerialLink.Send(message, kHostKeyMessageBytes);
+        SerialLink.SetAudioVariation(*variation);
+        SerialLink.SendConfig();
+        return TRUE;
     }
-    BOOL HasQueuedKey() const { return m_keys.IsEmpty() ? FALSE : TRUE; }
-    BOOL WaitForKey(HANDLE stop) { return m_keySignal.Wait(stop); }
+
+    // KAZNOSOR: a new configuration block, sent at once when it is valid.
+    BOOL UpdateParams(const DeviceConfig* config)
+    {
+        if (!config)
+            return FALSE;
+        DeviceConfig copy;
+        std::memcpy(&copy, config, sizeof copy);
+        SerialLink.SetDeviceConfig(copy);
+        SerialLink.SendConfig();
+        return TRUE;
+    }
+
+    // The transmit thread's side. A key waits while the port is not open
+    // (before the serial thread opens it, or while it reopens), instead of
+    // being popped and lost.
+    BOOL CanSendKey() const override { return SerialLink.IsOpen() ? TRUE : FALSE; }
+    BOOL SendQueuedKey() override
+    {
+        if constexpr (kLayoutA) {
+            return FALSE;
+        } else {
+            BYTE message[kHostKeyMessageBytes] {};
+            int length = 0;
+            if (!m_keys.Pop(message, length))
+                return FALSE;
+            return SerialLink.Send(message, kHostKeyMessageBytes);
+        }
+    }
+    BOOL HasQueuedKey() const override
+    {
+        if constexpr (kLayoutA)
+            return FALSE;
+        else
+            return m_keys.IsEmpty() ? FALSE : TRUE;
+    }
+
+    // The serial link's receiver: one message decoded and delivered at a
+    // time in the whole library.
+    int OnMessage(WORD id, const BYTE* data, int length) override
+    {
+        Library& library = Library::Get();
+        std::lock_guard delivery(library.delivery);
+        library.deliveringThread = std::this_thread::get_id();
+        const int result = DisplayDB().OnMessage(id, data, length);
+        library.deliveringThread = std::thread::id();
+        return result;
+    }
 
     // Listener methods, on the serial thread.
     int OnModuleVersion(const typename Listener::Version* record) override
     {
-        return m_callbacks.Call(&k5::K5CallbackTable::OnModuleVersion, 1, record);
+        return m_callbacks.Call(&Table::OnModuleVersion, 1, record);
     }
     int OnModuleIdInfo(const k5::ModuleIdInfo* record) override
     {
-        return m_callbacks.Call(&k5::K5CallbackTable::OnModuleIdInfo, 1, record);
+        return m_callbacks.Call(&Table::OnModuleIdInfo, 1, record);
     }
     int OnModuleStatusInfo(const typename Listener::Status* record) override
     {
-        if (record->FirstFlag == 1) {
-            m_screenId = 0;
-            m_callbacks.Call(&k5::K5CallbackTable::OnScreenState, 1, 0, kEmptyText);
-        }
-        return m_callbacks.Call(&k5::K5CallbackTable::OnModuleStatusInfo, 1, static_cast<const void*>(record));
+        if (record->FirstFlag == 1)
+            ResetScreen();
+        return m_callbacks.Call(&Table::OnModuleStatusInfo, 1, static_cast<const void*>(record));
     }
     int OnScreenData(const typename Listener::Screen* record) override
     {
         // FIXME: K5 family: screen recognition by signatures and templates
-        return m_callbacks.Call(&k5::K5CallbackTable::OnScreenData, 1, static_cast<const void*>(record));
+        return m_callbacks.Call(&Table::OnScreenData, 1, static_cast<const void*>(record));
     }
     int OnModuleKey(const typename Listener::Key* record) override
     {
-        return m_callbacks.Call(&k5::K5CallbackTable::OnModuleKey, 1, record);
+        return m_callbacks.Call(&Table::OnModuleKey, 1, record);
     }
     int TriggerResend(const typename Listener::Status* record) override
     {
-        if (m_storedFlag == 1)
+        int& stored = StoredFlag();
+        if (stored == 1) {
             m_resend.RequestResend();
-        m_storedFlag = record->FirstFlag;
+            if constexpr (Profile::kResetFromOtherStateOnly)
+                m_screen.state = 0;
+        }
+        stored = record->FirstFlag;
         return 1;
     }
-
-    // The library-wide objects, made before the library's object map so
-    // they outlive every object it still removes while unloading.
-    static void MakeLibraryObjects()
+    // The code goes to the host; a new one brings two refreshes. With the
+    // entry unset nothing is sent or remembered.
+    int OnDisplayCode200E(int code) override
     {
-        LibraryTxThread();
-        LibraryScreenAssembly<Profile>();
-        if constexpr (Profile::kSharedDecoder)
-            SharedDecoder();
+        if constexpr (Profile::kHasDisplayCode) {
+            if (!m_callbacks.TryCall(&Table::OnDisplayCode, code))
+                return 1;
+            int& last = Library::Get().displayCode;
+            if (code != last) {
+                SerialLink.SendPoll();
+                SerialLink.SendPoll();
+                last = code;
+            }
+        }
+        return 1;
     }
 
     Decoder& DisplayDB()
     {
-        if constexpr (Profile::kSharedDecoder) {
-            return SharedDecoder();
-        } else {
+        if constexpr (Profile::kSharedDecoder)
+            return Library::Get().decoder;
+        else
             return m_decoder;
-        }
     }
     const CResendThread<Profile>& ResendThread() const { return m_resend; }
-    int ScreenId() const { return m_screenId; }
+    CResendThread<Profile>& ResendThread() { return m_resend; }
+    int ScreenId() const { return m_screen.id; }
+    int ScreenState() const { return m_screen.state; }
 
     CLCTSerial<Profile> SerialLink;
 
@@ -169,25 +252,54 @@ private:
         BYTE Data[12];
         int Length;
     };
+    struct None { };
+    struct KeyQueue : CCmnQueue<KeyEntry, EQueueFull::DropOldest> {
+        KeyQueue()
+            : CCmnQueue<KeyEntry, EQueueFull::DropOldest>(Profile::kKeyQueueCapacity)
+        {
+        }
+    };
+    // What the recognisers keep between screens. Layout A: the screen state,
+    // the last one reported and the screen id; layout B: the reported screen
+    // id and, in KAZNORAYC and KAZNOYFBNOB, the last sub-flag and icon flag.
+    struct ScreenWords {
+        int state { -1 };
+        int lastState { -1 };
+        int id { kLayoutA ? 0 : -1 };
+        int subFlag { 0 };
+        int iconFlag { 0 };
+    };
 
-    static Decoder& SharedDecoder()
+    // The screen reported as 0 with an empty text (layout A: state 0).
+    void ResetScreen()
     {
-        static Decoder s_decoder;
-        return s_decoder;
-    }
-    static TxThread& LibraryTxThread()
-    {
-        static TxThread s_thread;
-        return s_thread;
+        if constexpr (kLayoutA) {
+            if (Profile::kResetFromOtherStateOnly && m_screen.state == 0)
+                return;
+            m_screen.state = 0;
+            m_callbacks.Call(&Table::OnScreenState, 1, 0, kEmptyText, m_screen.id);
+        } else if constexpr (Profile::kHasDisplayCode) {
+            m_screen.id = 0;
+            m_callbacks.Call(&Table::OnScreenState, 1, 0, 0, 0, kEmptyText);
+        } else {
+            m_screen.id = 0;
+            m_callbacks.Call(&Table::OnScreenState, 1, 0, kEmptyText);
+        }
     }
 
-    CCallbackBinding<k5::K5CallbackTable> m_callbacks;
-    struct Empty { };
-    [[no_unique_address]] std::conditional_t<Profile::kSharedDecoder, Empty, Decoder> m_decoder;
-    CCmnQueue<KeyEntry, EQueueFull::DropOldest> m_keys { Profile::kKeyQueueCapacity };
-    CK5WorkSignal m_keySignal;
-    int m_screenId { -1 }; // serial thread only
-    int m_storedFlag { -1 }; // serial thread only
+    int& StoredFlag()
+    {
+        if constexpr (Profile::kLibraryWideFlag)
+            return Library::Get().storedFlag;
+        else
+            return m_storedFlag;
+    }
+
+    CCallbackBinding<Table> m_callbacks;
+    [[no_unique_address]] std::conditional_t<Profile::kSharedDecoder, None, Decoder> m_decoder;
+    [[no_unique_address]] std::conditional_t<kLayoutA, None, KeyQueue> m_keys;
+    ScreenWords m_screen; // serial thread only
+    int m_storedFlag { -1 };
     CResendThread<Profile> m_resend;
     std::mutex m_lifecycle;
 };

@@ -4,15 +4,24 @@
 // k5_screen: four 0x6000 segments to the screen record, plain and run-heavy;
 // compare with k5_screen_memcpy of D bytes (goal: 0.05 or more). The line
 // brings about 3 screens a second.
+// k5_link_latency: a 0x2003 written at the module's end of a pseudo-terminal
+// to the host's OnModuleKey, through KAZNOK7L's serial thread, shared
+// decoder and delivery lock (goal: p99 under 2 ms).
 #include "KAZNOK5/Main/LCTMain.h"
+#include "platform/serial/Pty.h"
 #include "tests/support/WireFrame.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/ProfileK5.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +128,48 @@ void BM_K5ScreenMemcpy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecoded));
 }
 BENCHMARK(BM_K5ScreenMemcpy)->Name("k5_screen_memcpy")->Unit(benchmark::kMicrosecond);
+
+void BM_K5LinkLatency(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kPort = 60;
+    constexpr DeviceConfig kConfig { 0, 4, 0, 20, 4, 150 };
+    platform::PtyPair pty;
+    setenv("VELKA_COM60", pty.SlavePath().c_str(), 1);
+    const Bytes key = velka::test::FrameMessage(0x2003, { 0x15, 1, 0, 0, 0 });
+    auto main = std::make_unique<CLCTMain<KAZNOK7LProfile>>();
+    std::atomic<int> keys { 0 };
+    k5::K5CallbackTable table {};
+    table.OnModuleKey = [](void* c, const k5::KeyRecordK2*) { return ++*static_cast<std::atomic<int>*>(c); };
+    main->RegisterCallbacks(&table, &keys);
+    if (!main->Init(kPort, 115200, &kConfig)) {
+        state.SkipWithError("no port");
+        return;
+    }
+    Sleep(600); // past the start-up bursts: the steady state
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const int before = keys.load();
+        const auto sent = Clock::now();
+        pty.Write(key);
+        // Bounded: a key that never comes ends the run with an error.
+        while (keys.load() == before && Clock::now() - sent < std::chrono::seconds(1))
+            std::this_thread::yield();
+        if (keys.load() == before) {
+            state.SkipWithError("no OnModuleKey within 1 s");
+            break;
+        }
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+    main->Deinit();
+    unsetenv("VELKA_COM60");
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(BM_K5LinkLatency)->Name("k5_link_latency")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -10,6 +10,7 @@
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,7 +30,10 @@ using velka::test::ModuleEnd;
 
 constexpr int kPort = 173;
 
-std::string LibraryPath() { return std::string(VELKA_BIN_DIR) + "/KAZNOK5.so"; }
+std::string LibraryPath(const std::string& library = "KAZNOK5")
+{
+    return std::string(VELKA_BIN_DIR) + "/" + library + ".so";
+}
 
 struct Api {
     HMODULE module { nullptr };
@@ -84,15 +90,7 @@ struct Host {
     template <class Predicate>
     bool WaitUntil(Predicate&& done)
     {
-        for (int i = 0; i < 1000; ++i) {
-            {
-                std::lock_guard lock(mutex);
-                if (done())
-                    return true;
-            }
-            Sleep(10);
-        }
-        return false;
+        return velka::test::WaitUntil(mutex, done);
     }
 };
 
@@ -129,11 +127,34 @@ k5::K5CallbackTable Table()
     return table;
 }
 
-TEST(K5Library, ExportsExactlyFiveNames)
+// Each library's export set: the four, plus what its build has.
+TEST(K5Library, ExportSets)
 {
-    EXPECT_EQ(velka::test::ExportedNames(LibraryPath()),
-        (std::set<std::string> {
-            "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove", "KAZNOK5_SendKey" }));
+    const std::set<std::string> four { "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks",
+        "KAZNOK5_Remove" };
+    const std::pair<const char*, std::vector<std::string>> table[] = {
+        { "KAZNOALP", {} },
+        { "KAZNOLCT", {} },
+        { "KAZNOK7L", { "SendKey", "UpdateAudioVariation" } },
+        { "KAZNOI40", { "SendKey", "UpdateAudioVariation" } },
+        { "KAZNOYFL", { "SendKey" } },
+        { "KAZNOK5", { "SendKey" } },
+        { "KAZNORAYC", { "SendKey" } },
+        { "KAZNOMDAVT", { "SendKey" } },
+        { "KAZNOMOR", { "SendKey" } },
+        { "KAZNOTUS", { "SendKey" } },
+        { "KAZNOSPT", { "SendKey" } },
+        { "KAZNOACT", { "SendKey" } },
+        { "KAZNOSOR", { "SendKey", "UpdateParams" } },
+        { "KAZNOCNV", { "SendKey" } },
+        { "KAZNOYFBNOB", { "SendKey" } },
+    };
+    for (const auto& [library, extra] : table) {
+        std::set<std::string> expected = four;
+        for (const auto& name : extra)
+            expected.insert("KAZNOK5_" + name);
+        EXPECT_EQ(velka::test::ExportedNames(LibraryPath(library)), expected) << library;
+    }
 }
 
 TEST(K5Library, EndToEnd)

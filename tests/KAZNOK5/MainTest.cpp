@@ -144,8 +144,10 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys.front().payload, (Bytes { 0x01, 0x10, 0, 0, 0, 0, 0, 7, 1, 1 }));
     EXPECT_EQ(keys.back().payload.back(), 6); // the last key is never lost
+    // Arrival times carry the reading thread's lateness (7 ms seen under
+    // the sanitizers on a loaded machine); the sender waits 100 ms.
     for (std::size_t i = 1; i < keys.size(); ++i)
-        EXPECT_GE(keys[i].time - keys[i - 1].time, std::chrono::milliseconds(95)) << i;
+        EXPECT_GE(keys[i].time - keys[i - 1].time, std::chrono::milliseconds(80)) << i;
     EXPECT_LT(keys.size(), 6u);
 }
 

@@ -17,16 +17,16 @@ namespace velka::test {
 
 class RunningSimulator {
 public:
-    // With a scenario, its steps run once the host has configured the
-    // module; the scenario must outlive the run.
+    // With a scenario, Run plays it once and the simulator keeps reading.
     RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
         const sim::Scenario* scenario = nullptr)
         : m_variable("VELKA_COM" + std::to_string(port))
+        , m_scenario(scenario)
     {
         EXPECT_TRUE(m_pty.IsOpen());
         m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
         m_simulator->Start();
-        m_runner = std::thread([this, scenario] { m_simulator->Run(scenario, m_stop); });
+        m_runner = std::thread([this] { m_simulator->Run(m_scenario, m_stop); });
         setenv(m_variable.c_str(), m_pty.Path().c_str(), 1);
     }
     ~RunningSimulator() { Stop(); }
@@ -49,6 +49,7 @@ public:
 
 private:
     std::string m_variable;
+    const sim::Scenario* m_scenario;
     sim::PtyLink m_pty;
     std::ostringstream m_log, m_errors;
     std::unique_ptr<sim::Simulator> m_simulator;

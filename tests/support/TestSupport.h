@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include "platform/Sync.h"
 #include "platform/Trace.h"
 
 #include <mutex>
@@ -26,5 +27,21 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
+
+// Polls `done` under `mutex` every 10 ms for up to `timeoutMs`; its last answer.
+template <class Predicate>
+bool WaitUntil(std::mutex& mutex, Predicate&& done, int timeoutMs = 10000)
+{
+    for (int waited = 0;; waited += 10) {
+        {
+            std::lock_guard lock(mutex);
+            if (done())
+                return true;
+        }
+        if (waited >= timeoutMs)
+            return false;
+        Sleep(10);
+    }
+}
 
 }

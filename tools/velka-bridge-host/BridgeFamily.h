@@ -26,6 +26,10 @@ using CreateFn = int (*)(int* id);
 using InitFn = int (*)(int id, int port, int baud, const DeviceConfig* config);
 using RemoveFn = int (*)(int id);
 using SendKeyFn = int (*)(int id, int key, int state, unsigned char extra);
+// Exports some K5 libraries add, bound where present: the 3-byte audio
+// variation (0A 10 v), a new DeviceConfig.
+using UpdateAudioVariationFn = int (*)(int id, const void* variation);
+using UpdateParamsFn = int (*)(int id, const DeviceConfig* config);
 
 // The frame's result codes: 0 done; Create 2 nothing made; 3 no such id;
 // Init 4 refused (the port not free, or the object's Init failed).

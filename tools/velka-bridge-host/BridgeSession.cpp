@@ -72,6 +72,8 @@ bool BridgeSession::Load(const std::string& path, std::string& error)
     m_registerCallbacks = Bind("RegisterCallbacks");
     if (m_family.takesKeys)
         m_sendKey = As<SendKeyFn>(Bind("SendKey"));
+    m_updateAudioVariation = As<UpdateAudioVariationFn>(Bind("UpdateAudioVariation"));
+    m_updateParams = As<UpdateParamsFn>(Bind("UpdateParams"));
     if (!m_create || !m_init || !m_remove || !m_registerCallbacks || (m_family.takesKeys && !m_sendKey)) {
         error = path + ": the family's frame exports are not all there";
         Stop();
@@ -115,6 +117,21 @@ int BridgeSession::SendKey(int key, int state, BYTE extra)
     return m_sendKey(m_id, key, state, extra);
 }
 
+int BridgeSession::UpdateAudioVariation(BYTE variation)
+{
+    if (!m_created || m_updateAudioVariation == nullptr)
+        return -1;
+    const BYTE message[3] = { 0x0A, 0x10, variation };
+    return m_updateAudioVariation(m_id, message);
+}
+
+int BridgeSession::UpdateParams(const DeviceConfig& config)
+{
+    if (!m_created || m_updateParams == nullptr)
+        return -1;
+    return m_updateParams(m_id, &config);
+}
+
 void BridgeSession::Stop()
 {
     if (m_created)
@@ -124,6 +141,8 @@ void BridgeSession::Stop()
     m_init = nullptr;
     m_remove = nullptr;
     m_sendKey = nullptr;
+    m_updateAudioVariation = nullptr;
+    m_updateParams = nullptr;
     m_registerCallbacks = nullptr;
 }
 

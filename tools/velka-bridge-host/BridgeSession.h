@@ -29,6 +29,9 @@ public:
     bool Start(int port, int baud, const DeviceConfig& config, IEntrySink& sink, std::string& error);
     // SendKey's result: 0 written, 1 not written, 3 no such id.
     int SendKey(int key, int state, BYTE extra);
+    // The optional exports' results; -1 when the library has no such export.
+    int UpdateAudioVariation(BYTE variation);
+    int UpdateParams(const DeviceConfig& config);
     // Removes the object; its threads have ended when this returns.
     void Stop();
 
@@ -41,6 +44,8 @@ private:
     InitFn m_init { nullptr };
     RemoveFn m_remove { nullptr };
     SendKeyFn m_sendKey { nullptr };
+    UpdateAudioVariationFn m_updateAudioVariation { nullptr };
+    UpdateParamsFn m_updateParams { nullptr };
     FARPROC m_registerCallbacks { nullptr };
     int m_id { -1 };
     bool m_created { false };

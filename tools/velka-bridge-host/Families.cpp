@@ -4,14 +4,19 @@
 #include "tools/velka-bridge-host/FamilyK7Early.h"
 #include "tools/velka-bridge-host/FamilySM.h"
 
-#include <array>
+#include <vector>
 
 namespace velka::bridgehost {
 
 std::span<const BridgeFamily* const> Families()
 {
-    static const std::array<const BridgeFamily*, 6> kFamilies { &kFamilyK72013, &kFamilyK5, &kFamilyHGGRDEarly,
-        &kFamilyK7Early, &kFamilyYFS, &kFamilySM };
+    static const std::vector<const BridgeFamily*> kFamilies = [] {
+        std::vector<const BridgeFamily*> all { &kFamilyK72013 };
+        for (const BridgeFamily* k5 : K5Families())
+            all.push_back(k5);
+        all.insert(all.end(), { &kFamilyHGGRDEarly, &kFamilyK7Early, &kFamilyYFS, &kFamilySM });
+        return all;
+    }();
     return kFamilies;
 }
 

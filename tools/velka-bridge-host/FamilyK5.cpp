@@ -1,20 +1,27 @@
-// The K5 family as the host sees it: the five KAZNOK5_ exports, the layout-B
-// K5CallbackTable and the fields of every record it passes. The host's table
-// names KAZNOK5's status (S4) and screen records where the library's header
-// leaves them untyped (their layout is the build's).
+// The K5 libraries as the host sees them: one family entry per library, as
+// each has its own records (status S1-S4, key K1/K2, screen size), table
+// layout (A, B, B with flags) and export set (SendKey where it takes keys;
+// UpdateAudioVariation and UpdateParams are bound where present).
 #include "tools/velka-bridge-host/FamilyK5.h"
 
-#include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/K5Profile.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace velka::bridgehost {
 
 namespace {
 
+constexpr Field kVersionFieldsA[] = {
+    VELKA_FIELD(k5::ModuleVersionInfoA, ModuleName),
+    VELKA_FIELD(k5::ModuleVersionInfoA, Version),
+    VELKA_FIELD(k5::ModuleVersionInfoA, Extra),
+};
 constexpr Field kVersionFields[] = {
     VELKA_FIELD(k5::ModuleVersionInfo, ModuleName),
     VELKA_FIELD(k5::ModuleVersionInfo, Version),
@@ -30,28 +37,45 @@ constexpr Field kIdFields[] = {
     VELKA_FIELD(k5::ModuleIdInfo, Version),
     VELKA_FIELD(k5::ModuleIdInfo, SubVersion),
 };
-constexpr Field kStatusFields[] = {
-    VELKA_FIELD(k5::ModuleStatusS4, Value),
-    VELKA_FIELD(k5::ModuleStatusS4, FirstFlag),
-    VELKA_FIELD(k5::ModuleStatusS4, SecondFlag),
-    VELKA_FIELD(k5::ModuleStatusS4, ThirdFlag),
+// What every status layout begins with.
+#define VELKA_K5_STATUS_FIELDS(Status)                                                                                 \
+    VELKA_FIELD(Status, Value), VELKA_FIELD(Status, FirstFlag), VELKA_FIELD(Status, SecondFlag),                       \
+        VELKA_FIELD(Status, ThirdFlag)
+constexpr Field kStatusS1Fields[] = { VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS1) };
+constexpr Field kStatusS2Fields[] = {
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS2),
+    VELKA_FIELD(k5::ModuleStatusS2, FourthFlag),
+    VELKA_FIELD(k5::ModuleStatusS2, RawLevel),
+};
+constexpr Field kStatusS3Fields[] = {
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS3),
+    VELKA_FIELD(k5::ModuleStatusS3, LevelPresent),
+    VELKA_FIELD(k5::ModuleStatusS3, Level),
+};
+constexpr Field kStatusS4Fields[] = {
+    VELKA_K5_STATUS_FIELDS(k5::ModuleStatusS4),
     VELKA_FIELD(k5::ModuleStatusS4, LevelPresent),
     VELKA_FIELD(k5::ModuleStatusS4, Level),
 };
-constexpr Field kKeyFields[] = {
+#undef VELKA_K5_STATUS_FIELDS
+constexpr Field kKeyK1Fields[] = {
+    VELKA_FIELD(k5::KeyRecordK1, Key),
+    VELKA_FIELD(k5::KeyRecordK1, State),
+    VELKA_FIELD(k5::KeyRecordK1, Extra),
+};
+constexpr Field kKeyK2Fields[] = {
     VELKA_FIELD(k5::KeyRecordK2, Key),
     VELKA_FIELD(k5::KeyRecordK2, State),
     VELKA_FIELD(k5::KeyRecordK2, Byte2),
     VELKA_FIELD(k5::KeyRecordK2, Byte3),
     VELKA_FIELD(k5::KeyRecordK2, Byte4),
 };
-constexpr Field kScreenFields[] = {
-    VELKA_FIELD(k5::ScreenDataK5, ScreenLength),
-    VELKA_FIELD(k5::ScreenDataK5, Screen),
-};
 
 }
 
+template <>
+struct RecordFields<k5::ModuleVersionInfoA> : FieldsAre<kVersionFieldsA> {
+};
 template <>
 struct RecordFields<k5::ModuleVersionInfo> : FieldsAre<kVersionFields> {
 };
@@ -59,13 +83,31 @@ template <>
 struct RecordFields<k5::ModuleIdInfo> : FieldsAre<kIdFields> {
 };
 template <>
-struct RecordFields<k5::ModuleStatusS4> : FieldsAre<kStatusFields> {
+struct RecordFields<k5::ModuleStatusS1> : FieldsAre<kStatusS1Fields> {
 };
 template <>
-struct RecordFields<k5::KeyRecordK2> : FieldsAre<kKeyFields> {
+struct RecordFields<k5::ModuleStatusS2> : FieldsAre<kStatusS2Fields> {
 };
 template <>
-struct RecordFields<k5::ScreenDataK5> : FieldsAre<kScreenFields> {
+struct RecordFields<k5::ModuleStatusS3> : FieldsAre<kStatusS3Fields> {
+};
+template <>
+struct RecordFields<k5::ModuleStatusS4> : FieldsAre<kStatusS4Fields> {
+};
+template <>
+struct RecordFields<k5::KeyRecordK1> : FieldsAre<kKeyK1Fields> {
+};
+template <>
+struct RecordFields<k5::KeyRecordK2> : FieldsAre<kKeyK2Fields> {
+};
+template <int D, int Reserve>
+struct RecordFields<k5::ScreenDataInfo<D, Reserve>> {
+    using Screen = k5::ScreenDataInfo<D, Reserve>;
+    static constexpr Field kFields[] = {
+        VELKA_FIELD(Screen, ScreenLength),
+        VELKA_FIELD(Screen, Screen),
+    };
+    static std::span<const Field> Get() { return kFields; }
 };
 
 namespace {
@@ -74,20 +116,42 @@ static_assert(
     std::is_same_v<CreateFn,
         k5::CreateFn> && std::is_same_v<InitFn, k5::InitFn> && std::is_same_v<RemoveFn, k5::RemoveFn> && std::is_same_v<SendKeyFn, k5::SendKeyFn>);
 
-// K5CallbackTable with KAZNOK5's record types.
-struct K5TableK5 {
+// The library's table layout with its own record types; every table is eight
+// host-width entries in the order of KAZNOK5Bridge.h.
+template <class P>
+struct TableA {
+    int (*OnModuleVersion)(void*, const k5::ModuleVersionInfoA*);
+    int (*OnModuleIdInfo)(void*, const k5::ModuleIdInfo*);
+    int (*OnModuleStatusInfo)(void*, const typename P::Status*);
+    int (*OnScreenData)(void*, const typename P::Screen*);
+    int (*OnScreenState)(void*, int, const WCHAR*, int);
+    int (*OnClimateScreen)(void*);
+    int (*OnScreenEvent)(void*);
+    int (*OnModuleKey)(void*, const k5::KeyRecordK1*);
+};
+template <class P, class... ScreenState>
+struct TableB {
     int (*OnModuleVersion)(void*, const k5::ModuleVersionInfo*);
     int (*OnModuleIdInfo)(void*, const k5::ModuleIdInfo*);
-    int (*OnModuleStatusInfo)(void*, const k5::ModuleStatusS4*);
+    int (*OnModuleStatusInfo)(void*, const typename P::Status*);
     int (*OnModuleKey)(void*, const k5::KeyRecordK2*);
-    int (*OnScreenData)(void*, const k5::ScreenDataK5*);
-    int (*OnScreenState)(void*, int, const WCHAR*);
+    int (*OnScreenData)(void*, const typename P::Screen*);
+    int (*OnScreenState)(void*, ScreenState...);
     int (*OnVolumeShown)(void*, int);
     int (*OnDisplayCode)(void*, int);
 };
-static_assert(sizeof(K5TableK5) == sizeof(k5::K5CallbackTable));
 
-constexpr EntryInfo kEntries[] = {
+constexpr EntryInfo kEntriesA[] = {
+    { "OnModuleVersion", "" },
+    { "OnModuleIdInfo", "" },
+    { "OnModuleStatusInfo", "" },
+    { "OnScreenData", "" },
+    { "OnScreenState", "state text screen" },
+    { "OnClimateScreen", "" },
+    { "OnScreenEvent", "" },
+    { "OnModuleKey", "" },
+};
+constexpr EntryInfo kEntriesB[] = {
     { "OnModuleVersion", "" },
     { "OnModuleIdInfo", "" },
     { "OnModuleStatusInfo", "" },
@@ -97,43 +161,62 @@ constexpr EntryInfo kEntries[] = {
     { "OnVolumeShown", "shown" },
     { "OnDisplayCode", "code" },
 };
-
-const K5TableK5 kTable {
-    &EntryThunk<0>,
-    &EntryThunk<1>,
-    &EntryThunk<2>,
-    &EntryThunk<3>,
-    &EntryThunk<4>,
-    &EntryThunk<5>,
-    &EntryThunk<6>,
-    &EntryThunk<7>,
-};
-static_assert(std::size(kEntries) * sizeof(void*) == sizeof(K5TableK5), "one name per entry");
-
-constexpr LibraryInfo kLibraries[] = {
-    { "KAZNOK5", kProfileKAZNOK5 },
+constexpr EntryInfo kEntriesFlags[] = {
+    { "OnModuleVersion", "" },
+    { "OnModuleIdInfo", "" },
+    { "OnModuleStatusInfo", "" },
+    { "OnModuleKey", "" },
+    { "OnScreenData", "" },
+    { "OnScreenState", "screen sub icon text" },
+    { "OnVolumeShown", "shown" },
+    { "OnDisplayCode", "code" },
 };
 
 constexpr const char* kExports[]
     = { "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove", "KAZNOK5_SendKey" };
 
-int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
-{
-    // The same entries in the same order; only the record types are named.
-    using Register = int (*)(int, const K5TableK5*, void*);
-    return reinterpret_cast<Register>(function)(id, &kTable, sink);
-}
+template <class Profile>
+struct Library {
+    using Table = std::conditional_t<Profile::kLayoutA, TableA<Profile>,
+        std::conditional_t<Profile::kHasDisplayCode, TableB<Profile, int, int, int, const WCHAR*>,
+            TableB<Profile, int, const WCHAR*>>>;
+    static_assert(sizeof(Table) == sizeof(k5::K5CallbackTable));
 
-}
+    static constexpr Table kTable { &EntryThunk<0>, &EntryThunk<1>, &EntryThunk<2>, &EntryThunk<3>, &EntryThunk<4>,
+        &EntryThunk<5>, &EntryThunk<6>, &EntryThunk<7> };
+    static constexpr LibraryInfo kInfo[] = { { Profile::kLibraryName, Profile::kTables } };
 
-const BridgeFamily kFamilyK5 {
-    "K5",
-    "KAZNOK5_",
-    kExports,
-    kLibraries,
-    kEntries,
-    true,
-    &RegisterCallbacks,
+    static int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
+    {
+        using Register = int (*)(int, const Table*, void*);
+        return reinterpret_cast<Register>(function)(id, &kTable, sink);
+    }
+
+    static const BridgeFamily* Family()
+    {
+        static const std::string name = std::string("K5 ") + Profile::kLibraryName;
+        static const BridgeFamily family {
+            name,
+            "KAZNOK5_",
+            std::span<const char* const>(kExports, Profile::kLayoutA ? 4 : 5),
+            kInfo,
+            Profile::kLayoutA ? std::span<const EntryInfo>(kEntriesA)
+                              : std::span<const EntryInfo>(Profile::kHasDisplayCode ? kEntriesFlags : kEntriesB),
+            !Profile::kLayoutA,
+            &RegisterCallbacks,
+        };
+        return &family;
+    }
 };
+
+}
+
+std::span<const BridgeFamily* const> K5Families()
+{
+#define VELKA_K5_FAMILY(Profile) Library<Profile>::Family(),
+    static const std::vector<const BridgeFamily*> kFamilies { VELKA_K5_PROFILES(VELKA_K5_FAMILY) };
+#undef VELKA_K5_FAMILY
+    return kFamilies;
+}
 
 }

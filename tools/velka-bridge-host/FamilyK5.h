@@ -1,10 +1,13 @@
-// The K5 family, layout B: KAZNOK5 (CEDLLCommonFiles/KAZNOK5Bridge.h).
+// The K5 libraries, one family entry each ("K5 KAZNOALP" ...), as their
+// records and tables differ (CEDLLCommonFiles/KAZNOK5Bridge.h).
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"
 
+#include <span>
+
 namespace velka::bridgehost {
 
-extern const BridgeFamily kFamilyK5;
+std::span<const BridgeFamily* const> K5Families();
 
 }

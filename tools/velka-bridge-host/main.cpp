@@ -1,4 +1,5 @@
 // velka-bridge-host: hosts any bridge library by hand. See --help.
+#include "CECommonFiles/Util/ParseNumber.h"
 #include "tools/velka-bridge-host/BridgeSession.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
 #include "tools/velka-bridge-host/KeyReader.h"
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -21,8 +23,41 @@ extern "C" void OnSignal(int) { g_stop = true; }
 
 constexpr auto kStopPoll = std::chrono::milliseconds(100);
 
+// An input line for an optional export: "variation V" (UpdateAudioVariation)
+// or "params maker=4,vehicle=20,..." (UpdateParams, over the current
+// DeviceConfig). False when the line is none of them.
+bool RunUpdate(BridgeSession& session, const std::string& line, DeviceConfig& config, const std::string& where)
+{
+    const std::size_t space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    int result = 0;
+    std::string error;
+    if (verb == "variation") {
+        long long value = 0;
+        if (!util::ParseNumber(rest, 0xFF, value)) {
+            std::cerr << where << "expected variation 0..255" << std::endl;
+            return true;
+        }
+        result = session.UpdateAudioVariation(static_cast<BYTE>(value));
+    } else if (verb == "params") {
+        if (!ParseDeviceConfig(rest, config, error)) {
+            std::cerr << where << error << std::endl;
+            return true;
+        }
+        result = session.UpdateParams(config);
+    } else {
+        return false;
+    }
+    if (result < 0)
+        std::cerr << where << "the library has no export for \"" << verb << "\"" << std::endl;
+    else if (result != kBridgeOk)
+        std::cerr << where << verb << " answered " << result << std::endl;
+    return true;
+}
+
 // Sends each key line until the input ends or a signal comes.
-void SendKeys(BridgeSession& session, const BridgeFamily& family)
+void SendKeys(BridgeSession& session, const BridgeFamily& family, DeviceConfig config)
 {
     KeyReader reader(std::cin);
     for (int number = 1; !g_stop && !reader.Ended();) {
@@ -32,6 +67,8 @@ void SendKeys(BridgeSession& session, const BridgeFamily& family)
         std::optional<KeyPress> key;
         std::string error;
         const std::string where = "velka-bridge-host: input line " + std::to_string(number++) + ": ";
+        if (RunUpdate(session, *line, config, where))
+            continue;
         if (!ParseKeyLine(*line, key, error))
             std::cerr << where << error << " (skipped)" << std::endl;
         else if (key && !family.takesKeys)
@@ -69,7 +106,7 @@ int main(int argc, char** argv)
         std::cerr << "velka-bridge-host: " << error << "\n";
         return kExitFailed;
     }
-    SendKeys(session, *options.family);
+    SendKeys(session, *options.family, options.config);
     session.Stop();
     return 0;
 }

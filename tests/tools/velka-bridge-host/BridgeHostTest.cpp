@@ -8,6 +8,7 @@
 #include "platform/serial/Comm.h"
 #include "platform/serial/Pty.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
+#include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
 #include "tools/velka-sim/Simulator.h"
 
@@ -119,6 +120,38 @@ TEST_F(Entries, TheTableHasANameForEveryEntry)
     EXPECT_EQ(kFamilyK72013.entries[26].name, "OnModuleStatusInfo");
     EXPECT_EQ(kFamilyK72013.entries.back().name, "OnKeyEvent");
     EXPECT_EQ(kFamilyK72013.exports.size(), 17u);
+}
+
+// Each K5 library is found by its file's name, with its layout's entries and
+// SendKey only where it takes keys.
+TEST_F(Entries, EveryK5LibraryHasItsLayout)
+{
+    struct Case {
+        const char* library;
+        const char* screenState;
+        bool keys;
+    };
+    const Case cases[] = {
+        { "KAZNOALP", "state text screen", false },
+        { "KAZNOLCT", "state text screen", false },
+        { "KAZNOK7L", "screen text", true },
+        { "KAZNOK5", "screen text", true },
+        { "KAZNORAYC", "screen sub icon text", true },
+        { "KAZNOSOR", "screen text", true },
+        { "KAZNOYFBNOB", "screen sub icon text", true },
+    };
+    for (const Case& c : cases) {
+        const BridgeFamily* family = FamilyOfLibrary(c.library);
+        ASSERT_NE(family, nullptr) << c.library;
+        ASSERT_EQ(family->entries.size(), 8u);
+        const auto& screenState = family->entries[c.keys ? 5 : 4];
+        EXPECT_EQ(screenState.name, "OnScreenState") << c.library;
+        EXPECT_EQ(screenState.arguments, c.screenState) << c.library;
+        EXPECT_EQ(family->takesKeys, c.keys) << c.library;
+        EXPECT_EQ(family->exports.size(), c.keys ? 5u : 4u) << c.library;
+    }
+    // K7 2013, the fifteen K5 libraries, the three earlier K7 ones, SM.
+    EXPECT_EQ(Families().size(), 20u);
 }
 
 // ---- The program -------------------------------------------------------------------

@@ -1,0 +1,287 @@
+// Every K5 library end to end, one case each: loaded by name, driven through
+// its exports against the simulator's profile of the same name on a
+// pseudo-terminal. The start-up kind, records at their layout's offsets, a
+// screen, a key where the build takes keys, the optional exports, Remove
+// closing the port; unload without Remove, and a reload from the defaults.
+#include "CECommonFiles/Serial/Serial.h"
+#include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/K5Profile.h"
+#include "platform/Sync.h"
+#include "platform/module/Module.h"
+#include "tests/support/LeakCheck.h"
+#include "tests/support/RunningSimulator.h"
+#include "tests/support/TestSupport.h"
+#include "tools/velka-sim/Profile.h"
+#include "tools/velka-sim/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velka::sim::Bytes;
+
+// What the case needs to know of a build, from its profile.
+struct Build {
+    const char* name;
+    bool layoutA;
+    bool hello;
+    bool sendKey;
+    bool audioVariation;
+    bool params;
+    bool flags; // four-argument OnScreenState (K5CallbackTableFlags)
+    bool exclusive; // the port held exclusively while it runs
+    std::size_t statusSize;
+    std::size_t statusFirstFlag = 8;
+};
+
+void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
+
+template <class Profile>
+constexpr Build BuildOf(bool audioVariation = false, bool params = false)
+{
+    constexpr bool layoutA = Profile::kLayoutA;
+    return Build { Profile::kLibraryName, layoutA, !Profile::Link::kHello.empty(), !layoutA, audioVariation, params,
+        Profile::kHasDisplayCode, Profile::Link::kPortRevision.open == EOpenRevision::Exclusive,
+        sizeof(typename Profile::Status) };
+}
+
+const Build kBuilds[] = {
+    BuildOf<KAZNOALPProfile>(),
+    BuildOf<KAZNOLCTProfile>(),
+    BuildOf<KAZNOK7LProfile>(true),
+    BuildOf<KAZNOI40Profile>(true),
+    BuildOf<KAZNOYFLProfile>(),
+    BuildOf<KAZNOK5Profile>(),
+    BuildOf<KAZNORAYCProfile>(),
+    BuildOf<KAZNOMDAVTProfile>(),
+    BuildOf<KAZNOMORProfile>(),
+    BuildOf<KAZNOTUSProfile>(),
+    BuildOf<KAZNOSPTProfile>(),
+    BuildOf<KAZNOACTProfile>(),
+    BuildOf<KAZNOSORProfile>(false, true),
+    BuildOf<KAZNOCNVProfile>(),
+    BuildOf<KAZNOYFBNOBProfile>(),
+};
+
+constexpr int kPort = 190;
+constexpr DeviceConfig kConfig { 0, 4, 0, 20, 4, 150 };
+
+std::u16string LibraryPath(const char* name)
+{
+    std::u16string path;
+    for (char c : std::string(VELKA_BIN_DIR) + "/" + name + ".so")
+        path.push_back(static_cast<char16_t>(c));
+    return path;
+}
+
+struct Library {
+    HMODULE module { nullptr };
+    k5::CreateFn Create {};
+    k5::InitFn Init {};
+    FARPROC RegisterCallbacks {};
+    k5::RemoveFn Remove {};
+    k5::SendKeyFn SendKey {};
+    k5::UpdateAudioVariationFn UpdateAudioVariation {};
+    k5::UpdateParamsFn UpdateParams {};
+
+    explicit Library(const char* name)
+        : module(LoadLibraryW(LibraryPath(name).c_str()))
+    {
+        if (!module)
+            return;
+        Bind(Create, "KAZNOK5_Create");
+        Bind(Init, "KAZNOK5_Init");
+        RegisterCallbacks = GetProcAddress(module, "KAZNOK5_RegisterCallbacks");
+        Bind(Remove, "KAZNOK5_Remove");
+        Bind(SendKey, "KAZNOK5_SendKey");
+        Bind(UpdateAudioVariation, "KAZNOK5_UpdateAudioVariation");
+        Bind(UpdateParams, "KAZNOK5_UpdateParams");
+    }
+    template <class Fn>
+    void Bind(Fn& fn, const char* name)
+    {
+        fn = reinterpret_cast<Fn>(GetProcAddress(module, name));
+    }
+    bool HasFrame() const { return module && Create && Init && RegisterCallbacks && Remove; }
+    // With the table type the build's export takes.
+    template <class Table>
+    int Register(int id, const Table* table, void* context)
+    {
+        return reinterpret_cast<k5::RegisterTableFn<Table>>(RegisterCallbacks)(id, table, context);
+    }
+};
+
+struct Host {
+    std::mutex mutex;
+    std::size_t statusSize { 0 };
+    Bytes version, status;
+    int screenLength { -1 };
+    int states { 0 };
+
+    template <class Predicate>
+    bool WaitUntil(Predicate&& done)
+    {
+        return velka::test::WaitUntil(mutex, done);
+    }
+};
+
+Host* AsHost(void* context) { return static_cast<Host*>(context); }
+
+int KeepVersion(void* c, const void* record)
+{
+    std::lock_guard lock(AsHost(c)->mutex);
+    const auto* bytes = static_cast<const BYTE*>(record);
+    AsHost(c)->version.assign(bytes, bytes + 97);
+    return 1;
+}
+int KeepStatus(void* c, const void* record)
+{
+    std::lock_guard lock(AsHost(c)->mutex);
+    const auto* bytes = static_cast<const BYTE*>(record);
+    AsHost(c)->status.assign(bytes, bytes + AsHost(c)->statusSize);
+    return 1;
+}
+int KeepScreen(void* c, const void* record)
+{
+    WORD length = 0;
+    std::memcpy(&length, static_cast<const BYTE*>(record) + 13, sizeof length);
+    std::lock_guard lock(AsHost(c)->mutex);
+    AsHost(c)->screenLength = length;
+    return 1;
+}
+
+// The entries the case watches, each of exactly its entry's type.
+template <class Table>
+Table RecordingTable()
+{
+    Table table {};
+    table.OnModuleVersion = [](void* c, const auto* record) { return KeepVersion(c, record); };
+    table.OnModuleStatusInfo = &KeepStatus;
+    table.OnScreenData = &KeepScreen;
+    return table;
+}
+
+std::string FieldText(const Bytes& record, std::size_t offset)
+{
+    std::string text;
+    for (std::size_t i = offset; i + 1 < record.size() && record[i]; i += 2)
+        text.push_back(static_cast<char>(record[i]));
+    return text;
+}
+
+class K5Libraries : public ::testing::TestWithParam<Build> { };
+
+TEST_P(K5Libraries, EndToEndAgainstItsProfile)
+{
+    const Build& build = GetParam();
+    std::vector<std::string> errors;
+    velka::sim::Scenario scenario;
+    const auto* profile = velka::sim::FindProfile(build.name);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(velka::sim::ParseScenario("screen gradient\n", "e2e", scenario, errors, *profile));
+    velka::sim::SimulatorOptions options;
+    options.profile = profile;
+    options.baud = 0;
+    options.lingerMs = 0;
+    velka::test::RunningSimulator simulator(kPort, velka::sim::ModuleIdentity {}, options, &scenario);
+
+    Library library(build.name);
+    ASSERT_TRUE(library.HasFrame());
+    // A build without an export gives null for it, never another function.
+    EXPECT_EQ(library.SendKey != nullptr, build.sendKey);
+    EXPECT_EQ(library.UpdateAudioVariation != nullptr, build.audioVariation);
+    EXPECT_EQ(library.UpdateParams != nullptr, build.params);
+
+    Host host;
+    host.statusSize = build.statusSize;
+    const auto tableA = RecordingTable<k5::K5CallbackTableA>();
+    const auto tableB = RecordingTable<k5::K5CallbackTable>();
+    const auto tableFlags = RecordingTable<k5::K5CallbackTableFlags>();
+    int id = -1, other = -1;
+    ASSERT_EQ(library.Create(&other), k5::kOk);
+    ASSERT_EQ(library.Create(&id), k5::kOk);
+    EXPECT_NE(id, other);
+    EXPECT_EQ(library.Remove(other), k5::kOk);
+    const int registered = build.layoutA ? library.Register(id, &tableA, &host)
+        : build.flags                    ? library.Register(id, &tableFlags, &host)
+                                         : library.Register(id, &tableB, &host);
+    ASSERT_EQ(registered, k5::kOk);
+    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    if (build.exclusive) {
+        EXPECT_NE(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+    }
+
+    ASSERT_TRUE(host.WaitUntil([&] { return !host.version.empty() && !host.status.empty() && host.screenLength > 0; }))
+        << simulator.Log();
+    {
+        std::lock_guard lock(host.mutex);
+        EXPECT_EQ(FieldText(host.version, 0), "VELKA1");
+        std::int32_t firstFlag = -1;
+        std::memcpy(&firstFlag, host.status.data() + build.statusFirstFlag, sizeof firstFlag);
+        EXPECT_EQ(firstFlag, 0); // byte 1 of 0x2001 is not 0
+    }
+    if (build.sendKey) {
+        EXPECT_EQ(library.SendKey(id, 0x15, 1, 7), k5::kOk);
+    }
+    if (build.audioVariation) {
+        const k5::AudioVariation variation { 0x100A, 0x05 };
+        EXPECT_EQ(library.UpdateAudioVariation(id, nullptr), k5::kRefused);
+        EXPECT_EQ(library.UpdateAudioVariation(id, &variation), k5::kOk);
+    }
+    if (build.params) {
+        EXPECT_EQ(library.UpdateParams(id, nullptr), k5::kRefused);
+        EXPECT_EQ(library.UpdateParams(id, &kConfig), k5::kOk);
+    }
+    if (build.sendKey) {
+        for (int i = 0; i < 200 && simulator.simulator().Stats().hostFrames[0x1001] == 0; ++i)
+            Sleep(10);
+        EXPECT_EQ(simulator.simulator().Stats().hostFrames[0x1001], 1);
+    }
+
+    EXPECT_EQ(library.Remove(id), k5::kOk);
+    EXPECT_EQ(library.Remove(id), k5::kNoSuchId);
+    EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+    simulator.Stop();
+    const auto stats = simulator.simulator().Stats();
+    EXPECT_EQ(stats.hostFrames.count(0x1000) > 0, build.hello) << simulator.Log();
+    EXPECT_GT(stats.configurations, 0);
+    EXPECT_EQ(stats.badHostFrames, 0);
+#ifndef VELKA_TEST_LSAN
+    EXPECT_TRUE(FreeLibrary(library.module));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, K5Libraries, ::testing::ValuesIn(kBuilds), [](const auto& info) { return std::string(info.param.name); });
+
+// Unloading with objects left removes them first; a reload starts afresh.
+TEST(K5LibraryUnload, WithoutRemoveThenReload)
+{
+#ifdef VELKA_TEST_LSAN
+    GTEST_SKIP() << "the leak checker keeps libraries loaded";
+#else
+    for (const char* name : { "KAZNOALP", "KAZNOK7L" }) {
+        velka::sim::SimulatorOptions options;
+        options.profile = velka::sim::FindProfile(name);
+        velka::test::RunningSimulator simulator(kPort, velka::sim::ModuleIdentity {}, options);
+        for (int round = 0; round < 2; ++round) {
+            Library library(name);
+            ASSERT_TRUE(library.HasFrame()) << name;
+            int id = -1;
+            ASSERT_EQ(library.Create(&id), k5::kOk);
+            ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+            EXPECT_TRUE(FreeLibrary(library.module));
+            EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable) << name << " round " << round;
+        }
+    }
+#endif
+}
+
+}
