@@ -16,6 +16,7 @@
 #include "CECommonFiles/DLL/InitChecks.h"
 #include "CECommonFiles/Queue/CommonQueue.h"
 #include "CECommonFiles/Serial/HostMessages.h"
+#include "KAZNOK5/Main/K5ScreenRecognition.h"
 #include "KAZNOK5/Main/K5TxThread.h"
 #include "KAZNOK5/Main/K5WorkSignal.h"
 #include "KAZNOK5/Main/LCTDisplayDB.h"
@@ -122,7 +123,7 @@ public:
     }
     int OnScreenData(const typename Listener::Screen* record) override
     {
-        // FIXME: K5 family: screen recognition by signatures and templates
+        m_recognition.RecognizeScreen(record, m_storedFlag, m_screenId, m_callbacks);
         return m_callbacks.Call(&k5::K5CallbackTable::OnScreenData, 1, static_cast<const void*>(record));
     }
     int OnModuleKey(const typename Listener::Key* record) override
@@ -188,6 +189,7 @@ private:
     CK5WorkSignal m_keySignal;
     int m_screenId { -1 }; // serial thread only
     int m_storedFlag { -1 }; // serial thread only
+    CK5ScreenRecognition<Profile> m_recognition; // serial thread only
     CResendThread<Profile> m_resend;
     std::mutex m_lifecycle;
 };

@@ -1,0 +1,61 @@
+// A layout-B main object's screen recogniser: the build's signature layout
+// and generated tables, reporting to the host's entries.
+//
+//   CLCTMain::OnScreenData --> RecognizeScreen --> OnScreenState, OnVolumeShown
+//                          --> the host's OnScreenData
+#pragma once
+
+#include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
+
+#include <type_traits>
+
+template <class Profile>
+class CK5ScreenRecognition {
+    static constexpr k5::SignatureLayout kLayout = k5::SignatureLayoutOf(Profile::kLibraryName);
+    static_assert(kLayout.Form != k5::ESignatureForm::None, "a signature build");
+    static_assert(kLayout.L * kLayout.Lines <= Profile::Limits::kDecodedMax, "the regions lie in the decoded screen");
+
+public:
+    // On the serial thread, with the screen record (null: nothing to see).
+    template <class Binding>
+    void RecognizeScreen(
+        const typename Profile::Screen* record, int storedFlag, int& reportedId, const Binding& callbacks)
+    {
+        static_assert(sizeof record->Screen >= static_cast<std::size_t>(kLayout.L * kLayout.Lines));
+        if (!record)
+            return;
+        HostReport<Binding> report(callbacks);
+        m_recognizer.RecognizeScreen(record->Screen, storedFlag, reportedId, report);
+    }
+
+private:
+    template <class Binding>
+    class HostReport final : public IK5ScreenReport {
+    public:
+        explicit HostReport(const Binding& callbacks)
+            : m_callbacks(callbacks)
+        {
+        }
+        void ScreenState(int screenId, const WCHAR* text) override
+        {
+            m_callbacks.Call(&k5::K5CallbackTable::OnScreenState, 1, screenId, text);
+        }
+        void ScreenStateFlags([[maybe_unused]] int screenId, [[maybe_unused]] int subFlag,
+            [[maybe_unused]] int iconFlag, [[maybe_unused]] const WCHAR* text) override
+        {
+            using Entry = decltype(k5::K5CallbackTable::OnScreenState);
+            if constexpr (std::is_invocable_v<Entry, void*, int, int, int, const WCHAR*>) {
+                m_callbacks.Call(&k5::K5CallbackTable::OnScreenState, 1, screenId, subFlag, iconFlag, text);
+            }
+            // FIXME: K5 family: frame and main object in every build, CRC-32, the 15 libraries
+            // (until the table types KAZNORAYC's and KAZNOYFBNOB's four-argument entry, nothing is called)
+        }
+        void VolumeShown(int shown) override { m_callbacks.Call(&k5::K5CallbackTable::OnVolumeShown, 1, shown); }
+
+    private:
+        const Binding& m_callbacks;
+    };
+
+    CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
+};
