@@ -1,9 +1,11 @@
+#include "KAZNOK5/Main/LCTMain.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tests/KAZNOK5/K5ScreenRecorder.h"
 #include "tests/support/ForgeCrc32.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ public:
 
     const k5::SignatureLayout& Layout() const { return m_layout; }
     std::vector<BYTE>& Screen() { return m_screen; }
+    const std::vector<BYTE>& Screen() const { return m_screen; }
 
     DWORD Sig(const k5::Region& r) const
     {
@@ -323,6 +326,71 @@ TEST(SignatureRecognizer, GivenRowsOnForgedScreens)
         }
     }
     EXPECT_EQ(checked, 5 + 2 * 7); // ids 1-5, two id-10 rows with each of 7 texts
+}
+
+}
+
+namespace {
+
+struct Host {
+    std::vector<std::string> calls;
+};
+
+template <class Profile>
+k5::K5CallbackTable HostTable()
+{
+    k5::K5CallbackTable table {};
+    table.OnScreenState = [](void* c, int id, const WCHAR* text) {
+        static_cast<Host*>(c)->calls.push_back(State(id, platform::Utf16ToUtf8(text)));
+        return 0;
+    };
+    table.OnScreenData = [](void* c, const void*) {
+        static_cast<Host*>(c)->calls.push_back("screen");
+        return 5;
+    };
+    table.OnVolumeShown = [](void* c, int shown) {
+        static_cast<Host*>(c)->calls.push_back("volume " + std::to_string(shown));
+        return 0;
+    };
+    return table;
+}
+
+// The main object recognises each screen before the host sees it.
+template <class Profile>
+void ScreenThroughMain(const Fixture& f, const std::vector<Calls>& expected)
+{
+    CLCTMain<Profile> main;
+    Host host;
+    const auto table = HostTable<Profile>();
+    main.RegisterCallbacks(&table, &host);
+    auto record = std::make_unique<typename Profile::Screen>();
+    std::copy(f.Screen().begin(), f.Screen().end(), record->Screen);
+    record->ScreenLength = static_cast<WORD>(f.Screen().size() / 2);
+    for (const auto& calls : expected) {
+        host.calls.clear();
+        EXPECT_EQ(main.OnScreenData(record.get()), 5);
+        EXPECT_EQ(host.calls, calls) << Profile::kLibraryName;
+    }
+    // While the module's first status flag is 1, every screen is screen 0.
+    typename Profile::Status flagged {};
+    flagged.FirstFlag = 1;
+    main.TriggerResend(&flagged);
+    main.TriggerResend(&flagged);
+    host.calls.clear();
+    main.OnScreenData(record.get());
+    EXPECT_EQ(host.calls.back(), "screen");
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), State(0)), host.calls.end()) << Profile::kLibraryName;
+}
+
+TEST(SignatureRecognizer, MainObjectReportsBeforeTheScreen)
+{
+    Fixture k7l("KAZNOK7L");
+    const auto data = k5::screens::SignatureDataOf("KAZNOK7L");
+    k7l.Force(k7l.Layout().MainA, data.Screens[0].A);
+    k7l.Force(k7l.Layout().MainB, data.Screens[0].B);
+    ScreenThroughMain<KAZNOK7LProfile>(k7l, { { State(1), "screen" }, { "screen" } });
+    Fixture yfl("KAZNOYFL");
+    ScreenThroughMain<KAZNOYFLProfile>(yfl, { { "volume 0", State(0), "screen" }, { "volume 0", "screen" } });
 }
 
 }
