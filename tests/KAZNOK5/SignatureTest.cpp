@@ -1,7 +1,7 @@
+#include "CECommonFiles/CRC/Crc32Forge.h"
 #include "KAZNOK5/Main/LCTMain.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tests/KAZNOK5/K5ScreenRecorder.h"
-#include "tests/support/ForgeCrc32.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ public:
     }
     void Force(const k5::Region& r, DWORD target)
     {
-        velka::test::ForceBufferCrc32(m_screen.data() + r.Line * m_layout.L + r.First, r.Length, target);
+        ForceBufferCrc32(m_screen.data() + r.Line * m_layout.L + r.First, r.Length, target);
     }
     // Paints mute test `which` (or the volume graphic) on the screen.
     void PaintMute(int which) { Paint(m_layout.Mute, m_mute[which]); }

@@ -1,11 +1,9 @@
-// Forged screens for the signature recognisers: the last 4 bytes of a region
-// are chosen so that its BufferCrc32 (CRC-32/JAMCRC) is a given value (the
-// CRC is invertible over 4 bytes).
+// Screens made to match a signature (the simulator's `screen row`, tests):
+// the last 4 bytes of a region are chosen so that its BufferCrc32
+// (CRC-32/JAMCRC) is a given value; the CRC is invertible over 4 bytes.
 #pragma once
 
 #include "CECommonFiles/CRC/Crc32Static.h"
-
-namespace velka::test {
 
 // Rewrites data[length - 4 .. length - 1]; length >= 4.
 inline void ForceBufferCrc32(BYTE* data, int length, DWORD target)
@@ -21,6 +19,4 @@ inline void ForceBufferCrc32(BYTE* data, int length, DWORD target)
     const DWORD bytes = reg ^ before;
     for (int i = 0; i < 4; ++i)
         data[length - 4 + i] = static_cast<BYTE>(bytes >> (8 * i));
-}
-
 }
