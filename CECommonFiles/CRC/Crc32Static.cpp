@@ -48,6 +48,24 @@ public:
     HANDLE m_mapping { nullptr };
 };
 
+// Opens the file and hands the run to `body`; an exception on the way
+// ends it with 23.
+template <class Body>
+DWORD OnFile(LPCWSTR fileName, DWORD& crc, Body body)
+{
+    CrcRun run(crc);
+    if (!NameChecked(fileName))
+        return ERROR_INVALID_PARAMETER;
+    try {
+        run.m_file = OpenForCrc(fileName);
+        if (run.m_file == INVALID_HANDLE_VALUE)
+            return GetLastError();
+        return body(run);
+    } catch (...) {
+        return CCrc32Static::kErrorException;
+    }
+}
+
 void UpdateBytes(const BYTE* data, std::uint64_t count, DWORD& crc)
 {
     for (std::uint64_t i = 0; i < count; ++i)
@@ -79,13 +97,7 @@ DWORD CCrc32Static::TextCrc32(LPCWSTR text, DWORD& crc)
 
 DWORD CCrc32Static::ReadFileCrc32(LPCWSTR fileName, DWORD& crc)
 {
-    CrcRun run(crc);
-    if (!NameChecked(fileName))
-        return ERROR_INVALID_PARAMETER;
-    try {
-        run.m_file = OpenForCrc(fileName);
-        if (run.m_file == INVALID_HANDLE_VALUE)
-            return GetLastError();
+    return OnFile(fileName, crc, [](CrcRun& run) -> DWORD {
         BYTE buffer[kReadBytes];
         for (;;) {
             DWORD got = 0;
@@ -95,20 +107,12 @@ DWORD CCrc32Static::ReadFileCrc32(LPCWSTR fileName, DWORD& crc)
                 return 0;
             UpdateBytes(buffer, got, run.m_crc);
         }
-    } catch (...) {
-        return kErrorException;
-    }
+    });
 }
 
 DWORD CCrc32Static::MapFileCrc32(LPCWSTR fileName, DWORD& crc)
 {
-    CrcRun run(crc);
-    if (!NameChecked(fileName))
-        return ERROR_INVALID_PARAMETER;
-    try {
-        run.m_file = OpenForCrc(fileName);
-        if (run.m_file == INVALID_HANDLE_VALUE)
-            return GetLastError();
+    return OnFile(fileName, crc, [](CrcRun& run) -> DWORD {
         std::uint64_t remaining = 0;
         if (!GetFileSize64(run.m_file, remaining))
             return kErrorSize;
@@ -130,9 +134,7 @@ DWORD CCrc32Static::MapFileCrc32(LPCWSTR fileName, DWORD& crc)
             remaining -= count;
         }
         return 0;
-    } catch (...) {
-        return kErrorException;
-    }
+    });
 }
 
 DWORD CCrc32Static::StreamFileCrc32(LPCWSTR, DWORD&) { return kErrorNotSupported; }

@@ -170,15 +170,23 @@ constexpr SignatureLayout YFL()
     s.Text2B = { 7, 57, 115 };
     return s;
 }
-constexpr SignatureLayout Ray()
+// The two builds with a sub-flag and an icon flag.
+constexpr SignatureLayout Flags(
+    ESignatureForm form, int l, int lines, Region mainA, Region mainB, Region extraA, Region extraB)
 {
     SignatureLayout s;
-    s.Form = ESignatureForm::Ray;
-    s.L = 194;
-    s.Lines = 6;
-    s.MainA = { 0, 1, 37 };
-    s.ExtraA = { 2, 1, 70 };
-    s.ExtraB = { 4, 1, 70 };
+    s.Form = form;
+    s.L = l;
+    s.Lines = lines;
+    s.MainA = mainA;
+    s.MainB = mainB;
+    s.ExtraA = extraA;
+    s.ExtraB = extraB;
+    return s;
+}
+constexpr SignatureLayout Ray()
+{
+    auto s = Flags(ESignatureForm::Ray, 194, 6, { 0, 1, 37 }, { 0, 1, 37 }, { 2, 1, 70 }, { 4, 1, 70 });
     s.Mute = { 0, 1, 74, 88 };
     s.MuteTests = 1;
     s.AudioSetupId = 7;
@@ -186,15 +194,7 @@ constexpr SignatureLayout Ray()
 }
 constexpr SignatureLayout YfNoBt()
 {
-    SignatureLayout s;
-    s.Form = ESignatureForm::YfNoBt;
-    s.L = 266;
-    s.Lines = 13;
-    s.MainA = { 0, 1, 73 };
-    s.MainB = { 1, 1, 73 };
-    s.ExtraA = { 0, 75, 25 };
-    s.ExtraB = { 1, 75, 25 };
-    return s;
+    return Flags(ESignatureForm::YfNoBt, 266, 13, { 0, 1, 73 }, { 1, 1, 73 }, { 0, 75, 25 }, { 1, 75, 25 });
 }
 
 }
