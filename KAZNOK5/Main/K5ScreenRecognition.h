@@ -1,13 +1,17 @@
-// A layout-B main object's screen recogniser: the build's signature layout
-// and generated tables, reporting to the host's entries.
+// The main object's screen recogniser, reporting to the host's entries:
+// layout B by the build's signature layout and tables, layout A (KAZNOALP,
+// KAZNOLCT) by its templates.
 //
 //   CLCTMain::OnScreenData --> RecognizeScreen --> OnScreenState, OnVolumeShown
 //                          --> the host's OnScreenData
+//   layout A               --> the template chain --> OnScreenState,
+//                              OnClimateScreen, OnScreenEvent
 #pragma once
 
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 
+#include <string_view>
 #include <type_traits>
 
 template <class Profile>
@@ -58,4 +62,64 @@ private:
     };
 
     CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
+};
+
+// Layout A: the template recogniser with the library's latches (made on
+// first use, kept while the library is loaded). Serial thread only.
+template <class Profile>
+class CK5TemplateRecognition {
+    static constexpr bool kLacetti = std::string_view(Profile::kLibraryName) == "KAZNOLCT";
+
+public:
+    // Before the host's OnScreenData, with the screen record (null: nothing).
+    template <class Binding>
+    void OnScreenData(const typename Profile::Screen* record, const Binding& callbacks)
+    {
+        if (!record)
+            return;
+        HostReport<Binding> report(callbacks);
+        m_recognizer.OnScreenData(record->Screen, record->ScreenLength, callbacks.Registered(), report);
+    }
+    // The module's status reset (its first flag 1).
+    template <class Binding>
+    void StatusReset(const Binding& callbacks)
+    {
+        HostReport<Binding> report(callbacks);
+        m_recognizer.StatusReset(report);
+    }
+    // KAZNOLCT's resend request sets the state to 0 without a report.
+    void ResendRequested()
+    {
+        if constexpr (kLacetti)
+            m_recognizer.SetState(0);
+    }
+    const CTemplateRecognizer& Recognizer() const { return m_recognizer; }
+
+private:
+    static k5::TemplateLatches& Latches()
+    {
+        static k5::TemplateLatches s_latches;
+        return s_latches;
+    }
+
+    template <class Binding>
+    class HostReport final : public IK5ScreenReport {
+    public:
+        explicit HostReport(const Binding& callbacks)
+            : m_callbacks(callbacks)
+        {
+        }
+        void ScreenStateA(int state, const WCHAR* text, int screenId) override
+        {
+            m_callbacks.Call(&k5::K5CallbackTableA::OnScreenState, 1, state, text, screenId);
+        }
+        void ClimateScreen() override { m_callbacks.Call(&k5::K5CallbackTableA::OnClimateScreen, 1); }
+        void ScreenEvent() override { m_callbacks.Call(&k5::K5CallbackTableA::OnScreenEvent, 1); }
+
+    private:
+        const Binding& m_callbacks;
+    };
+
+    CTemplateRecognizer m_recognizer { kLacetti ? k5::ETemplateBuild::Lacetti : k5::ETemplateBuild::Alpheon,
+        k5::screens::TemplateSetOf(Profile::kLibraryName), Latches() };
 };

@@ -1,9 +1,13 @@
+#include "CECommonFiles/DLL/CallbackBinding.h"
+#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5ScreenRecognition.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tests/KAZNOK5/K5ScreenRecorder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -310,6 +314,72 @@ TEST(TemplateRecognizer, LacettiChainForms)
         c.paint(s, t.Set());
         EXPECT_EQ(run.Screen(s, 1, c.table), c.calls) << c.what;
     }
+}
+
+}
+
+namespace {
+
+struct HostA {
+    std::vector<std::string> calls;
+};
+
+k5::K5CallbackTableA TableA()
+{
+    k5::K5CallbackTableA table {};
+    table.OnScreenState = [](void* c, int state, const WCHAR*, int id) {
+        static_cast<HostA*>(c)->calls.push_back(State(state, id));
+        return 0;
+    };
+    table.OnClimateScreen = [](void* c) {
+        static_cast<HostA*>(c)->calls.push_back("climate");
+        return 0;
+    };
+    table.OnScreenEvent = [](void* c) {
+        static_cast<HostA*>(c)->calls.push_back("event");
+        return 0;
+    };
+    return table;
+}
+
+// The layout-A main object's side: the shipped templates, the host's table.
+TEST(TemplateRecognizer, LayoutAThroughTheHostTable)
+{
+    HostA host;
+    const auto table = TableA();
+    CCallbackBinding<k5::K5CallbackTableA> callbacks;
+    callbacks.Set(&table, &host);
+    auto record = std::make_unique<k5::ScreenDataALP>();
+    Screen s = Blank();
+    Put(s, k5::screens::TemplateSetOf("KAZNOALP").MuteOn);
+    std::copy(s.begin(), s.end(), record->Screen);
+    record->ScreenLength = 4608;
+    {
+        TraceRecorder traces;
+        CK5TemplateRecognition<KAZNOALPProfile> alpheon;
+        alpheon.OnScreenData(record.get(), callbacks);
+        EXPECT_EQ(host.calls, Calls { "event" });
+        EXPECT_EQ(traces.count("Mute on"), 1);
+        alpheon.StatusReset(callbacks);
+        EXPECT_EQ(host.calls.back(), State(0));
+    }
+    // KAZNOLCT's top-left icon: once per load, and only for a registered host.
+    host.calls.clear();
+    s = Blank();
+    Put(s, k5::screens::TemplateSetOf("KAZNOLCT").TopLeftIcon);
+    std::copy(s.begin(), s.end(), record->Screen);
+    CCallbackBinding<k5::K5CallbackTableA> none;
+    CK5TemplateRecognition<KAZNOLCTProfile> unheard;
+    unheard.OnScreenData(record.get(), none);
+    EXPECT_EQ(unheard.Recognizer().State(), -1);
+    CK5TemplateRecognition<KAZNOLCTProfile> first;
+    first.OnScreenData(record.get(), callbacks);
+    EXPECT_EQ(host.calls, Calls { State(1) });
+    first.ResendRequested();
+    EXPECT_EQ(first.Recognizer().State(), 0);
+    CK5TemplateRecognition<KAZNOLCTProfile> second;
+    second.OnScreenData(record.get(), callbacks);
+    EXPECT_EQ(second.Recognizer().State(), -1);
 }
 
 }
