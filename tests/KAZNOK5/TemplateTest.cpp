@@ -106,6 +106,11 @@ TEST(TemplateRecognizer, EveryGivenTemplateAtItsPlaceOnly)
         Screen s = Blank();
         Put(s, t);
         EXPECT_TRUE(CTemplateRecognizer::Found(s.data(), t)) << t.Row << "," << t.Column;
+        for (int corner : { 0, t.Rows * kColumns - kColumns + t.Columns - 1 }) {
+            Screen off = s;
+            off[static_cast<std::size_t>(t.Row * kColumns + t.Column + corner)] ^= 0x10;
+            EXPECT_FALSE(CTemplateRecognizer::Found(off.data(), t)) << t.Row << "," << t.Column << " byte " << corner;
+        }
         for (int shift : { -1, 1 }) {
             if (t.Column + shift < 0 || t.Column + t.Columns + shift > kColumns)
                 continue;
