@@ -74,16 +74,6 @@ void UpdateBytes(const BYTE* data, std::uint64_t count, DWORD& crc)
 
 }
 
-DWORD CCrc32Static::BufferCrc32(const BYTE* data, int length)
-{
-    DWORD crc = 0xFFFFFFFFu;
-    if (data == nullptr || length <= 0)
-        return crc;
-    for (int i = 0; i < length; ++i)
-        crc = (crc >> 8) ^ kTable[(crc ^ data[i]) & 0xFF];
-    return crc;
-}
-
 DWORD CCrc32Static::TextCrc32(LPCWSTR text, DWORD& crc)
 {
     DEBUGCHK(text != nullptr);
