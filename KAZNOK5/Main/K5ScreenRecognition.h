@@ -8,11 +8,22 @@
 //                              OnClimateScreen, OnScreenEvent
 #pragma once
 
+#include "CECommonFiles/DLL/CallbackBinding.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 
 #include <string_view>
 #include <type_traits>
+
+namespace k5 {
+// The table type behind a callback binding.
+template <class Binding>
+struct TableOf;
+template <class Table>
+struct TableOf<CCallbackBinding<Table>> {
+    using Type = Table;
+};
+}
 
 template <class Profile>
 class CK5ScreenRecognition {
@@ -36,6 +47,8 @@ public:
 private:
     template <class Binding>
     class HostReport final : public IK5ScreenReport {
+        using Table = typename k5::TableOf<Binding>::Type;
+
     public:
         explicit HostReport(const Binding& callbacks)
             : m_callbacks(callbacks)
@@ -43,19 +56,18 @@ private:
         }
         void ScreenState(int screenId, const WCHAR* text) override
         {
-            m_callbacks.Call(&k5::K5CallbackTable::OnScreenState, 1, screenId, text);
+            if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, const WCHAR*>)
+                m_callbacks.Call(&Table::OnScreenState, 1, screenId, text);
         }
         void ScreenStateFlags([[maybe_unused]] int screenId, [[maybe_unused]] int subFlag,
             [[maybe_unused]] int iconFlag, [[maybe_unused]] const WCHAR* text) override
         {
-            using Entry = decltype(k5::K5CallbackTable::OnScreenState);
-            if constexpr (std::is_invocable_v<Entry, void*, int, int, int, const WCHAR*>) {
-                m_callbacks.Call(&k5::K5CallbackTable::OnScreenState, 1, screenId, subFlag, iconFlag, text);
-            }
+            if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, int, int, const WCHAR*>)
+                m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
             // FIXME: K5 family: frame and main object in every build, CRC-32, the 15 libraries
-            // (until the table types KAZNORAYC's and KAZNOYFBNOB's four-argument entry, nothing is called)
+            // (until KAZNORAYC's and KAZNOYFBNOB's table types the four-argument entry, nothing is called)
         }
-        void VolumeShown(int shown) override { m_callbacks.Call(&k5::K5CallbackTable::OnVolumeShown, 1, shown); }
+        void VolumeShown(int shown) override { m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
 
     private:
         const Binding& m_callbacks;
@@ -104,6 +116,8 @@ private:
 
     template <class Binding>
     class HostReport final : public IK5ScreenReport {
+        using Table = typename k5::TableOf<Binding>::Type;
+
     public:
         explicit HostReport(const Binding& callbacks)
             : m_callbacks(callbacks)
@@ -111,10 +125,10 @@ private:
         }
         void ScreenStateA(int state, const WCHAR* text, int screenId) override
         {
-            m_callbacks.Call(&k5::K5CallbackTableA::OnScreenState, 1, state, text, screenId);
+            m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
         }
-        void ClimateScreen() override { m_callbacks.Call(&k5::K5CallbackTableA::OnClimateScreen, 1); }
-        void ScreenEvent() override { m_callbacks.Call(&k5::K5CallbackTableA::OnScreenEvent, 1); }
+        void ClimateScreen() override { m_callbacks.Call(&Table::OnClimateScreen, 1); }
+        void ScreenEvent() override { m_callbacks.Call(&Table::OnScreenEvent, 1); }
 
     private:
         const Binding& m_callbacks;
