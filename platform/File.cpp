@@ -2,14 +2,19 @@
 #include "platform/KernelObject.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/serial/Comm.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -326,4 +331,247 @@ BOOL FindClose(HANDLE find)
         return FALSE;
     }
     return platform::remove_handle(find) ? TRUE : FALSE;
+}
+
+namespace {
+
+class PlainFile final : public platform::KernelObject {
+public:
+    explicit PlainFile(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~PlainFile() override { ::close(m_fd); }
+    int wait_fd() const override { return -1; }
+    bool on_poll(short) override { return false; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+class FileMapping final : public platform::KernelObject {
+public:
+    FileMapping(std::shared_ptr<PlainFile> file, std::uint64_t size)
+        : m_file(std::move(file))
+        , m_size(size)
+    {
+    }
+    int wait_fd() const override { return -1; }
+    bool on_poll(short) override { return false; }
+    int fd() const { return m_file->fd(); }
+    std::uint64_t size() const { return m_size; }
+
+private:
+    std::shared_ptr<PlainFile> m_file;
+    std::uint64_t m_size;
+};
+
+// Views by address, with their lengths for munmap.
+struct ViewTable {
+    std::mutex mutex;
+    std::map<const void*, std::size_t> views;
+};
+ViewTable& Views()
+{
+    static ViewTable table;
+    return table;
+}
+
+// Calls to let through, then calls to fail.
+struct FailureSeam {
+    std::mutex mutex;
+    int skip { 0 };
+    int count { 0 };
+
+    void Set(int failures, int passes)
+    {
+        std::lock_guard lock(mutex);
+        count = failures;
+        skip = passes;
+    }
+    bool Take()
+    {
+        std::lock_guard lock(mutex);
+        if (count <= 0)
+            return false;
+        if (skip > 0) {
+            --skip;
+            return false;
+        }
+        --count;
+        return true;
+    }
+};
+FailureSeam g_fail_map_views;
+FailureSeam g_fail_file_reads;
+
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+}
+
+namespace platform {
+
+bool IsPlainFileName(LPCWSTR name)
+{
+    const std::string device = ComDevicePath(name);
+    if (device.empty())
+        return name != nullptr;
+    if (device.front() != '/' || name[0] != u'/')
+        return false; // "COM<n>:"
+    // A device path names a port; anything else there is a file (or missing).
+    struct stat st { };
+    return ::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode);
+}
+
+HANDLE OpenPlainFile(LPCWSTR name, DWORD access, DWORD creation, DWORD flags)
+{
+    if (creation != OPEN_EXISTING || (flags & FILE_FLAG_OVERLAPPED) || !(access & (GENERIC_READ | GENERIC_WRITE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string native = NativePath(name);
+    // Without blocking, should the name be a FIFO.
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(error_from_errno(errno == EISDIR ? EACCES : errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    // Files are read here, never written.
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (access & GENERIC_WRITE)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    HANDLE handle = insert_handle(std::make_shared<PlainFile>(fd));
+    return handle ? handle : INVALID_HANDLE_VALUE;
+}
+
+bool IsPlainFile(HANDLE file) { return lookup_handle_as<PlainFile>(file) != nullptr; }
+
+BOOL ReadPlainFile(HANDLE handle, void* buffer, DWORD length, DWORD& read)
+{
+    auto file = lookup_handle_as<PlainFile>(handle);
+    if (!file)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (g_fail_file_reads.Take())
+        return Fail(error_from_errno(EIO));
+    for (;;) {
+        const ssize_t n = ::read(file->fd(), buffer, length);
+        if (n >= 0) {
+            read = static_cast<DWORD>(n);
+            return TRUE;
+        }
+        if (errno != EINTR)
+            return Fail(error_from_errno(errno));
+    }
+}
+
+namespace test {
+void FailMapViews(int count, int skip) { g_fail_map_views.Set(count, skip); }
+void FailFileReads(int count, int skip) { g_fail_file_reads.Set(count, skip); }
+std::size_t LiveViewCount()
+{
+    auto& table = Views();
+    std::lock_guard lock(table.mutex);
+    return table.views.size();
+}
+}
+
+}
+
+DWORD GetFileSize(HANDLE handle, DWORD* high)
+{
+    auto file = platform::lookup_handle_as<PlainFile>(handle);
+    struct stat st { };
+    if (!file || ::fstat(file->fd(), &st) != 0) {
+        SetLastError(file ? platform::error_from_errno(errno) : ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (high)
+        *high = static_cast<DWORD>(size >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+HANDLE CreateFileMappingW(HANDLE handle, void*, DWORD protect, DWORD maximumHigh, DWORD maximumLow, LPCWSTR name)
+{
+    auto file = platform::lookup_handle_as<PlainFile>(handle);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (protect != PAGE_READONLY || name != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    struct stat st { };
+    if (::fstat(file->fd(), &st) != 0) {
+        SetLastError(platform::error_from_errno(errno));
+        return nullptr;
+    }
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t maximum = (static_cast<std::uint64_t>(maximumHigh) << 32) | maximumLow;
+    if (maximum == 0 && fileSize == 0) {
+        SetLastError(ERROR_FILE_INVALID);
+        return nullptr;
+    }
+    // A read-only mapping can't grow the file.
+    if (maximum > fileSize) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return platform::insert_handle(std::make_shared<FileMapping>(file, maximum ? maximum : fileSize));
+}
+
+void* MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes)
+{
+    auto mapping = platform::lookup_handle_as<FileMapping>(handle);
+    if (!mapping) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    if (access != FILE_MAP_READ || offset % page != 0 || offset > mapping->size() || bytes > mapping->size() - offset) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::size_t length = bytes ? bytes : static_cast<std::size_t>(mapping->size() - offset);
+    if (length == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (g_fail_map_views.Take()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, mapping->fd(), static_cast<off_t>(offset));
+    if (view == MAP_FAILED) {
+        SetLastError(platform::error_from_errno(errno));
+        return nullptr;
+    }
+    auto& table = Views();
+    std::lock_guard lock(table.mutex);
+    table.views[view] = length;
+    return view;
+}
+
+BOOL UnmapViewOfFile(const void* view)
+{
+    auto& table = Views();
+    std::lock_guard lock(table.mutex);
+    const auto found = table.views.find(view);
+    if (found == table.views.end())
+        return Fail(ERROR_INVALID_PARAMETER);
+    ::munmap(const_cast<void*>(found->first), found->second);
+    table.views.erase(found);
+    return TRUE;
 }

@@ -16,6 +16,13 @@ public:
         m_context = context;
     }
 
+    // A host has registered a table (KAZNOLCT's icon tests act only then).
+    bool Registered() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_table != nullptr;
+    }
+
     // Calls one entry with the context and `args`; `absent` when the table
     // or the entry is not set.
     template <class Entry, class... Args>

@@ -19,6 +19,7 @@
 #include "CECommonFiles/Queue/CommonQueue.h"
 #include "CECommonFiles/Serial/HostMessages.h"
 #include "KAZNOK5/Main/K5Library.h"
+#include "KAZNOK5/Main/K5ScreenRecognition.h"
 #include "KAZNOK5/Main/K5TxThread.h"
 #include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "KAZNOK5/Main/LCTSerial.h"
@@ -192,9 +193,13 @@ public:
             ResetScreen();
         return m_callbacks.Call(&Table::OnModuleStatusInfo, 1, static_cast<const void*>(record));
     }
+    // Which screen it is goes to the host before the screen itself.
     int OnScreenData(const typename Listener::Screen* record) override
     {
-        // FIXME: K5 family: screen recognition by signatures and templates
+        if constexpr (kLayoutA)
+            m_recognition.OnScreenData(record, m_callbacks);
+        else
+            m_recognition.RecognizeScreen(record, StoredFlag(), m_screenId, m_callbacks);
         return m_callbacks.Call(&Table::OnScreenData, 1, static_cast<const void*>(record));
     }
     int OnModuleKey(const typename Listener::Key* record) override
@@ -206,8 +211,8 @@ public:
         int& stored = StoredFlag();
         if (stored == 1) {
             m_resend.RequestResend();
-            if constexpr (Profile::kResetFromOtherStateOnly)
-                m_screen.state = 0;
+            if constexpr (kLayoutA)
+                m_recognition.ResendRequested();
         }
         stored = record->FirstFlag;
         return 1;
@@ -238,8 +243,20 @@ public:
     }
     const CResendThread<Profile>& ResendThread() const { return m_resend; }
     CResendThread<Profile>& ResendThread() { return m_resend; }
-    int ScreenId() const { return m_screen.id; }
-    int ScreenState() const { return m_screen.state; }
+    int ScreenId() const
+    {
+        if constexpr (kLayoutA)
+            return m_recognition.Recognizer().ScreenId();
+        else
+            return m_screenId;
+    }
+    int ScreenState() const
+    {
+        if constexpr (kLayoutA)
+            return m_recognition.Recognizer().State();
+        else
+            return -1;
+    }
 
     CLCTSerial<Profile> SerialLink;
 
@@ -259,30 +276,21 @@ private:
         {
         }
     };
-    // What the recognisers keep between screens. Layout A: the screen state,
-    // the last one reported and the screen id; layout B: the reported screen
-    // id and, in KAZNORAYC and KAZNOYFBNOB, the last sub-flag and icon flag.
-    struct ScreenWords {
-        int state { -1 };
-        int lastState { -1 };
-        int id { kLayoutA ? 0 : -1 };
-        int subFlag { 0 };
-        int iconFlag { 0 };
-    };
+    // Layout A recognises by templates (and keeps its screen state there),
+    // layout B by region signatures.
+    using Recognition
+        = std::conditional_t<kLayoutA, CK5TemplateRecognition<Profile>, CK5ScreenRecognition<Profile>>;
 
     // The screen reported as 0 with an empty text (layout A: state 0).
     void ResetScreen()
     {
         if constexpr (kLayoutA) {
-            if (Profile::kResetFromOtherStateOnly && m_screen.state == 0)
-                return;
-            m_screen.state = 0;
-            m_callbacks.Call(&Table::OnScreenState, 1, 0, kEmptyText, m_screen.id);
+            m_recognition.StatusReset(m_callbacks);
         } else if constexpr (Profile::kHasDisplayCode) {
-            m_screen.id = 0;
+            m_screenId = 0;
             m_callbacks.Call(&Table::OnScreenState, 1, 0, 0, 0, kEmptyText);
         } else {
-            m_screen.id = 0;
+            m_screenId = 0;
             m_callbacks.Call(&Table::OnScreenState, 1, 0, kEmptyText);
         }
     }
@@ -298,7 +306,8 @@ private:
     CCallbackBinding<Table> m_callbacks;
     [[no_unique_address]] std::conditional_t<Profile::kSharedDecoder, None, Decoder> m_decoder;
     [[no_unique_address]] std::conditional_t<kLayoutA, None, KeyQueue> m_keys;
-    ScreenWords m_screen; // serial thread only
+    Recognition m_recognition; // serial thread only
+    int m_screenId { -1 }; // layout B's reported screen, serial thread only
     int m_storedFlag { -1 };
     CResendThread<Profile> m_resend;
     std::mutex m_lifecycle;

@@ -536,6 +536,8 @@ using namespace platform;
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void*, DWORD creation, DWORD flags, HANDLE templateFile)
 {
+    if (IsPlainFileName(name))
+        return OpenPlainFile(name, access, creation, flags);
     ++g_comm_calls;
     if (creation != OPEN_EXISTING || (flags & FILE_FLAG_OVERLAPPED) || templateFile != nullptr
         || !(access & (GENERIC_READ | GENERIC_WRITE))) {
@@ -570,6 +572,11 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, LPOVERLAPPED
     DWORD local = 0;
     DWORD& got = read ? *read : local;
     got = 0;
+    if (IsPlainFile(file)) {
+        if (overlapped || (!buffer && length))
+            return fail(ERROR_INVALID_PARAMETER);
+        return ReadPlainFile(file, buffer, length, got);
+    }
     auto port = port_of(file);
     if (!port)
         return FALSE;

@@ -18,21 +18,10 @@
 // system error 0x20000000 | errno; a stale or closed handle 6.
 #pragma once
 
+#include "platform/File.h"
 #include "platform/Types.h"
 
 #include <string>
-
-// Access, sharing and creation arguments of CreateFileW.
-inline constexpr DWORD GENERIC_READ = 0x80000000u;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
-inline constexpr DWORD FILE_SHARE_READ = 0x1;
-inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
-inline constexpr DWORD OPEN_EXISTING = 3;
-inline constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000u;
-
-// Overlapped requests are not supported; the type exists for the signatures.
-struct OVERLAPPED;
-using LPOVERLAPPED = OVERLAPPED*;
 
 // Line state. Only the fields the ported code uses mean something here; the
 // others are kept and reported back as they were set.
@@ -167,15 +156,13 @@ using LPCOMSTAT = COMSTAT*;
 // The wait in WaitCommEvent was ended by closing the port.
 inline constexpr LONG ERROR_OPERATION_ABORTED = 995;
 
-// Opens a serial port ("COM<n>:"). Only OPEN_EXISTING is supported; sharing
-// FILE_SHARE_READ | FILE_SHARE_WRITE takes a shared lock, no sharing an
-// exclusive one. INVALID_HANDLE_VALUE on failure. FILE_FLAG_OVERLAPPED is
-// refused with ERROR_INVALID_PARAMETER.
-HANDLE CreateFileW(
-    LPCWSTR name, DWORD access, DWORD shareMode, void* security, DWORD creation, DWORD flags, HANDLE templateFile);
+// CreateFileW (platform/File.h) opens a serial port for "COM<n>:" and for a
+// character device path. Only OPEN_EXISTING is supported; sharing FILE_SHARE_READ |
+// FILE_SHARE_WRITE takes a shared lock, no sharing an exclusive one.
+// INVALID_HANDLE_VALUE on failure. FILE_FLAG_OVERLAPPED is refused with
+// ERROR_INVALID_PARAMETER. ReadFile reads a port as it reads a file.
 
-// Synchronous reads and writes; `overlapped` must be null.
-BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, LPOVERLAPPED overlapped);
+// Synchronous writes; `overlapped` must be null.
 BOOL WriteFile(HANDLE file, const void* data, DWORD length, DWORD* written, LPOVERLAPPED overlapped);
 
 BOOL GetCommState(HANDLE port, LPDCB dcb);

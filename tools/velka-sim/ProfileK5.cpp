@@ -7,15 +7,20 @@
 //              build's tables), 0x100A audio variation, 0x1003 refresh,
 //              0x1001 key
 //   steps      screen NAME [VALUE] [plain] [fault total|order|short|over]
-//              NAME: gradient, solid XX, or a file (PBM P4 256x144, or raw)
+//              NAME: gradient, solid XX, a file (PBM P4 256x144, or raw),
+//              or row N: a gradient whose main regions match the Nth
+//              complete row of the build's HeadUnitScreenTable
 #include "tools/velka-sim/ProfileK5.h"
 
+#include "CECommonFiles/CRC/Crc32Forge.h"
 #include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Wire.h"
 
 #include <array>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -137,6 +142,10 @@ private:
             next = 3;
         } else if (tokens[1] == "gradient") {
             pixels = PicturePattern("gradient", 0, kDecoded);
+        } else if (tokens[1] == "row") {
+            if (tokens.size() < 3 || !ScreenRow(tokens[2], pixels, error))
+                return false;
+            next = 3;
         } else if (!ScreenFile(tokens[1], kDecoded, pixels, error)) {
             return false;
         }
@@ -157,6 +166,29 @@ private:
         if (!ScreenSegments(pixels, Library::Limits::kSegmentMax, runs, fault, messages, error))
             return false;
         AddSends(kMsgScreen, messages, steps);
+        return true;
+    }
+
+    // A gradient forged to match the Nth complete row (from 1).
+    static bool ScreenRow(std::string_view number, Bytes& pixels, std::string& error)
+    {
+        constexpr auto kLayout = k5::SignatureLayoutOf(Library::kLibraryName);
+        const auto rows = k5::screens::SignatureDataOf(Library::kLibraryName).Screens;
+        std::size_t n = 0;
+        const auto parsed = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (kLayout.Form == k5::ESignatureForm::None || parsed.ec != std::errc()
+            || parsed.ptr != number.data() + number.size() || n < 1 || n > rows.size()) {
+            error = "screen row needs 1 to " + std::to_string(rows.size()) + ": the complete rows of "
+                + Library::kLibraryName + "'s screen table";
+            return false;
+        }
+        pixels = PicturePattern("gradient", 0, Library::Limits::kDecodedMax);
+        auto force = [&](const k5::Region& r, DWORD signature) {
+            ForceBufferCrc32(pixels.data() + r.Line * kLayout.L + r.First, r.Length, signature);
+        };
+        force(kLayout.MainA, rows[n - 1].A);
+        if (kLayout.Form != k5::ESignatureForm::Ray)
+            force(kLayout.MainB, rows[n - 1].B);
         return true;
     }
 

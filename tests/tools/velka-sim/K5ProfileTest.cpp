@@ -2,6 +2,7 @@
 // its own profile's announcement, and a `screen` step comes out as the
 // screen it was made from, or not at all with a fault.
 #include "KAZNOK5/Main/LCTDisplayDB.h"
+#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tests/KAZNOK5/K5RecordingListener.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/ProfileK5.h"
@@ -104,6 +105,30 @@ TEST(K5SimProfile, HostMessagesByName)
     EXPECT_EQ(k5.Interpret(0x1009, { 4, 0, 32, 0, 4, 150, 0 }).role, HostRole::Other); // 32 vehicles
     EXPECT_EQ(k5.Interpret(0x100A, { 5 }).role, HostRole::Other);
     EXPECT_NE(k5.Interpret(0x100A, { 5 }).text.find("audio variation"), std::string::npos);
+}
+
+}
+
+namespace {
+
+// `screen row N` forges a screen the build's recogniser takes for row N.
+TEST(K5SimProfile, ScreenRowMatchesTheGeneratedTable)
+{
+    Module<KAZNOK7LProfile> module;
+    ASSERT_TRUE(module.Step("screen row 1"));
+    ASSERT_EQ(module.listener.screens.size(), 1u);
+    const auto& screen = module.db.GetScreen();
+    CSignatureRecognizer recognizer(k5::SignatureLayoutOf("KAZNOK7L"), k5::screens::SignatureDataOf("KAZNOK7L"));
+    struct Ids final : IK5ScreenReport {
+        std::vector<int> ids;
+        void ScreenState(int id, const WCHAR*) override { ids.push_back(id); }
+    } report;
+    int reported = -1;
+    recognizer.RecognizeScreen(screen.Screen, 0, reported, report);
+    EXPECT_EQ(report.ids, std::vector<int> { 1 });
+    EXPECT_FALSE(module.Step("screen row 8")); // KAZNOK7L has 7 complete rows
+    Module<KAZNOALPProfile> templates;
+    EXPECT_FALSE(templates.Step("screen row 1"));
 }
 
 }
