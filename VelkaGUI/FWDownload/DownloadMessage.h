@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <string>
 
 inline constexpr BYTE kDownloadProgress = 0xE3;
 inline constexpr BYTE kDownloadStatus = 0xE4;
@@ -26,3 +27,12 @@ struct DownloadMessage {
     DWORD Length;
 };
 static_assert(DownloadMessage::kTextUnits == 143);
+
+// One entry as the service dialog reads it. The text stops at its zero or
+// at the end of the entry, whichever comes first; a short entry gives kind 0.
+struct DecodedDownloadMessage {
+    BYTE kind { 0 };
+    BYTE percent { 0 }; // progress
+    std::u16string text; // status
+};
+DecodedDownloadMessage DecodeDownloadMessage(const BYTE* message, DWORD length);

@@ -198,6 +198,7 @@ F082Module::Action F082Module::Take(Kind kind, std::size_t length)
     const char* name = kind == Kind::Header ? "header" : kind == Kind::Data ? "data" : "end";
     Action action;
     action.packetBytes = length;
+    action.packet = packet;
     action.description
         = std::string("F082 ") + name + (kind == Kind::Data ? " " + std::to_string(index) : std::string());
     const DownloadFault* fault = TakeFault(type, index);

@@ -46,6 +46,7 @@ public:
         bool restart { false }; // announce again
         bool done { false }; // back to link frames
         std::size_t packetBytes { 0 }; // the packet's length on the line
+        Bytes packet; // the packet as taken
         std::string description;
     };
 

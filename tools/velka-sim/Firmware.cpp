@@ -66,7 +66,7 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
         return true;
     };
     if (at >= words.size()) {
-        error = "fault needs info (header), data or end";
+        error = "fault needs info, data or end";
         return false;
     }
     if (words[at] == "info" || words[at] == "header")
@@ -84,7 +84,7 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
         && !number(0xFFFF, fault.packet, "a packet number up to 65535"))
         return false;
     if (at >= words.size()) {
-        error = "fault needs noreply, delay MS, number, cut L, corrupt, nak, vanish MS, lost, wrong, prefix or restart";
+        error = "fault needs noreply, delay MS, number, cut L, corrupt, nak or vanish MS";
         return false;
     }
     const std::string_view kind = words[at++];
