@@ -30,12 +30,15 @@ bool CBitmapTable::InRanges(std::span<const BitmapIdRange> ranges, int id)
         [id](const BitmapIdRange& range) { return id >= range.first && id <= range.last; });
 }
 
-BOOL CBitmapTable::LoadBitmaps()
+BOOL CBitmapTable::LoadBitmaps(int* failedId)
 {
     for (const BitmapIdRange& range : m_Ranges)
         for (int id = range.first; id <= range.last; ++id)
-            if (!Bitmap(id)->LoadBitmap(static_cast<UINT>(id)))
+            if (!Bitmap(id)->LoadBitmap(static_cast<UINT>(id))) {
+                if (failedId)
+                    *failedId = id;
                 return FALSE;
+            }
     return TRUE;
 }
 

@@ -21,8 +21,8 @@ public:
     CBitmapTable& operator=(const CBitmapTable&) = delete;
 
     // Loads every id of the ranges in order; FALSE at the first that does not
-    // load (those before it stay loaded).
-    BOOL LoadBitmaps();
+    // load (those before it stay loaded), its id then in `failedId`.
+    BOOL LoadBitmaps(int* failedId = nullptr);
     // Frees every bitmap; the table can be loaded again.
     void FreeBitmaps();
     // The bitmap object of `id`, loaded or not; null outside the span.

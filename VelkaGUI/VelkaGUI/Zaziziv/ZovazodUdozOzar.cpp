@@ -1,0 +1,141 @@
+#include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+
+#include "CECommonFiles/UI/DrawHelper.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidMemoryDC.h"
+#include "platform/Trace.h"
+
+namespace {
+
+constexpr int kMinTargetSide = 11;
+
+}
+
+CZovazodUdozOzar::CZovazodUdozOzar()
+    : m_Bitmaps(kVelkaBitmapRanges)
+{
+}
+
+CZovazodUdozOzar::~CZovazodUdozOzar() = default;
+
+BOOL CZovazodUdozOzar::LoadBitmaps()
+{
+    m_nFailedBitmap = 0;
+    if (m_Bitmaps.LoadBitmaps(&m_nFailedBitmap))
+        return TRUE;
+    Trace("VelkaGUI: bitmap %d did not load\r\n", m_nFailedBitmap);
+    return FALSE;
+}
+
+BOOL CZovazodUdozOzar::Init(
+    CWnd* pOwner, VuvazidAudioInfo* pAudioInfo, VuvazidAHUInfo* pAHUInfo, VuvazidModuleStatusInfo* pModuleStatus)
+{
+    DEBUGCHK(pOwner && pAudioInfo && pAHUInfo);
+    if (!LoadBitmaps())
+        return FALSE;
+    m_pAudioInfo = pAudioInfo;
+    m_pAHUInfo = pAHUInfo;
+    m_pModuleStatus = pModuleStatus;
+    // Last, so no invalidation reaches the window before the object is whole.
+    m_pOwner = pOwner;
+    return TRUE;
+}
+
+void CZovazodUdozOzar::FreeResources()
+{
+    m_pOwner = nullptr;
+    m_Bitmaps.FreeBitmaps();
+}
+
+BOOL CZovazodUdozOzar::SetTarget(CDC* pDC, int cx, int cy)
+{
+    DEBUGCHK(pDC && cx >= kMinTargetSide && cy >= kMinTargetSide);
+    m_pTargetDC = pDC;
+    m_cx = cx;
+    m_cy = cy;
+    return TRUE;
+}
+
+BOOL CZovazodUdozOzar::Paint() { return Paint({ MakeRect(0, 0, m_cx, m_cy) }); }
+
+BOOL CZovazodUdozOzar::Paint(const std::vector<RECT>& region)
+{
+    DEBUGCHK(m_pTargetDC);
+    // Without the records (a failed Init) there is nothing to draw from.
+    if (!m_pTargetDC || !m_pAudioInfo || !m_pAHUInfo)
+        return TRUE;
+    CVuvazidMemoryDC buffer(m_pTargetDC->GetSafeHdc(), m_cx, m_cy);
+    CDC* pDC = buffer.GetDC();
+    if (!pDC)
+        return TRUE;
+    buffer.Clip(region);
+    switch (m_nDisplayMode.load()) {
+    case kModeFull:
+        DrawBackground(pDC);
+        DrawPressedKey(pDC);
+        DrawAudio(pDC);
+        DrawAHU(pDC);
+        break;
+    case kModeAHUBar:
+        DrawAHUBarBackground(pDC);
+        DrawAHUBar(pDC);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+bool CZovazodUdozOzar::Misses(CDC* pDC, const RECT& rect) { return !pDC || !pDC->RectVisible(&rect); }
+
+void CZovazodUdozOzar::DrawFrame(CDC* pDC, int id, const RECT& rect, int frame)
+{
+    if (Misses(pDC, rect))
+        return;
+    DrawBitmapFrame(pDC, Bitmap(id), rect, POINT { 0, frame * HeightOf(rect) });
+}
+
+void CZovazodUdozOzar::DrawBackground(CDC* pDC)
+{
+    const int id = m_pAudioInfo->BackgroundType == 1 ? IDB_VELKA_BACKGROUND : IDB_VELKA_BACKGROUND_ALT;
+    DrawFrame(pDC, id, MakeRect(0, 0, m_cx, m_cy));
+}
+
+void CZovazodUdozOzar::DrawAHUBarBackground(CDC* pDC)
+{
+    DrawFrame(pDC, IDB_VELKA_AHU_BAR_BACKGROUND, MakeRect(0, 0, m_cx, m_cy));
+}
+
+void CZovazodUdozOzar::Invalidate(const RECT& rect) const
+{
+    if (CWnd* owner = m_pOwner.load())
+        owner->InvalidateRect(&rect, FALSE);
+}
+
+void CZovazodUdozOzar::InvalidateEach(std::span<const RECT> rects) const
+{
+    for (const RECT& rect : rects)
+        Invalidate(rect);
+}
+
+BOOL CZovazodUdozOzar::SelectOffScreen()
+{
+    m_nAudioScreen = kAudioScreenOff;
+    Invalidate(g_rcAudioScreen);
+    return TRUE;
+}
+
+BOOL CZovazodUdozOzar::SelectSourceScreen()
+{
+    m_nAudioScreen = kAudioScreenSource;
+    Invalidate(g_rcAudioScreen);
+    return TRUE;
+}
+
+BOOL CZovazodUdozOzar::SelectMenuScreen()
+{
+    m_nAudioScreen = kAudioScreenMenu;
+    Invalidate(g_rcAudioScreen);
+    return TRUE;
+}
