@@ -16,20 +16,6 @@ constexpr DWORD kTemplateStyle = 0x80080040; // popup, system menu, font set, no
 constexpr int kTemplateWidth = 281; // dialog units
 constexpr int kTemplateHeight = 98;
 
-DialogItem Item(DialogItem::Kind kind, int id, const char16_t* text, int x, int y, int cx, int cy, DWORD style = 0)
-{
-    DialogItem item;
-    item.kind = kind;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = style;
-    return item;
-}
-
 }
 
 void RegisterSysCtrlDlgTemplate()
@@ -43,16 +29,16 @@ void RegisterSysCtrlDlgTemplate()
     dialog.font = u"Microsoft Sans Serif";
     dialog.pointSize = 12;
     dialog.items = {
-        Item(Kind::ProgressBar, IDC_DNLD_PROGRESS, u"", 7, 7, 190, 14, WS_BORDER),
-        Item(Kind::PushButton, IDC_DNLD_START, u"F/W 다운로드", 201, 7, 73, 14),
-        Item(Kind::Static, IDC_DNLD_STATUS, u"", 7, 24, 190, 12, WS_BORDER),
-        Item(Kind::Static, -1, u"다운로드 중에는 전원을 절대로 끄지 마세요.", 7, 47, 158, 8),
-        Item(Kind::Static, -1, u"F/W Rev :", 7, 62, 41, 8),
-        Item(Kind::Static, -1, u"GUI Rev :", 7, 75, 41, 8),
-        Item(Kind::Static, IDC_FW_REVISION, u"N/A", 53, 62, 43, 8),
-        Item(Kind::Static, IDC_GUI_REVISION, u"N/A", 53, 75, 43, 8),
-        Item(Kind::Static, IDC_MODEL, u"Model : N/A", 112, 62, 77, 8),
-        Item(Kind::PushButton, IDCANCEL, u"닫기", 201, 77, 73, 14),
+        MakeDialogItem(Kind::ProgressBar, IDC_DNLD_PROGRESS, u"", 7, 7, 190, 14, WS_BORDER),
+        MakeDialogItem(Kind::PushButton, IDC_DNLD_START, u"F/W 다운로드", 201, 7, 73, 14),
+        MakeDialogItem(Kind::Static, IDC_DNLD_STATUS, u"", 7, 24, 190, 12, WS_BORDER),
+        MakeDialogItem(Kind::Static, -1, u"다운로드 중에는 전원을 절대로 끄지 마세요.", 7, 47, 158, 8),
+        MakeDialogItem(Kind::Static, -1, u"F/W Rev :", 7, 62, 41, 8),
+        MakeDialogItem(Kind::Static, -1, u"GUI Rev :", 7, 75, 41, 8),
+        MakeDialogItem(Kind::Static, IDC_FW_REVISION, u"N/A", 53, 62, 43, 8),
+        MakeDialogItem(Kind::Static, IDC_GUI_REVISION, u"N/A", 53, 75, 43, 8),
+        MakeDialogItem(Kind::Static, IDC_MODEL, u"Model : N/A", 112, 62, 77, 8),
+        MakeDialogItem(Kind::PushButton, IDCANCEL, u"닫기", 201, 77, 73, 14),
     };
     RegisterDialogTemplate(std::move(dialog));
 }

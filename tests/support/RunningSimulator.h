@@ -17,14 +17,20 @@ namespace velka::test {
 
 class RunningSimulator {
 public:
-    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options)
+    // With `symlink`, "COM<n>:" is that link, which follows the port when it
+    // vanishes and comes back.
+    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
+        const std::string& symlink = {})
         : m_variable("VELKA_COM" + std::to_string(port))
     {
         EXPECT_TRUE(m_pty.IsOpen());
+        if (!symlink.empty()) {
+            EXPECT_TRUE(m_pty.CreateSymlink(symlink));
+        }
         m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
         m_simulator->Start();
         m_runner = std::thread([this] { m_simulator->Run(nullptr, m_stop); });
-        setenv(m_variable.c_str(), m_pty.Path().c_str(), 1);
+        setenv(m_variable.c_str(), symlink.empty() ? m_pty.Path().c_str() : symlink.c_str(), 1);
     }
     ~RunningSimulator() { Stop(); }
     RunningSimulator(const RunningSimulator&) = delete;

@@ -225,10 +225,7 @@ void Simulator::OnFirmwareRequest(const Bytes& data, Clock::time_point received)
     if (!m_options.quiet)
         Log(Stamp(Clock::now()) + " " + action.description);
     if (action.vanishMs >= 0) {
-        Pending vanish;
-        vanish.what = Pending::What::Vanish;
-        vanish.ms = action.vanishMs;
-        Queue(received, std::move(vanish));
+        QueueVanish(received, action.vanishMs);
         return;
     }
     if (!action.reply)
@@ -302,12 +299,8 @@ void Simulator::OnRawActions(const std::vector<F082Module::Action>& actions, Clo
         }
         if (!m_options.quiet)
             Log(Stamp(Clock::now()) + " " + action.description);
-        if (action.vanishMs >= 0) {
-            Pending vanish;
-            vanish.what = Pending::What::Vanish;
-            vanish.ms = action.vanishMs;
-            Queue(received, std::move(vanish));
-        }
+        if (action.vanishMs >= 0)
+            QueueVanish(received, action.vanishMs);
         if (!action.reply.empty()) {
             Pending answer;
             answer.what = Pending::What::Raw;
@@ -327,6 +320,14 @@ void Simulator::OnRawActions(const std::vector<F082Module::Action>& actions, Clo
             m_downloading = false;
         }
     }
+}
+
+void Simulator::QueueVanish(Clock::time_point due, int ms)
+{
+    Pending vanish;
+    vanish.what = Pending::What::Vanish;
+    vanish.ms = ms;
+    Queue(due, std::move(vanish));
 }
 
 void Simulator::Queue(Clock::time_point due, Pending pending)

@@ -119,6 +119,7 @@ private:
     void OnRawBytes(const BYTE* data, std::size_t count, Clock::time_point arrived);
     void OnRawActions(const std::vector<F082Module::Action>& actions, Clock::time_point arrived);
     void Queue(Clock::time_point due, Pending pending);
+    void QueueVanish(Clock::time_point due, int ms);
     void ReplyLoop();
     void OnBadHostFrame(const char* what);
     void OnConfiguration(Clock::time_point now);

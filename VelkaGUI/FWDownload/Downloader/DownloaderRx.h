@@ -43,6 +43,7 @@ public:
 
     BOOL IsPortOpen() const { return m_portOpen.load(std::memory_order_acquire) ? TRUE : FALSE; }
     WORD GetPortNumber() const { return m_port; }
+    int GetBaud() const { return m_baud; }
 
 protected:
     virtual BOOL OnOpen() = 0;

@@ -25,6 +25,9 @@ CFWDownloadReceiver::~CFWDownloadReceiver()
 
 BOOL CFWDownloadReceiver::IsFinished() const
 {
+    // Held while the transmitter is read: OnClose deletes it only after
+    // taking it out under the same lock.
+    std::lock_guard lock(m_txLock);
     const CDownloaderTx* tx = m_pTx.load(std::memory_order_acquire);
     return tx == nullptr || tx->IsFinished() ? TRUE : FALSE;
 }
@@ -44,7 +47,10 @@ BOOL CFWDownloadReceiver::OnOpen()
     m_pTx.store(tx, std::memory_order_release);
     if (!tx->Start()) {
         Trace("%s : The transmitter did not start.\r\n", kTag);
-        m_pTx.store(nullptr, std::memory_order_release);
+        {
+            std::lock_guard lock(m_txLock);
+            m_pTx.store(nullptr, std::memory_order_release);
+        }
         delete tx;
         return FALSE;
     }
@@ -66,7 +72,10 @@ BOOL CFWDownloadReceiver::OnClose()
     if (CDownloaderTx* tx = m_pTx.load(std::memory_order_acquire)) {
         tx->Stop();
         m_outcome.store(tx->GetOutcome(), std::memory_order_release);
-        m_pTx.store(nullptr, std::memory_order_release);
+        {
+            std::lock_guard lock(m_txLock);
+            m_pTx.store(nullptr, std::memory_order_release);
+        }
         delete tx;
     }
     if (const HANDLE event = m_hAckEvent.exchange(nullptr, std::memory_order_acq_rel))

@@ -13,6 +13,7 @@
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class CFWDownloadReceiver : public CDownloaderRx {
@@ -42,6 +43,7 @@ private:
     std::atomic<HANDLE> m_hAckEvent { nullptr };
     std::u16string m_strImagePath;
     std::atomic<CDownloaderTx*> m_pTx { nullptr };
+    mutable std::mutex m_txLock; // IsFinished against the transmitter's deletion
     IDownloadStatusSink* m_pCtrl;
     CDownloaderTx::Timing m_timing;
     std::atomic<EDownloadOutcome> m_outcome { EDownloadOutcome::NotStarted };

@@ -9,6 +9,7 @@
 #include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
 #include "VelkaGUI/FWDownload/DownloadMessage.h"
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
+#include "tests/support/RunningSimulator.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -32,38 +33,10 @@ class SimulatedModule {
 public:
     SimulatedModule(const ImageFile& image, const std::vector<std::string>& faults)
         : m_output((image.Dir() / "module-copy.bin").string())
-        , m_symlink((image.Dir() / "com74").string())
+        , m_module(kPort, sim::ModuleIdentity {}, Options(m_output, faults), (image.Dir() / "com74").string())
     {
-        sim::SimulatorOptions options;
-        options.profile = sim::FindProfile("VelkaGUI");
-        options.announceMs = 0;
-        options.firmwarePath = m_output;
-        for (const std::string& text : faults) {
-            sim::DownloadFault fault;
-            std::string error;
-            EXPECT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
-            EXPECT_TRUE(sim::DownloadFaultFits(fault, true, error)) << error;
-            options.downloadFaults.push_back(fault);
-        }
-        EXPECT_TRUE(m_pty.IsOpen());
-        EXPECT_TRUE(m_pty.CreateSymlink(m_symlink));
-        setenv("VELKA_COM74", m_symlink.c_str(), 1);
-        m_simulator = std::make_unique<sim::Simulator>(m_pty, sim::ModuleIdentity {}, options, m_log, m_log);
-        m_simulator->Start();
-        m_runner = std::thread([this] { m_simulator->Run(nullptr, m_stop); });
     }
-    ~SimulatedModule() { Stop(); }
-
-    void Stop()
-    {
-        if (!m_runner.joinable())
-            return;
-        m_stop = true;
-        m_runner.join();
-        m_simulator->Stop();
-        unsetenv("VELKA_COM74");
-    }
-    std::string Log() const { return m_log.str(); }
+    std::string Log() const { return m_module.Log(); }
     static Bytes Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -72,13 +45,24 @@ public:
     const std::string& Output() const { return m_output; }
 
 private:
+    static sim::SimulatorOptions Options(const std::string& output, const std::vector<std::string>& faults)
+    {
+        sim::SimulatorOptions options;
+        options.profile = sim::FindProfile("VelkaGUI");
+        options.announceMs = 0;
+        options.firmwarePath = output;
+        for (const std::string& text : faults) {
+            sim::DownloadFault fault;
+            std::string error;
+            EXPECT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
+            EXPECT_TRUE(sim::DownloadFaultFits(fault, true, error)) << error;
+            options.downloadFaults.push_back(fault);
+        }
+        return options;
+    }
+
     std::string m_output;
-    std::string m_symlink;
-    sim::PtyLink m_pty;
-    std::ostringstream m_log;
-    std::unique_ptr<sim::Simulator> m_simulator;
-    std::atomic<bool> m_stop { false };
-    std::thread m_runner;
+    velka::test::RunningSimulator m_module;
 };
 
 struct Outcome {
