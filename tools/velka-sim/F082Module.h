@@ -96,7 +96,6 @@ private:
     Bytes m_image;
     Bytes m_resendOf; // a faulted packet that was stored
     int m_resendIndex { 0 };
-    Kind m_resendKind { Kind::Data };
     int m_completed { 0 };
 };
 
