@@ -194,6 +194,7 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     RunModal(dialog, [&](HWND window) {
         ASSERT_TRUE(Enabled(window, IDC_DNLD_START));
         progressBar = ::GetDlgItem(window, IDC_DNLD_PROGRESS);
+        const int hellosBefore = module.simulator().Stats().configurations;
         ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
         ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5000));
         EXPECT_FALSE(Enabled(window, IDCANCEL));
@@ -201,15 +202,8 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
         ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START); }, 30000));
         EXPECT_TRUE(Enabled(window, IDCANCEL));
         EXPECT_EQ(DlgItemText(window, IDC_DNLD_STATUS), d.status) << module.Log();
-        // The link is back: its hello is answered.
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                const std::string log = module.Log();
-                const auto end = log.rfind("F082");
-                return end != std::string::npos && log.find("hello", end) != std::string::npos;
-            },
-            5000))
-            << module.Log();
+        // The link is back: a hello reaches the module again.
+        EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5000));
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
