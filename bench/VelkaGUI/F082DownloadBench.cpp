@@ -11,6 +11,8 @@
 #include "platform/Text.h"
 #include "tools/velka-sim/Simulator.h"
 
+#include "tests/support/RandomImage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,14 +78,8 @@ private:
 void BM_F082Download16KiB(benchmark::State& state)
 {
     const unsigned baud = static_cast<unsigned>(state.range(0));
-    const std::filesystem::path image
-        = std::filesystem::temp_directory_path() / ("velka-f082-bench-" + std::to_string(getpid()) + ".bin");
-    std::vector<BYTE> bytes(kImageSize);
-    std::mt19937 random(7);
-    for (BYTE& b : bytes)
-        b = static_cast<BYTE>(random());
-    std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::path image;
+    const std::vector<BYTE> bytes = velka::test::WriteRandomImage("velka-f082-bench", kImageSize, 7, &image);
     const std::u16string path = platform::Utf8ToUtf16(image.string());
 
     double total = 0;
