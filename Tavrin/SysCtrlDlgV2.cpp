@@ -26,19 +26,6 @@ constexpr const char16_t* kProgramVersion = u"V 1.1";
 constexpr int kFirmwarePort = 4;
 constexpr int kFirmwareBlockSize = 64;
 
-DialogItem Item(DialogItem::Kind kind, int id, const char16_t* text, int x, int y, int cx, int cy)
-{
-    DialogItem item;
-    item.kind = kind;
-    item.id = id;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    return item;
-}
-
 }
 
 void RegisterSysCtrlDialogTemplate()
@@ -52,24 +39,24 @@ void RegisterSysCtrlDialogTemplate()
     dialog.font = u"굴림";
     dialog.pointSize = 10;
     dialog.items = {
-        Item(Kind::GroupBox, -1, u"벨카 모델/버젼", 7, 9, 325, 71),
-        Item(Kind::Static, -1, u"모델", 13, 23, 29, 8),
-        Item(Kind::Static, -1, u"버젼", 189, 23, 27, 8),
-        Item(Kind::Static, -1, u"벨카 프로그램", 13, 38, 52, 8),
-        Item(Kind::Static, IDC_PROGRAM_IDENTITY, u"N/A", 70, 38, 110, 8),
-        Item(Kind::Static, -1, u"벨카 프로그램", 189, 38, 57, 8),
-        Item(Kind::Static, IDC_PROGRAM_VERSION, u"N/A", 260, 38, 64, 8),
-        Item(Kind::Static, -1, u"벨카 모듈", 13, 53, 53, 8),
-        Item(Kind::Static, IDC_MODULE_IDENTITY, u"N/A", 70, 53, 110, 8),
-        Item(Kind::Static, -1, u"벨카 모듈 펌웨어", 189, 53, 66, 8),
-        Item(Kind::Static, IDC_FW_MODULE_VERSION, u"N/A / N/A", 260, 53, 60, 10),
-        Item(Kind::Static, IDC_FW_IDENTITY, u"N/A [N/A]", 70, 66, 110, 8),
-        Item(Kind::GroupBox, -1, u"벨카 펌웨어 업데이트", 7, 84, 325, 71),
-        Item(Kind::Static, -1, u"경고 ! 업데이트 중에는 전원을 절대로 끄지 마세요.", 13, 99, 237, 10),
-        Item(Kind::ProgressBar, IDC_FW_PROGRESS, u"", 13, 114, 208, 17),
-        Item(Kind::Static, IDC_FW_STATUS, u"Static", 13, 136, 208, 12),
-        Item(Kind::PushButton, IDC_FW_START_UPDATE, u"벨카 펌웨어 업데이트 시작", 227, 112, 98, 37),
-        Item(Kind::PushButton, IDCANCEL, u"닫기", 227, 158, 98, 37),
+        MakeDialogItem(Kind::GroupBox, -1, u"벨카 모델/버젼", 7, 9, 325, 71),
+        MakeDialogItem(Kind::Static, -1, u"모델", 13, 23, 29, 8),
+        MakeDialogItem(Kind::Static, -1, u"버젼", 189, 23, 27, 8),
+        MakeDialogItem(Kind::Static, -1, u"벨카 프로그램", 13, 38, 52, 8),
+        MakeDialogItem(Kind::Static, IDC_PROGRAM_IDENTITY, u"N/A", 70, 38, 110, 8),
+        MakeDialogItem(Kind::Static, -1, u"벨카 프로그램", 189, 38, 57, 8),
+        MakeDialogItem(Kind::Static, IDC_PROGRAM_VERSION, u"N/A", 260, 38, 64, 8),
+        MakeDialogItem(Kind::Static, -1, u"벨카 모듈", 13, 53, 53, 8),
+        MakeDialogItem(Kind::Static, IDC_MODULE_IDENTITY, u"N/A", 70, 53, 110, 8),
+        MakeDialogItem(Kind::Static, -1, u"벨카 모듈 펌웨어", 189, 53, 66, 8),
+        MakeDialogItem(Kind::Static, IDC_FW_MODULE_VERSION, u"N/A / N/A", 260, 53, 60, 10),
+        MakeDialogItem(Kind::Static, IDC_FW_IDENTITY, u"N/A [N/A]", 70, 66, 110, 8),
+        MakeDialogItem(Kind::GroupBox, -1, u"벨카 펌웨어 업데이트", 7, 84, 325, 71),
+        MakeDialogItem(Kind::Static, -1, u"경고 ! 업데이트 중에는 전원을 절대로 끄지 마세요.", 13, 99, 237, 10),
+        MakeDialogItem(Kind::ProgressBar, IDC_FW_PROGRESS, u"", 13, 114, 208, 17),
+        MakeDialogItem(Kind::Static, IDC_FW_STATUS, u"Static", 13, 136, 208, 12),
+        MakeDialogItem(Kind::PushButton, IDC_FW_START_UPDATE, u"벨카 펌웨어 업데이트 시작", 227, 112, 98, 37),
+        MakeDialogItem(Kind::PushButton, IDCANCEL, u"닫기", 227, 158, 98, 37),
     };
     RegisterDialogTemplate(std::move(dialog));
 }

@@ -1,8 +1,18 @@
 // The service dialog opened by a 3000 ms press on the service corner.
 #include "VelkaGUI/VelkaGUIDlg.h"
+#include "VelkaGUI/SysCtrlDlg.h"
 
-// FIXME: VelkaGUI: service dialog and the 0xF082 firmware download
-void CVelkaGUIDlg::RunServiceDialog() { NoteVelkaCall("RunServiceDialog", -1); }
+void CVelkaGUIDlg::RunServiceDialog()
+{
+    NoteVelkaCall("RunServiceDialog", -1);
+    CSysCtrlDlg dialog(&m_Link);
+    m_pServiceDlg = &dialog;
+    dialog.DoModal();
+    m_pServiceDlg = nullptr;
+}
 
-// FIXME: VelkaGUI: service dialog and the 0xF082 firmware download
-void CVelkaGUIDlg::CloseServiceDialog() { }
+void CVelkaGUIDlg::CloseServiceDialog()
+{
+    if (m_pServiceDlg)
+        m_pServiceDlg->RequestClose();
+}

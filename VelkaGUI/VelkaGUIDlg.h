@@ -52,6 +52,8 @@ void NoteVelkaCall(const char* name, int value);
 // processes' windows can publish it at once (set by main, may stay null).
 extern void (*g_pfnVelkaWindowTitled)();
 
+class CSysCtrlDlg;
+
 class CVelkaGUIDlg : public CDialog, public IVuvazidDisplayListener {
 public:
     explicit CVelkaGUIDlg(CWnd* pParent = nullptr);
@@ -166,6 +168,7 @@ private:
     CZovazodUdozOzar m_Drawing;
     CDezuzuzOdedoduVA m_Database;
     CVuruzerEdodiv m_Link;
+    CSysCtrlDlg* m_pServiceDlg { nullptr }; // while it runs modally (UI thread)
     CZizidizIrORori m_Transmitter;
     VuvazidAHUInfo m_AHUInfo;
     VuvazidAudioInfo m_AudioInfo;

@@ -42,6 +42,22 @@ struct DialogTemplate {
     std::vector<DialogItem> items;
 };
 
+// One row of a template's control table, as resource scripts list them.
+inline DialogItem MakeDialogItem(
+    DialogItem::Kind kind, int id, const char16_t* text, int x, int y, int cx, int cy, DWORD style = 0)
+{
+    DialogItem item;
+    item.kind = kind;
+    item.id = id;
+    item.text = text;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = style;
+    return item;
+}
+
 // Replaces a template of the same id.
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);
 const DialogTemplate* FindDialogTemplate(UINT id);

@@ -20,14 +20,15 @@ public:
     // With a scenario, Run plays it once and the simulator keeps reading.
     RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
         const sim::Scenario* scenario = nullptr)
-        : m_variable("VELKA_COM" + std::to_string(port))
-        , m_scenario(scenario)
+        : RunningSimulator(port, identity, options, scenario, {})
     {
-        EXPECT_TRUE(m_pty.IsOpen());
-        m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
-        m_simulator->Start();
-        m_runner = std::thread([this] { m_simulator->Run(m_scenario, m_stop); });
-        setenv(m_variable.c_str(), m_pty.Path().c_str(), 1);
+    }
+    // With `symlink`, "COM<n>:" is that link, which follows the port when it
+    // vanishes and comes back.
+    RunningSimulator(
+        int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options, const std::string& symlink)
+        : RunningSimulator(port, identity, options, nullptr, symlink)
+    {
     }
     ~RunningSimulator() { Stop(); }
     RunningSimulator(const RunningSimulator&) = delete;
@@ -48,6 +49,21 @@ public:
     std::string Log() const { return m_log.str() + m_errors.str(); }
 
 private:
+    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
+        const sim::Scenario* scenario, const std::string& symlink)
+        : m_variable("VELKA_COM" + std::to_string(port))
+        , m_scenario(scenario)
+    {
+        EXPECT_TRUE(m_pty.IsOpen());
+        if (!symlink.empty()) {
+            EXPECT_TRUE(m_pty.CreateSymlink(symlink));
+        }
+        m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
+        m_simulator->Start();
+        m_runner = std::thread([this] { m_simulator->Run(m_scenario, m_stop); });
+        setenv(m_variable.c_str(), symlink.empty() ? m_pty.Path().c_str() : symlink.c_str(), 1);
+    }
+
     std::string m_variable;
     const sim::Scenario* m_scenario;
     sim::PtyLink m_pty;

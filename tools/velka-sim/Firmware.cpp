@@ -69,7 +69,7 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
         error = "fault needs info, data or end";
         return false;
     }
-    if (words[at] == "info")
+    if (words[at] == "info" || words[at] == "header")
         fault.type = 0;
     else if (words[at] == "data")
         fault.type = 1;
@@ -108,7 +108,15 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
         fault.kind = DownloadFaultKind::Vanish;
         if (!number(kMaxFaultMs, fault.value, "the ms until the port returns"))
             return false;
-    } else {
+    } else if (kind == "lost")
+        fault.kind = DownloadFaultKind::Lost;
+    else if (kind == "wrong")
+        fault.kind = DownloadFaultKind::Wrong;
+    else if (kind == "prefix")
+        fault.kind = DownloadFaultKind::Prefix;
+    else if (kind == "restart")
+        fault.kind = DownloadFaultKind::Restart;
+    else {
         error = "unknown fault \"" + std::string(kind) + "\""
             + (kind == "number" ? " (only data answers carry a number)" : "");
         return false;
@@ -122,6 +130,20 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
         return false;
     }
     return true;
+}
+
+bool DownloadFaultFits(const DownloadFault& fault, bool rawDownload, std::string& error)
+{
+    using K = DownloadFaultKind;
+    const bool shared
+        = fault.kind == K::NoReply || fault.kind == K::Delay || fault.kind == K::Corrupt || fault.kind == K::Vanish;
+    const bool rawOnly
+        = fault.kind == K::Lost || fault.kind == K::Wrong || fault.kind == K::Prefix || fault.kind == K::Restart;
+    if (shared || rawOnly == rawDownload)
+        return true;
+    error = rawDownload ? "the 0xF082 download knows lost, noreply, delay, corrupt, wrong, prefix, vanish and restart"
+                        : "lost, wrong, prefix and restart belong to the 0xF082 download (--profile VelkaGUI)";
+    return false;
 }
 
 FirmwareReceiver::FirmwareReceiver(std::string outputPath)
@@ -228,6 +250,10 @@ DownloadAction FirmwareReceiver::OnRequest(const BYTE* data, std::size_t length)
         what = "nak";
         break;
     case DownloadFaultKind::Vanish:
+    case DownloadFaultKind::Lost:
+    case DownloadFaultKind::Wrong:
+    case DownloadFaultKind::Prefix:
+    case DownloadFaultKind::Restart:
         break;
     }
     action.description += ", fault " + what;
@@ -332,17 +358,21 @@ DownloadAction FirmwareReceiver::End(bool refuse)
 
 void FirmwareReceiver::WriteOutput() const
 {
-    if (m_outputPath.empty())
-        return;
+    if (!m_outputPath.empty())
+        WriteImageFile(m_outputPath, m_image.data(), m_received);
+}
+
+bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size)
+{
     // Through a temporary file, so a reader never sees half an image.
-    const std::string temporary = m_outputPath + ".part";
+    const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(m_image.data()), static_cast<std::streamsize>(m_received));
+        out.write(reinterpret_cast<const char*>(image), static_cast<std::streamsize>(size));
         if (!out)
-            return;
+            return false;
     }
-    std::rename(temporary.c_str(), m_outputPath.c_str());
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 }

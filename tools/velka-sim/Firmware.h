@@ -19,6 +19,10 @@
 //   corrupt        the answer's FCS is wrong
 //   nak            status 1 (the request is not taken)
 //   vanish MS      the port goes away and comes back MS ms later
+//
+// The Zaziziv module's raw download (F082Module.h) takes the same grammar
+// with TYPE header (info's other name), data or end and its own kinds: lost,
+// noreply, delay MS, corrupt, wrong, prefix, vanish MS, restart.
 #pragma once
 
 #include "tools/velka-sim/Wire.h"
@@ -30,7 +34,7 @@
 
 namespace velka::sim {
 
-enum class DownloadFaultKind { NoReply, Delay, WrongNumber, Cut, Corrupt, Nak, Vanish };
+enum class DownloadFaultKind { NoReply, Delay, WrongNumber, Cut, Corrupt, Nak, Vanish, Lost, Wrong, Prefix, Restart };
 
 struct DownloadFault {
     int type { 0 }; // 0 file information, 1 data block, 2 end
@@ -43,6 +47,12 @@ struct DownloadFault {
 // "TYPE [N] KIND [VALUE] [always]" with TYPE info, data or end (N only for
 // data): "data 5 nak", "info noreply always", "end delay 1500".
 bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string& error);
+// Whether the download the profile plays knows the fault's kind (raw: the
+// 0xF082 download), else why not.
+bool DownloadFaultFits(const DownloadFault& fault, bool rawDownload, std::string& error);
+
+// Writes a received image whole (a temporary file renamed over `path`).
+bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size);
 
 // What the module does about one request.
 struct DownloadAction {

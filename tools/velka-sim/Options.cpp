@@ -132,6 +132,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             return false;
         }
     }
+    for (const DownloadFault& fault : options.simulator.downloadFaults)
+        if (!DownloadFaultFits(fault, options.simulator.profile->RawDownload(), error)) {
+            error = "--fault: " + error;
+            return false;
+        }
     if (options.check && options.scenarioPath.empty() && options.replayPath.empty()) {
         error = "--check needs --scenario or --replay";
         return false;
@@ -254,6 +259,15 @@ time after its first byte. Faults: fault TYPE [N] KIND [VALUE] [always]
          vanish MS (the pty hangs up; a new one comes MS ms later, --link
          re-pointed to it)
   once (the first matching request) unless "always".
+
+The VelkaGUI profile's download is the raw 0xF082 one: after the framed
+82 F0 00 00, raw packets (header: size; data: 1 to 256 bytes; end: image CRC),
+each with its CRC-16/KERMIT and answered by 'U'; back to link frames after the
+end, a restart or 3 s of silence. Its faults: TYPE header, data N (the N-th
+data packet, from 1) or end; KIND lost | noreply | delay MS | corrupt (no 'U')
+| wrong (another byte) | prefix (a byte, then 'U') | vanish MS | restart (the
+module forgets the download and announces itself).
+  velka-sim --profile VelkaGUI --link /tmp/velka-com4 --fault "data 3 lost always"
 
 Replay: each candump frame becomes message 0x3000 + id with 8 data bytes (short
 frames padded with 00), keeping the log's relative timing (--speed). Extended,

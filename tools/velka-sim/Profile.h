@@ -20,6 +20,7 @@ enum class HostRole {
     Other,
     Configuration, // a valid configuration: the module is configured
     FirmwareRequest, // the firmware download's request (Firmware.h)
+    RawDownload, // raw firmware packets follow (F082Module.h)
 };
 
 struct HostMeaning {
@@ -39,6 +40,8 @@ public:
     virtual std::vector<Bytes> Announcement(const ModuleIdentity& identity) const = 0;
     // The meaning of host message `id` with `data` (the bytes after the id).
     virtual HostMeaning Interpret(WORD id, const Bytes& data) const = 0;
+    // Whether its firmware download is the raw 0xF082 one (F082Module.h).
+    virtual bool RawDownload() const { return false; }
     // What the module answers to that message at once (id then data each).
     virtual std::vector<Bytes> Replies(WORD, const Bytes&, const ModuleIdentity&) const { return {}; }
 

@@ -1,7 +1,8 @@
 // The Zaziziv module of VelkaGUI:
 //
 //   host       0x1000 hello (the first configures the module; each gets a
-//              0x2000), 0x1003 refresh, 0x1001 key (01 10 code, by name)
+//              0x2000), 0x1003 refresh, 0x1001 key (01 10 code, by name),
+//              0xF082 00 00: raw firmware packets follow (F082Module.h)
 //   announce   0x2000  version  'M'  model (5 bytes)  00
 //              0x2001  voltage  00  status  00  00  illumination on  level (u16)
 //
@@ -10,6 +11,7 @@
 #include "tools/velka-sim/ProfileVelkaGUI.h"
 
 #include "VelkaGUI/Comm/Zaziziv/ZazizivKeys.h"
+#include "VelkaGUI/FWDownload/F082Packet.h"
 
 namespace velka::sim {
 
@@ -60,6 +62,8 @@ public:
             return { HostRole::Configuration, " hello" };
         case kMsgHostRefresh:
             return { HostRole::Other, " refresh" };
+        case MSG_FW_ENTER_DOWNLOAD:
+            return { HostRole::RawDownload, " enter download" };
         case kMsgHostKey: {
             if (data.empty())
                 return { HostRole::Other, " key: none" };
@@ -71,6 +75,8 @@ public:
             return { HostRole::Other, " unknown message" };
         }
     }
+
+    bool RawDownload() const override { return true; }
 
     std::vector<Bytes> Replies(WORD id, const Bytes&, const ModuleIdentity& identity) const override
     {

@@ -187,6 +187,9 @@ bool ParseScenario(std::string_view text, const std::string& name, Scenario& sce
             steps.resize(1);
             parsed = ParseStep(tokens, steps[0], error);
         }
+        for (const ScenarioStep& step : steps)
+            if (parsed && step.kind == StepKind::Fault)
+                parsed = DownloadFaultFits(step.downloadFault, profile.RawDownload(), error);
         if (!parsed) {
             errors.push_back(name + ":" + std::to_string(lineNumber) + ": " + error);
             continue;

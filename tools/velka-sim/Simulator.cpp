@@ -31,9 +31,12 @@ Simulator::Simulator(ILink& link, const ModuleIdentity& identity, const Simulato
     , m_errors(errors)
     , m_decoder(std::make_unique<CAsync>(TRUE))
     , m_firmware(options.firmwarePath)
+    , m_f082(options.firmwarePath)
 {
-    for (const DownloadFault& fault : options.downloadFaults)
+    for (const DownloadFault& fault : options.downloadFaults) {
         m_firmware.AddFault(fault);
+        m_f082.AddFault(fault);
+    }
 }
 
 Simulator::~Simulator() { Stop(); }
@@ -112,7 +115,13 @@ void Simulator::ReadLoop()
             continue;
         }
         const auto arrived = Clock::now();
+        if (m_raw && count == 0)
+            OnRawActions(m_f082.Idle(arrived), arrived);
         for (long i = 0; i < count; ++i) {
+            if (m_raw) {
+                OnRawBytes(buffer.data() + i, static_cast<std::size_t>(count - i), arrived);
+                break;
+            }
             if (frameBytes++ == 0)
                 frameStart = arrived;
             const int result = m_decoder->PutByte(buffer[static_cast<std::size_t>(i)]);
@@ -168,6 +177,12 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
         OnConfiguration(now);
     if (meaning.role == HostRole::FirmwareRequest)
         OnFirmwareRequest(message.data, received);
+    if (meaning.role == HostRole::RawDownload) {
+        m_raw = true;
+        m_f082.Begin(now);
+        std::lock_guard lock(m_mutex);
+        m_downloading = true;
+    }
     const std::vector<Bytes> replies = m_options.profile->Replies(message.id, message.data, Identity());
     {
         std::lock_guard lock(m_mutex);
@@ -210,10 +225,7 @@ void Simulator::OnFirmwareRequest(const Bytes& data, Clock::time_point received)
     if (!m_options.quiet)
         Log(Stamp(Clock::now()) + " " + action.description);
     if (action.vanishMs >= 0) {
-        Pending vanish;
-        vanish.what = Pending::What::Vanish;
-        vanish.ms = action.vanishMs;
-        Queue(received, std::move(vanish));
+        QueueVanish(received, action.vanishMs);
         return;
     }
     if (!action.reply)
@@ -225,6 +237,97 @@ void Simulator::OnFirmwareRequest(const Bytes& data, Clock::time_point received)
     const auto due = received + std::chrono::milliseconds(action.delayMs)
         + LineTime(BuildFrame(action.message, action.frameFault).size());
     Queue(due, std::move(answer));
+}
+
+void Simulator::OnRawBytes(const BYTE* data, std::size_t count, Clock::time_point arrived)
+{
+    // A host whose download ended without the module knowing comes back with
+    // its hello: a good hello frame among the raw bytes ends the download.
+    std::size_t helloEnds = 0;
+    for (std::size_t i = 0; i < count && helloEnds == 0; ++i) {
+        const int result = m_decoder->PutByte(data[i]);
+        if (result == CAsyncCore::kByteStored)
+            continue;
+        int length = 0;
+        const BYTE* payload = m_decoder->GetRxFrame(&length);
+        if (result == CAsyncCore::kFrameGood && length >= kMessageIdBytes
+            && m_options.profile->Interpret(static_cast<WORD>(payload[0] | (payload[1] << 8)), {}).role
+                == HostRole::Configuration)
+            helloEnds = i + 1;
+        else
+            m_decoder->ClearRx();
+    }
+    if (helloEnds == 0) {
+        OnRawActions(m_f082.Feed(data, count, arrived), arrived);
+        return;
+    }
+    int length = 0;
+    const Bytes hello = [&] {
+        const BYTE* payload = m_decoder->GetRxFrame(&length);
+        return Bytes(payload, payload + length);
+    }();
+    m_decoder->ClearRx();
+    F082Module::Action back;
+    back.done = true;
+    back.description = "F082 download: a hello, back to link frames";
+    m_f082.Abandon();
+    OnRawActions({ back }, arrived);
+    OnHostFrame(hello.data(), static_cast<int>(hello.size()), arrived);
+    // What follows the hello in this chunk is link frames again.
+    for (std::size_t i = helloEnds; i < count; ++i) {
+        const int result = m_decoder->PutByte(data[i]);
+        if (result == CAsyncCore::kFrameGood) {
+            const BYTE* payload = m_decoder->GetRxFrame(&length);
+            OnHostFrame(payload, length, arrived);
+        }
+        if (result != CAsyncCore::kByteStored)
+            m_decoder->ClearRx();
+    }
+}
+
+void Simulator::OnRawActions(const std::vector<F082Module::Action>& actions, Clock::time_point arrived)
+{
+    for (const F082Module::Action& action : actions) {
+        if (!m_raw)
+            break; // the rest was for a download that is over
+        const auto received = action.packetBytes > 0 ? LineReceived(arrived, action.packetBytes) : arrived;
+        {
+            std::lock_guard lock(m_mutex);
+            if (action.packetBytes > 0)
+                ++m_stats.firmwareRequests;
+            m_stats.firmwareEnds = m_f082.Completed();
+        }
+        if (!m_options.quiet)
+            Log(Stamp(Clock::now()) + " " + action.description);
+        if (action.vanishMs >= 0)
+            QueueVanish(received, action.vanishMs);
+        if (!action.reply.empty()) {
+            Pending answer;
+            answer.what = Pending::What::Raw;
+            answer.message = action.reply;
+            Queue(received + std::chrono::milliseconds(action.delayMs) + LineTime(action.reply.size()),
+                std::move(answer));
+        }
+        if (action.restart) {
+            Pending announce;
+            announce.what = Pending::What::Announce;
+            Queue(received, std::move(announce));
+        }
+        if (action.done) {
+            m_raw = false;
+            m_decoder->ResetRx();
+            std::lock_guard lock(m_mutex);
+            m_downloading = false;
+        }
+    }
+}
+
+void Simulator::QueueVanish(Clock::time_point due, int ms)
+{
+    Pending vanish;
+    vanish.what = Pending::What::Vanish;
+    vanish.ms = ms;
+    Queue(due, std::move(vanish));
 }
 
 void Simulator::Queue(Clock::time_point due, Pending pending)
@@ -265,6 +368,12 @@ void Simulator::ReplyLoop()
             } else {
                 Log(Stamp(Clock::now()) + " port can't vanish (not a pseudo-terminal)");
             }
+            break;
+        case Pending::What::Raw:
+            SendRaw(pending.message, "F082 answer");
+            break;
+        case Pending::What::Announce:
+            Announce();
             break;
         case Pending::What::Return:
             if (m_link.Return())
@@ -451,7 +560,7 @@ void Simulator::AnnounceIfDue(Clock::time_point now)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_configured || now < m_silentUntil)
+        if (!m_configured || now < m_silentUntil || m_downloading)
             return;
         const bool periodic = m_options.announceMs > 0 && now >= m_nextAnnounce;
         if (!m_announcePending && !periodic)

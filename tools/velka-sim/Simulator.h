@@ -18,6 +18,7 @@
 #pragma once
 
 #include "CECommonFiles/Async/Async.h"
+#include "tools/velka-sim/F082Module.h"
 #include "tools/velka-sim/Firmware.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/ModuleIdentity.h"
@@ -90,15 +91,18 @@ public:
     bool IsConfigured() const;
     SimulatorStats Stats() const;
     void PrintSummary(std::ostream& out) const;
-    // The firmware image received so far.
-    Bytes ReceivedFirmware() const { return m_firmware.Received(); }
+    // The firmware image received so far (the raw download's with a profile that has it).
+    Bytes ReceivedFirmware() const
+    {
+        return m_options.profile->RawDownload() ? m_f082.Received() : m_firmware.Received();
+    }
 
 private:
     using Clock = std::chrono::steady_clock;
 
     // Something the reply thread does when it is due.
     struct Pending {
-        enum class What { Answer, Vanish, Return } what { What::Answer };
+        enum class What { Answer, Vanish, Return, Raw, Announce } what { What::Answer };
         Bytes message;
         FrameFault fault { FrameFault::None };
         int ms { 0 };
@@ -111,7 +115,11 @@ private:
     Clock::duration LineTime(std::size_t bytes) const;
     void OnHostFrame(const BYTE* payload, int length, Clock::time_point received);
     void OnFirmwareRequest(const Bytes& data, Clock::time_point received);
+    // Raw download bytes (reader thread): packets found, answers queued.
+    void OnRawBytes(const BYTE* data, std::size_t count, Clock::time_point arrived);
+    void OnRawActions(const std::vector<F082Module::Action>& actions, Clock::time_point arrived);
     void Queue(Clock::time_point due, Pending pending);
+    void QueueVanish(Clock::time_point due, int ms);
     void ReplyLoop();
     void OnBadHostFrame(const char* what);
     void OnConfiguration(Clock::time_point now);
@@ -144,6 +152,8 @@ private:
     std::atomic<bool> m_stopReader { false };
 
     FirmwareReceiver m_firmware;
+    F082Module m_f082;
+    bool m_raw { false }; // reader thread only: raw packets instead of frames
     std::thread m_replier;
     std::mutex m_replyMutex; // guards the two below
     std::condition_variable m_replyChanged;
@@ -155,6 +165,7 @@ private:
     std::condition_variable m_changed;
     bool m_configured { false };
     bool m_announcePending { false }; // the first configuration just came
+    bool m_downloading { false }; // no announcements in the middle of raw packets
     Clock::time_point m_lastConfig {};
     Clock::time_point m_nextAnnounce {};
     Clock::time_point m_silentUntil {};

@@ -11,6 +11,8 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadStateForTypeA.h"
 #include "tools/velka-sim/Simulator.h"
 
+#include "tests/support/RandomImage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -65,14 +67,8 @@ private:
 void BM_FWDownload64KiB(benchmark::State& state)
 {
     const unsigned baud = static_cast<unsigned>(state.range(0));
-    const std::filesystem::path image
-        = std::filesystem::temp_directory_path() / ("velka-fw-bench-" + std::to_string(getpid()) + ".bin");
-    std::vector<BYTE> bytes(kImageSize);
-    std::mt19937 random(11);
-    for (BYTE& b : bytes)
-        b = static_cast<BYTE>(random());
-    std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::filesystem::path image;
+    const std::vector<BYTE> bytes = velka::test::WriteRandomImage("velka-fw-bench", kImageSize, 11, &image);
     const std::string path = image.string();
     const std::u16string parameter = u"4|" + std::u16string(path.begin(), path.end()) + u"|64";
 

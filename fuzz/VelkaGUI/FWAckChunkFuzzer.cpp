@@ -1,0 +1,41 @@
+// The download receiver's acknowledgement over any read chunks: the event is
+// set exactly when a chunk begins with 'U', and several sets before a wait
+// count once. The first byte picks the chunk size.
+#include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
+#include "platform/Sync.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// Its transmitter has nothing to report to and ends at once; the event stays.
+class Receiver final : public CFWDownloadReceiver {
+public:
+    Receiver()
+        : CFWDownloadReceiver(nullptr, 4, 115200, u"\\no-image.bin")
+    {
+        if (!OnOpen() || GetAckEvent() == nullptr)
+            std::abort();
+    }
+};
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Receiver receiver;
+    if (size < 1 || size > 1 << 16)
+        return 0;
+    const std::size_t chunk = static_cast<std::size_t>(data[0] % 16) + 1;
+    const HANDLE ack = receiver.GetAckEvent();
+    for (std::size_t at = 1; at < size; at += chunk) {
+        const std::size_t count = std::min(chunk, size - at);
+        receiver.OnReceive(data + at, static_cast<DWORD>(count));
+        const bool acknowledged = WaitForSingleObject(ack, 0) == WAIT_OBJECT_0;
+        if (acknowledged != (data[at] == 'U') || WaitForSingleObject(ack, 0) != WAIT_TIMEOUT)
+            std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,222 @@
+// The service dialog run modally while a driver thread clicks and reads it:
+// the download button's state at start-up, a whole download against the
+// simulated module with the progress and status set only on change, both
+// buttons and close requests held off meanwhile, and the image kept unless
+// the download completed.
+#include "DownloadTestSupport.h"
+
+#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
+#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
+#include "VelkaGUI/FWDownload/FWDownloaderManager.h"
+#include "VelkaGUI/SysCtrlDlg.h"
+#include "platform/window/WindowHooks.h"
+#include "tests/support/RunningSimulator.h"
+#include "tests/support/WireFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace velka::download::test {
+namespace {
+
+constexpr int kPort = 76;
+
+bool WaitUntil(const std::function<bool()>& condition, int limitMs)
+{
+    for (int waited = 0; waited < limitMs; waited += 5) {
+        if (condition())
+            return true;
+        Sleep(5);
+    }
+    return condition();
+}
+
+// The card folder under a root of the test's own.
+class Card {
+public:
+    Card()
+        : m_image(0, "unused")
+    {
+        m_root = m_image.Dir() / "root";
+        std::filesystem::create_directories(m_root / "SDMMC");
+        setenv("VELKA_ROOT", m_root.c_str(), 1);
+    }
+    ~Card() { unsetenv("VELKA_ROOT"); }
+    std::filesystem::path Put(const std::string& name, std::size_t size) const
+    {
+        const auto path = m_root / "SDMMC" / name;
+        const Bytes bytes = ImageFile::Pattern(size);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+private:
+    ImageFile m_image;
+    std::filesystem::path m_root;
+};
+
+// A link that knows the module's version and model ("V1.5", "GS123") without a port.
+class KnownLink {
+public:
+    explicit KnownLink(bool identified)
+    {
+        m_link.SetReceiver(&m_db);
+        m_link.SetPort(kPort, 115200);
+        m_tx.SetLink(&m_link);
+        m_tx.Start(); // writes the link's queue once the link runs
+        if (identified) {
+            const Bytes frame = velka::test::FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
+            m_link.PutReceived(frame.data(), static_cast<int>(frame.size()));
+        }
+    }
+    ~KnownLink()
+    {
+        m_tx.Stop();
+        m_link.Stop();
+    }
+    CVuruzerEdodiv& link() { return m_link; }
+
+private:
+    CDezuzuzOdedoduVA m_db;
+    CVuruzerEdodiv m_link;
+    CZizidizIrORori m_tx;
+};
+
+class ObservedDialog final : public CSysCtrlDlg {
+public:
+    using CSysCtrlDlg::CSysCtrlDlg;
+    std::atomic<HWND> window { nullptr };
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CSysCtrlDlg::OnInitDialog();
+        window = m_hWnd;
+        return result;
+    }
+
+protected:
+    std::unique_ptr<CFWDownloaderManager> MakeManager(const std::u16string& imagePath) override
+    {
+        auto manager = CSysCtrlDlg::MakeManager(imagePath);
+        manager->SetPort(kPort);
+        return manager;
+    }
+};
+
+// Runs the dialog until `drive` has done, then closes it.
+void RunModal(ObservedDialog& dialog, const std::function<void(HWND)>& drive)
+{
+    std::thread driver([&] {
+        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, 5000))
+            drive(dialog.window.load());
+        ::PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
+    });
+    dialog.DoModal();
+    driver.join();
+}
+
+bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
+
+TEST(VelkaGUIDownloadDialog, DownloadButtonNeedsAModuleAndAnImage)
+{
+    struct Case {
+        bool identified;
+        const char* image;
+        bool enabled;
+    };
+    for (const Case& c : std::vector<Case> { { false, "N/A-1.bin", false }, { true, nullptr, false },
+             { true, "GS12-1.bin", false }, { true, "GS123-V1.6.bin", true } }) {
+        SCOPED_TRACE(c.image ? c.image : "no image");
+        Card card;
+        if (c.image)
+            card.Put(c.image, 100);
+        KnownLink link(c.identified);
+        ObservedDialog dialog(&link.link());
+        RunModal(dialog, [&](HWND window) {
+            EXPECT_EQ(Enabled(window, IDC_DNLD_START), c.enabled);
+            EXPECT_EQ(DlgItemText(window, IDC_GUI_REVISION), u"V1.5");
+            EXPECT_EQ(DlgItemText(window, IDC_FW_REVISION), c.identified ? u"V1.5" : u"N/A");
+            EXPECT_EQ(DlgItemText(window, IDC_MODEL), c.identified ? u"Model : GS123" : u"Model : N/A");
+        });
+    }
+    EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u"N/A"));
+    EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u"G*"));
+    EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u".."));
+    EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u"a\\b"));
+    EXPECT_TRUE(CSysCtrlDlg::IsPlainModel(u"GS123"));
+}
+
+struct Download {
+    const char* name;
+    std::vector<std::string> faults;
+    std::u16string status;
+    bool imageKept;
+};
+
+void PrintTo(const Download& d, std::ostream* out) { *out << d.name; }
+
+class VelkaGUIDownloadDialogRun : public ::testing::TestWithParam<Download> { };
+
+TEST_P(VelkaGUIDownloadDialogRun, Runs)
+{
+    const Download& d = GetParam();
+    Card card;
+    const auto image = card.Put("GS123-V1.6.bin", 2000);
+    sim::ModuleIdentity identity;
+    identity.version = 15;
+    identity.name = "GS123";
+    sim::SimulatorOptions options;
+    options.profile = sim::FindProfile("VelkaGUI");
+    options.announceMs = 0;
+    options.firmwarePath = (image.parent_path().parent_path() / "module-copy.bin").string();
+    for (const std::string& text : d.faults) {
+        sim::DownloadFault fault;
+        std::string error;
+        ASSERT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
+        options.downloadFaults.push_back(fault);
+    }
+    velka::test::RunningSimulator module(kPort, identity, options);
+    KnownLink link(true);
+
+    std::atomic<HWND> progressBar { nullptr };
+    std::atomic<int> positions { 0 };
+    platform::window::Observers observers;
+    observers.on_message = [&](const platform::window::MessageRecord& record) {
+        if (record.hwnd != nullptr && record.hwnd == progressBar.load() && record.message == PBM_SETPOS)
+            ++positions;
+    };
+
+    platform::window::SetObservers(observers);
+    ObservedDialog dialog(&link.link());
+    RunModal(dialog, [&](HWND window) {
+        ASSERT_TRUE(Enabled(window, IDC_DNLD_START));
+        progressBar = ::GetDlgItem(window, IDC_DNLD_PROGRESS);
+        const int hellosBefore = module.simulator().Stats().configurations;
+        ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
+        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5000));
+        EXPECT_FALSE(Enabled(window, IDCANCEL));
+        ::PostMessageW(window, WM_CLOSE, 0, 0); // held off while downloading
+        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START); }, 30000));
+        EXPECT_TRUE(Enabled(window, IDCANCEL));
+        EXPECT_EQ(DlgItemText(window, IDC_DNLD_STATUS), d.status) << module.Log();
+        // The link is back: a hello reaches the module again.
+        EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5000));
+    });
+    platform::window::SetObservers({});
+    EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
+    if (!d.imageKept) {
+        // Progress 0, then each of the 8 packets' shares once.
+        EXPECT_EQ(positions.load(), 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
+    ::testing::Values(Download { "Completed", {}, u"화일전송을 완료하였습니다.", false },
+        Download { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
+    [](const ::testing::TestParamInfo<Download>& info) { return std::string(info.param.name); });
+
+}
+}
