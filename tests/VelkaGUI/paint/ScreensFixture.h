@@ -1,0 +1,213 @@
+// The drawing object on fresh record copies, painted through its Paint
+// entry into a 799x622 target (the full screen's client area with its 71
+// rows of margin) or a 799x142 one (the climate bar), as the dialog's
+// WM_PAINT does. Read-back helpers name a layout rectangle and tell which
+// bitmap, frame and offset of the `signature` artwork lies there; texts and
+// lines come from the recording sinks.
+#pragma once
+
+#include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "platform/Text.h"
+#include "platform/afx/CWnd.h"
+#include "platform/graphics/Gdi.h"
+#include "platform/graphics/Resource.h"
+#include "platform/graphics/TextSink.h"
+#include "tests/support/Signature.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velka::test {
+
+inline constexpr char kVelkaProgram[] = "VelkaGUI";
+inline constexpr int kFullCx = 799;
+inline constexpr int kFullCy = 551 + 71;
+inline constexpr int kBarCy = 71 + 71;
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kSelected = RGB(46, 49, 146);
+
+class ScreensWindow : public CWnd {
+public:
+    ScreensWindow() { CreateEx(0, nullptr, u"VelkaGUI", WS_POPUP, 0, -71, 799, 551, nullptr, 0); }
+    ~ScreensWindow() override { DestroyWindow(); }
+};
+
+// What a pixel of the picture came from.
+struct Probe {
+    int id { 0 }; // 0: no bitmap (text, black)
+    int frame { 0 };
+    int dx { 0 }; // offset in the frame, mod 16
+    int dy { 0 };
+};
+
+class ScreensFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::gfx::SetResourceDirectory(ResourceDirectory(kVelkaProgram));
+        CDC* windowDC = window.GetDC();
+        ASSERT_NE(windowDC, nullptr);
+        const bool made = full.Create(windowDC, kFullCx, kFullCy, RGB(0, 0, 0))
+            && bar.Create(windowDC, kFullCx, kBarCy, RGB(0, 0, 0));
+        window.ReleaseDC(windowDC);
+        ASSERT_TRUE(made);
+        ASSERT_TRUE(draw.Init(&window, &audio, &ahu, &status));
+    }
+
+    // One WM_PAINT of the full screen, whole or limited to `region`.
+    void PaintFull(const std::vector<RECT>& region = {})
+    {
+        draw.SetDisplayMode(CZovazodUdozOzar::kModeFull);
+        ASSERT_TRUE(draw.SetTarget(full.GetDC(), kFullCx, kFullCy));
+        ASSERT_TRUE(region.empty() ? draw.Paint() : draw.Paint(region));
+    }
+    void PaintBar()
+    {
+        draw.SetDisplayMode(CZovazodUdozOzar::kModeAHUBar);
+        ASSERT_TRUE(draw.SetTarget(bar.GetDC(), kFullCx, kBarCy));
+        ASSERT_TRUE(draw.Paint());
+    }
+    // The audio screen and mode as the dialog's listener leaves them.
+    void Screen(int audioScreen, int mode)
+    {
+        audio.AudioMode = mode;
+        if (audioScreen == CZovazodUdozOzar::kAudioScreenSource)
+            draw.SelectSourceScreen();
+        else if (audioScreen == CZovazodUdozOzar::kAudioScreenMenu)
+            draw.SelectMenuScreen();
+        else
+            draw.SelectOffScreen();
+    }
+
+    platform::gfx::Pixel PixelAt(CDrawingMemoryBuffer& buffer, LONG x, LONG y)
+    {
+        return platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc())->At(x, y);
+    }
+    // The pixel (dx, dy) inside `rect` of the full screen (or the bar).
+    Probe At(const RECT& rect, LONG dx = 8, LONG dy = 8, bool onBar = false)
+    {
+        const auto pixel = PixelAt(onBar ? bar : full, rect.left + dx, rect.top + dy);
+        const auto decoded = DecodeSignature(kVelkaProgram, pixel);
+        if (decoded.key || !ProgramSheet(kVelkaProgram, decoded.id))
+            return Probe {};
+        return Probe { decoded.id, decoded.cell, decoded.offsetX, decoded.offsetY };
+    }
+
+    // Every pixel of `rect` comes from bitmap `id` at `source` (for a keyed
+    // copy: where the art is not the key); pixels the bitmap lacks are
+    // skipped when `partial`.
+    ::testing::AssertionResult Shows(const RECT& rect, int id, POINT source = {}, bool keyed = false,
+        bool onBar = false, const RECT* within = nullptr)
+    {
+        const auto surface = platform::gfx::SurfaceOfDC((onBar ? bar : full).GetDC()->GetSafeHdc());
+        const auto* sheet = ProgramSheet(kVelkaProgram, id);
+        if (!sheet)
+            return ::testing::AssertionFailure() << "no bitmap " << id;
+        for (LONG y = rect.top; y < rect.bottom; ++y)
+            for (LONG x = rect.left; x < rect.right; ++x) {
+                if (within && (x < within->left || x >= within->right || y < within->top || y >= within->bottom))
+                    continue;
+                const LONG sx = source.x + x - rect.left;
+                const LONG sy = source.y + y - rect.top;
+                if (sx >= sheet->width || sy >= sheet->height)
+                    continue;
+                const auto want = SignatureAt(kVelkaProgram, id, sx, sy);
+                if (keyed && want == velka::art::kKey)
+                    continue;
+                if (surface->At(x, y) != want)
+                    return ::testing::AssertionFailure()
+                        << "pixel (" << x << ", " << y << ") is " << std::hex << surface->At(x, y) << ", bitmap "
+                        << std::dec << id << " at (" << sx << ", " << sy << ") has " << std::hex << want;
+            }
+        return ::testing::AssertionSuccess();
+    }
+    // Frame `frame` of a stack as high as `rect`.
+    ::testing::AssertionResult ShowsFrame(const RECT& rect, int id, int frame, bool onBar = false)
+    {
+        return Shows(rect, id, POINT { 0, frame * HeightOf(rect) }, false, onBar);
+    }
+    // The full-screen background under `rect`, or the bar's.
+    ::testing::AssertionResult ShowsBackground(const RECT& rect, bool onBar = false)
+    {
+        return Shows(rect, onBar ? IDB_VELKA_AHU_BAR_BACKGROUND : IDB_VELKA_BACKGROUND, POINT { rect.left, rect.top },
+            false, onBar);
+    }
+    // The audio area's picture `id` under `rect`.
+    ::testing::AssertionResult ShowsAudioBack(const RECT& rect, int id = IDB_MENU_BACK)
+    {
+        return Shows(rect, id, POINT { rect.left - g_rcAudioScreen.left, rect.top - g_rcAudioScreen.top });
+    }
+
+    static std::vector<std::u16string> Texts(const std::vector<platform::gfx::TextCall>& calls)
+    {
+        std::vector<std::u16string> out;
+        for (const auto& call : calls)
+            out.push_back(call.text);
+        return out;
+    }
+    // The one call that wrote `text`, or a failure.
+    static const platform::gfx::TextCall* Find(
+        const std::vector<platform::gfx::TextCall>& calls, std::u16string_view text)
+    {
+        const platform::gfx::TextCall* found = nullptr;
+        for (const auto& call : calls)
+            if (call.text == text) {
+                if (found)
+                    return nullptr;
+                found = &call;
+            }
+        return found;
+    }
+
+    ScreensWindow window;
+    CDrawingMemoryBuffer full;
+    CDrawingMemoryBuffer bar;
+    VuvazidAudioInfo audio;
+    VuvazidAHUInfo ahu;
+    VuvazidModuleStatusInfo status;
+    CZovazodUdozOzar draw;
+};
+
+// A text as a painter writes it: the reference point, clip, alignment, font
+// (height, width, weight, character set 0, default quality) and colour.
+struct TextWant {
+    POINT point;
+    RECT clip;
+    UINT align;
+    int height;
+    int width;
+    int weight;
+    COLORREF colour { kWhite };
+};
+
+inline ::testing::AssertionResult IsText(const platform::gfx::TextCall* call, const TextWant& want)
+{
+    if (!call)
+        return ::testing::AssertionFailure() << "no such text (or more than one)";
+    const auto& font = call->fontAsked;
+    const std::string text = platform::Utf16ToUtf8(call->text);
+    if (call->point.x != want.point.x || call->point.y != want.point.y)
+        return ::testing::AssertionFailure() << text << " at (" << call->point.x << ", " << call->point.y << ")";
+    if (!call->hasClip || !(call->options & ETO_CLIPPED) || !(call->clip == want.clip))
+        return ::testing::AssertionFailure() << text << ": clip (" << call->clip.left << ", " << call->clip.top << ", "
+                                             << call->clip.right << ", " << call->clip.bottom << ")";
+    if ((call->align & (TA_CENTER | TA_RIGHT)) != want.align)
+        return ::testing::AssertionFailure() << text << ": alignment " << call->align;
+    if (font.lfHeight != want.height || font.lfWidth != want.width || font.lfWeight != want.weight)
+        return ::testing::AssertionFailure()
+            << text << ": font " << font.lfHeight << "x" << font.lfWidth << "/" << font.lfWeight;
+    if (font.lfCharSet != 0 || font.lfQuality != 0)
+        return ::testing::AssertionFailure() << text << ": character set or quality";
+    if (call->textColour != want.colour)
+        return ::testing::AssertionFailure() << text << ": colour " << std::hex << call->textColour;
+    if (call->bkMode != TRANSPARENT)
+        return ::testing::AssertionFailure() << text << ": background mode " << call->bkMode;
+    return ::testing::AssertionSuccess();
+}
+
+}
