@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velka::test {
@@ -96,6 +97,24 @@ protected:
         if (decoded.key || !ProgramSheet(kVelkaProgram, decoded.id))
             return Probe {};
         return Probe { decoded.id, decoded.cell, decoded.offsetX, decoded.offsetY };
+    }
+
+    // The bitmap and frame at (dx, dy) of `rect` on the full screen; 0 for
+    // the audio area's backgrounds and the full-screen background.
+    std::pair<int, int> Element(const RECT& rect, LONG dx = 8, LONG dy = 8)
+    {
+        const Probe p = At(rect, dx, dy);
+        switch (p.id) {
+        case IDB_VELKA_BACKGROUND:
+        case IDB_VELKA_BACKGROUND_ALT:
+        case IDB_SOURCE_BACK:
+        case IDB_SOURCE_BACK_ALT:
+        case IDB_MENU_BACK:
+        case IDB_MENU_BACK_ALT:
+            return { 0, 0 };
+        default:
+            return { p.id, p.frame };
+        }
     }
 
     // Every pixel of `rect` comes from bitmap `id` at `source` (for a keyed
