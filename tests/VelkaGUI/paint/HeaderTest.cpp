@@ -86,8 +86,8 @@ TEST_F(VelkaGUIScreensHeader, VolumeIconAndNumber)
         EXPECT_EQ(Element(g_rcVolumeIcon), c.frame >= 0 ? E(IDB_VOLUME_ICONS, c.frame) : E(0, 0));
         const auto calls = texts.Calls();
         if (c.number) {
-            EXPECT_TRUE(IsText(Find(calls, c.number),
-                TextWant { { 355, 85 }, g_rcVolumeValue, TA_LEFT, 19, 11, 700, kSelected }));
+            EXPECT_TRUE(IsText(
+                Find(calls, c.number), TextWant { { 355, 85 }, g_rcVolumeValue, TA_LEFT, 19, 11, 700, kSelected }));
         }
         EXPECT_EQ(calls.size(), (c.number ? 1u : 0u) + 1u); // and "AUX Input"
     }
