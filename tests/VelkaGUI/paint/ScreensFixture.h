@@ -183,6 +183,19 @@ protected:
         return found;
     }
 
+    // The one call clipped to `clip`, or null.
+    static const platform::gfx::TextCall* InClip(const std::vector<platform::gfx::TextCall>& calls, const RECT& clip)
+    {
+        const platform::gfx::TextCall* found = nullptr;
+        for (const auto& call : calls)
+            if (call.clip == clip) {
+                if (found)
+                    return nullptr;
+                found = &call;
+            }
+        return found;
+    }
+
     ScreensWindow window;
     CDrawingMemoryBuffer full;
     CDrawingMemoryBuffer bar;
