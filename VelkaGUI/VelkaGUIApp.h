@@ -4,6 +4,9 @@
 
 #include "platform/afx/CWinApp.h"
 
+// The folder of the process-id file and of the manager's "velka-manager.proc".
+inline constexpr const char16_t* kVelkaFolder = u"\\ResidentFlash\\Ex\\Velka";
+
 class CVelkaGUIApp : public CWinApp {
 public:
     CVelkaGUIApp() = default;

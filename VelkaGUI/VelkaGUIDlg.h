@@ -46,6 +46,11 @@ void RegisterVelkaGUIDialogTemplate();
 // Set by tests only: each display operation and broadcast reports its name
 // and value (-1 for none) as it is entered, before any lock is taken.
 extern std::function<void(const char* name, int value)> g_pfnVelkaCallObserver;
+void NoteVelkaCall(const char* name, int value);
+
+// Called once the main window has its title, so a program that reaches other
+// processes' windows can publish it at once (set by main, may stay null).
+extern void (*g_pfnVelkaWindowTitled)();
 
 class CVelkaGUIDlg : public CDialog, public IVuvazidDisplayListener {
 public:
@@ -103,8 +108,9 @@ public:
     int OnIllumination(const VuvazidModuleStatusInfo* info) override;
     int OnButton(int button) override;
     int OnModuleVersion(int versionTenths) override;
-    // The climate display rule for the stored climate record.
-    void UpdateDisplayForAHU();
+    // The climate display rule for a climate record's mode and flag bytes;
+    // the display state it leaves.
+    int UpdateDisplayForAHU(BYTE mode, BYTE flag);
 
     // The link and its parts (the service dialog stops and restarts the link).
     CVuruzerEdodiv& Link() { return m_Link; }
@@ -135,12 +141,14 @@ protected:
     // Runs the service dialog modally on the UI thread (timer 101, after a
     // 3000 ms press on the service corner), with no lock held.
     virtual void RunServiceDialog();
+    // Ends a running service dialog as its close button would (a stop request).
+    virtual void CloseServiceDialog();
 
 private:
     // The state changes, display lock held; they return the "RuDu" notices
     // owed once the lock is released.
-    int ShowFullLocked();
-    int ShowAHUBarLocked();
+    void ShowFullLocked();
+    void ShowAHUBarLocked();
     int HideLocked();
     void SetAutoHideTimerLocked();
     void KillAutoHideTimerLocked();
@@ -148,11 +156,10 @@ private:
     // A climate decision applied, display lock held; notices owed.
     int ApplyAHUDecisionLocked(const AHUDecision& decision);
     void SendNotices(int count) const;
+    // Timer 101: the service corner was held for its time.
+    void OnLongPress();
     // The key of the full screen under `point`; FALSE when none.
     BOOL PressKeyAt(POINT point);
-    // The full-screen or bar invalidations of one climate record.
-    void InvalidateAHUStatus(int state, bool airDirection, bool fanSpeed, bool autoAC);
-    void InvalidateAHUTemperature(int state, bool outside, bool left, bool right);
 
     // Constructed in this order, destroyed in reverse.
     CZovazodUdozOzar m_Drawing;
@@ -174,6 +181,7 @@ private:
     std::atomic<UINT_PTR> m_nAutoHideTimer { 0 };
     std::atomic<UINT_PTR> m_nLongPressTimer { 0 };
     std::atomic<bool> m_bDisplayAllowed { true };
+    std::atomic<bool> m_bDrawingReady { true }; // false after a failed drawing set-up
     std::u16string m_strModuleVersion; // record lock
     CRegistryValues m_RegistryValues;
     CVelkaBroadcaster m_Broadcaster;

@@ -1,0 +1,156 @@
+// The main dialog's display states: full screen, climate bar and hidden,
+// with the auto-hide timer. Called on the UI thread and on the link thread.
+#include "VelkaGUI/VelkaGUIDlg.h"
+
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+
+namespace {
+
+// Full: client row 71 is the screen's top row.
+constexpr RECT kFullPlace = MakeRect(0, -zaziziv::kTopMargin, zaziziv::kOverlayWidth, zaziziv::kFullHeight);
+constexpr RECT kBarPlace = MakeRect(0, 0, zaziziv::kOverlayWidth, zaziziv::kBarHeight);
+// Hidden: a small window at the screen's corner.
+constexpr RECT kHiddenPlace = MakeRect(799, 480, 10, 10);
+
+constexpr int kFull = static_cast<int>(EVelkaDisplay::Full);
+constexpr int kAHUBar = static_cast<int>(EVelkaDisplay::AHUBar);
+constexpr int kHidden = static_cast<int>(EVelkaDisplay::Hidden);
+
+}
+
+void CVelkaGUIDlg::ShowFull()
+{
+    NoteVelkaCall("ShowFull", -1);
+    std::lock_guard lock(m_displayLock);
+    ShowFullLocked();
+}
+
+void CVelkaGUIDlg::ShowAHUBar()
+{
+    NoteVelkaCall("ShowAHUBar", -1);
+    std::lock_guard lock(m_displayLock);
+    ShowAHUBarLocked();
+}
+
+void CVelkaGUIDlg::HideDisplay()
+{
+    NoteVelkaCall("HideDisplay", -1);
+    std::unique_lock lock(m_displayLock);
+    const int notices = HideLocked();
+    lock.unlock();
+    SendNotices(notices);
+}
+
+void CVelkaGUIDlg::SetAutoHideTimer()
+{
+    std::lock_guard lock(m_displayLock);
+    SetAutoHideTimerLocked();
+}
+
+void CVelkaGUIDlg::SendNotices(int count) const
+{
+    if (count > 0)
+        m_Broadcaster.SendDisplayChanged(count);
+}
+
+// The paint mode changes before the window moves, so a paint that the move
+// brings draws the new state.
+void CVelkaGUIDlg::ShowFullLocked()
+{
+    if (!m_bDisplayAllowed || !m_bDrawingReady)
+        return;
+    if (m_nShellHold == 1 || m_nAHUHold == 1)
+        KillAutoHideTimerLocked();
+    else
+        SetAutoHideTimerLocked();
+    if (m_nDisplayState != kFull)
+        m_Broadcaster.BroadcastPopup(1, 1);
+    m_Drawing.SetDisplayMode(CZovazodUdozOzar::kModeFull);
+    m_nDisplayState = kFull;
+    MoveWindow(&kFullPlace, TRUE);
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+}
+
+void CVelkaGUIDlg::ShowAHUBarLocked()
+{
+    if (!m_bDisplayAllowed || !m_bDrawingReady)
+        return;
+    if (m_nShellHold == 1 || m_nAHUHold == 1)
+        KillAutoHideTimerLocked();
+    else
+        SetAutoHideTimerLocked();
+    if (m_nDisplayState != kAHUBar)
+        m_Broadcaster.BroadcastPopup(0, 1);
+    m_Drawing.SetDisplayMode(CZovazodUdozOzar::kModeAHUBar);
+    m_nDisplayState = kAHUBar;
+    MoveWindow(&kBarPlace, TRUE);
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+}
+
+int CVelkaGUIDlg::HideLocked()
+{
+    const int state = m_nDisplayState;
+    if (state == kAHUBar)
+        m_Broadcaster.BroadcastPopup(0, 0);
+    else if (state == kFull)
+        m_Broadcaster.BroadcastPopup(1, 0);
+    ShowWindow(SW_HIDE);
+    MoveWindow(&kHiddenPlace, FALSE);
+    m_Drawing.SetDisplayMode(CZovazodUdozOzar::kModeHidden);
+    m_nDisplayState = kHidden;
+    KillAutoHideTimerLocked();
+    m_nAHUHold = 0;
+    m_nAHUBar = 0;
+    m_nShellHold = 0;
+    return 1;
+}
+
+void CVelkaGUIDlg::SetAutoHideTimerLocked()
+{
+    KillAutoHideTimerLocked();
+    if (m_nShellHold == 1 || m_nAHUHold == 1)
+        return;
+    m_nAutoHideTimer = SetTimer(TIMER_VELKA_AUTO_HIDE, kVelkaAutoHidePeriod);
+}
+
+void CVelkaGUIDlg::KillAutoHideTimerLocked()
+{
+    if (m_nAutoHideTimer.exchange(0) != 0)
+        KillTimer(TIMER_VELKA_AUTO_HIDE);
+}
+
+void CVelkaGUIDlg::KillLongPressTimerLocked()
+{
+    if (m_nLongPressTimer.exchange(0) != 0)
+        KillTimer(TIMER_VELKA_LONG_PRESS);
+}
+
+int CVelkaGUIDlg::ApplyAHUDecisionLocked(const AHUDecision& decision)
+{
+    if (decision.trace != 0)
+        Trace("----%d----\r\n", decision.trace);
+    m_nAHUHold = decision.hold;
+    m_nAHUBar = decision.bar;
+    int notices = 0;
+    switch (decision.action) {
+    case EAHUAction::ShowFull:
+        ShowFullLocked();
+        break;
+    case EAHUAction::ShowAHUBar:
+        ShowAHUBarLocked();
+        break;
+    case EAHUAction::Hide:
+        notices = HideLocked();
+        break;
+    case EAHUAction::SetAutoHideTimer:
+        SetAutoHideTimerLocked();
+        break;
+    case EAHUAction::None:
+        break;
+    }
+    if (decision.killAutoHideTimer)
+        KillAutoHideTimerLocked();
+    return notices;
+}

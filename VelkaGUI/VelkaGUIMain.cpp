@@ -1,0 +1,11 @@
+#include "CECommonFiles/App/ProgramBus.h"
+#include "VelkaGUI/VelkaGUIDlg.h"
+#include "platform/afx/CWinApp.h"
+
+int main(int argc, char** argv)
+{
+#ifdef VELKA_HAS_BUS
+    ConnectProgramToBus(g_pfnVelkaWindowTitled);
+#endif
+    return AfxWinMain(argc, argv);
+}
