@@ -60,12 +60,25 @@ protected:
         ASSERT_TRUE(draw.Init(&window, &audio, &ahu, &status));
     }
 
-    // One WM_PAINT of the full screen, whole or limited to `region`.
+    // One WM_PAINT of the full screen, whole or limited to `region` (the
+    // target clipped to it as a window's paint DC is).
     void PaintFull(const std::vector<RECT>& region = {})
     {
         draw.SetDisplayMode(CZovazodUdozOzar::kModeFull);
         ASSERT_TRUE(draw.SetTarget(full.GetDC(), kFullCx, kFullCy));
-        ASSERT_TRUE(region.empty() ? draw.Paint() : draw.Paint(region));
+        if (region.empty()) {
+            ASSERT_TRUE(draw.Paint());
+            return;
+        }
+        const HDC target = full.GetDC()->GetSafeHdc();
+        platform::gfx::SelectClipRects(target, region);
+        const BOOL painted = draw.Paint(region);
+        platform::gfx::ResetClip(target);
+        ASSERT_TRUE(painted);
+    }
+    platform::gfx::Surface Snapshot(CDrawingMemoryBuffer& buffer)
+    {
+        return *platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
     }
     void PaintBar()
     {
