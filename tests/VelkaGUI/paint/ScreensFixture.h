@@ -1,7 +1,5 @@
-// The drawing object on fresh record copies, painted through its Paint
-// entry into a 799x622 target (the full screen's client area with its 71
-// rows of margin) or a 799x142 one (the climate bar), as the dialog's
-// WM_PAINT does. Read-back helpers name a layout rectangle and tell which
+// The drawing object on fresh record copies (tests/support's paint scene).
+// Read-back helpers name a layout rectangle and tell which
 // bitmap, frame and offset of the `signature` artwork lies there; texts and
 // lines come from the recording sinks.
 #pragma once
@@ -16,6 +14,7 @@
 #include "platform/graphics/Resource.h"
 #include "platform/graphics/TextSink.h"
 #include "tests/support/Signature.h"
+#include "tests/support/VelkaPaintScene.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +25,10 @@
 namespace velka::test {
 
 inline constexpr char kVelkaProgram[] = "VelkaGUI";
-inline constexpr int kFullCx = 799;
-inline constexpr int kFullCy = 551 + 71;
-inline constexpr int kBarCy = 71 + 71;
+inline constexpr int kFullCx = kVelkaFullCx;
+inline constexpr int kFullCy = kVelkaFullCy;
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kSelected = RGB(46, 49, 146);
-
-class ScreensWindow : public CWnd {
-public:
-    ScreensWindow() { CreateEx(0, nullptr, u"VelkaGUI", WS_POPUP, 0, -71, 799, 551, nullptr, 0); }
-    ~ScreensWindow() override { DestroyWindow(); }
-};
 
 // What a pixel of the picture came from.
 struct Probe {
@@ -46,56 +38,15 @@ struct Probe {
     int dy { 0 };
 };
 
-class ScreensFixture : public ::testing::Test {
+class ScreensFixture : public ::testing::Test, public VelkaPaintScene {
 protected:
-    void SetUp() override
-    {
-        platform::gfx::SetResourceDirectory(ResourceDirectory(kVelkaProgram));
-        CDC* windowDC = window.GetDC();
-        ASSERT_NE(windowDC, nullptr);
-        const bool made = full.Create(windowDC, kFullCx, kFullCy, RGB(0, 0, 0))
-            && bar.Create(windowDC, kFullCx, kBarCy, RGB(0, 0, 0));
-        window.ReleaseDC(windowDC);
-        ASSERT_TRUE(made);
-        ASSERT_TRUE(draw.Init(&window, &audio, &ahu, &status));
-    }
+    void SetUp() override { ASSERT_TRUE(Create(ResourceDirectory(kVelkaProgram))); }
 
-    // One WM_PAINT of the full screen, whole or limited to `region` (the
-    // target clipped to it as a window's paint DC is).
-    void PaintFull(const std::vector<RECT>& region = {})
-    {
-        draw.SetDisplayMode(CZovazodUdozOzar::kModeFull);
-        ASSERT_TRUE(draw.SetTarget(full.GetDC(), kFullCx, kFullCy));
-        if (region.empty()) {
-            ASSERT_TRUE(draw.Paint());
-            return;
-        }
-        const HDC target = full.GetDC()->GetSafeHdc();
-        platform::gfx::SelectClipRects(target, region);
-        const BOOL painted = draw.Paint(region);
-        platform::gfx::ResetClip(target);
-        ASSERT_TRUE(painted);
-    }
+    void PaintFull(const std::vector<RECT>& region = {}) { ASSERT_TRUE(VelkaPaintScene::PaintFull(region)); }
+    void PaintBar() { ASSERT_TRUE(VelkaPaintScene::PaintBar()); }
     platform::gfx::Surface Snapshot(CDrawingMemoryBuffer& buffer)
     {
         return *platform::gfx::SurfaceOfDC(buffer.GetDC()->GetSafeHdc());
-    }
-    void PaintBar()
-    {
-        draw.SetDisplayMode(CZovazodUdozOzar::kModeAHUBar);
-        ASSERT_TRUE(draw.SetTarget(bar.GetDC(), kFullCx, kBarCy));
-        ASSERT_TRUE(draw.Paint());
-    }
-    // The audio screen and mode as the dialog's listener leaves them.
-    void Screen(int audioScreen, int mode)
-    {
-        audio.AudioMode = mode;
-        if (audioScreen == CZovazodUdozOzar::kAudioScreenSource)
-            draw.SelectSourceScreen();
-        else if (audioScreen == CZovazodUdozOzar::kAudioScreenMenu)
-            draw.SelectMenuScreen();
-        else
-            draw.SelectOffScreen();
     }
 
     platform::gfx::Pixel PixelAt(CDrawingMemoryBuffer& buffer, LONG x, LONG y)
@@ -208,14 +159,6 @@ protected:
             }
         return found;
     }
-
-    ScreensWindow window;
-    CDrawingMemoryBuffer full;
-    CDrawingMemoryBuffer bar;
-    VuvazidAudioInfo audio;
-    VuvazidAHUInfo ahu;
-    VuvazidModuleStatusInfo status;
-    CZovazodUdozOzar draw;
 };
 
 // A text as a painter writes it: the reference point, clip, alignment, font
