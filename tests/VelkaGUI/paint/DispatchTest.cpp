@@ -2,6 +2,8 @@
 // repaints of one element's rectangle; records full of bad values.
 #include "tests/VelkaGUI/paint/ScreensFixture.h"
 
+#include "platform/Trace.h"
+
 #include <climits>
 
 using namespace velka::test;
@@ -149,7 +151,7 @@ void Fill(VuvazidAudioInfo& audio, VuvazidAHUInfo& ahu, int value, const std::u1
     audio.FileNumber = static_cast<std::int16_t>(value);
     audio.FileCount = static_cast<std::int16_t>(value);
     ahu.LeftTemp = value;
-    ahu.RightTemp = -value * 1e300;
+    ahu.RightTemp = -static_cast<double>(value) * 1e300;
     for (auto* t : { &audio.MessageText, &audio.FrequencyText, &audio.CdTimeText, &audio.DiscTimeText,
              &audio.FileTimeText, &audio.PhoneText })
         *t = text;
@@ -159,6 +161,11 @@ void Fill(VuvazidAudioInfo& audio, VuvazidAHUInfo& ahu, int value, const std::u1
 
 TEST_F(VelkaGUIScreensDispatch, BadRecordsDrawInsideTheirPlaces)
 {
+    // The SUR page's debug trace, once per paint.
+    platform::SetTraceCapture([](std::string_view) {});
+    struct Restore {
+        ~Restore() { platform::SetTraceCapture({}); }
+    } restore;
     const std::u16string texts[]
         = { u"", std::u16string(300, u'W'), u"가나다라마바사아자차카타파하" + std::u16string(50, u'한'),
               std::u16string { u'A', char16_t(0xD800), u'B', char16_t(0xDC00) } };
