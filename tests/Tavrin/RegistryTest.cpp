@@ -10,22 +10,6 @@ using namespace velka::test;
 
 namespace {
 
-// The value's bytes, or nullopt when it is not there.
-std::optional<std::string> ValueBytes(const char16_t* key, const char16_t* name)
-{
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD type = 0;
-    BYTE data[256] {};
-    DWORD size = sizeof data;
-    const LONG result = RegQueryValueExW(handle, name, nullptr, &type, data, &size);
-    RegCloseKey(handle);
-    if (result != ERROR_SUCCESS || type != REG_SZ)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(data), size);
-}
-
 bool KeyExists(const char16_t* key)
 {
     HKEY handle = nullptr;
@@ -33,16 +17,6 @@ bool KeyExists(const char16_t* key)
         return false;
     RegCloseKey(handle);
     return true;
-}
-
-std::string Utf16Le(const std::string& ascii)
-{
-    std::string bytes;
-    for (char c : ascii) {
-        bytes.push_back(c);
-        bytes.push_back('\0');
-    }
-    return bytes;
 }
 
 class TavrinRegistryTest : public ::testing::Test {
@@ -57,22 +31,22 @@ TEST_F(TavrinRegistryTest, ValuesWithoutTerminatorWrittenOnce)
     EXPECT_TRUE(dialog.WriteAppName(u"K73"));
     EXPECT_TRUE(dialog.WriteAppVersion(u"V 1.1"));
     EXPECT_TRUE(dialog.WriteModuleVersion(u"1.4", TRUE));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"VER"), Utf16Le("V 1.1"));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\APP", u"VER"), Utf16Le("V 1.1"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
 
     // Written once per run: later texts do not replace them.
     EXPECT_TRUE(dialog.WriteAppName(u"other"));
     EXPECT_TRUE(dialog.WriteModuleVersion(u"9.9", FALSE));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("V 1.4"));
 }
 
 TEST_F(TavrinRegistryTest, ModuleVersionWithoutPrefix)
 {
     CTavrinDlg dialog;
     EXPECT_TRUE(dialog.WriteModuleVersion(u"1.4", FALSE));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("1.4"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\MODULE", u"VER"), Utf16Le("1.4"));
 }
 
 TEST_F(TavrinRegistryTest, FailedWriteIsRetried)
@@ -86,7 +60,7 @@ TEST_F(TavrinRegistryTest, FailedWriteIsRetried)
         EXPECT_FALSE(dialog.WriteAppName(u"K73"));
     }
     EXPECT_TRUE(dialog.WriteAppName(u"K73"));
-    EXPECT_EQ(ValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
+    EXPECT_EQ(RegistryValueBytes(u"SOFTWARE\\SORBEL\\APP", u"NAME"), Utf16Le("K73"));
 }
 
 TEST_F(TavrinRegistryTest, OldNestedTreeRemoved)

@@ -1,0 +1,152 @@
+// build/bin/VelkaGUI as a program against velka-sim's Zaziziv, on a private
+// message bus with "RuDu" and the broadcasts watched, headless.
+#include "tests/platform/services/BusFixture.h"
+#include "tests/support/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace velka::test;
+
+namespace {
+
+const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
+
+// Climate bar, full request twice, radio, AUX with its seek button, the
+// illumination; then a touch on FM is awaited.
+constexpr const char* kScenario = "wait 300\n"
+                                  "can 183#1301050000000000\n"
+                                  "wait 300\n"
+                                  "can 183#13010C4000000000\n"
+                                  "wait 300\n"
+                                  "can 183#13020C4000000000\n"
+                                  "wait 300\n"
+                                  "can 180#0400050000001000\n"
+                                  "wait 100\n"
+                                  "can 180#2000050000001000\n"
+                                  "wait 100\n"
+                                  "can 188#0800000000000000\n"
+                                  "send 2001 7E 00 00 00 00 01 F4 01\n"
+                                  "expect 1001 43 within 20000\n"
+                                  "expect 1001 40 within 5000\n";
+
+class VelkaGUIProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::system("command -v dbus-daemon > /dev/null 2>&1") != 0 || !bus.ok())
+            GTEST_SKIP() << "no dbus-daemon";
+        std::filesystem::create_directories(dir.path() / "root" / "ResidentFlash" / "Ex" / "Velka");
+        std::filesystem::create_directories(dir.path() / "xdg");
+        std::filesystem::permissions(dir.path() / "xdg", std::filesystem::perms::owner_all);
+        std::ofstream(dir.file("drive.scn")) << kScenario;
+    }
+    std::string Tool(const std::string& name) const { return kBin + "/" + name; }
+    std::string Folder(const std::string& name) const
+    {
+        return (dir.path() / "root" / "ResidentFlash" / "Ex" / "Velka" / name).string();
+    }
+    // Runs a tool to its end; its output.
+    std::string RunTool(const std::string& tag, const std::vector<std::string>& args)
+    {
+        Program tool(bus.dir(), tag, args);
+        EXPECT_EQ(tool.Wait(), 0) << tag << ": " << tool.err();
+        return tool.out();
+    }
+    std::string Windows() { return RunTool("list", { Tool("velka-display"), "list" }); }
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+
+    PrivateBus bus;
+    ScratchDir dir;
+    ScopedEnv display { "VELKA_DISPLAY", "headless" };
+    ScopedEnv registry { "VELKA_REGISTRY", dir.file("registry") };
+    ScopedEnv runtime { "XDG_RUNTIME_DIR", dir.file("xdg") };
+    ScopedEnv root { "VELKA_ROOT", dir.file("root") };
+    ScopedEnv trace { "VELKA_TRACE", "off" };
+    ScopedEnv port { "VELKA_COM4", dir.file("com4") };
+};
+
+TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
+{
+    Program watch(bus.dir(), "watch", { Tool("velka-msg"), "watch" });
+    ASSERT_TRUE(watch.WaitErr("watching"));
+    Program navigation(bus.dir(), "rudu", { Tool("velka-msg"), "window", "RuDu" });
+    ASSERT_TRUE(navigation.WaitErr("ready"));
+    Program module(bus.dir(), "sim",
+        { Tool("velka-sim"), "--profile", "VelkaGUI", "--link", dir.file("com4"), "--set", "version=15", "--set",
+            "name=GS123", "--scenario", dir.file("drive.scn"), "--linger", "60000" });
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("com4")); }));
+    auto velkagui = std::make_unique<Program>(bus.dir(), "velkagui", std::vector<std::string> { Tool("VelkaGUI") });
+
+    // Start hidden; the bar, the held full screen and its release; the
+    // source broadcasts, AUX's seek and the illumination.
+    ASSERT_TRUE(watch.WaitOut("WM_VELKA_ILLUMINATION 255 1")) << watch.out();
+    const std::string heard = watch.out();
+    for (const char* line : { "WM_VELKA_POPUP 1 0", "WM_VELKA_POPUP 0 1", "WM_VELKA_POPUP 1 1", "WM_VELKA_SPKONOFF 0 0",
+             "WM_VELKA_AUXONOFF 1 0", "VELKA_HR_SEEKUP 0 0" })
+        EXPECT_NE(heard.find(line), std::string::npos) << line << " in\n" << heard;
+    EXPECT_LT(heard.find("WM_VELKA_POPUP 0 1"), heard.find("WM_VELKA_POPUP 1 1"));
+    EXPECT_TRUE(navigation.WaitOut("copydata 1325 0")) << navigation.out();
+
+    // The registry tree of this run.
+    const std::string tree = RunTool("reg", { Tool("velka-reg"), "dump" });
+    EXPECT_NE(tree.find("NAME = sz \"GS\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("VER = sz \"V1.5\""), std::string::npos) << tree;
+    EXPECT_NE(tree.find("VER = sz \"V 1.5\""), std::string::npos) << tree;
+
+    // The shell shows the full screen; a touch on FM sends its key and the release.
+    RunTool("show", { Tool("velka-msg"), "post", "WM_SH_VELKASHOW", "1", "0" });
+    ASSERT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
+    RunTool("touch", { Tool("velka-display"), "touch", "171", "376" });
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string log = module.out() + module.err();
+        const auto first = log.find(" met");
+        return first != std::string::npos && log.find(" met", first + 1) != std::string::npos;
+    })) << module.out()
+        << module.err();
+
+    // A second start: the manager ends, its file goes, "VELKA_CALLER" closes
+    // and the first shows its full screen.
+    Program manager(bus.dir(), "manager", { Tool("velka-msg"), "window", "MANAGER" });
+    ASSERT_TRUE(manager.WaitErr("ready"));
+    Program caller(bus.dir(), "caller", { Tool("velka-msg"), "window", "VELKA_CALLER" });
+    ASSERT_TRUE(caller.WaitErr("ready"));
+    std::ofstream(Folder("velka-manager.proc")) << manager.pid() << "\r\n";
+    RunTool("hide", { Tool("velka-msg"), "post", "WM_SH_VELKASHOW", "0", "0" });
+    Program second(bus.dir(), "second", { Tool("VelkaGUI") });
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(manager.Wait(), 0);
+    EXPECT_EQ(caller.Wait(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Folder("velka-manager.proc")));
+    EXPECT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
+    EXPECT_EQ(ReadFileBytes(Folder("VelkaGUI.proc")), std::to_string(velkagui->pid()) + "\r\n");
+
+    // Tavrin runs beside it: another mutex, another folder.
+    std::filesystem::create_directories(dir.path() / "tavrin" / "res");
+    std::filesystem::copy(kBin + "/Tavrin", dir.path() / "tavrin" / "Tavrin");
+    std::filesystem::copy(kBin + "/res/Tavrin", dir.path() / "tavrin" / "res" / "Tavrin");
+    {
+        ScopedEnv tavrinPort { "VELKA_COM4", dir.file("no-port") };
+        Program tavrin(bus.dir(), "tavrin", { (dir.path() / "tavrin" / "Tavrin").string() });
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.path() / "tavrin" / "Tavrin.proc"); }));
+        kill(tavrin.pid(), SIGTERM);
+        EXPECT_EQ(tavrin.Wait(), 0);
+    }
+    kill(velkagui->pid(), SIGTERM);
+    EXPECT_EQ(velkagui->Wait(), 0);
+    EXPECT_EQ(RunTool("reg-after", { Tool("velka-reg"), "dump" }).find("SORBEL"), std::string::npos);
+}
+
+}
