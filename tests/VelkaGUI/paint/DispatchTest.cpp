@@ -198,3 +198,15 @@ TEST_F(VelkaGUIScreensDispatch, BadRecordsDrawInsideTheirPlaces)
 }
 
 }
+
+namespace {
+
+TEST_F(VelkaGUIScreensDispatch, MarginKeepsTheBackground)
+{
+    audio.BackgroundType = 2;
+    Screen(kSource, 0);
+    PaintFull();
+    EXPECT_TRUE(Shows(MakeRect(0, 0, 799, 71), IDB_VELKA_BACKGROUND_ALT));
+}
+
+}
