@@ -164,7 +164,7 @@ public:
     void DrawBackground(CDC* pDC);
     void DrawAHUBarBackground(CDC* pDC);
     void DrawPressedKey(CDC* pDC);
-    // Audio area (ZovazodUdozOzar.Audio.cpp and the files beside it).
+    // Audio area (ZovazodUdozOzar.AudioScreen.cpp and the files beside it).
     void DrawAudio(CDC* pDC);
     // Climate screen and bar (ZovazodUdozOzar.AHU.cpp).
     void DrawAHU(CDC* pDC);
@@ -241,7 +241,11 @@ protected:
     void Invalidate(const RECT& rect) const;
     void InvalidateEach(std::span<const RECT> rects) const;
 
+    const VuvazidAudioInfo* AudioInfo() const { return m_pAudioInfo; }
+    const VuvazidAHUInfo* AHUInfo() const { return m_pAHUInfo; }
+
 private:
+    // The audio area's parts and the climate elements of one layout.
     void DrawAudioHeader(CDC* pDC);
     void DrawSourceScreen(CDC* pDC, int mode);
     void DrawMenuScreen(CDC* pDC, int mode);
@@ -251,10 +255,6 @@ private:
     void DrawTextLines(CDC* pDC, const RECT& first, const RECT& second);
     void DrawScrollArrows(CDC* pDC);
 
-    const VuvazidAudioInfo* AudioInfo() const { return m_pAudioInfo; }
-    const VuvazidAHUInfo* AHUInfo() const { return m_pAHUInfo; }
-
-private:
     std::atomic<CWnd*> m_pOwner { nullptr };
     CDC* m_pTargetDC { nullptr };
     int m_cx { 799 };
