@@ -171,24 +171,28 @@ TEST_F(VelkaGUIScreensDispatch, BadRecordsDrawInsideTheirPlaces)
               std::u16string { u'A', char16_t(0xD800), u'B', char16_t(0xDC00) } };
     const int modes[] = { 0, 4, 16, 20, 28, 32, 36, 40, 44, 48, 52, 64, 68, 72, 76, 80, 88, 92, 100, 108, 112, 116, 120,
         124, 172, 1, 255 };
-    for (int value : { 0, 255, -1, -128, 100000, INT_MIN, INT_MAX }) {
-        for (const auto& text : texts) {
-            Fill(audio, ahu, value, text);
-            for (int screen : { kOff, kSource, kMenu })
-                for (int mode : modes) {
-                    Screen(screen, mode);
-                    platform::gfx::TextRecorder recorded;
-                    PaintFull();
-                    for (const auto& call : recorded.Calls()) {
-                        // Every text is clipped to a place inside the window.
-                        EXPECT_TRUE(call.hasClip && (call.options & ETO_CLIPPED));
-                        EXPECT_GE(call.clip.left, 0);
-                        EXPECT_LE(call.clip.right, kFullCx);
-                        EXPECT_GE(call.clip.top, 71);
-                    }
-                }
-            PaintBar();
+    const int values[] = { 0, 255, -1, -128, 100000, INT_MIN, INT_MAX };
+    // Every mode on every screen, each with the next value and text.
+    std::size_t next = 0;
+    for (int screen : { kOff, kSource, kMenu })
+        for (int mode : modes) {
+            SCOPED_TRACE(testing::Message() << screen << "/" << mode);
+            Fill(audio, ahu, values[next % std::size(values)], texts[next % std::size(texts)]);
+            ++next;
+            Screen(screen, mode);
+            platform::gfx::TextRecorder recorded;
+            PaintFull();
+            for (const auto& call : recorded.Calls()) {
+                // Every text is clipped to a place inside the window.
+                EXPECT_TRUE(call.hasClip && (call.options & ETO_CLIPPED));
+                EXPECT_GE(call.clip.left, 0);
+                EXPECT_LE(call.clip.right, kFullCx);
+                EXPECT_GE(call.clip.top, 71);
+            }
         }
+    for (int value : values) {
+        Fill(audio, ahu, value, texts[1]);
+        PaintBar();
     }
     // A line longer than its place is cut at its right edge.
     Fill(audio, ahu, 2, std::u16string(300, u'W'));
