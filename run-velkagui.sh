@@ -52,11 +52,15 @@ drive_marks() {
 if [ "$VELKA_DISPLAY" = sdl ]; then
     wait "$velkagui" || true
 elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
+    # The shell asks for the full screen at each audio screen, and lets go
+    # before the climate unit asks for its bar.
     while IFS=$'\t' read -r name line times; do
+        [ "$name" = climate-bar ] && "$run/bin/velka-msg" post WM_SH_VELKASHOW 0 0 >/dev/null
         for _ in $(seq 300); do
             [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && break
             sleep 0.1
         done
+        [ "$name" = climate-bar ] || "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
         sleep 0.7
         snapshot "$name"
     done < <(drive_marks)
