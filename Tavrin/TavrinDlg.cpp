@@ -1,5 +1,6 @@
 #include "Tavrin/TavrinDlg.h"
 
+#include "CECommonFiles/App/MainDialogTemplate.h"
 #include "CECommonFiles/App/Registry.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Util/Trim.h"
@@ -17,9 +18,6 @@
 namespace {
 
 constexpr int kUiThreadPriority = 251;
-constexpr int kTemplateWidth = 470; // dialog units
-constexpr int kTemplateHeight = 395;
-constexpr DWORD kTemplateStyle = 0x90080040; // popup, visible, system menu, font set
 constexpr COLORREF kWorkFill = RGB(0, 0, 0);
 constexpr COLORREF kBackgroundFill = RGB(255, 255, 255);
 constexpr const char16_t* kAppVersion = u"V 1.1";
@@ -44,17 +42,7 @@ bool IsLoadingMode(int mode)
 
 void (*g_pfnMainWindowTitled)() = nullptr;
 
-void RegisterTavrinDialogTemplate()
-{
-    DialogTemplate dialog;
-    dialog.id = IDD_TAVRIN_DIALOG;
-    dialog.style = kTemplateStyle;
-    dialog.cx = kTemplateWidth;
-    dialog.cy = kTemplateHeight;
-    dialog.font = u"MS Sans Serif";
-    dialog.pointSize = 8;
-    RegisterDialogTemplate(std::move(dialog));
-}
+void RegisterTavrinDialogTemplate() { RegisterMainDialogTemplate(IDD_TAVRIN_DIALOG); }
 
 CTavrinDlg::CTavrinDlg(CWnd* pParent)
     : CDialog(IDD_TAVRIN_DIALOG, pParent)

@@ -53,9 +53,13 @@ void CVelkaGUIDlg::SendNotices(int count) const
         m_Broadcaster.SendDisplayChanged(count);
 }
 
+void CVelkaGUIDlg::ShowFullLocked() { ShowLocked(kFull); }
+
+void CVelkaGUIDlg::ShowAHUBarLocked() { ShowLocked(kAHUBar); }
+
 // The paint mode changes before the window moves, so a paint that the move
 // brings draws the new state.
-void CVelkaGUIDlg::ShowFullLocked()
+void CVelkaGUIDlg::ShowLocked(int state)
 {
     if (!m_bDisplayAllowed || !m_bDrawingReady)
         return;
@@ -63,28 +67,12 @@ void CVelkaGUIDlg::ShowFullLocked()
         KillAutoHideTimerLocked();
     else
         SetAutoHideTimerLocked();
-    if (m_nDisplayState != kFull)
-        m_Broadcaster.BroadcastPopup(1, 1);
-    m_Drawing.SetDisplayMode(CZovazodUdozOzar::kModeFull);
-    m_nDisplayState = kFull;
-    MoveWindow(&kFullPlace, TRUE);
-    ShowWindow(SW_SHOW);
-    SetForegroundWindow();
-}
-
-void CVelkaGUIDlg::ShowAHUBarLocked()
-{
-    if (!m_bDisplayAllowed || !m_bDrawingReady)
-        return;
-    if (m_nShellHold == 1 || m_nAHUHold == 1)
-        KillAutoHideTimerLocked();
-    else
-        SetAutoHideTimerLocked();
-    if (m_nDisplayState != kAHUBar)
-        m_Broadcaster.BroadcastPopup(0, 1);
-    m_Drawing.SetDisplayMode(CZovazodUdozOzar::kModeAHUBar);
-    m_nDisplayState = kAHUBar;
-    MoveWindow(&kBarPlace, TRUE);
+    const bool full = state == kFull;
+    if (m_nDisplayState != state)
+        m_Broadcaster.BroadcastPopup(full ? 1 : 0, 1);
+    m_Drawing.SetDisplayMode(full ? CZovazodUdozOzar::kModeFull : CZovazodUdozOzar::kModeAHUBar);
+    m_nDisplayState = state;
+    MoveWindow(full ? &kFullPlace : &kBarPlace, TRUE);
     ShowWindow(SW_SHOW);
     SetForegroundWindow();
 }

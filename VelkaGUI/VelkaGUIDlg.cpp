@@ -2,6 +2,7 @@
 // second-instance wake-up and the end.
 #include "VelkaGUI/VelkaGUIDlg.h"
 
+#include "CECommonFiles/App/MainDialogTemplate.h"
 #include "CECommonFiles/App/ManagerProcess.h"
 #include "CECommonFiles/App/Registry.h"
 #include "CECommonFiles/App/SingleInstance.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr int kTemplateWidth = 470; // dialog units
-constexpr int kTemplateHeight = 395;
-constexpr DWORD kTemplateStyle = 0x90080040; // popup, visible, system menu, font set
 constexpr const char16_t* kAppVersion = u"V1.5";
 constexpr const char16_t* kAppName = u"GS";
 
@@ -38,17 +36,7 @@ void NoteVelkaCall(const char* name, int value)
         g_pfnVelkaCallObserver(name, value);
 }
 
-void RegisterVelkaGUIDialogTemplate()
-{
-    DialogTemplate dialog;
-    dialog.id = IDD_VELKAGUI_DIALOG;
-    dialog.style = kTemplateStyle;
-    dialog.cx = kTemplateWidth;
-    dialog.cy = kTemplateHeight;
-    dialog.font = u"MS Sans Serif";
-    dialog.pointSize = 8;
-    RegisterDialogTemplate(std::move(dialog));
-}
+void RegisterVelkaGUIDialogTemplate() { RegisterMainDialogTemplate(IDD_VELKAGUI_DIALOG); }
 
 CVelkaGUIDlg::CVelkaGUIDlg(CWnd* pParent)
     : CDialog(IDD_VELKAGUI_DIALOG, pParent)

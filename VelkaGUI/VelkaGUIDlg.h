@@ -149,6 +149,7 @@ private:
     // owed once the lock is released.
     void ShowFullLocked();
     void ShowAHUBarLocked();
+    void ShowLocked(int state);
     int HideLocked();
     void SetAutoHideTimerLocked();
     void KillAutoHideTimerLocked();

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run-main.sh and run-velkagui.sh: builds the tree, makes the job's
 # folder build/<job> with a copy of build/bin, starts a private message bus
 # and points the programs' state (registry, runtime folder, snapshots, trace)

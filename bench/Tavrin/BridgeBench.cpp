@@ -18,6 +18,7 @@
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "bench/support/IdleModule.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/graphics/Resource.h"
@@ -51,26 +52,8 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-int EnvInt(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using namespace velka::bench;
 
 // A private folder for the registry and the library's link.
 struct Scratch {
@@ -276,59 +259,22 @@ BENCHMARK(BM_VoltageToPresent)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-double CpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void BM_IdleCpu(benchmark::State& state)
 {
     Scratch scratch;
     const std::string port = (scratch.path / "com4").string();
-    // An idle module: announces itself every 5 s and otherwise stays quiet.
-    const std::string sim = VELKA_BIN_DIR "/velka-sim";
-    std::vector<std::string> args { sim, "--quiet", "--link", port, "--set", "version=14" };
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t simulator = 0;
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
-    const int spawned = posix_spawn(&simulator, sim.c_str(), &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
+    IdleModule module(VELKA_BIN_DIR "/velka-sim", port, { "--set", "version=14" });
+    if (!module.Ready()) {
         state.SkipWithError("velka-sim did not start");
         return;
     }
-    const int seconds = EnvInt("VELKA_BENCH_IDLE_SECONDS", 2);
-    double percent = 0;
-    bool accepted = false;
-    if (WaitFor([&] { return std::filesystem::exists(port); }, 5s)) {
-        RunningTavrin tavrin(scratch, port);
-        accepted = WaitFor([&] { return tavrin.Dialog().IsModuleAccepted(); }, 10s);
-        std::this_thread::sleep_for(500ms); // start-up and the first announcement settle
-        for (auto _ : state) {
-            const double cpu = CpuSeconds();
-            const Clock::time_point start = Clock::now();
-            std::this_thread::sleep_for(std::chrono::seconds(seconds));
-            const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-            percent = 100.0 * (CpuSeconds() - cpu) / wall;
-            state.SetIterationTime(wall);
-        }
-    }
-    kill(simulator, SIGTERM);
-    waitpid(simulator, nullptr, 0);
-    if (!accepted) {
+    RunningTavrin tavrin(scratch, port);
+    if (!WaitFor([&] { return tavrin.Dialog().IsModuleAccepted(); }, 10s)) {
         state.SkipWithError("the module was not accepted");
         return;
     }
-    state.counters["cpu_percent"] = percent;
-    state.counters["seconds"] = seconds;
+    std::this_thread::sleep_for(500ms); // start-up and the first announcement settle
+    MeasureIdleCpu(state, EnvInt("VELKA_BENCH_IDLE_SECONDS", 2));
 }
 BENCHMARK(BM_IdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -1,8 +1,19 @@
 // The Zaziziv receive side: framed bytes through the link's codec and
 // delivery, the display database and a listener that copies the records (as
 // the dialog's does). The link carries at most 886 frames a second.
+//
+//   BM_IdleCpu   CPU of this process (the dialog with its link and transmit
+//                threads) beside velka-sim as an idle Zaziziv in another
+//                process, in % of one core. Goal: < 0.5 %. Measured over
+//                VELKA_BENCH_IDLE_SECONDS (default 2; the goal is stated for 10).
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "VelkaGUI/VelkaGUIDlg.h"
+#include "bench/support/IdleModule.h"
+#include "platform/Text.h"
+#include "platform/graphics/Resource.h"
+#include "platform/process_info/ProcessInfo.h"
+#include "platform/window/Window.h"
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/WireFrame.h"
 
@@ -14,7 +25,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -128,6 +141,55 @@ void BM_FrameToListener(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FrameToListener)->UseManualTime()->Iterations(2000);
+
+class IdleDialog : public CVelkaGUIDlg {
+public:
+    std::atomic<bool> ready { false };
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CVelkaGUIDlg::OnInitDialog();
+        ready = true;
+        return result;
+    }
+};
+
+void BM_IdleCpu(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    const std::filesystem::path scratch
+        = std::filesystem::temp_directory_path() / ("velkagui-bench-" + std::to_string(std::random_device {}()));
+    std::filesystem::create_directories(scratch / "ResidentFlash" / "Ex" / "Velka");
+    const std::string port = (scratch / "com4").string();
+    setenv("VELKA_REGISTRY", (scratch / "registry").c_str(), 1);
+    setenv("VELKA_ROOT", scratch.c_str(), 1);
+    setenv("VELKA_TRACE", "off", 1);
+    setenv("VELKA_COM4", port.c_str(), 1);
+    platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/VelkaGUI");
+    {
+        velka::bench::IdleModule module(
+            VELKA_BIN_DIR "/velka-sim", port, { "--profile", "VelkaGUI", "--set", "version=15" });
+        if (!module.Ready()) {
+            state.SkipWithError("velka-sim did not start");
+            return;
+        }
+        IdleDialog dialog;
+        std::thread ui([&] { dialog.DoModal(); });
+        const bool gate
+            = velka::bench::WaitFor([&] { return dialog.ready && dialog.GetModuleVersionText() == u"1.5"; }, 10s);
+        // The link's start-up sequence (2.4 s from the opening) is over.
+        std::this_thread::sleep_for(3s);
+        if (gate)
+            velka::bench::MeasureIdleCpu(state, velka::bench::EnvInt("VELKA_BENCH_IDLE_SECONDS", 2));
+        else
+            state.SkipWithError("the module's version never came");
+        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+        ui.join();
+        dialog.Drawing().FreeResources();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+BENCHMARK(BM_IdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }
 

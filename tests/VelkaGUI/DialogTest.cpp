@@ -6,6 +6,7 @@
 #include "CECommonFiles/MemoryDC/DrawingMemoryBuffer.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidTextContext.h"
 #include "VelkaGUI/VelkaGUIDlg.h"
 #include "platform/Text.h"
 #include "platform/graphics/Gdi.h"
@@ -109,6 +110,18 @@ TEST_F(DrawingTest, PaintsTheBackgroundOfTheModeAndThePressedKey)
     EXPECT_EQ(decoded.id, 142);
     EXPECT_EQ(decoded.offsetX, 5);
     EXPECT_EQ(decoded.offsetY, 7);
+}
+
+TEST_F(DrawingTest, TextContextKeepsTheAlignmentItFound)
+{
+    CDC* pDC = target.GetDC();
+    pDC->SetTextAlign(TA_CENTER);
+    {
+        CVuvazidTextContext text(pDC, 20, 0, 400, RGB(255, 255, 255));
+        EXPECT_EQ(text.GetDC()->GetTextAlign(), static_cast<UINT>(TA_CENTER));
+        text.GetDC()->SetTextAlign(TA_RIGHT);
+    }
+    EXPECT_EQ(pDC->GetTextAlign(), static_cast<UINT>(TA_CENTER));
 }
 
 TEST_F(DrawingTest, HiddenModeComposesNothingButStillCopies)
@@ -457,6 +470,20 @@ TEST_F(VelkaDialogTest, TouchesSendKeysAndMoveTheOverlay)
         Touch(fm, false);
         EXPECT_EQ(dialog.Drawing().GetPressedKey(), -1);
         EXPECT_EQ(Keys(), std::vector<int> { 0x40 });
+        // Edges: left and top inside, right and bottom outside.
+        struct Hit {
+            POINT client;
+            int pressed;
+            int code;
+        };
+        for (const Hit& hit : { Hit { { 300, 420 }, 11, 0x4D }, Hit { { 300, 500 }, 12, 0x4E },
+                 Hit { { 211, 344 }, 1, 0x59 }, Hit { { 500, 350 }, 4, 0x5C }, Hit { { 798, 550 }, 27, 0x54 } }) {
+            SCOPED_TRACE(testing::Message() << hit.client.x << "," << hit.client.y);
+            Touch(Screen(hit.client), true);
+            EXPECT_EQ(dialog.Drawing().GetPressedKey(), hit.pressed);
+            Touch(Screen(hit.client), false);
+            EXPECT_EQ(Keys(), (std::vector<int> { hit.code, 0x40 }));
+        }
 
         // BackgroundType 2: keys 5 and 6 answer on their second entries.
         VuvazidAudioInfo info = dialog.GetAudioInfo();
@@ -501,6 +528,21 @@ TEST_F(VelkaDialogTest, ServiceCornerHeldOpensTheServiceDialog)
         EXPECT_EQ(dialog.GetLongPress(), 0);
         EXPECT_EQ(AutoHidePeriod(), 5000u); // running before, so running again
         Touch(corner, false);
+    });
+}
+
+// Without its bitmaps the overlay stays hidden; the rest goes on.
+TEST_F(VelkaDialogTest, WithoutBitmapsTheOverlayStaysHidden)
+{
+    ScratchDir empty;
+    platform::gfx::SetResourceDirectory(empty.path().string());
+    Run([&] {
+        Heard();
+        dialog.ShowFull();
+        Climate(5);
+        Mode(32);
+        EXPECT_EQ(dialog.GetDisplayState(), kHidden);
+        EXPECT_EQ(Heard(), (std::vector<std::string> { "speaker 0 0", "aux 1 0" }));
     });
 }
 
