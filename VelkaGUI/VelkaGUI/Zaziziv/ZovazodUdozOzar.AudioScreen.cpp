@@ -6,6 +6,7 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidTextContext.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void CZovazodUdozOzar::DrawScreenTextAt(
 {
     if (Misses(pDC, clip))
         return;
-    CDrawTextContext context(pDC, VuvazidTextStyle(font.height, font.width, font.weight, TA_LEFT, colour));
+    CVuvazidTextContext context(pDC, font.height, font.width, font.weight, colour);
     context.GetDC()->ExtTextOut(point.x, point.y, ETO_CLIPPED, &clip, text);
 }
 
