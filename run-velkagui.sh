@@ -6,6 +6,8 @@
 #   ./run-velkagui.sh                      headless: snapshots in build/run-velkagui/snapshots
 #                                          (climate bar, full screen, FM key pressed)
 #   VELKA_DISPLAY=sdl ./run-velkagui.sh    an 800x480 window (close it to end)
+#   VELKA_DRIVE=1 ./run-velkagui.sh        tools/velka-sim/zaziziv-drive.scn instead: every audio
+#                                          mode and the climate bar, one snapshot per "# mark:" line
 set -euo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
@@ -17,8 +19,14 @@ mkdir -p "$VELKA_ROOT/ResidentFlash/Ex/Velka"
 
 "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1 &
 pids+=($!)
-"$run/bin/velka-sim" --profile VelkaGUI --link "$run/com4" --set version=15 --set name=GS123 \
-    --scenario "$root/tools/velka-sim/zaziziv-demo.scn" --linger 600000 >"$run/velka-sim.log" 2>&1 &
+scenario=$root/tools/velka-sim/zaziziv-demo.scn
+sim_flags=()
+if [ "${VELKA_DRIVE:-0}" = 1 ]; then
+    scenario=$root/tools/velka-sim/zaziziv-drive.scn
+    sim_flags=(-v) # each message sent is logged: the snapshots follow the drive
+fi
+"$run/bin/velka-sim" --profile VelkaGUI --link "$run/com4" --set version=15 --set name=GS123 "${sim_flags[@]}" \
+    --scenario "$scenario" --linger 600000 >"$run/velka-sim.log" 2>&1 &
 pids+=($!)
 velka_wait_link "$run/com4" || true
 
@@ -32,8 +40,33 @@ snapshot() {
         || echo "run-velkagui: no snapshot $1"
 }
 
+# Each mark of the drive: its name, the log line of the last frame before it
+# and how many times that frame was sent by then.
+drive_marks() {
+    awk '/^can /{ split($2, f, "#"); b = ""
+                  for (i = 1; i <= length(f[2]); i += 2) b = b (i > 1 ? " " : "") substr(f[2], i, 2)
+                  key = "module 3" f[1] " [" b "]"; seen[key]++; last = key; times = seen[key] }
+         /# mark:/{ name = $0; sub(/.*# mark: */, "", name); print name "\t" last "\t" times }' "$scenario"
+}
+
 if [ "$VELKA_DISPLAY" = sdl ]; then
     wait "$velkagui" || true
+elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
+    # The shell asks for the full screen at each audio screen, and lets go
+    # before the climate unit asks for its bar.
+    while IFS=$'\t' read -r name line times; do
+        [ "$name" = climate-bar ] && "$run/bin/velka-msg" post WM_SH_VELKASHOW 0 0 >/dev/null
+        for _ in $(seq 300); do
+            [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && break
+            sleep 0.1
+        done
+        [ "$name" = climate-bar ] || "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+        sleep 0.7
+        snapshot "$name"
+    done < <(drive_marks)
+    velka_close_program "$velkagui" 100
+    echo "run-velkagui: snapshots in $run/snapshots:"
+    ls "$run/snapshots"
 else
     # One snapshot a second through the drive: the bar first, then the full screen.
     for n in $(seq -w 1 16); do

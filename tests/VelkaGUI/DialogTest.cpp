@@ -84,7 +84,7 @@ TEST_F(DrawingTest, PaintsTheBackgroundOfTheModeAndThePressedKey)
         { "full, no key", 1, nullptr, 0, Centre(g_rcKeys[8]), IDB_VELKA_BACKGROUND },
         { "FM pressed", 1, &CZovazodUdozOzar::PressKeyFM, 0, Centre(g_rcKeys[8]), 142 },
         { "key 5, type 1", 1, &CZovazodUdozOzar::PressKey5, 0, Centre(g_rcKeys[4]), 136 },
-        { "type 2 background", 2, nullptr, 0, POINT { 400, 100 }, IDB_VELKA_BACKGROUND_ALT },
+        { "type 2 background", 2, nullptr, 0, POINT { 400, 50 }, IDB_VELKA_BACKGROUND_ALT }, // above the audio area
         { "key 5, type 2", 2, &CZovazodUdozOzar::PressKey5, 0, Centre(g_rcKeys[6]), 198 },
         { "key 6, type 2", 2, &CZovazodUdozOzar::PressKey6, 0, Centre(g_rcKeys[7]), 199 },
         { "climate bar", 1, nullptr, 1, POINT { 400, 35 }, IDB_VELKA_AHU_BAR_BACKGROUND },

@@ -25,6 +25,8 @@
 
 #include <atomic>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The font every VelkaGUI text asks for: character set 0, default quality.
@@ -162,17 +164,80 @@ public:
     void DrawBackground(CDC* pDC);
     void DrawAHUBarBackground(CDC* pDC);
     void DrawPressedKey(CDC* pDC);
-    // Audio area (ZovazodUdozOzar.Audio.cpp and the files beside it).
+    // Audio area (ZovazodUdozOzar.AudioScreen.cpp and the files beside it).
     void DrawAudio(CDC* pDC);
     // Climate screen and bar (ZovazodUdozOzar.AHU.cpp).
     void DrawAHU(CDC* pDC);
     void DrawAHUBar(CDC* pDC);
+
+    // The audio area's pictures and the screens DrawAudio chooses
+    // (ZovazodUdozOzar.AudioScreen.cpp).
+    void DrawAudioLogo(CDC* pDC);
+    void DrawAudioBackground(CDC* pDC);
+    void DrawAudioMenuBackground(CDC* pDC);
+    // Header and status sprites (ZovazodUdozOzar.Header.cpp).
+    void DrawSourceTitle(CDC* pDC);
+    void DrawVolume(CDC* pDC);
+    void DrawPhoneIcons(CDC* pDC);
+    void DrawDeviceIcons(CDC* pDC);
+    void DrawPlayMode(CDC* pDC);
+    void DrawEQMode(CDC* pDC);
+    // Source screens (ZovazodUdozOzar.Sources.cpp).
+    void DrawRadioAM(CDC* pDC);
+    void DrawRadioFM(CDC* pDC);
+    void DrawBSMLabel(CDC* pDC);
+    void DrawStereoLabel(CDC* pDC);
+    void DrawDiscTrack(CDC* pDC);
+    void DrawFilePlay(CDC* pDC);
+    void DrawFileList(CDC* pDC);
+    void DrawIPodMenu(CDC* pDC);
+    void DrawAUXInput(CDC* pDC);
+    void DrawMessageText(CDC* pDC);
+    // Sound setup pages (ZovazodUdozOzar.Setup.cpp).
+    void DrawSetupMenu(CDC* pDC);
+    void DrawToneMenu(CDC* pDC);
+    void DrawPositionMenu(CDC* pDC);
+    void DrawEQMenu(CDC* pDC);
+    void DrawSurroundMenu(CDC* pDC);
+    // Phone screens (ZovazodUdozOzar.Phone.cpp). DrawPrivateCall writes its
+    // text into the record copy, under the record lock Paint holds.
+    void DrawPhoneMenu(CDC* pDC);
+    void DrawPhoneList(CDC* pDC);
+    void DrawPhoneEntry(CDC* pDC);
+    void DrawPhoneRegistration(CDC* pDC);
+    void DrawPhoneMessageScreen(CDC* pDC);
+    void DrawPhoneMessage(CDC* pDC);
+    void DrawCallScreen(CDC* pDC);
+    void DrawPrivateCall(CDC* pDC);
+
+    // A screen text's Arial font: height, width, weight.
+    struct ScreenFont {
+        int height;
+        int width;
+        int weight;
+    };
+    // The index 0..5 of the head unit's cursor values 21, 37, ... 101; -1
+    // for any other value.
+    static int MenuItemIndex(int menuItem);
 
 protected:
     // TRUE when `rect` lies wholly outside what this paint may change.
     static bool Misses(CDC* pDC, const RECT& rect);
     // Frame `frame` of bitmap `id` (frames stacked, each rect's height) into `rect`.
     void DrawFrame(CDC* pDC, int id, const RECT& rect, int frame = 0);
+    // The same when `frame` is one of the `frames` the bitmap holds; nothing
+    // otherwise (the place keeps what lies under it).
+    void DrawFrame(CDC* pDC, int id, const RECT& rect, int frame, int frames);
+    // A frame copied without the pixels of colour `key`.
+    void DrawKeyed(CDC* pDC, int id, const RECT& rect, COLORREF key, int frame = 0);
+    // Clipped to `rect`, at its left, centre or right edge by `alignment`.
+    void DrawScreenText(
+        CDC* pDC, std::u16string_view text, const RECT& rect, const ScreenFont& font, UINT alignment, COLORREF colour);
+    // Left-aligned at `point`, clipped to `clip`.
+    void DrawScreenTextAt(
+        CDC* pDC, std::u16string_view text, POINT point, const RECT& clip, const ScreenFont& font, COLORREF colour);
+    // One line in the pad's colour (sound setup pages).
+    static void DrawLine(CDC* pDC, int style, int x1, int y1, int x2, int y2, int width);
     void Invalidate(const RECT& rect) const;
     void InvalidateEach(std::span<const RECT> rects) const;
 
@@ -180,6 +245,16 @@ protected:
     const VuvazidAHUInfo* AHUInfo() const { return m_pAHUInfo; }
 
 private:
+    // The audio area's parts and the climate elements of one layout.
+    void DrawAudioHeader(CDC* pDC);
+    void DrawSourceScreen(CDC* pDC, int mode);
+    void DrawMenuScreen(CDC* pDC, int mode);
+    void DrawClimate(CDC* pDC, bool bar);
+    void DrawRadio(CDC* pDC, std::u16string_view unit);
+    void DrawPlayTime(CDC* pDC, const std::u16string& time);
+    void DrawTextLines(CDC* pDC, const RECT& first, const RECT& second);
+    void DrawScrollArrows(CDC* pDC);
+
     std::atomic<CWnd*> m_pOwner { nullptr };
     CDC* m_pTargetDC { nullptr };
     int m_cx { 799 };

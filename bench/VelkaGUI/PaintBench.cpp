@@ -1,0 +1,115 @@
+// What VelkaGUI's paints cost, each beside one 799x622 frame copy in the
+// same run: the richest full screen (USB file play with two Hangul lines,
+// the header, the climate band) and the climate bar. The same full screen
+// with empty texts gives the share the texts take.
+#include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "tests/support/VelkaPaintScene.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using velka::test::VelkaPaintScene;
+
+struct Scene : VelkaPaintScene {
+    bool ready { false };
+
+    Scene()
+    {
+        ready = Create(VELKA_RESOURCE_DIR);
+        audio.Volume = 21;
+        audio.BtState = 224;
+        audio.CallActive = 1;
+        audio.DiscPresent = { 1, 1, 1, 0, 1, 0 };
+        audio.CurrentDiscSlot = 2;
+        audio.PlayMode = 10;
+        audio.EqPreset = 3;
+        audio.FileNumber = 12;
+        audio.FileCount = 345;
+        audio.DiscTimeText = u"0342";
+        ahu.LeftTemp = 22.5;
+        ahu.RightTemp = 24.0;
+        ahu.FanSpeed = 5;
+        ahu.OutsideTemp = -7;
+        ahu.AirDirection = 3;
+        ahu.AutoAC = 5;
+        Texts(u"내 음악 폴더", u"봄날 - 방탄소년단");
+        Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
+    }
+    void Texts(const std::u16string& first, const std::u16string& second)
+    {
+        audio.Texts[0] = first;
+        audio.Texts[1] = second;
+        audio.TextCount = 2;
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void BM_VelkaFrameCopy(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CDrawingMemoryBuffer copy;
+    if (!scene.ready || !copy.Create(scene.full.GetDC(), velka::test::kVelkaFullCx, velka::test::kVelkaFullCy, 0)) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(copy.GetDC()->BitBlt(
+            0, 0, velka::test::kVelkaFullCx, velka::test::kVelkaFullCy, scene.full.GetDC(), 0, 0, SRCCOPY));
+}
+BENCHMARK(BM_VelkaFrameCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_VelkaPaintFull(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.PaintFull());
+}
+BENCHMARK(BM_VelkaPaintFull)->Unit(benchmark::kMicrosecond);
+
+// The same screen with every text empty (the fonts are still made).
+void BM_VelkaPaintFullEmptyTexts(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    const VuvazidAudioInfo audio = scene.audio;
+    const VuvazidAHUInfo ahu = scene.ahu;
+    scene.Texts(u"", u"");
+    scene.audio.Volume = 40;
+    scene.audio.DiscTimeText.clear();
+    scene.ahu.LeftTemp = 0.0;
+    scene.ahu.RightTemp = 0.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.PaintFull());
+    scene.audio = audio;
+    scene.ahu = ahu;
+}
+BENCHMARK(BM_VelkaPaintFullEmptyTexts)->Unit(benchmark::kMicrosecond);
+
+void BM_VelkaPaintBar(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.PaintBar());
+}
+BENCHMARK(BM_VelkaPaintBar)->Unit(benchmark::kMicrosecond);
+
+}
+
+BENCHMARK_MAIN();
