@@ -278,8 +278,7 @@ private:
     };
     // Layout A recognises by templates (and keeps its screen state there),
     // layout B by region signatures.
-    using Recognition
-        = std::conditional_t<kLayoutA, CK5TemplateRecognition<Profile>, CK5ScreenRecognition<Profile>>;
+    using Recognition = std::conditional_t<kLayoutA, CK5TemplateRecognition<Profile>, CK5ScreenRecognition<Profile>>;
 
     // The screen reported as 0 with an empty text (layout A: state 0).
     void ResetScreen()

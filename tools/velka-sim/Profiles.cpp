@@ -2,8 +2,8 @@
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/ProfileK5.h"
 #include "tools/velka-sim/ProfileK72013.h"
-#include "tools/velka-sim/ProfileSM.h"
 #include "tools/velka-sim/ProfileK7Early.h"
+#include "tools/velka-sim/ProfileSM.h"
 #include "tools/velka-sim/ProfileVelkaGUI.h"
 
 #include <vector>
