@@ -80,7 +80,9 @@ function(velka_add_test name)
     endif()
     # Tests read the signature artwork (every pixel names its bitmap), and so
     # do the programs they start.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    # Listing a test program's cases can take seconds on a loaded machine under
+    # the sanitizers: a time-out there would fail the whole run.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment}
         ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
 endfunction()

@@ -214,12 +214,12 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
                                          : library.Register(id, &tableB, &host);
     ASSERT_EQ(registered, k5::kOk);
     ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    ASSERT_TRUE(host.WaitUntil([&] { return !host.version.empty() && !host.status.empty() && host.screenLength > 0; }))
+        << simulator.Log();
+    // The serial thread opens the port: held once the module has been heard.
     if (build.exclusive) {
         EXPECT_NE(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
     }
-
-    ASSERT_TRUE(host.WaitUntil([&] { return !host.version.empty() && !host.status.empty() && host.screenLength > 0; }))
-        << simulator.Log();
     {
         std::lock_guard lock(host.mutex);
         EXPECT_EQ(FieldText(host.version, 0), "VELKA1");
