@@ -463,6 +463,8 @@ bool Pictogram(cairo_t* cr, const std::string& what, Box b, Pixel colour)
         Airflow(cr, what, b, kDim);
         return true;
     }
+    if (what == "none") // a frame the painters show when there is nothing to mark
+        return true;
     if (Has(what, "outside air") || Has(what, "recirculation")) {
         Intake(cr, Has(what, "outside"), b, colour);
         return true;
@@ -877,12 +879,13 @@ void Graph(cairo_t* cr, const Sheet& sheet, const std::string& text, Box b)
     }
 }
 
-void Panel(cairo_t* cr, const Sheet& sheet, Box b)
+void Panel(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b)
 {
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     Colour(cr, kScreen);
     cairo_fill(cr);
-    const std::string text = sheet.frames.empty() ? std::string() : sheet.frames.front();
+    const std::string text = cell < sheet.frames.size() ? sheet.frames[cell] : std::string();
+    const bool placed = !text.empty() && std::isdigit(static_cast<unsigned char>(text[0]));
     // Screens and bars: the screen colour, a rule along the edge; the
     // pictures on them keep the same ground.
     if (b.w >= 700) {
@@ -898,7 +901,8 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
             if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2)
                 Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kPanel, kAccent, 6);
         }
-        return;
+        if (!placed)
+            return;
     }
     // A set point while the unit is off: only its place, dashed.
     if (Has(sheet.shows, "while")) {
@@ -911,17 +915,19 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
         cairo_set_dash(cr, nullptr, 0, 0);
         return;
     }
-    Plate(cr, b, kPanel, kBorder, std::min(12.0, b.Side() / 4));
+    if (b.w < 700)
+        Plate(cr, b, kPanel, kBorder, std::min(12.0, b.Side() / 4));
     if (text.rfind("inset ", 0) == 0) {
         double x = 0, w = 0;
         if (std::sscanf(text.c_str(), "inset %lf %lf", &x, &w) == 2)
             Plate(cr, Box { b.x + x, b.y, w, b.h }.Inset(2), kButton, kAccent, 6);
         return;
     }
-    if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
+    if (placed) {
         // Placed parts "X,Y,W,H:what" separated by " & ": "[text]" a button,
         // "=bar" a track, "=lamp" an unlit lamp, "=box" a value box, "=grid"
-        // the seats, other text a label.
+        // the seats, "=pad" four quadrants, "=cursor" an accent outline,
+        // "=selected" an accent plate, other text a label.
         for (const std::string& item : SplitText(text, " & ")) {
             Box at {};
             const auto colon = item.find(':');
@@ -944,6 +950,17 @@ void Panel(cairo_t* cr, const Sheet& sheet, Box b)
                 cairo_fill(cr);
             } else if (what == "=box") {
                 Plate(cr, at, kScreen, kBorder, 4);
+            } else if (what == "=pad") {
+                for (int q = 0; q < 4; ++q)
+                    Plate(cr, Box { at.x + at.w / 2 * (q % 2), at.y + at.h / 2 * (q / 2), at.w / 2, at.h / 2 }.Inset(2),
+                        kButton, kBorder, 4);
+            } else if (what == "=cursor") {
+                Rounded(cr, at.Inset(1.5), 6);
+                Colour(cr, kAccent);
+                cairo_set_line_width(cr, 3);
+                cairo_stroke(cr);
+            } else if (what == "=selected") {
+                Plate(cr, at.Inset(1), kAccent, kAccent, 6);
             } else if (what == "=grid") {
                 Colour(cr, kDim);
                 Pictogram(cr, "seats", at.Inset(at.Side() * 0.1), kDim);
@@ -1039,6 +1056,20 @@ void Glyphs(cairo_t* cr, const std::string& text, Box b, double most = 1000)
     TextAt(cr, text, b, kText, true, std::min(most, FitSize(cr, text, fit, true, kGlyphFill)));
 }
 
+// A label frame; "text@X,Y,W,H" puts the text in that part of the frame,
+// where the painters leave it room beside a number of their own.
+void Label(cairo_t* cr, const std::string& text, Box b)
+{
+    const auto at = text.rfind('@');
+    Box part {};
+    if (at == std::string::npos || at == 0
+        || std::sscanf(text.c_str() + at + 1, "%lf,%lf,%lf,%lf", &part.x, &part.y, &part.w, &part.h) != 4) {
+        Glyphs(cr, text, b);
+        return;
+    }
+    Glyphs(cr, text.substr(0, at), Box { b.x + part.x, b.y + part.y, part.w, part.h });
+}
+
 // The glyph frames of a digit sheet share one size: the largest at which
 // every one of them fits its cell.
 double DigitSize(cairo_t* cr, const Sheet& sheet)
@@ -1059,7 +1090,7 @@ void Frame(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b, double digi
     const std::string& text = FrameText(sheet, cell);
     const std::string& kind = sheet.kind;
     if (kind == "panel") {
-        Panel(cr, sheet, b);
+        Panel(cr, sheet, cell, b);
     } else if (kind == "buttons") {
         Buttons(cr, text, b, sheet.keyed);
     } else if (kind == "lamp") {
@@ -1087,7 +1118,7 @@ void Frame(cairo_t* cr, const Sheet& sheet, std::size_t cell, Box b, double digi
             Text(cr, "TIMER", Box { b.x, b.y + b.h * 0.08, b.w, b.h * 0.42 }, kDim, true, 0.7);
             Text(cr, text.substr(6), Box { b.x, b.y + b.h * 0.48, b.w, b.h * 0.44 }, kAccent, true, 0.7);
         } else {
-            Glyphs(cr, text, b);
+            Label(cr, text, b);
         }
     } else if (kind == "graph") {
         Graph(cr, sheet, text, b);
@@ -1185,7 +1216,7 @@ platform::gfx::Surface Draw(const Sheet& sheet)
 platform::gfx::Surface DrawGlyphs(const std::string& text, int width, int height)
 {
     CairoImage image(width, height);
-    Glyphs(image.cr, text, Box { 0, 0, static_cast<double>(width), static_cast<double>(height) });
+    Label(image.cr, text, Box { 0, 0, static_cast<double>(width), static_cast<double>(height) });
     return Pixels(image.surface, false, 24);
 }
 

@@ -22,8 +22,8 @@ inline constexpr Pixel kText = 0xECEFF3;
 platform::gfx::Surface Draw(const Sheet& sheet);
 
 // `text` alone, as a digit or label frame of `width` x `height` shows it
-// (light text over kScreen, without a key): what the frames are checked
-// against.
+// (light text over kScreen, without a key, in its part of the frame when
+// the text names one): what the frames are checked against.
 platform::gfx::Surface DrawGlyphs(const std::string& text, int width, int height);
 
 }

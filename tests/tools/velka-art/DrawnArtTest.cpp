@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <set>
+#include <vector>
 
 // Cairo's toy fonts keep fontconfig patterns until exit; this program alone
 // draws through Cairo.
@@ -22,7 +23,22 @@ using platform::gfx::Surface;
 
 namespace {
 
-constexpr char kTavrin[] = "Tavrin";
+// A program's table: its rows, the sprite frames its labels and digits
+// give at least, and the key colours its painters copy with besides the
+// table's own (none of its pictures may hold one).
+struct Program {
+    const char* name;
+    std::size_t rows;
+    int spriteFrames;
+    std::vector<Pixel> paintersKeys;
+};
+
+const Program kPrograms[] = {
+    { "Tavrin", 166, 100, {} },
+    { "VelkaGUI", 78, 30, { 0x28190C, 0x00FF00 } },
+};
+
+class DrawnSetTest : public testing::TestWithParam<Program> { };
 
 Surface Read(const std::string& directory, int id)
 {
@@ -56,12 +72,13 @@ long long Distance(const Surface& a, const Surface& b)
 
 // Both sets hold every row of the table at its size, with the table beside
 // them (which gives the frames); the drawn one says what each row shows.
-TEST(DrawnArtTest, BothSetsHoldEveryRowAtItsSize)
+TEST_P(DrawnSetTest, BothSetsHoldEveryRowAtItsSize)
 {
-    const auto& sheets = velka::test::ProgramSheets(kTavrin);
-    ASSERT_EQ(sheets.size(), 166u);
+    const std::string program = GetParam().name;
+    const auto& sheets = velka::test::ProgramSheets(program);
+    ASSERT_EQ(sheets.size(), GetParam().rows);
     for (const std::string& directory :
-        { velka::test::DrawnResourceDirectory(kTavrin), velka::test::ResourceDirectory(kTavrin) }) {
+        { velka::test::DrawnResourceDirectory(program), velka::test::ResourceDirectory(program) }) {
         std::string error;
         const auto copied = velka::art::ReadTable(directory + "/bitmaps.tsv", &error);
         ASSERT_TRUE(copied) << error;
@@ -78,11 +95,13 @@ TEST(DrawnArtTest, BothSetsHoldEveryRowAtItsSize)
 }
 
 // Drawn pictures: the key only in keyed ones (and there around what they
-// show), never one flat colour, and colours their bit depth can hold.
-TEST(DrawnArtTest, KeysDepthsAndNoFlatPicture)
+// show), no colour another painter keys with, never one flat colour, and
+// colours their bit depth can hold.
+TEST_P(DrawnSetTest, KeysDepthsAndNoFlatPicture)
 {
-    const std::string directory = velka::test::DrawnResourceDirectory(kTavrin);
-    for (const velka::art::Sheet& sheet : velka::test::ProgramSheets(kTavrin)) {
+    const std::string program = GetParam().name;
+    const std::string directory = velka::test::DrawnResourceDirectory(program);
+    for (const velka::art::Sheet& sheet : velka::test::ProgramSheets(program)) {
         const Surface picture = Read(directory, sheet.id);
         std::set<Pixel> colours;
         int keys = 0;
@@ -93,6 +112,8 @@ TEST(DrawnArtTest, KeysDepthsAndNoFlatPicture)
                 continue;
             }
             colours.insert(p);
+            for (const Pixel key : GetParam().paintersKeys)
+                ASSERT_NE(p, key) << sheet.id << " holds a painter's key colour";
             if (sheet.bits == 16)
                 for (int shift : { 0, 8, 16 }) {
                     const Pixel c = (p >> shift) & 0xFF;
@@ -113,17 +134,20 @@ TEST(DrawnArtTest, KeysDepthsAndNoFlatPicture)
 
 // Each frame of a digit or label sprite is nearer to its own text, drawn
 // alone, than to any other frame's text: right glyphs, right order.
-TEST(DrawnArtTest, SpriteFramesShowTheirTexts)
+TEST_P(DrawnSetTest, SpriteFramesShowTheirTexts)
 {
-    const std::string directory = velka::test::DrawnResourceDirectory(kTavrin);
+    const std::string program = GetParam().name;
+    const std::string directory = velka::test::DrawnResourceDirectory(program);
     int checked = 0;
-    for (const velka::art::Sheet& sheet : velka::test::ProgramSheets(kTavrin)) {
+    for (const velka::art::Sheet& sheet : velka::test::ProgramSheets(program)) {
         if ((sheet.kind != "digits" && sheet.kind != "labels") || sheet.cells.size() < 2
             || sheet.frames.front().rfind("TIMER", 0) == 0)
             continue;
         const Surface picture = Read(directory, sheet.id);
         for (std::size_t c = 0; c < sheet.cells.size(); ++c) {
             const RECT& r = sheet.cells[c];
+            if (r.right - r.left < 4 || r.bottom - r.top < 4)
+                continue; // a strip past the frames, too thin to show a glyph
             const Surface frame = Cut(picture, r);
             std::size_t best = 0;
             long long nearest = std::numeric_limits<long long>::max();
@@ -139,8 +163,11 @@ TEST(DrawnArtTest, SpriteFramesShowTheirTexts)
             ++checked;
         }
     }
-    EXPECT_GT(checked, 100);
+    EXPECT_GT(checked, GetParam().spriteFrames);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, DrawnSetTest, testing::ValuesIn(kPrograms),
+    [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
 // A row that does not say what it shows stops the drawn style with its id,
 // before any picture is written; the signature style does not need it.
