@@ -21,6 +21,9 @@ public:
     BOOL Start();
     // FALSE without a stop event, or on the worker's own thread (it would wait
     // for itself); else waits for Run to return and releases both handles.
+    // FIXME: VelkaGUI: service dialog and the 0xF082 firmware download: a Stop
+    // from a third thread before Start has returned finds no thread handle yet
+    // and does not wait (the programs stop from the thread that started).
     BOOL Stop();
     BOOL IsRunning() const;
     BOOL IsStopEventSet() const;

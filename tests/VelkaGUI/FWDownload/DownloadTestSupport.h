@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -152,7 +153,12 @@ public:
     }
 
     // As the reading thread does once the port is open.
-    BOOL Begin() { return OnOpen(); }
+    BOOL Begin()
+    {
+        const BOOL opened = OnOpen();
+        m_begun = true;
+        return opened;
+    }
     // Waits for the transmitter to end, then closes as the reading thread would.
     void Finish()
     {
@@ -216,7 +222,13 @@ private:
             m_heldAck = true;
             break;
         case Act::Stop:
-            m_stopper = std::thread([this] { OnClose(); });
+            // As the reading thread would: never before the transmitter's
+            // start has returned (its thread handle is published then).
+            m_stopper = std::thread([this] {
+                while (!m_begun)
+                    Sleep(1);
+                OnClose();
+            });
             break;
         case Act::Shrink: {
             Bytes bytes = m_image.Read();
@@ -247,6 +259,7 @@ private:
     Bytes m_body;
     bool m_heldAck { false };
     std::thread m_stopper;
+    std::atomic<bool> m_begun { false };
 };
 
 }
