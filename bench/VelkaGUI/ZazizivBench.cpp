@@ -98,24 +98,30 @@ void BM_FrameToListener(benchmark::State& state)
     link->SetPort(kPort, 115200);
     link->SetReceiver(db.get());
     link->Start();
-    // Past the start-up pauses, with the gate open.
-    pty.Write(FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 }));
     // The database reports changes only: the frames alternate between two values.
     const Bytes frames[2] = { FrameMessage(0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 }),
         FrameMessage(0x3183, { 0x13, 0x42, 6, 0, 0, 0, 0, 0 }) };
+    // Past the start-up pauses, with the gate open. The link purges the port
+    // once it opens it, so the gate recurs until a report shows it held.
+    const Bytes gate = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
     std::size_t next = 0;
     for (int waited = 0; waited < 100 && listener->reports.load() == 0; ++waited) {
+        pty.Write(gate);
         pty.Write(frames[next++ % 2]);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The frames written during the start-up pauses wait in the port: let
+    // their reports pass, or they would answer the timed frames at once.
+    for (int seen = -1; seen != listener->reports.load();) {
+        seen = listener->reports.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::vector<double> latencies;
     for (auto _ : state) {
         const int before = listener->reports.load(std::memory_order_acquire);
         pty.Write(frames[next++ % 2]);
         const auto written = std::chrono::steady_clock::now();
-        // FIXME: VelkaGUI: Zaziziv link, display database, main dialog and drawing object: run after
-        // BM_ZazizivDecode in the same process, no report comes (alone it does); a bounded wait keeps the
-        // run from spinning for ever meanwhile.
+        // Bounded: a lost frame ends the run instead of spinning for ever.
         bool reported = true;
         while (listener->reports.load(std::memory_order_acquire) == before) {
             if (std::chrono::steady_clock::now() - written > std::chrono::seconds(2)) {
