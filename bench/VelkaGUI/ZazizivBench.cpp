@@ -2,14 +2,16 @@
 // delivery, the display database and a listener that copies the records (as
 // the dialog's does). The link carries at most 886 frames a second.
 //
-//   BM_FrameToPresent  a 0x3182 frequency frame's last byte on the pty
-//                master to the end of the paint that covers the frequency
-//                (full screen, radio): p50, p99 and the maximum. Goal:
-//                p99 < 5 ms. Frames: VELKA_BENCH_FRAMES (2000).
-//   BM_IdleCpu   CPU of this process (the dialog with its link and transmit
-//                threads) beside velka-sim as an idle Zaziziv in another
-//                process, in % of one core. Goal: < 0.5 %. Measured over
-//                VELKA_BENCH_IDLE_SECONDS (default 2; the goal is stated for 10).
+//   BM_FrameToPresent  a 0x3182 frequency frame's last byte on the pty master
+//                      to the end of the dialog's paint that covers the
+//                      frequency (full screen, radio): p50, p99, p99.9 and the
+//                      maximum. Goal: p99 < 5 ms. Frames: VELKA_BENCH_FRAMES
+//                      (2000).
+//   BM_IdleCpu         CPU of this process (the dialog with its link and
+//                      transmit threads) beside velka-sim as an idle Zaziziv
+//                      in another process, in % of one core. Goal: < 0.5 %.
+//                      Measured over VELKA_BENCH_IDLE_SECONDS (default 2; the
+//                      goal is stated for 10).
 #include "CECommonFiles/Ipc/RegisteredMessages.h"
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
@@ -299,28 +301,8 @@ void BM_FrameToPresent(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         present();
 
-    std::vector<double> micros;
-    int lost = 0;
-    for (auto _ : state) {
-        if (const std::optional<double> us = present()) {
-            micros.push_back(*us);
-            state.SetIterationTime(*us / 1e6);
-        } else {
-            ++lost;
-            state.SetIterationTime(0.2);
-        }
-    }
+    velka::bench::MeasurePresents(state, present);
     finish();
-    if (micros.empty()) {
-        state.SkipWithError("no frame was presented");
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) { return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.back();
-    state.counters["lost"] = lost;
 }
 BENCHMARK(BM_FrameToPresent)
     ->Iterations(velka::bench::EnvInt("VELKA_BENCH_FRAMES", 2000))
