@@ -229,29 +229,8 @@ void BM_VoltageToPresent(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         present(); // the digits' bitmaps and glyphs in the caches
 
-    std::vector<double> micros;
-    int lost = 0;
-    for (auto _ : state) {
-        if (const std::optional<double> us = present()) {
-            micros.push_back(*us);
-            state.SetIterationTime(*us / 1e6);
-        } else {
-            ++lost;
-            state.SetIterationTime(0.2);
-        }
-    }
+    MeasurePresents(state, present);
     platform::window::SetObservers({});
-    if (micros.empty()) {
-        state.SkipWithError("no frame was presented");
-        return;
-    }
-    std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) { return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["p999_us"] = at(0.999);
-    state.counters["max_us"] = micros.back();
-    state.counters["lost"] = lost;
     state.counters["first_us"] = first.value_or(-1);
 }
 BENCHMARK(BM_VoltageToPresent)

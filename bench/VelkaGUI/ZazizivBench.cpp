@@ -2,18 +2,27 @@
 // delivery, the display database and a listener that copies the records (as
 // the dialog's does). The link carries at most 886 frames a second.
 //
-//   BM_IdleCpu   CPU of this process (the dialog with its link and transmit
-//                threads) beside velka-sim as an idle Zaziziv in another
-//                process, in % of one core. Goal: < 0.5 %. Measured over
-//                VELKA_BENCH_IDLE_SECONDS (default 2; the goal is stated for 10).
+//   BM_FrameToPresent  a 0x3182 frequency frame's last byte on the pty master
+//                      to the end of the dialog's paint that covers the
+//                      frequency (full screen, radio): p50, p99, p99.9 and the
+//                      maximum. Goal: p99 < 5 ms. Frames: VELKA_BENCH_FRAMES
+//                      (2000).
+//   BM_IdleCpu         CPU of this process (the dialog with its link and
+//                      transmit threads) beside velka-sim as an idle Zaziziv
+//                      in another process, in % of one core. Goal: < 0.5 %.
+//                      Measured over VELKA_BENCH_IDLE_SECONDS (default 2; the
+//                      goal is stated for 10).
+#include "CECommonFiles/Ipc/RegisteredMessages.h"
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUIDlg.h"
 #include "bench/support/IdleModule.h"
 #include "platform/Text.h"
 #include "platform/graphics/Resource.h"
 #include "platform/process_info/ProcessInfo.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowHooks.h"
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/WireFrame.h"
 
@@ -24,9 +33,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -98,24 +110,30 @@ void BM_FrameToListener(benchmark::State& state)
     link->SetPort(kPort, 115200);
     link->SetReceiver(db.get());
     link->Start();
-    // Past the start-up pauses, with the gate open.
-    pty.Write(FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 }));
     // The database reports changes only: the frames alternate between two values.
     const Bytes frames[2] = { FrameMessage(0x3183, { 0x13, 0x41, 5, 0, 0, 0, 0, 0 }),
         FrameMessage(0x3183, { 0x13, 0x42, 6, 0, 0, 0, 0, 0 }) };
+    // Past the start-up pauses, with the gate open. The link purges the port
+    // once it opens it, so the gate recurs until a report shows it held.
+    const Bytes gate = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
     std::size_t next = 0;
     for (int waited = 0; waited < 100 && listener->reports.load() == 0; ++waited) {
+        pty.Write(gate);
         pty.Write(frames[next++ % 2]);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // The frames written during the start-up pauses wait in the port: let
+    // their reports pass, or they would answer the timed frames at once.
+    for (int seen = -1; seen != listener->reports.load();) {
+        seen = listener->reports.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::vector<double> latencies;
     for (auto _ : state) {
         const int before = listener->reports.load(std::memory_order_acquire);
         pty.Write(frames[next++ % 2]);
         const auto written = std::chrono::steady_clock::now();
-        // FIXME: VelkaGUI: Zaziziv link, display database, main dialog and drawing object: run after
-        // BM_ZazizivDecode in the same process, no report comes (alone it does); a bounded wait keeps the
-        // run from spinning for ever meanwhile.
+        // Bounded: a lost frame ends the run instead of spinning for ever.
         bool reported = true;
         while (listener->reports.load(std::memory_order_acquire) == before) {
             if (std::chrono::steady_clock::now() - written > std::chrono::seconds(2)) {
@@ -153,41 +171,169 @@ public:
     }
 };
 
+// The registry, the root and the trace in a folder of their own while the
+// object lives; the dialog's bitmaps from the build.
+class DialogScratch {
+public:
+    DialogScratch()
+        : m_path(std::filesystem::temp_directory_path() / ("velkagui-bench-" + std::to_string(std::random_device {}())))
+    {
+        std::filesystem::create_directories(m_path / "ResidentFlash" / "Ex" / "Velka");
+        setenv("VELKA_REGISTRY", (m_path / "registry").c_str(), 1);
+        setenv("VELKA_ROOT", m_path.c_str(), 1);
+        setenv("VELKA_TRACE", "off", 1);
+        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/VelkaGUI-signature");
+    }
+    ~DialogScratch()
+    {
+        platform::gfx::SetResourceDirectory("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    DialogScratch(const DialogScratch&) = delete;
+    DialogScratch& operator=(const DialogScratch&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The area of `rect` the region's bands hold (they never overlap).
+bool Covers(const std::vector<RECT>& region, const RECT& rect)
+{
+    long area = 0;
+    for (const RECT& band : region) {
+        const long width = std::min(band.right, rect.right) - std::max(band.left, rect.left);
+        const long height = std::min(band.bottom, rect.bottom) - std::max(band.top, rect.top);
+        if (width > 0 && height > 0)
+            area += width * height;
+    }
+    return area == static_cast<long>(rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+void BM_FrameToPresent(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    DialogScratch scratch;
+    platform::PtyPair pty;
+    if (!pty.IsOpen()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    setenv("VELKA_COM4", pty.SlavePath().c_str(), 1);
+    // The host's hellos, refreshes and keep-alives are read and dropped.
+    std::atomic<bool> stop { false };
+    std::thread drain([&] {
+        BYTE buffer[256];
+        while (!stop && pty.Read(buffer, sizeof buffer, 50) >= 0) { }
+    });
+    IdleDialog dialog;
+    std::thread ui([&] { dialog.DoModal(); });
+    const auto finish = [&] {
+        platform::window::SetObservers({});
+        if (dialog.ready)
+            PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+        ui.join();
+        dialog.Drawing().FreeResources();
+        stop = true;
+        drain.join();
+        unsetenv("VELKA_COM4");
+    };
+    // The link purges the port when it opens it and reads only after its
+    // start-up pauses: the gate recurs until the version shows.
+    const Bytes gate = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
+    const bool opened = velka::bench::WaitFor(
+        [&] {
+            pty.Write(gate);
+            std::this_thread::sleep_for(50ms);
+            return dialog.ready && dialog.GetModuleVersionText() == u"1.5";
+        },
+        10s);
+    if (!opened) {
+        state.SkipWithError("the gate never opened");
+        finish();
+        return;
+    }
+    // The radio, held up on the full screen by the shell.
+    pty.Write(FrameMessage(0x3180, { 0x04, 0, 0x05, 0, 0, 0, 0x10, 0 }));
+    PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 1, 0);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Clock::time_point> covered;
+    bool waiting = false;
+    const HWND hwnd = dialog.m_hWnd;
+    platform::window::Observers observers;
+    observers.on_end_paint = [&](const platform::window::PaintRecord& record) {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mutex);
+        if (record.hwnd == hwnd && waiting && !covered && Covers(record.region, g_rcRadioFrequency)) {
+            covered = now;
+            changed.notify_all();
+        }
+    };
+    platform::window::SetObservers(observers);
+
+    int frame = 0;
+    // Microseconds from the frame's write to the end of the paint that shows
+    // it; none when it did not show within 200 ms.
+    const auto present = [&]() -> std::optional<double> {
+        // 107.5 and 107.6 MHz in turn: each frame is a change.
+        const Bytes bytes = FrameMessage(0x3182, { 0x43, 0, 0, 0, 0x18, static_cast<BYTE>(0xC8 + frame++ % 2), 0, 0 });
+        {
+            std::lock_guard lock(mutex);
+            covered.reset();
+            waiting = true;
+        }
+        pty.Write(bytes);
+        const Clock::time_point sent = Clock::now();
+        std::unique_lock lock(mutex);
+        const bool shown = changed.wait_for(lock, 200ms, [&] { return covered.has_value(); });
+        waiting = false;
+        if (!shown)
+            return std::nullopt;
+        return std::chrono::duration<double, std::micro>(*covered - sent).count();
+    };
+    // The full screen's first paint, the digits' glyphs in their cache.
+    std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 10; ++i)
+        present();
+
+    velka::bench::MeasurePresents(state, present);
+    finish();
+}
+BENCHMARK(BM_FrameToPresent)
+    ->Iterations(velka::bench::EnvInt("VELKA_BENCH_FRAMES", 2000))
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_IdleCpu(benchmark::State& state)
 {
     using namespace std::chrono_literals;
-    const std::filesystem::path scratch
-        = std::filesystem::temp_directory_path() / ("velkagui-bench-" + std::to_string(std::random_device {}()));
-    std::filesystem::create_directories(scratch / "ResidentFlash" / "Ex" / "Velka");
-    const std::string port = (scratch / "com4").string();
-    setenv("VELKA_REGISTRY", (scratch / "registry").c_str(), 1);
-    setenv("VELKA_ROOT", scratch.c_str(), 1);
-    setenv("VELKA_TRACE", "off", 1);
+    DialogScratch scratch;
+    const std::string port = (scratch.path() / "com4").string();
     setenv("VELKA_COM4", port.c_str(), 1);
-    platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/VelkaGUI-signature");
-    {
-        velka::bench::IdleModule module(
-            VELKA_BIN_DIR "/velka-sim", port, { "--profile", "VelkaGUI", "--set", "version=15" });
-        if (!module.Ready()) {
-            state.SkipWithError("velka-sim did not start");
-            return;
-        }
-        IdleDialog dialog;
-        std::thread ui([&] { dialog.DoModal(); });
-        const bool gate
-            = velka::bench::WaitFor([&] { return dialog.ready && dialog.GetModuleVersionText() == u"1.5"; }, 10s);
-        // The link's start-up sequence (2.4 s from the opening) is over.
-        std::this_thread::sleep_for(3s);
-        if (gate)
-            velka::bench::MeasureIdleCpu(state, velka::bench::EnvInt("VELKA_BENCH_IDLE_SECONDS", 2));
-        else
-            state.SkipWithError("the module's version never came");
-        PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
-        ui.join();
-        dialog.Drawing().FreeResources();
+    velka::bench::IdleModule module(
+        VELKA_BIN_DIR "/velka-sim", port, { "--profile", "VelkaGUI", "--set", "version=15" });
+    if (!module.Ready()) {
+        state.SkipWithError("velka-sim did not start");
+        return;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
+    IdleDialog dialog;
+    std::thread ui([&] { dialog.DoModal(); });
+    const bool gate
+        = velka::bench::WaitFor([&] { return dialog.ready && dialog.GetModuleVersionText() == u"1.5"; }, 10s);
+    // The link's start-up sequence (2.4 s from the opening) is over.
+    std::this_thread::sleep_for(3s);
+    if (gate)
+        velka::bench::MeasureIdleCpu(state, velka::bench::EnvInt("VELKA_BENCH_IDLE_SECONDS", 2));
+    else
+        state.SkipWithError("the module's version never came");
+    PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    ui.join();
+    dialog.Drawing().FreeResources();
 }
 BENCHMARK(BM_IdleCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

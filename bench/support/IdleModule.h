@@ -1,15 +1,17 @@
 // Helpers of the programs' benchmarks: settings from the environment,
-// bounded waits, this process's CPU time, and velka-sim as an idle module
-// in another process.
+// bounded waits, this process's CPU time, velka-sim as an idle module in
+// another process, and the latency of frames until they are presented.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -109,6 +111,35 @@ inline void MeasureIdleCpu(benchmark::State& state, int seconds)
     }
     state.counters["cpu_percent"] = percent;
     state.counters["seconds"] = seconds;
+}
+
+// Calls `present` once an iteration: the microseconds from a frame's write
+// to the end of the paint that shows it, none when it did not show (lost,
+// counted as 0.2 s). Reports p50, p99, p99.9, the maximum and the lost.
+inline void MeasurePresents(benchmark::State& state, const std::function<std::optional<double>()>& present)
+{
+    std::vector<double> micros;
+    int lost = 0;
+    for (auto _ : state) {
+        if (const std::optional<double> us = present()) {
+            micros.push_back(*us);
+            state.SetIterationTime(*us / 1e6);
+        } else {
+            ++lost;
+            state.SetIterationTime(0.2);
+        }
+    }
+    if (micros.empty()) {
+        state.SkipWithError("no frame was presented");
+        return;
+    }
+    std::sort(micros.begin(), micros.end());
+    const auto at = [&](double q) { return micros[std::min(micros.size() - 1, std::size_t(q * micros.size()))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["p999_us"] = at(0.999);
+    state.counters["max_us"] = micros.back();
+    state.counters["lost"] = lost;
 }
 
 }

@@ -17,12 +17,15 @@
 #include "tests/support/PeerWindow.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/RunningSimulator.h"
 #include "tests/support/Signature.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <sstream>
 
 using namespace velka::test;
 
@@ -569,6 +572,117 @@ TEST_F(VelkaDialogTest, ClosingWhileClimateFramesMoveTheOverlay)
     });
     stop = true;
     module.join();
+}
+
+// The drive's lines up to each of `marks` (its waits left out), the parts
+// apart by a pause until the host sends a key release: the test looks at
+// the screen, then lets the drive go on.
+std::string DriveExcerpt(const std::vector<std::string>& marks)
+{
+    std::map<std::string, std::string> parts;
+    std::istringstream file(ReadFileBytes(VELKA_SOURCE_DIR "/tools/velka-sim/zaziziv-drive.scn"));
+    std::string part;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("wait ", 0) != 0) {
+            part += line + "\n";
+            continue;
+        }
+        constexpr std::string_view kMark = "# mark: ";
+        if (const auto at = line.find(kMark); at != std::string::npos) {
+            parts[line.substr(at + kMark.size())] = part;
+            part.clear();
+        }
+    }
+    std::string text;
+    for (const std::string& mark : marks)
+        text += (text.empty() ? "" : "expect 1001 40 within 10000\n") + parts.at(mark);
+    return text;
+}
+
+// velka-sim plays parts of the Zaziziv drive on "COM4:"; the screen shows
+// each part's bitmaps where the layout puts them.
+TEST_F(VelkaDialogTest, DriveShowsItsScreensOnTheScreen)
+{
+    using E = std::pair<int, int>;
+    struct Probe {
+        RECT rect;
+        POINT at; // inside `rect`
+        E want; // bitmap and frame
+    };
+    struct Checkpoint {
+        const char* mark;
+        bool bar;
+        std::vector<Probe> probes;
+    };
+    const std::vector<Checkpoint> checkpoints {
+        { "radio-fm", false,
+            { { g_rcPresetChannel, { 8, 8 }, E(IDB_PRESET_CHANNELS, 2) },
+                { g_rcStereoLabel, { 8, 8 }, E(IDB_STEREO_LABEL, 0) },
+                { g_rcAirDirectionSprite, { 8, 8 }, E(IDB_AIR_DIRECTION, 3) } } },
+        { "setup", false,
+            { { g_rcSetupButtons[5], { 8, 8 }, E(IDB_SETUP_BUTTONS, 5) },
+                { g_rcSetupButtons[0], { 8, 8 }, E(IDB_SETUP_PANEL, 0) } } },
+        { "climate-bar", true,
+            { { g_rcAHUBarAirDirectionSprite, { 8, 8 }, E(IDB_AHU_BAR_AIR_DIRECTION, 3) },
+                { g_rcAHUBarOutsideTempBack, { 80, 10 }, E(IDB_AHU_BAR_OUTSIDE_TEMP, 0) } } },
+    };
+    std::vector<std::string> marks;
+    for (const Checkpoint& c : checkpoints)
+        marks.push_back(c.mark);
+    const velka::sim::Profile* profile = velka::sim::FindProfile(kProgram);
+    ASSERT_NE(profile, nullptr);
+    velka::sim::Scenario scenario;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(velka::sim::ParseScenario(DriveExcerpt(marks), "zaziziv-drive.scn", scenario, errors, *profile))
+        << errors.front();
+    velka::sim::ModuleIdentity identity;
+    identity.version = 15;
+    identity.name = "GS123";
+    velka::sim::SimulatorOptions options;
+    options.profile = profile;
+    options.announceMs = 0;
+    RunningSimulator module(4, identity, options, &scenario);
+
+    // What the screen shows at each probe, as bitmap and frame.
+    const auto shown = [](const Checkpoint& c) {
+        const platform::gfx::Surface screen = platform::display::ComposeScreen();
+        const LONG top = c.bar ? 0 : -zaziziv::kTopMargin; // the window's place
+        std::vector<E> seen;
+        for (const Probe& p : c.probes) {
+            const auto decoded = DecodeSignature(kProgram, screen.At(p.rect.left + p.at.x, top + p.rect.top + p.at.y));
+            seen.emplace_back(decoded.id, decoded.cell);
+        }
+        return seen;
+    };
+    Run([&] {
+        dialog.Transmitter().Start(); // the link's hello configures the module
+        for (const Checkpoint& c : checkpoints) {
+            SCOPED_TRACE(c.mark);
+            std::vector<E> want;
+            for (const Probe& p : c.probes)
+                want.push_back(p.want);
+            if (c.bar) {
+                // The shell lets go of the full screen; the climate unit asks for its bar.
+                PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 0, 0);
+                Settle();
+            }
+            // The part arrives while the link goes on reading. The shell asks
+            // for the full screen at each audio screen (the part's climate
+            // reports may move the overlay first).
+            WaitUntil(
+                [&] {
+                    if (!c.bar && dialog.GetDisplayState() != kFull)
+                        PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 1, 0);
+                    return shown(c) == want;
+                },
+                10s);
+            EXPECT_EQ(shown(c), want) << module.Log();
+            EXPECT_EQ(dialog.GetDisplayState(), c.bar ? kBar : kFull);
+            dialog.Link().SendKey(0x40);
+        }
+    });
+    module.Stop();
+    EXPECT_EQ(module.Log().find(": expected "), std::string::npos) << module.Log();
 }
 
 }
