@@ -12,10 +12,12 @@
 #include "VelkaGUI/SysCtrlDlg.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -154,6 +156,7 @@ struct Download {
     std::vector<std::string> faults;
     std::u16string status;
     bool imageKept;
+    std::vector<std::u16string> shown {}; // the status line's texts, when the outcome fixes them
 };
 
 void PrintTo(const Download& d, std::ostream* out) { *out << d.name; }
@@ -183,6 +186,7 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
 
     std::atomic<HWND> progressBar { nullptr };
     std::atomic<int> positions { 0 };
+    velka::test::TraceRecorder traces; // the dialog traces each text it puts on the status line
     platform::window::Observers observers;
     observers.on_message = [&](const platform::window::MessageRecord& record) {
         if (record.hwnd != nullptr && record.hwnd == progressBar.load() && record.message == PBM_SETPOS)
@@ -207,6 +211,22 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
+    // Set only on change: never the same text twice in a row.
+    std::vector<std::u16string> shown;
+    for (std::string line : traces.lines()) {
+        const std::string tag = "SYSCTRL_DLG : ";
+        if (line.rfind(tag, 0) != 0)
+            continue;
+        line = line.substr(tag.size());
+        line.erase(line.find_last_not_of("\r\n") + 1);
+        shown.push_back(platform::Utf8ToUtf16(line));
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown.back(), d.status);
+    if (!d.shown.empty()) {
+        EXPECT_EQ(shown, d.shown);
+    }
     if (!d.imageKept) {
         // Progress 0, then each of the 8 packets' shares once.
         EXPECT_EQ(positions.load(), 9);
@@ -214,7 +234,9 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
-    ::testing::Values(Download { "Completed", {}, u"화일전송을 완료하였습니다.", false },
+    ::testing::Values(
+        Download { "Completed", {}, u"화일전송을 완료하였습니다.", false,
+            { u"초기화 중입니다.", u"화일전송 준비중입니다.", u"화일전송 중입니다.", u"화일전송을 완료하였습니다." } },
         Download { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
     [](const ::testing::TestParamInfo<Download>& info) { return std::string(info.param.name); });
 
