@@ -72,13 +72,25 @@ drive_marks() {
 # button 1001. Template 190 sits at screen (0, 0); the button's centre, at
 # dialog units (237, 14), is (593, 33) in the dialog font's 10 x 19 units.
 download_run() {
-    "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
-    sleep 0.5
+    local list=("$run/bin/velka-display" --pid "$velkagui" list)
+    # The shell asks for the full screen once the program's window is there.
+    for _ in $(seq 100); do
+        "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+        sleep 0.2
+        "${list[@]}" 2>/dev/null | grep -qE ' 0 -71 [0-9]+ 551 topmost VELKA' && break
+    done
     # The corner is client (0, 71, 60, 60): screen y = client y - 71.
-    "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null
-    sleep 1 # the dialog asks the module again and shows
+    "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null \
+        || echo "run-velkagui: the service corner took no press"
+    # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
+    for _ in $(seq 50); do
+        "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
+        sleep 0.1
+    done
+    "${list[@]}"
     snapshot service-dialog
-    "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null
+    "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null \
+        || echo "run-velkagui: button 1001 took no touch"
     local done_texts='화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.'
     for _ in $(seq 600); do
         grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && break
