@@ -2,7 +2,7 @@
 // corner held for 3 s, the service dialog shown above the overlay, a touch
 // on the download button where the template puts it on screen, and a
 // download against the simulated module on COM4, on a manual timer clock.
-#include "DownloadTestSupport.h"
+#include "ServiceTestSupport.h"
 
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "VelkaGUI/SysCtrlDlg.h"
@@ -26,20 +26,9 @@ namespace velka::download::test {
 namespace {
 
 using velka::test::ScopedEnv;
-using velka::test::ScratchDir;
 
 constexpr std::size_t kImageSize = 2000;
 constexpr platform::gfx::Pixel kDialogFace = 0xD4D0C8; // the dialogs' background
-
-bool WaitUntil(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    for (int waited = 0; waited < limitMs; waited += 5) {
-        if (condition())
-            return true;
-        Sleep(5);
-    }
-    return condition();
-}
 
 class MainDialog final : public CVelkaGUIDlg {
 public:
@@ -71,23 +60,12 @@ POINT OnScreen(int x, int y)
 
 TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDownloads)
 {
-    ScratchDir dir;
-    ScopedEnv registry("VELKA_REGISTRY", dir.file("registry"));
-    ScopedEnv root("VELKA_ROOT", dir.file("root"));
-    std::filesystem::create_directories(dir.path() / "root" / "SDMMC");
-    const auto image = dir.path() / "root" / "SDMMC" / "GS123-V1.6.bin";
+    Card card;
+    const auto image = card.Put("GS123-V1.6.bin", kImageSize);
     const Bytes bytes = ImageFile::Pattern(kImageSize);
-    std::ofstream(image, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-    sim::ModuleIdentity identity;
-    identity.version = 15;
-    identity.name = "GS123";
-    sim::SimulatorOptions options;
-    options.profile = sim::FindProfile("VelkaGUI");
-    options.announceMs = 0;
-    options.firmwarePath = dir.file("module-copy.bin");
-    velka::test::RunningSimulator module(CFWDownloaderManager::kPort, identity, options);
+    ScopedEnv registry("VELKA_REGISTRY", (card.Dir() / "registry").string());
+    const sim::SimulatorOptions options = GS123Options(card.ModuleCopy());
+    velka::test::RunningSimulator module(CFWDownloaderManager::kPort, GS123Identity(), options);
 
     platform::gfx::SetResourceDirectory(velka::test::ResourceDirectory("VelkaGUI"));
     platform::test::SetApplicationName(u"velkagui-service-" + platform::Utf8ToUtf16(std::to_string(getpid())));

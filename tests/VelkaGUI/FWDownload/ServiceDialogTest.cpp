@@ -3,7 +3,7 @@
 // simulated module with the progress and status set only on change, both
 // buttons and close requests held off meanwhile, and the image kept unless
 // the download completed.
-#include "DownloadTestSupport.h"
+#include "ServiceTestSupport.h"
 
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
@@ -25,41 +25,6 @@ namespace velka::download::test {
 namespace {
 
 constexpr int kPort = 76;
-
-bool WaitUntil(const std::function<bool()>& condition, int limitMs)
-{
-    for (int waited = 0; waited < limitMs; waited += 5) {
-        if (condition())
-            return true;
-        Sleep(5);
-    }
-    return condition();
-}
-
-// The card folder under a root of the test's own.
-class Card {
-public:
-    Card()
-        : m_image(0, "unused")
-    {
-        m_root = m_image.Dir() / "root";
-        std::filesystem::create_directories(m_root / "SDMMC");
-        setenv("VELKA_ROOT", m_root.c_str(), 1);
-    }
-    ~Card() { unsetenv("VELKA_ROOT"); }
-    std::filesystem::path Put(const std::string& name, std::size_t size) const
-    {
-        const auto path = m_root / "SDMMC" / name;
-        const Bytes bytes = ImageFile::Pattern(size);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-private:
-    ImageFile m_image;
-    std::filesystem::path m_root;
-};
 
 // A link that knows the module's version and model ("V1.5", "GS123") without a port.
 class KnownLink {
@@ -168,20 +133,14 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     const Download& d = GetParam();
     Card card;
     const auto image = card.Put("GS123-V1.6.bin", 2000);
-    sim::ModuleIdentity identity;
-    identity.version = 15;
-    identity.name = "GS123";
-    sim::SimulatorOptions options;
-    options.profile = sim::FindProfile("VelkaGUI");
-    options.announceMs = 0;
-    options.firmwarePath = (image.parent_path().parent_path() / "module-copy.bin").string();
+    sim::SimulatorOptions options = GS123Options(card.ModuleCopy());
     for (const std::string& text : d.faults) {
         sim::DownloadFault fault;
         std::string error;
         ASSERT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
         options.downloadFaults.push_back(fault);
     }
-    velka::test::RunningSimulator module(kPort, identity, options);
+    velka::test::RunningSimulator module(kPort, GS123Identity(), options);
     KnownLink link(true);
 
     std::atomic<HWND> progressBar { nullptr };
