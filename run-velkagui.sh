@@ -87,6 +87,7 @@ download_run() {
         "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
         sleep 0.1
     done
+    echo "run-velkagui: windows, topmost last (the service dialog at 0 0):"
     "${list[@]}"
     snapshot service-dialog
     "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null \
