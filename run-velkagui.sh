@@ -8,7 +8,16 @@
 #   VELKA_DISPLAY=sdl ./run-velkagui.sh    an 800x480 window (close it to end)
 #   VELKA_DRIVE=1 ./run-velkagui.sh        tools/velka-sim/zaziziv-drive.scn instead: every audio
 #                                          mode and the climate bar, one snapshot per "# mark:" line
+#   ./run-velkagui.sh --download [FAULT]   the firmware download: an image in SDMMC, the service
+#                                          corner held, button 1001 touched; FAULT as velka-sim's
+#                                          --fault, e.g. "data 3 lost always"
 set -euo pipefail
+download=0
+fault=
+if [ "${1:-}" = --download ]; then
+    download=1
+    fault=${2:-}
+fi
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
 . tools/run-setup.sh
@@ -25,8 +34,18 @@ if [ "${VELKA_DRIVE:-0}" = 1 ]; then
     scenario=$root/tools/velka-sim/zaziziv-drive.scn
     sim_flags=(-v) # each message sent is logged: the snapshots follow the drive
 fi
+if [ "$download" = 1 ]; then
+    # No scenario: the module answers the link and takes the download.
+    scenario=
+    sim_flags=(--firmware-out "$run/module-firmware.bin")
+    [ -n "$fault" ] && sim_flags+=(--fault "$fault")
+    # The image the model "GS123" names: "\SDMMC\GS123-*.bin".
+    mkdir -p "$VELKA_ROOT/SDMMC"
+    head -c 20000 /dev/urandom >"$VELKA_ROOT/SDMMC/GS123-V1.6.bin"
+    cp "$VELKA_ROOT/SDMMC/GS123-V1.6.bin" "$run/image-sent.bin"
+fi
 "$run/bin/velka-sim" --profile VelkaGUI --link "$run/com4" --set version=15 --set name=GS123 "${sim_flags[@]}" \
-    --scenario "$scenario" --linger 600000 >"$run/velka-sim.log" 2>&1 &
+    ${scenario:+--scenario "$scenario"} --linger 600000 >"$run/velka-sim.log" 2>&1 &
 pids+=($!)
 velka_wait_link "$run/com4" || true
 
@@ -49,8 +68,57 @@ drive_marks() {
          /# mark:/{ name = $0; sub(/.*# mark: */, "", name); print name "\t" last "\t" times }' "$scenario"
 }
 
+# The service dialog over the full screen: the corner held past its 3 s, then
+# button 1001. Template 190 sits at screen (0, 0); the button's centre, at
+# dialog units (237, 14), is (593, 33) in the dialog font's 10 x 19 units.
+download_run() {
+    local list=("$run/bin/velka-display" --pid "$velkagui" list)
+    # The shell asks for the full screen once the program's window is there.
+    for _ in $(seq 100); do
+        "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+        sleep 0.2
+        "${list[@]}" 2>/dev/null | grep -qE ' 0 -71 [0-9]+ 551 topmost VELKA' && break
+    done
+    # The corner is client (0, 71, 60, 60): screen y = client y - 71.
+    "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null \
+        || echo "run-velkagui: the service corner took no press"
+    # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
+    for _ in $(seq 50); do
+        "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
+        sleep 0.1
+    done
+    echo "run-velkagui: windows, topmost last (the service dialog at 0 0):"
+    "${list[@]}"
+    snapshot service-dialog
+    "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null \
+        || echo "run-velkagui: button 1001 took no touch"
+    local done_texts='화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.'
+    for _ in $(seq 600); do
+        grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && break
+        sleep 0.1
+    done
+    sleep 1.5 # the last poll, the image's fate and the link's restart
+    snapshot service-dialog-done
+    echo "run-velkagui: status texts:"
+    sed -n 's/.*SYSCTRL_DLG : //p' "$VELKA_TRACE" | tr -d '\r'
+    local image=$VELKA_ROOT/SDMMC/GS123-V1.6.bin
+    if [ -e "$image" ]; then
+        echo "run-velkagui: the image is kept in $image"
+    else
+        echo "run-velkagui: the image was deleted from $VELKA_ROOT/SDMMC"
+    fi
+    if cmp -s "$run/image-sent.bin" "$run/module-firmware.bin"; then
+        echo "run-velkagui: the module's copy $run/module-firmware.bin equals the image"
+    else
+        echo "run-velkagui: the module holds no complete copy ($run/module-firmware.bin)"
+    fi
+    velka_close_program "$velkagui" 100
+}
+
 if [ "$VELKA_DISPLAY" = sdl ]; then
     wait "$velkagui" || true
+elif [ "$download" = 1 ]; then
+    download_run
 elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     # The shell asks for the full screen at each audio screen, and lets go
     # before the climate unit asks for its bar.

@@ -197,6 +197,8 @@ void CSysCtrlDlg::OnDownloadMessage(const BYTE* message, DWORD length)
             m_strStatus = decoded.text;
             m_strLastStatus = decoded.text;
             SetDlgItemText(IDC_DNLD_STATUS, m_strStatus.c_str());
+            // The status line in the trace too: a headless run reads it there.
+            Trace("SYSCTRL_DLG : %s\r\n", platform::Utf16ToUtf8(m_strStatus).c_str());
         }
         break;
     case kDownloadStop:

@@ -3,7 +3,7 @@
 // simulated module with the progress and status set only on change, both
 // buttons and close requests held off meanwhile, and the image kept unless
 // the download completed.
-#include "DownloadTestSupport.h"
+#include "ServiceTestSupport.h"
 
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
@@ -12,10 +12,12 @@
 #include "VelkaGUI/SysCtrlDlg.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -23,41 +25,6 @@ namespace velka::download::test {
 namespace {
 
 constexpr int kPort = 76;
-
-bool WaitUntil(const std::function<bool()>& condition, int limitMs)
-{
-    for (int waited = 0; waited < limitMs; waited += 5) {
-        if (condition())
-            return true;
-        Sleep(5);
-    }
-    return condition();
-}
-
-// The card folder under a root of the test's own.
-class Card {
-public:
-    Card()
-        : m_image(0, "unused")
-    {
-        m_root = m_image.Dir() / "root";
-        std::filesystem::create_directories(m_root / "SDMMC");
-        setenv("VELKA_ROOT", m_root.c_str(), 1);
-    }
-    ~Card() { unsetenv("VELKA_ROOT"); }
-    std::filesystem::path Put(const std::string& name, std::size_t size) const
-    {
-        const auto path = m_root / "SDMMC" / name;
-        const Bytes bytes = ImageFile::Pattern(size);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-
-private:
-    ImageFile m_image;
-    std::filesystem::path m_root;
-};
 
 // A link that knows the module's version and model ("V1.5", "GS123") without a port.
 class KnownLink {
@@ -154,6 +121,7 @@ struct Download {
     std::vector<std::string> faults;
     std::u16string status;
     bool imageKept;
+    std::vector<std::u16string> shown {}; // the status line's texts, when the outcome fixes them
 };
 
 void PrintTo(const Download& d, std::ostream* out) { *out << d.name; }
@@ -165,24 +133,19 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     const Download& d = GetParam();
     Card card;
     const auto image = card.Put("GS123-V1.6.bin", 2000);
-    sim::ModuleIdentity identity;
-    identity.version = 15;
-    identity.name = "GS123";
-    sim::SimulatorOptions options;
-    options.profile = sim::FindProfile("VelkaGUI");
-    options.announceMs = 0;
-    options.firmwarePath = (image.parent_path().parent_path() / "module-copy.bin").string();
+    sim::SimulatorOptions options = GS123Options(card.ModuleCopy());
     for (const std::string& text : d.faults) {
         sim::DownloadFault fault;
         std::string error;
         ASSERT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
         options.downloadFaults.push_back(fault);
     }
-    velka::test::RunningSimulator module(kPort, identity, options);
+    velka::test::RunningSimulator module(kPort, GS123Identity(), options);
     KnownLink link(true);
 
     std::atomic<HWND> progressBar { nullptr };
     std::atomic<int> positions { 0 };
+    velka::test::TraceRecorder traces; // the dialog traces each text it puts on the status line
     platform::window::Observers observers;
     observers.on_message = [&](const platform::window::MessageRecord& record) {
         if (record.hwnd != nullptr && record.hwnd == progressBar.load() && record.message == PBM_SETPOS)
@@ -207,6 +170,22 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
+    // Set only on change: never the same text twice in a row.
+    std::vector<std::u16string> shown;
+    for (std::string line : traces.lines()) {
+        const std::string tag = "SYSCTRL_DLG : ";
+        if (line.rfind(tag, 0) != 0)
+            continue;
+        line = line.substr(tag.size());
+        line.erase(line.find_last_not_of("\r\n") + 1);
+        shown.push_back(platform::Utf8ToUtf16(line));
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
+    EXPECT_EQ(shown.back(), d.status);
+    if (!d.shown.empty()) {
+        EXPECT_EQ(shown, d.shown);
+    }
     if (!d.imageKept) {
         // Progress 0, then each of the 8 packets' shares once.
         EXPECT_EQ(positions.load(), 9);
@@ -214,7 +193,9 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
-    ::testing::Values(Download { "Completed", {}, u"화일전송을 완료하였습니다.", false },
+    ::testing::Values(
+        Download { "Completed", {}, u"화일전송을 완료하였습니다.", false,
+            { u"초기화 중입니다.", u"화일전송 준비중입니다.", u"화일전송 중입니다.", u"화일전송을 완료하였습니다." } },
         Download { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
     [](const ::testing::TestParamInfo<Download>& info) { return std::string(info.param.name); });
 

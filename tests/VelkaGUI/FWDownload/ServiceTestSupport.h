@@ -1,0 +1,67 @@
+// What the service dialog's tests share: a card folder under a root of the
+// test's own, and the simulated module that names the model "GS123".
+#pragma once
+
+#include "DownloadTestSupport.h"
+#include "tools/velka-sim/Simulator.h"
+
+#include <functional>
+
+namespace velka::download::test {
+
+inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    for (int waited = 0; waited < limitMs; waited += 5) {
+        if (condition())
+            return true;
+        Sleep(5);
+    }
+    return condition();
+}
+
+// The card folder under a root of the test's own.
+class Card {
+public:
+    Card()
+        : m_image(0, "unused")
+    {
+        m_root = m_image.Dir() / "root";
+        std::filesystem::create_directories(m_root / "SDMMC");
+        setenv("VELKA_ROOT", m_root.c_str(), 1);
+    }
+    ~Card() { unsetenv("VELKA_ROOT"); }
+    const std::filesystem::path& Dir() const { return m_image.Dir(); }
+    // Where the simulated module writes what it received.
+    std::string ModuleCopy() const { return (m_image.Dir() / "module-copy.bin").string(); }
+    std::filesystem::path Put(const std::string& name, std::size_t size) const
+    {
+        const auto path = m_root / "SDMMC" / name;
+        const Bytes bytes = ImageFile::Pattern(size);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+private:
+    ImageFile m_image;
+    std::filesystem::path m_root;
+};
+
+inline sim::ModuleIdentity GS123Identity()
+{
+    sim::ModuleIdentity identity;
+    identity.version = 15;
+    identity.name = "GS123";
+    return identity;
+}
+
+inline sim::SimulatorOptions GS123Options(const std::string& firmwarePath)
+{
+    sim::SimulatorOptions options;
+    options.profile = sim::FindProfile("VelkaGUI");
+    options.announceMs = 0;
+    options.firmwarePath = firmwarePath;
+    return options;
+}
+
+}
