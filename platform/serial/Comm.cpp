@@ -125,6 +125,9 @@ public:
     BOOL Break(bool on);
     BOOL ClearError(DWORD* errors, COMSTAT* status);
     BOOL ModemStatus(DWORD& status);
+    // Kept only: a tty's queues are the kernel's.
+    std::atomic<DWORD> m_inQueue { 0 };
+    std::atomic<DWORD> m_outQueue { 0 };
 
 private:
     bool Closed(HANDLE self) const { return lookup_handle(self).get() != this; }
@@ -711,5 +714,22 @@ BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue)
         return FALSE;
     if (inQueue < kMinQueue || outQueue < kMinQueue || inQueue > kMaxQueue || outQueue > kMaxQueue)
         return fail(ERROR_INVALID_PARAMETER);
+    port->m_inQueue = inQueue;
+    port->m_outQueue = outQueue;
+    return TRUE;
+}
+
+BOOL GetCommProperties(HANDLE handle, LPCOMMPROP properties)
+{
+    auto port = port_of(handle);
+    if (!port)
+        return FALSE;
+    if (!properties)
+        return fail(ERROR_INVALID_PARAMETER);
+    *properties = COMMPROP {};
+    properties->wPacketLength = sizeof(COMMPROP);
+    properties->dwMaxTxQueue = properties->dwMaxRxQueue = kMaxQueue;
+    properties->dwCurrentTxQueue = port->m_outQueue;
+    properties->dwCurrentRxQueue = port->m_inQueue;
     return TRUE;
 }

@@ -3,6 +3,7 @@
 // the four-argument OnScreenState; display codes, the updates that resend the
 // configuration at once, two objects sharing one library's state.
 #include "KAZNOK5/Main/LCTMain.h"
+#include "platform/serial/Comm.h"
 #include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
@@ -188,6 +189,8 @@ TYPED_TEST(K5Build, ScreenRecognisedBeforeTheScreenEntry)
     EXPECT_EQ(host.Calls(), expected);
 }
 
+// Init where the build sets its priority and queue sizes, then flags 0, 1,
+// 0 bring one resend.
 TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
 {
     ModuleEnd module(kPort);
@@ -201,6 +204,12 @@ TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
     }).join();
     ASSERT_TRUE(initialised);
     EXPECT_EQ(priority == 248, TypeParam::kInitPriority == 248);
+    // The queue-size builds give the driver 16384 bytes each way.
+    const DWORD queue = TypeParam::Link::kPortRevision.open == EOpenRevision::QueueSize ? 16384 : 0;
+    COMMPROP properties;
+    EXPECT_TRUE(GetCommProperties(main.SerialLink.GetPortHandle(), &properties));
+    EXPECT_EQ(properties.dwCurrentRxQueue, queue);
+    EXPECT_EQ(properties.dwCurrentTxQueue, queue);
     Status(main, 7); // 0, from the stored -1
     Status(main, 0); // 1
     Status(main, 7); // 0 after 1: the one resend
