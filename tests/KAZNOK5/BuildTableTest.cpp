@@ -108,6 +108,11 @@ class K5Build : public ::testing::Test {
 protected:
     using Main = CLCTMain<Profile>;
     void SetUp() override { ResetLibrary<Profile>(); }
+    // The host notes every entry `main` calls.
+    void Listen(Main& main) { main.RegisterCallbacks(&m_table, &m_host); }
+
+    Host m_host;
+    const typename Profile::Table m_table = velka::test::K5CallTable<typename Profile::Table>();
 };
 
 struct BuildName {
@@ -147,9 +152,7 @@ TYPED_TEST(K5Build, StatusResetComesBeforeTheStatusEntry)
 {
     using Profile = TypeParam;
     typename TestFixture::Main main;
-    Host host;
-    const auto table = velka::test::K5CallTable<typename Profile::Table>();
-    main.RegisterCallbacks(&table, &host);
+    this->Listen(main);
     main.DisplayDB().SetListener(&main);
     Status(main, 0); // first flag 1
     Status(main, 0);
@@ -166,7 +169,7 @@ TYPED_TEST(K5Build, StatusResetComesBeforeTheStatusEntry)
         expected = { reset, "status", reset, "status", "status" };
         EXPECT_EQ(main.ScreenId(), 0);
     }
-    EXPECT_EQ(host.Calls(), expected);
+    EXPECT_EQ(this->m_host.Calls(), expected);
 }
 
 // A blank screen matches nothing: layout B reports screen 0 once after
@@ -176,9 +179,7 @@ TYPED_TEST(K5Build, ScreenRecognisedBeforeTheScreenEntry)
 {
     using Profile = TypeParam;
     typename TestFixture::Main main;
-    Host host;
-    const auto table = velka::test::K5CallTable<typename Profile::Table>();
-    main.RegisterCallbacks(&table, &host);
+    this->Listen(main);
     const auto record = std::make_unique<typename TestFixture::Main::Listener::Screen>();
     record->ScreenLength = 1;
     main.OnScreenData(record.get());
@@ -186,7 +187,7 @@ TYPED_TEST(K5Build, ScreenRecognisedBeforeTheScreenEntry)
     std::vector<std::string> expected { "screen", "screen" };
     if constexpr (!Profile::kLayoutA)
         expected.insert(expected.begin(), Profile::kHasDisplayCode ? "state 0 0 0 empty" : "state 0 empty");
-    EXPECT_EQ(host.Calls(), expected);
+    EXPECT_EQ(this->m_host.Calls(), expected);
 }
 
 // Init where the build sets its priority and queue sizes, then flags 0, 1,
