@@ -299,7 +299,9 @@ Bytes TemplateScreen(std::initializer_list<k5::Template> templates)
 Bytes ClimateScreen()
 {
     Bytes screen = TemplateScreen({});
-    auto at = [&](int row, int column) -> BYTE& { return screen[static_cast<std::size_t>(row * 32 + column)]; };
+    auto at = [&](int row, int column) -> BYTE& {
+        return screen[static_cast<std::size_t>(row * k5::kTemplateColumns + column)];
+    };
     for (int column = 1; column <= 30; ++column)
         at(2, column) = 0xFF;
     at(3, 0) = at(4, 0) = 0x20;
