@@ -32,6 +32,7 @@ constexpr DWORD kWriteGraceMs = 1000;
 constexpr int kCloseCheckMs = 100;
 constexpr DWORD kMinQueue = 16;
 constexpr DWORD kMaxQueue = 1u << 20;
+constexpr bool InQueueRange(DWORD size) { return size >= kMinQueue && size <= kMaxQueue; }
 constexpr DWORD kModemEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
 
 std::atomic<std::size_t> g_comm_calls { 0 };
@@ -125,6 +126,9 @@ public:
     BOOL Break(bool on);
     BOOL ClearError(DWORD* errors, COMSTAT* status);
     BOOL ModemStatus(DWORD& status);
+    // Kept only: a tty's queues are the kernel's.
+    std::atomic<DWORD> m_inQueue { 0 };
+    std::atomic<DWORD> m_outQueue { 0 };
 
 private:
     bool Closed(HANDLE self) const { return lookup_handle(self).get() != this; }
@@ -466,6 +470,19 @@ std::shared_ptr<SerialPort> port_of(HANDLE handle)
     return port;
 }
 
+// `use` on the port behind `handle` when the other arguments are `valid`;
+// else FALSE with ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER.
+template <class Use>
+BOOL with_port(HANDLE handle, bool valid, Use&& use)
+{
+    auto port = port_of(handle);
+    if (!port)
+        return FALSE;
+    if (!valid)
+        return fail(ERROR_INVALID_PARAMETER);
+    return use(*port);
+}
+
 // The line state a freshly opened tty reports once it is raw.
 DCB initial_state(const termios& tio)
 {
@@ -577,12 +594,8 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, LPOVERLAPPED
             return fail(ERROR_INVALID_PARAMETER);
         return ReadPlainFile(file, buffer, length, got);
     }
-    auto port = port_of(file);
-    if (!port)
-        return FALSE;
-    if (overlapped || (!buffer && length))
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->Read(file, static_cast<BYTE*>(buffer), length, got);
+    return with_port(file, !overlapped && (buffer || !length),
+        [&](SerialPort& port) { return port.Read(file, static_cast<BYTE*>(buffer), length, got); });
 }
 
 BOOL WriteFile(HANDLE file, const void* data, DWORD length, DWORD* written, LPOVERLAPPED overlapped)
@@ -590,54 +603,34 @@ BOOL WriteFile(HANDLE file, const void* data, DWORD length, DWORD* written, LPOV
     DWORD local = 0;
     DWORD& put = written ? *written : local;
     put = 0;
-    auto port = port_of(file);
-    if (!port)
-        return FALSE;
-    if (overlapped || (!data && length))
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->Write(static_cast<const BYTE*>(data), length, put);
+    return with_port(file, !overlapped && (data || !length),
+        [&](SerialPort& port) { return port.Write(static_cast<const BYTE*>(data), length, put); });
 }
 
 BOOL GetCommState(HANDLE handle, LPDCB dcb)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!dcb)
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->GetState(*dcb);
+    return with_port(handle, dcb != nullptr, [&](SerialPort& port) { return port.GetState(*dcb); });
 }
 
 BOOL SetCommState(HANDLE handle, LPDCB dcb)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!dcb)
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->SetState(*dcb);
+    return with_port(handle, dcb != nullptr, [&](SerialPort& port) { return port.SetState(*dcb); });
 }
 
 BOOL GetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!timeouts)
-        return fail(ERROR_INVALID_PARAMETER);
-    *timeouts = port->Timeouts();
-    return TRUE;
+    return with_port(handle, timeouts != nullptr, [&](SerialPort& port) {
+        *timeouts = port.Timeouts();
+        return TRUE;
+    });
 }
 
 BOOL SetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!timeouts)
-        return fail(ERROR_INVALID_PARAMETER);
-    port->SetTimeouts(*timeouts);
-    return TRUE;
+    return with_port(handle, timeouts != nullptr, [&](SerialPort& port) {
+        port.SetTimeouts(*timeouts);
+        return TRUE;
+    });
 }
 
 BOOL SetCommMask(HANDLE handle, DWORD mask)
@@ -651,23 +644,15 @@ BOOL SetCommMask(HANDLE handle, DWORD mask)
 
 BOOL GetCommMask(HANDLE handle, DWORD* mask)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!mask)
-        return fail(ERROR_INVALID_PARAMETER);
-    *mask = port->Mask();
-    return TRUE;
+    return with_port(handle, mask != nullptr, [&](SerialPort& port) {
+        *mask = port.Mask();
+        return TRUE;
+    });
 }
 
 BOOL WaitCommEvent(HANDLE handle, DWORD* events, LPOVERLAPPED overlapped)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!events || overlapped)
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->WaitEvent(handle, *events);
+    return with_port(handle, events && !overlapped, [&](SerialPort& port) { return port.WaitEvent(handle, *events); });
 }
 
 BOOL PurgeComm(HANDLE handle, DWORD flags)
@@ -696,20 +681,26 @@ BOOL ClearCommError(HANDLE handle, DWORD* errors, LPCOMSTAT status)
 
 BOOL GetCommModemStatus(HANDLE handle, DWORD* status)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (!status)
-        return fail(ERROR_INVALID_PARAMETER);
-    return port->ModemStatus(*status);
+    return with_port(handle, status != nullptr, [&](SerialPort& port) { return port.ModemStatus(*status); });
 }
 
 BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue)
 {
-    auto port = port_of(handle);
-    if (!port)
-        return FALSE;
-    if (inQueue < kMinQueue || outQueue < kMinQueue || inQueue > kMaxQueue || outQueue > kMaxQueue)
-        return fail(ERROR_INVALID_PARAMETER);
-    return TRUE;
+    return with_port(handle, InQueueRange(inQueue) && InQueueRange(outQueue), [&](SerialPort& port) {
+        port.m_inQueue = inQueue;
+        port.m_outQueue = outQueue;
+        return TRUE;
+    });
+}
+
+BOOL GetCommProperties(HANDLE handle, LPCOMMPROP properties)
+{
+    return with_port(handle, properties != nullptr, [&](SerialPort& port) {
+        *properties = COMMPROP {};
+        properties->wPacketLength = sizeof(COMMPROP);
+        properties->dwMaxTxQueue = properties->dwMaxRxQueue = kMaxQueue;
+        properties->dwCurrentTxQueue = port.m_outQueue;
+        properties->dwCurrentRxQueue = port.m_inQueue;
+        return TRUE;
+    });
 }

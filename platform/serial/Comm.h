@@ -153,6 +153,30 @@ struct COMSTAT {
 };
 using LPCOMSTAT = COMSTAT*;
 
+// What GetCommProperties tells of a port: here only the queue sizes (the
+// current ones as SetupComm last gave them, 0 before) are filled in.
+struct COMMPROP {
+    WORD wPacketLength { 0 };
+    WORD wPacketVersion { 0 };
+    DWORD dwServiceMask { 0 };
+    DWORD dwReserved1 { 0 };
+    DWORD dwMaxTxQueue { 0 };
+    DWORD dwMaxRxQueue { 0 };
+    DWORD dwMaxBaud { 0 };
+    DWORD dwProvSubType { 0 };
+    DWORD dwProvCapabilities { 0 };
+    DWORD dwSettableParams { 0 };
+    DWORD dwSettableBaud { 0 };
+    WORD wSettableData { 0 };
+    WORD wSettableStopParity { 0 };
+    DWORD dwCurrentTxQueue { 0 };
+    DWORD dwCurrentRxQueue { 0 };
+    DWORD dwProvSpec1 { 0 };
+    DWORD dwProvSpec2 { 0 };
+    WCHAR wcProvChar[1] { 0 };
+};
+using LPCOMMPROP = COMMPROP*;
+
 // The wait in WaitCommEvent was ended by closing the port.
 inline constexpr LONG ERROR_OPERATION_ABORTED = 995;
 
@@ -184,6 +208,8 @@ BOOL GetCommModemStatus(HANDLE port, DWORD* status);
 // The sizes are checked (at least 16 each) and kept; a tty's queues are the
 // kernel's and can't be resized.
 BOOL SetupComm(HANDLE port, DWORD inQueue, DWORD outQueue);
+// The kept queue sizes and their limits.
+BOOL GetCommProperties(HANDLE port, LPCOMMPROP properties);
 
 namespace platform {
 

@@ -3,6 +3,8 @@
 // the four-argument OnScreenState; display codes, the updates that resend the
 // configuration at once, two objects sharing one library's state.
 #include "KAZNOK5/Main/LCTMain.h"
+#include "platform/serial/Comm.h"
+#include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,59 +26,7 @@ using velka::test::ModuleEnd;
 constexpr DeviceConfig kConfig { 0, 4, 0, 20, 4, 150 };
 constexpr int kPort = 180;
 
-struct Host {
-    std::mutex mutex;
-    std::vector<std::string> calls;
-    int Note(const std::string& what)
-    {
-        std::lock_guard lock(mutex);
-        calls.push_back(what);
-        return 7;
-    }
-    std::vector<std::string> Calls()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-    void Clear()
-    {
-        std::lock_guard lock(mutex);
-        calls.clear();
-    }
-};
-
-Host* AsHost(void* context) { return static_cast<Host*>(context); }
-std::string Empty(const WCHAR* text) { return text && !*text ? " empty" : " text"; }
-
-template <class Table>
-Table RecordingTable(bool displayCode = true)
-{
-    Table table {};
-    table.OnModuleVersion = [](void* c, const auto*) { return AsHost(c)->Note("version"); };
-    table.OnModuleIdInfo = [](void* c, const auto*) { return AsHost(c)->Note("id"); };
-    table.OnModuleStatusInfo = [](void* c, const void*) { return AsHost(c)->Note("status"); };
-    table.OnScreenData = [](void* c, const void*) { return AsHost(c)->Note("screen"); };
-    table.OnModuleKey = [](void* c, const auto*) { return AsHost(c)->Note("key"); };
-    if constexpr (std::is_same_v<Table, k5::K5CallbackTableA>) {
-        table.OnScreenState = [](void* c, int state, const WCHAR* text, int id) {
-            return AsHost(c)->Note("state " + std::to_string(state) + Empty(text) + " id " + std::to_string(id));
-        };
-    } else if constexpr (std::is_same_v<Table, k5::K5CallbackTableFlags>) {
-        table.OnScreenState = [](void* c, int id, int sub, int icon, const WCHAR* text) {
-            return AsHost(c)->Note(
-                "state " + std::to_string(id) + " " + std::to_string(sub) + " " + std::to_string(icon) + Empty(text));
-        };
-    } else {
-        table.OnScreenState = [](void* c, int id, const WCHAR* text) {
-            return AsHost(c)->Note("state " + std::to_string(id) + Empty(text));
-        };
-    }
-    if constexpr (!std::is_same_v<Table, k5::K5CallbackTableA>) {
-        if (displayCode)
-            table.OnDisplayCode = [](void* c, int code) { return AsHost(c)->Note("code " + std::to_string(code)); };
-    }
-    return table;
-}
+using Host = velka::test::K5HostCalls;
 
 // A message as the serial thread delivers it.
 template <class Main>
@@ -158,6 +108,11 @@ class K5Build : public ::testing::Test {
 protected:
     using Main = CLCTMain<Profile>;
     void SetUp() override { ResetLibrary<Profile>(); }
+    // The host notes every entry `main` calls.
+    void Listen(Main& main) { main.RegisterCallbacks(&m_table, &m_host); }
+
+    Host m_host;
+    const typename Profile::Table m_table = velka::test::K5CallTable<typename Profile::Table>();
 };
 
 struct BuildName {
@@ -197,9 +152,7 @@ TYPED_TEST(K5Build, StatusResetComesBeforeTheStatusEntry)
 {
     using Profile = TypeParam;
     typename TestFixture::Main main;
-    Host host;
-    const auto table = RecordingTable<typename Profile::Table>();
-    main.RegisterCallbacks(&table, &host);
+    this->Listen(main);
     main.DisplayDB().SetListener(&main);
     Status(main, 0); // first flag 1
     Status(main, 0);
@@ -216,9 +169,29 @@ TYPED_TEST(K5Build, StatusResetComesBeforeTheStatusEntry)
         expected = { reset, "status", reset, "status", "status" };
         EXPECT_EQ(main.ScreenId(), 0);
     }
-    EXPECT_EQ(host.Calls(), expected);
+    EXPECT_EQ(this->m_host.Calls(), expected);
 }
 
+// A blank screen matches nothing: layout B reports screen 0 once after
+// start, before the screen entry, with the entry of its table's type
+// (four arguments in KAZNORAYC); layout A has no state to report.
+TYPED_TEST(K5Build, ScreenRecognisedBeforeTheScreenEntry)
+{
+    using Profile = TypeParam;
+    typename TestFixture::Main main;
+    this->Listen(main);
+    const auto record = std::make_unique<typename TestFixture::Main::Listener::Screen>();
+    record->ScreenLength = 1;
+    main.OnScreenData(record.get());
+    main.OnScreenData(record.get());
+    std::vector<std::string> expected { "screen", "screen" };
+    if constexpr (!Profile::kLayoutA)
+        expected.insert(expected.begin(), Profile::kHasDisplayCode ? "state 0 0 0 empty" : "state 0 empty");
+    EXPECT_EQ(this->m_host.Calls(), expected);
+}
+
+// Init where the build sets its priority and queue sizes, then flags 0, 1,
+// 0 bring one resend.
 TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
 {
     ModuleEnd module(kPort);
@@ -232,6 +205,12 @@ TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
     }).join();
     ASSERT_TRUE(initialised);
     EXPECT_EQ(priority == 248, TypeParam::kInitPriority == 248);
+    // The queue-size builds give the driver 16384 bytes each way.
+    const DWORD queue = TypeParam::Link::kPortRevision.open == EOpenRevision::QueueSize ? 16384 : 0;
+    COMMPROP properties;
+    EXPECT_TRUE(GetCommProperties(main.SerialLink.GetPortHandle(), &properties));
+    EXPECT_EQ(properties.dwCurrentRxQueue, queue);
+    EXPECT_EQ(properties.dwCurrentTxQueue, queue);
     Status(main, 7); // 0, from the stored -1
     Status(main, 0); // 1
     Status(main, 7); // 0 after 1: the one resend
@@ -281,7 +260,7 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
     ModuleEnd module(kPort);
     Main main;
     Host host;
-    const auto table = RecordingTable<k5::K5CallbackTableFlags>();
+    const auto table = velka::test::K5CallTable<k5::K5CallbackTableFlags>();
     main.RegisterCallbacks(&table, &host);
     ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
     WaitForStartup<KAZNORAYCProfile>(module);
@@ -290,7 +269,7 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
         Deliver(main, 0x200E, { code });
         Marker(main, module, step++);
     }
-    const auto unset = RecordingTable<k5::K5CallbackTableFlags>(false);
+    const auto unset = velka::test::K5CallTable<k5::K5CallbackTableFlags>(false);
     main.RegisterCallbacks(&unset, &host);
     for (BYTE code : { 9, 3 }) {
         Deliver(main, 0x200E, { code });
@@ -374,7 +353,7 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
         auto first = std::make_unique<Main>();
         auto second = std::make_unique<Main>();
         Host hostA, hostB;
-        const auto table = RecordingTable<k5::K5CallbackTable>();
+        const auto table = velka::test::K5CallTable<k5::K5CallbackTable>();
         first->RegisterCallbacks(&table, &hostA);
         second->RegisterCallbacks(&table, &hostB);
         ASSERT_TRUE(first->Init(181, 115200, &kConfig));

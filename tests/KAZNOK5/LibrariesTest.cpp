@@ -2,12 +2,15 @@
 // its exports against the simulator's profile of the same name on a
 // pseudo-terminal. The start-up kind, records at their layout's offsets, a
 // screen, a key where the build takes keys, the optional exports, Remove
-// closing the port; unload without Remove, and a reload from the defaults.
+// closing the port; recognised screens reaching the host before the screen;
+// unload without Remove, and a reload from the defaults.
 #include "CECommonFiles/Serial/Serial.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "platform/Sync.h"
 #include "platform/module/Module.h"
+#include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/TestSupport.h"
@@ -16,11 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -176,21 +184,32 @@ std::string FieldText(const Bytes& record, std::size_t offset)
     return text;
 }
 
+// The simulator of the library's profile on kPort, playing `script`.
+std::unique_ptr<velka::test::RunningSimulator> StartSimulator(
+    const char* name, const std::string& script, velka::sim::Scenario& scenario)
+{
+    std::vector<std::string> errors;
+    const auto* profile = velka::sim::FindProfile(name);
+    if (!profile || !velka::sim::ParseScenario(script, "e2e", scenario, errors, *profile)) {
+        ADD_FAILURE() << name << ": " << (errors.empty() ? "no profile" : errors.front());
+        return nullptr;
+    }
+    velka::sim::SimulatorOptions options;
+    options.profile = profile;
+    options.baud = 0;
+    options.lingerMs = 0;
+    return std::make_unique<velka::test::RunningSimulator>(kPort, velka::sim::ModuleIdentity {}, options, &scenario);
+}
+
 class K5Libraries : public ::testing::TestWithParam<Build> { };
 
 TEST_P(K5Libraries, EndToEndAgainstItsProfile)
 {
     const Build& build = GetParam();
-    std::vector<std::string> errors;
     velka::sim::Scenario scenario;
-    const auto* profile = velka::sim::FindProfile(build.name);
-    ASSERT_NE(profile, nullptr);
-    ASSERT_TRUE(velka::sim::ParseScenario("screen gradient\n", "e2e", scenario, errors, *profile));
-    velka::sim::SimulatorOptions options;
-    options.profile = profile;
-    options.baud = 0;
-    options.lingerMs = 0;
-    velka::test::RunningSimulator simulator(kPort, velka::sim::ModuleIdentity {}, options, &scenario);
+    const auto running = StartSimulator(build.name, "screen gradient\n", scenario);
+    ASSERT_TRUE(running);
+    auto& simulator = *running;
 
     Library library(build.name);
     ASSERT_TRUE(library.HasFrame());
@@ -260,6 +279,121 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
 
 INSTANTIATE_TEST_SUITE_P(
     Each, K5Libraries, ::testing::ValuesIn(kBuilds), [](const auto& info) { return std::string(info.param.name); });
+
+// A blank 144 x 32-byte bit screen with templates put at their places.
+Bytes TemplateScreen(std::initializer_list<k5::Template> templates)
+{
+    Bytes screen(k5::kTemplateRows * k5::kTemplateColumns);
+    for (const k5::Template& t : templates) {
+        for (int i = 0; i < t.Rows; ++i) {
+            for (int j = 0; j < t.Columns; ++j)
+                screen[static_cast<std::size_t>((t.Row + i) * k5::kTemplateColumns + t.Column + j)]
+                    = t.Bytes[static_cast<std::size_t>(i * t.Columns + j)];
+        }
+    }
+    return screen;
+}
+
+// The climate screen's frame: row 2 ff from byte 1 to 30, rows 3 and 4
+// starting 20, row 4 byte 11 80.
+Bytes ClimateScreen()
+{
+    Bytes screen = TemplateScreen({});
+    auto at = [&](int row, int column) -> BYTE& {
+        return screen[static_cast<std::size_t>(row * k5::kTemplateColumns + column)];
+    };
+    for (int column = 1; column <= 30; ++column)
+        at(2, column) = 0xFF;
+    at(3, 0) = at(4, 0) = 0x20;
+    at(4, 11) = 0x80;
+    return screen;
+}
+
+// What the host sees of a few screens: the recognisers' entries, then the
+// screen's own, in order.
+struct Recognised {
+    const char* name;
+    std::string script; // screen lines; "@" stands for the next picture's file
+    std::vector<Bytes> pictures;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const Recognised& item, std::ostream* out) { *out << item.name; }
+
+std::vector<Recognised> RecognisedCases()
+{
+    const auto& alpheon = k5::screens::TemplateSetOf("KAZNOALP");
+    const k5::Template g1AtRow40 { 40, 1, 12, 3, alpheon.G1 };
+    const auto topLeft = TemplateScreen({ k5::screens::TemplateSetOf("KAZNOLCT").TopLeftIcon });
+    return {
+        { "KAZNOK7L", "screen row 1\n", {}, { "state 1 empty", "screen" } },
+        // Mute on: an event; the screen-id glyph: an event and state 2,
+        // reported for the new id and again for the new state; the climate
+        // frame, its entry and screen id 0 again.
+        { "KAZNOALP", "screen @\nscreen @\nscreen @\n",
+            { TemplateScreen({ alpheon.MuteOn }), TemplateScreen({ g1AtRow40 }), ClimateScreen() },
+            { "event", "screen", "event", "state 2 empty id 1", "state 2 empty id 1", "screen", "climate",
+                "state 2 empty id 0", "screen" } },
+        // The top-left icon sets state 1 once.
+        { "KAZNOLCT", "screen @\nscreen @\n", { topLeft, topLeft }, { "state 1 empty id 0", "screen", "screen" } },
+        // No match: screen 0 once after start, with four arguments.
+        { "KAZNORAYC", "screen gradient\nscreen gradient\n", {}, { "state 0 0 0 empty", "screen", "screen" } },
+    };
+}
+
+class K5Recognised : public ::testing::TestWithParam<Recognised> { };
+
+TEST_P(K5Recognised, ReachesTheHostBeforeTheScreen)
+{
+    const Recognised& item = GetParam();
+    const Build* build = nullptr;
+    for (const Build& b : kBuilds)
+        build = std::string_view(b.name) == item.name ? &b : build;
+    ASSERT_NE(build, nullptr);
+    std::string script = item.script;
+    std::vector<std::string> files;
+    for (const Bytes& picture : item.pictures) {
+        files.push_back(::testing::TempDir() + "k5-" + item.name + "-" + std::to_string(GetCurrentProcessId()) + "-"
+            + std::to_string(files.size()) + ".screen");
+        std::ofstream(files.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(picture.data()), static_cast<std::streamsize>(picture.size()));
+        script.replace(script.find('@'), 1, files.back());
+    }
+    velka::sim::Scenario scenario;
+    const auto simulator = StartSimulator(item.name, script, scenario);
+    for (const auto& file : files)
+        std::remove(file.c_str());
+    ASSERT_TRUE(simulator);
+
+    Library library(item.name);
+    ASSERT_TRUE(library.HasFrame());
+    velka::test::K5HostCalls host;
+    const auto tableA = velka::test::K5CallTable<k5::K5CallbackTableA>();
+    const auto tableB = velka::test::K5CallTable<k5::K5CallbackTable>();
+    const auto tableFlags = velka::test::K5CallTable<k5::K5CallbackTableFlags>();
+    int id = -1;
+    ASSERT_EQ(library.Create(&id), k5::kOk);
+    const int registered = build->layoutA ? library.Register(id, &tableA, &host)
+        : build->flags                    ? library.Register(id, &tableFlags, &host)
+                                          : library.Register(id, &tableB, &host);
+    ASSERT_EQ(registered, k5::kOk);
+    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    auto seen = [&] {
+        std::vector<std::string> calls;
+        for (const auto& call : host.Calls())
+            if (call != "version" && call != "id" && call != "status")
+                calls.push_back(call);
+        return calls;
+    };
+    auto screens = [](const std::vector<std::string>& calls) { return std::ranges::count(calls, "screen"); };
+    for (int i = 0; i < 1000 && screens(seen()) < screens(item.calls); ++i)
+        Sleep(10);
+    EXPECT_EQ(library.Remove(id), k5::kOk);
+    EXPECT_EQ(seen(), item.calls) << simulator->Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, K5Recognised, ::testing::ValuesIn(RecognisedCases()),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Unloading with objects left removes them first; a reload starts afresh.
 TEST(K5LibraryUnload, WithoutRemoveThenReload)

@@ -358,9 +358,17 @@ TEST(SerialControl, PseudoTerminalHasNoModemLinesAndThatIsFine)
     EXPECT_TRUE(ClearCommError(host, &errors, &stat));
     EXPECT_EQ(errors, 0u);
     EXPECT_EQ(stat.cbInQue, 4u);
-    EXPECT_TRUE(SetupComm(host, 4096, 4096));
+    COMMPROP properties;
+    EXPECT_TRUE(GetCommProperties(host, &properties));
+    EXPECT_EQ(properties.dwCurrentRxQueue, 0u);
+    EXPECT_TRUE(SetupComm(host, 4096, 2048));
     EXPECT_FALSE(SetupComm(host, 8, 4096));
     EXPECT_EQ(GetLastError(), DWORD { ERROR_INVALID_PARAMETER });
+    // The sizes given are kept, the refused ones not.
+    EXPECT_TRUE(GetCommProperties(host, &properties));
+    EXPECT_EQ(properties.dwCurrentRxQueue, 4096u);
+    EXPECT_EQ(properties.dwCurrentTxQueue, 2048u);
+    EXPECT_FALSE(GetCommProperties(host, nullptr));
     CloseHandle(host);
 }
 
