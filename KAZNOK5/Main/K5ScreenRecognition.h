@@ -8,22 +8,12 @@
 //                              OnClimateScreen, OnScreenEvent
 #pragma once
 
-#include "CECommonFiles/DLL/CallbackBinding.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/K5HostReport.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 
 #include <string_view>
 #include <type_traits>
-
-namespace k5 {
-// The table type behind a callback binding.
-template <class Binding>
-struct TableOf;
-template <class Table>
-struct TableOf<CCallbackBinding<Table>> {
-    using Type = Table;
-};
-}
 
 template <class Profile>
 class CK5ScreenRecognition {
@@ -46,14 +36,13 @@ public:
 
 private:
     template <class Binding>
-    class HostReport final : public IK5ScreenReport {
-        using Table = typename k5::TableOf<Binding>::Type;
+    class HostReport final : public CK5HostReport<Binding> {
+        using Base = CK5HostReport<Binding>;
+        using Base::m_callbacks;
+        using typename Base::Table;
 
     public:
-        explicit HostReport(const Binding& callbacks)
-            : m_callbacks(callbacks)
-        {
-        }
+        using Base::Base;
         void ScreenState(int screenId, const WCHAR* text) override
         {
             if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, const WCHAR*>)
@@ -66,9 +55,6 @@ private:
                 m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
         }
         void VolumeShown(int shown) override { m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
-
-    private:
-        const Binding& m_callbacks;
     };
 
     CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
@@ -113,23 +99,19 @@ private:
     }
 
     template <class Binding>
-    class HostReport final : public IK5ScreenReport {
-        using Table = typename k5::TableOf<Binding>::Type;
+    class HostReport final : public CK5HostReport<Binding> {
+        using Base = CK5HostReport<Binding>;
+        using Base::m_callbacks;
+        using typename Base::Table;
 
     public:
-        explicit HostReport(const Binding& callbacks)
-            : m_callbacks(callbacks)
-        {
-        }
+        using Base::Base;
         void ScreenStateA(int state, const WCHAR* text, int screenId) override
         {
             m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
         }
         void ClimateScreen() override { m_callbacks.Call(&Table::OnClimateScreen, 1); }
         void ScreenEvent() override { m_callbacks.Call(&Table::OnScreenEvent, 1); }
-
-    private:
-        const Binding& m_callbacks;
     };
 
     CTemplateRecognizer m_recognizer { kLacetti ? k5::ETemplateBuild::Lacetti : k5::ETemplateBuild::Alpheon,
