@@ -18,8 +18,6 @@ struct TableOf<CCallbackBinding<Table>> {
 template <class Binding>
 class CK5HostReport : public IK5ScreenReport {
 public:
-    using Table = typename k5::TableOf<Binding>::Type;
-
     explicit CK5HostReport(const Binding& callbacks)
         : m_callbacks(callbacks)
     {

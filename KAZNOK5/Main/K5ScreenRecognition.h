@@ -35,26 +35,22 @@ public:
     }
 
 private:
-    template <class Binding>
+    template <class Binding, class Table = typename k5::TableOf<Binding>::Type>
     class HostReport final : public CK5HostReport<Binding> {
-        using Base = CK5HostReport<Binding>;
-        using Base::m_callbacks;
-        using typename Base::Table;
-
     public:
-        using Base::Base;
+        using CK5HostReport<Binding>::CK5HostReport;
         void ScreenState(int screenId, const WCHAR* text) override
         {
             if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, const WCHAR*>)
-                m_callbacks.Call(&Table::OnScreenState, 1, screenId, text);
+                this->m_callbacks.Call(&Table::OnScreenState, 1, screenId, text);
         }
         void ScreenStateFlags([[maybe_unused]] int screenId, [[maybe_unused]] int subFlag,
             [[maybe_unused]] int iconFlag, [[maybe_unused]] const WCHAR* text) override
         {
             if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, int, int, const WCHAR*>)
-                m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
+                this->m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
         }
-        void VolumeShown(int shown) override { m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
+        void VolumeShown(int shown) override { this->m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
     };
 
     CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
@@ -98,20 +94,16 @@ private:
         return s_latches;
     }
 
-    template <class Binding>
+    template <class Binding, class Table = typename k5::TableOf<Binding>::Type>
     class HostReport final : public CK5HostReport<Binding> {
-        using Base = CK5HostReport<Binding>;
-        using Base::m_callbacks;
-        using typename Base::Table;
-
     public:
-        using Base::Base;
+        using CK5HostReport<Binding>::CK5HostReport;
         void ScreenStateA(int state, const WCHAR* text, int screenId) override
         {
-            m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
+            this->m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
         }
-        void ClimateScreen() override { m_callbacks.Call(&Table::OnClimateScreen, 1); }
-        void ScreenEvent() override { m_callbacks.Call(&Table::OnScreenEvent, 1); }
+        void ClimateScreen() override { this->m_callbacks.Call(&Table::OnClimateScreen, 1); }
+        void ScreenEvent() override { this->m_callbacks.Call(&Table::OnScreenEvent, 1); }
     };
 
     CTemplateRecognizer m_recognizer { kLacetti ? k5::ETemplateBuild::Lacetti : k5::ETemplateBuild::Alpheon,
