@@ -31,13 +31,8 @@ constexpr int kFirmwareBlockSize = 64;
 void RegisterSysCtrlDialogTemplate()
 {
     using Kind = DialogItem::Kind;
-    DialogTemplate dialog;
-    dialog.id = IDD_SYSCTRL_DIALOG;
-    dialog.style = kTemplateStyle;
-    dialog.cx = kTemplateWidth;
-    dialog.cy = kTemplateHeight;
-    dialog.font = u"굴림";
-    dialog.pointSize = 10;
+    DialogTemplate dialog
+        = MakeDialogTemplate(IDD_SYSCTRL_DIALOG, kTemplateStyle, kTemplateWidth, kTemplateHeight, u"굴림", 10);
     dialog.items = {
         MakeDialogItem(Kind::GroupBox, -1, u"벨카 모델/버젼", 7, 9, 325, 71),
         MakeDialogItem(Kind::Static, -1, u"모델", 13, 23, 29, 8),

@@ -21,13 +21,8 @@ constexpr int kTemplateHeight = 98;
 void RegisterSysCtrlDlgTemplate()
 {
     using Kind = DialogItem::Kind;
-    DialogTemplate dialog;
-    dialog.id = IDD_SYSCTRL_DLG;
-    dialog.style = kTemplateStyle;
-    dialog.cx = kTemplateWidth;
-    dialog.cy = kTemplateHeight;
-    dialog.font = u"Microsoft Sans Serif";
-    dialog.pointSize = 12;
+    DialogTemplate dialog = MakeDialogTemplate(
+        IDD_SYSCTRL_DLG, kTemplateStyle, kTemplateWidth, kTemplateHeight, u"Microsoft Sans Serif", 12);
     dialog.items = {
         MakeDialogItem(Kind::ProgressBar, IDC_DNLD_PROGRESS, u"", 7, 7, 190, 14, WS_BORDER),
         MakeDialogItem(Kind::PushButton, IDC_DNLD_START, u"F/W 다운로드", 201, 7, 73, 14),

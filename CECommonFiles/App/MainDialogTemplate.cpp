@@ -12,12 +12,6 @@ constexpr DWORD kTemplateStyle = 0x90080040; // popup, visible, system menu, fon
 
 void RegisterMainDialogTemplate(UINT id)
 {
-    DialogTemplate dialog;
-    dialog.id = id;
-    dialog.style = kTemplateStyle;
-    dialog.cx = kTemplateWidth;
-    dialog.cy = kTemplateHeight;
-    dialog.font = u"MS Sans Serif";
-    dialog.pointSize = 8;
-    RegisterDialogTemplate(std::move(dialog));
+    RegisterDialogTemplate(
+        MakeDialogTemplate(id, kTemplateStyle, kTemplateWidth, kTemplateHeight, u"MS Sans Serif", 8));
 }

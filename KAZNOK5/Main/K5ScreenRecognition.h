@@ -8,22 +8,12 @@
 //                              OnClimateScreen, OnScreenEvent
 #pragma once
 
-#include "CECommonFiles/DLL/CallbackBinding.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/K5HostReport.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 
 #include <string_view>
 #include <type_traits>
-
-namespace k5 {
-// The table type behind a callback binding.
-template <class Binding>
-struct TableOf;
-template <class Table>
-struct TableOf<CCallbackBinding<Table>> {
-    using Type = Table;
-};
-}
 
 template <class Profile>
 class CK5ScreenRecognition {
@@ -45,30 +35,22 @@ public:
     }
 
 private:
-    template <class Binding>
-    class HostReport final : public IK5ScreenReport {
-        using Table = typename k5::TableOf<Binding>::Type;
-
+    template <class Binding, class Table = typename k5::TableOf<Binding>::Type>
+    class HostReport final : public CK5HostReport<Binding> {
     public:
-        explicit HostReport(const Binding& callbacks)
-            : m_callbacks(callbacks)
-        {
-        }
+        using CK5HostReport<Binding>::CK5HostReport;
         void ScreenState(int screenId, const WCHAR* text) override
         {
             if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, const WCHAR*>)
-                m_callbacks.Call(&Table::OnScreenState, 1, screenId, text);
+                this->m_callbacks.Call(&Table::OnScreenState, 1, screenId, text);
         }
         void ScreenStateFlags([[maybe_unused]] int screenId, [[maybe_unused]] int subFlag,
             [[maybe_unused]] int iconFlag, [[maybe_unused]] const WCHAR* text) override
         {
             if constexpr (std::is_invocable_v<decltype(Table::OnScreenState), void*, int, int, int, const WCHAR*>)
-                m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
+                this->m_callbacks.Call(&Table::OnScreenState, 1, screenId, subFlag, iconFlag, text);
         }
-        void VolumeShown(int shown) override { m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
-
-    private:
-        const Binding& m_callbacks;
+        void VolumeShown(int shown) override { this->m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
     };
 
     CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
@@ -112,24 +94,16 @@ private:
         return s_latches;
     }
 
-    template <class Binding>
-    class HostReport final : public IK5ScreenReport {
-        using Table = typename k5::TableOf<Binding>::Type;
-
+    template <class Binding, class Table = typename k5::TableOf<Binding>::Type>
+    class HostReport final : public CK5HostReport<Binding> {
     public:
-        explicit HostReport(const Binding& callbacks)
-            : m_callbacks(callbacks)
-        {
-        }
+        using CK5HostReport<Binding>::CK5HostReport;
         void ScreenStateA(int state, const WCHAR* text, int screenId) override
         {
-            m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
+            this->m_callbacks.Call(&Table::OnScreenState, 1, state, text, screenId);
         }
-        void ClimateScreen() override { m_callbacks.Call(&Table::OnClimateScreen, 1); }
-        void ScreenEvent() override { m_callbacks.Call(&Table::OnScreenEvent, 1); }
-
-    private:
-        const Binding& m_callbacks;
+        void ClimateScreen() override { this->m_callbacks.Call(&Table::OnClimateScreen, 1); }
+        void ScreenEvent() override { this->m_callbacks.Call(&Table::OnScreenEvent, 1); }
     };
 
     CTemplateRecognizer m_recognizer { kLacetti ? k5::ETemplateBuild::Lacetti : k5::ETemplateBuild::Alpheon,

@@ -48,17 +48,14 @@ public:
     BOOL Init(int port, int baud, const DeviceConfig* config) override
     {
         std::lock_guard lock(m_lifecycle);
+        // The priority is the caller's from here on, even when the port is
+        // then refused; the first check passes again silently below.
         if (dll::InitRefused(kTag, config, SerialLink.IsRunning()))
             return FALSE;
         if constexpr (Profile::kInitPriority >= 0)
             CeSetThreadPriority(GetCurrentThread(), Profile::kInitPriority);
-        if (dll::PortRefused(kTag, port))
+        if (!dll::ConfigureLink(kTag, SerialLink, this, port, baud, config))
             return FALSE;
-        DeviceConfig copy;
-        std::memcpy(&copy, config, sizeof copy);
-        SerialLink.SetDeviceConfig(copy);
-        SerialLink.SetPort(port, baud);
-        SerialLink.SetReceiver(this);
         {
             std::lock_guard delivery(Library::Get().delivery);
             DisplayDB().SetListener(this);

@@ -2,23 +2,14 @@
 
 #include "CECommonFiles/DLL/InitChecks.h"
 
-#include <cstring>
-
 template <class Profile>
 BOOL CSM2K10Main<Profile>::Init(int port, int baud, const DeviceConfig* config)
 {
     // A running object keeps its link as it is: the host may share one
     // object between its parts, and only the first Init starts it.
     std::lock_guard lock(m_lifecycle);
-    if (dll::InitRefused(kTag, config, SerialLink.IsRunning()))
+    if (!dll::ConfigureLink(kTag, SerialLink, &m_displayDB, port, baud, config))
         return FALSE;
-    if (dll::PortRefused(kTag, port))
-        return FALSE;
-    DeviceConfig copy;
-    std::memcpy(&copy, config, sizeof copy);
-    SerialLink.SetDeviceConfig(copy);
-    SerialLink.SetPort(port, baud);
-    SerialLink.SetReceiver(&m_displayDB);
     m_displayDB.SetListener(this);
     return SerialLink.Start();
 }

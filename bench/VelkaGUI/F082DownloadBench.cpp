@@ -11,6 +11,7 @@
 #include "platform/Text.h"
 #include "tools/velka-sim/Simulator.h"
 
+#include "bench/support/DownloadTiming.h"
 #include "tests/support/RandomImage.h"
 
 #include <benchmark/benchmark.h>
@@ -104,12 +105,8 @@ void BM_F082Download16KiB(benchmark::State& state)
         const double seconds = sink.WaitSeconds();
         receiver.Stop();
         simulator.Stop();
-        if (seconds <= 0 || simulator.ReceivedFirmware() != bytes) {
-            state.SkipWithError("the download failed");
+        if (!velka::bench::RecordDownload(state, seconds, simulator.ReceivedFirmware() == bytes, total))
             break;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
     }
     std::filesystem::remove(image);
     if (total > 0) {

@@ -58,6 +58,19 @@ inline DialogItem MakeDialogItem(
     return item;
 }
 
+// A template's head, as resource scripts give it; the rows follow.
+inline DialogTemplate MakeDialogTemplate(UINT id, DWORD style, int cx, int cy, const char16_t* font, int pointSize)
+{
+    DialogTemplate dialog;
+    dialog.id = id;
+    dialog.style = style;
+    dialog.cx = cx;
+    dialog.cy = cy;
+    dialog.font = font;
+    dialog.pointSize = pointSize;
+    return dialog;
+}
+
 // Replaces a template of the same id.
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);
 const DialogTemplate* FindDialogTemplate(UINT id);

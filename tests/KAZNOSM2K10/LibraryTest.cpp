@@ -382,6 +382,9 @@ TEST(SmLibrary, ObjectsShareTheRecordsUnderOneLock)
         for (int i = 0; i < 200; ++i)
             main.SerialLink.PutReceived(stream.data(), static_cast<int>(stream.size()));
     };
+    // Registered before the feeds start: they may be over before the loop's first turn.
+    first.RegisterCallbacks(&table, &hosts[0]);
+    second.RegisterCallbacks(&table, &hosts[1]);
     std::thread a([&] { feed(first); });
     std::thread b([&] { feed(second); });
     for (int i = 0; i < 50; ++i) {

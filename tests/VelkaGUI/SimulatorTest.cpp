@@ -1,11 +1,9 @@
 // The Zaziziv link against the simulator's VelkaGUI module: the first hello
 // configures it, every hello gets the version with the 'M' mark, the
 // announcement carries the Zaziziv status layout, and keys are logged by name.
-#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
-#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
-#include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/RunningZazizivLink.h"
 
 #include <gtest/gtest.h>
 
@@ -31,22 +29,15 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     velka::test::RunningSimulator module(kPort, identity, options);
 
     velka::test::CopyingVuvazidListener listener;
-    CDezuzuzOdedoduVA db;
-    db.SetListener(&listener);
-    CVuruzerEdodiv link;
-    link.SetPort(kPort, 115200);
-    link.SetReceiver(&db);
-    CZizidizIrORori tx;
-    tx.SetLink(&link);
-    link.Start();
-    tx.Start();
+    velka::test::RunningZazizivLink wired(kPort, &listener);
+    CDezuzuzOdedoduVA& db = wired.db;
+    CVuruzerEdodiv& link = wired.link;
     for (int i = 0; i < 500 && link.GetVersionText() != u"V1.5"; ++i)
         std::this_thread::sleep_for(10ms);
     link.SendKey(0x43);
     link.SendKey(0x40);
     std::this_thread::sleep_for(400ms);
-    tx.Stop();
-    link.Stop();
+    wired.Stop();
     module.Stop();
 
     EXPECT_TRUE(module.simulator().IsConfigured());

@@ -136,14 +136,19 @@ const DownloadFault* F082Module::TakeFault(int type, int index)
     return nullptr;
 }
 
+void F082Module::DropStalePartial(Clock::time_point now)
+{
+    if (!m_buffer.empty() && now - m_lastByte >= kResyncGap)
+        m_buffer.clear();
+}
+
 std::vector<F082Module::Action> F082Module::Feed(const BYTE* data, std::size_t count, Clock::time_point now)
 {
     std::lock_guard lock(m_mutex);
     std::vector<Action> actions;
     if (!m_active)
         return actions;
-    if (!m_buffer.empty() && now - m_lastByte >= kResyncGap)
-        m_buffer.clear();
+    DropStalePartial(now);
     m_lastByte = now;
     m_buffer.insert(m_buffer.end(), data, data + count);
     for (;;) {
@@ -174,8 +179,7 @@ std::vector<F082Module::Action> F082Module::Idle(Clock::time_point now)
     std::vector<Action> actions;
     if (!m_active)
         return actions;
-    if (!m_buffer.empty() && now - m_lastByte >= kResyncGap)
-        m_buffer.clear();
+    DropStalePartial(now);
     if (now - m_lastByte >= kSilenceEnd) {
         Finish();
         Action action;

@@ -82,6 +82,8 @@ private:
     Action Stored(Kind kind, const Bytes& packet, int index);
     const DownloadFault* TakeFault(int type, int index);
     void Finish();
+    // Bytes left waiting kResyncGap or longer are dropped.
+    void DropStalePartial(Clock::time_point now);
     void WriteOutput() const;
 
     mutable std::mutex m_mutex;

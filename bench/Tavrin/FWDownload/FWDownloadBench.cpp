@@ -11,6 +11,7 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadStateForTypeA.h"
 #include "tools/velka-sim/Simulator.h"
 
+#include "bench/support/DownloadTiming.h"
 #include "tests/support/RandomImage.h"
 
 #include <benchmark/benchmark.h>
@@ -97,12 +98,8 @@ void BM_FWDownload64KiB(benchmark::State& state)
         runner.Stop();
         simulator.Stop();
         const double seconds = sink.Seconds();
-        if (seconds <= 0 || simulator.ReceivedFirmware() != bytes) {
-            state.SkipWithError("the download failed");
+        if (!velka::bench::RecordDownload(state, seconds, simulator.ReceivedFirmware() == bytes, total))
             break;
-        }
-        state.SetIterationTime(seconds);
-        total += seconds;
     }
     std::filesystem::remove(image);
     if (total > 0) {

@@ -4,12 +4,10 @@
 // link's hello is answered again afterwards.
 #include "DownloadTestSupport.h"
 
-#include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
-#include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
-#include "VelkaGUI/Comm/Zaziziv/ZizidizIrORori.h"
 #include "VelkaGUI/FWDownload/DownloadMessage.h"
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/RunningZazizivLink.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -95,21 +93,12 @@ Outcome Download(const ImageFile& image)
 // The link again: its hello is answered with the module's version.
 bool HelloAnswered()
 {
-    CDezuzuzOdedoduVA db;
-    CVuruzerEdodiv link;
-    link.SetPort(kPort, 115200);
-    link.SetReceiver(&db);
-    CZizidizIrORori tx;
-    tx.SetLink(&link);
-    link.Start();
-    tx.Start();
+    velka::test::RunningZazizivLink wired(kPort);
     bool answered = false;
     for (int i = 0; i < 400 && !answered; ++i) {
-        answered = link.GetVersionText() != u"N/A";
+        answered = wired.link.GetVersionText() != u"N/A";
         std::this_thread::sleep_for(10ms);
     }
-    tx.Stop();
-    link.Stop();
     return answered;
 }
 
