@@ -52,6 +52,9 @@ function(velka_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     if(TARGET velka_test_pch)
         target_precompile_headers(${name} REUSE_FROM velka_test_pch)
+        # g++ 12 reports false array bounds in std::string with it (tests only;
+        # clang's builds keep both warnings).
+        target_compile_options(${name} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
     endif()
     if(VELKA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
         # Defined, so folders may still set its properties, but never built.
