@@ -24,6 +24,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/support/CopyingVuvazidListener.h"
+#include "tests/support/ReadyDialog.h"
 #include "tests/support/WireFrame.h"
 
 #include "platform/serial/Pty.h"
@@ -160,16 +161,7 @@ void BM_FrameToListener(benchmark::State& state)
 }
 BENCHMARK(BM_FrameToListener)->UseManualTime()->Iterations(2000);
 
-class IdleDialog : public CVelkaGUIDlg {
-public:
-    std::atomic<bool> ready { false };
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CVelkaGUIDlg::OnInitDialog();
-        ready = true;
-        return result;
-    }
-};
+using IdleDialog = velka::test::CReadyDialog<CVelkaGUIDlg>;
 
 // The registry, the root and the trace in a folder of their own while the
 // object lives; the dialog's bitmaps from the build.

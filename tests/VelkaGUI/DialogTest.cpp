@@ -17,6 +17,7 @@
 #include "tests/support/PeerWindow.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/ReadyDialog.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/Signature.h"
 #include "tests/support/WireFrame.h"
@@ -169,17 +170,9 @@ TEST_F(DrawingTest, InvalidatorsMarkTheirAreasInOrderWithoutErasing)
 }
 
 // The dialog with the service dialog replaced by a counter.
-class VelkaDialog : public CVelkaGUIDlg {
+class VelkaDialog : public velka::test::CReadyDialog<CVelkaGUIDlg> {
 public:
-    std::atomic<bool> ready { false };
     std::atomic<int> serviceRuns { 0 };
-
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CVelkaGUIDlg::OnInitDialog();
-        ready = true;
-        return result;
-    }
 
 protected:
     void RunServiceDialog() override { ++serviceRuns; }

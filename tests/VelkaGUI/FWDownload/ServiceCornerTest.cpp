@@ -14,6 +14,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/support/ProgramTestSupport.h"
+#include "tests/support/ReadyDialog.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/Signature.h"
 
@@ -30,16 +31,7 @@ using velka::test::ScopedEnv;
 constexpr std::size_t kImageSize = 2000;
 constexpr platform::gfx::Pixel kDialogFace = 0xD4D0C8; // the dialogs' background
 
-class MainDialog final : public CVelkaGUIDlg {
-public:
-    std::atomic<bool> ready { false };
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CVelkaGUIDlg::OnInitDialog();
-        ready = true;
-        return result;
-    }
-};
+using MainDialog = velka::test::CReadyDialog<CVelkaGUIDlg>;
 
 // The topmost visible window holding the download button: the service dialog.
 HWND ServiceDialogOnTop()
