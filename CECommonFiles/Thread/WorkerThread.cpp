@@ -22,6 +22,9 @@ void CWorkerThread::ReleaseHandles()
 
 BOOL CWorkerThread::Start()
 {
+    if (t_running_worker == this)
+        return FALSE; // running, and a Stop may hold the lock waiting for us
+    std::lock_guard lock(m_lifecycle);
     if (IsRunning())
         return FALSE;
     // A thread whose Run returned by itself still holds its handles: reap them
@@ -50,6 +53,9 @@ BOOL CWorkerThread::Stop()
         DEBUGCHK(!"Stop on the worker's own thread");
         return FALSE;
     }
+    std::lock_guard lock(m_lifecycle);
+    if (!m_hStopEvent)
+        return FALSE;
     if (!SetEvent(m_hStopEvent))
         return FALSE;
     if (m_hThread)

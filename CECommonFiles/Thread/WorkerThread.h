@@ -7,6 +7,9 @@
 
 #include "platform/Sync.h"
 
+#include <atomic>
+#include <mutex>
+
 class CWorkerThread {
 public:
     CWorkerThread() = default;
@@ -21,9 +24,7 @@ public:
     BOOL Start();
     // FALSE without a stop event, or on the worker's own thread (it would wait
     // for itself); else waits for Run to return and releases both handles.
-    // FIXME: VelkaGUI: service dialog and the 0xF082 firmware download: a Stop
-    // from a third thread before Start has returned finds no thread handle yet
-    // and does not wait (the programs stop from the thread that started).
+    // Start and Stop may come from different threads: one waits for the other.
     BOOL Stop();
     BOOL IsRunning() const;
     BOOL IsStopEventSet() const;
@@ -37,10 +38,12 @@ public:
     static DWORD ThreadProc(void* parameter);
 
 protected:
-    DWORD m_dwThreadId { 0 };
-    HANDLE m_hThread { nullptr };
-    HANDLE m_hStopEvent { nullptr };
+    // Read by the worker and by callers while Start or Stop writes them.
+    std::atomic<DWORD> m_dwThreadId { 0 };
+    std::atomic<HANDLE> m_hThread { nullptr };
+    std::atomic<HANDLE> m_hStopEvent { nullptr };
 
 private:
     void ReleaseHandles();
+    std::mutex m_lifecycle;
 };

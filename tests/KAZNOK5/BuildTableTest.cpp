@@ -205,10 +205,15 @@ TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
     }).join();
     ASSERT_TRUE(initialised);
     EXPECT_EQ(priority == 248, TypeParam::kInitPriority == 248);
-    // The queue-size builds give the driver 16384 bytes each way.
+    // The queue-size builds give the driver 16384 bytes each way (the serial
+    // thread opens the port and then sizes its queues).
     const DWORD queue = TypeParam::Link::kPortRevision.open == EOpenRevision::QueueSize ? 16384 : 0;
-    COMMPROP properties;
-    EXPECT_TRUE(GetCommProperties(main.SerialLink.GetPortHandle(), &properties));
+    COMMPROP properties {};
+    for (int i = 0; i < 300; ++i) {
+        if (GetCommProperties(main.SerialLink.GetPortHandle(), &properties) && properties.dwCurrentRxQueue == queue)
+            break;
+        Sleep(10);
+    }
     EXPECT_EQ(properties.dwCurrentRxQueue, queue);
     EXPECT_EQ(properties.dwCurrentTxQueue, queue);
     Status(main, 7); // 0, from the stored -1

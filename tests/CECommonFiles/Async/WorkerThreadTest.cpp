@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -68,6 +69,34 @@ TEST(WorkerThread, RestartsWithoutLeakingHandles)
         EXPECT_TRUE(wait_until([&] { return w.runs == 5; }));
     } // the destructor stops it
     EXPECT_EQ(platform::test::LiveHandleCount(), before);
+}
+
+// A Stop from another thread while Start is under way either comes first
+// (nothing to stop) or waits for the thread; it never returns with Run going.
+TEST(WorkerThread, StopFromAnotherThreadDuringStartWaitsForRun)
+{
+    class Marked final : public CWorkerThread {
+    public:
+        ~Marked() override { Stop(); }
+        int Run() override
+        {
+            while (!IsStopRequested())
+                WaitForSingleObject(m_hStopEvent, 1);
+            Sleep(2); // so a Stop that did not wait sees Run still going
+            ended = true;
+            return 0;
+        }
+        std::atomic<bool> ended { false };
+    };
+    for (int round = 0; round < 200; ++round) {
+        Marked w;
+        std::thread starter([&] { w.Start(); });
+        while (!w.Stop()) // FALSE until Start has made the stop event
+            std::this_thread::yield();
+        const bool ended = w.ended;
+        starter.join();
+        ASSERT_TRUE(ended) << "round " << round;
+    }
 }
 
 TEST(WorkerThread, DestructorStopsARunningThread)
