@@ -48,13 +48,7 @@ build_and_test() {
     cmake --build --preset "$preset" -j "$jobs"
     stage_done
     stage "$preset: tests"
-    local repeat=()
-    # FIXME: Common ground for the next families and VelkaGUI: a test that passed
-    # can still fail at exit when LeakSanitizer's tracer stops the world while
-    # one of its threads ends ("Tracer caught signal 11"); under the sanitizers a
-    # failed test runs once more, so only a test that fails twice stops the run.
-    [ "$preset" != release ] && repeat=(--repeat until-pass:2)
-    ctest --preset "$preset" -j "$jobs" "${repeat[@]}"
+    ctest --preset "$preset" -j "$jobs" --output-on-failure
     stage_done
 }
 

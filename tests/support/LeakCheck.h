@@ -10,6 +10,3 @@
 #define VELKA_TEST_LSAN 1
 #endif
 #endif
-#ifdef VELKA_TEST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif

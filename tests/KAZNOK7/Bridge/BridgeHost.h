@@ -10,7 +10,7 @@
 #include <string>
 
 // Under LeakSanitizer a library stays mapped (LeakCheck.h); the unload test
-// lifts that and silences the leak check around its own allocations instead.
+// runs in the other builds.
 namespace velka::test {
 
 inline std::string BridgePath(const std::string& name) { return std::string(VELKA_BIN_DIR) + "/" + name + ".so"; }
@@ -31,14 +31,6 @@ struct BridgeApi {
     BridgeApi(const BridgeApi&) = delete;
     BridgeApi& operator=(const BridgeApi&) = delete;
     ~BridgeApi() { Unload(); }
-
-    // Allocations of this thread while alive are not leak-checked.
-    struct LeakCheckPause {
-#ifdef VELKA_TEST_LSAN
-        LeakCheckPause() { __lsan_disable(); }
-        ~LeakCheckPause() { __lsan_enable(); }
-#endif
-    };
 
     // True when the library loaded and every one of the seventeen names bound.
     bool Load(const std::string& name, bool unloadable = false)

@@ -386,9 +386,11 @@ INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::Values("KAZNOK72013", "KAZNO
 
 TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {
-    // The library's immortal singletons are made on this thread, and lost
-    // with the library when it is unmapped.
-    [[maybe_unused]] BridgeApi::LeakCheckPause pause;
+#ifdef VELKA_TEST_LSAN
+    // The release and thread-checked builds unload it; this leak checker's
+    // tracer crashes at exit reading the unloaded library's thread-locals.
+    GTEST_SKIP() << "the leak checker can't outlive an unloaded library";
+#endif
     BridgeApi api;
     ASSERT_TRUE(api.Load(GetParam(), true)) << dlerror();
     ModuleEnd module(kPort);
