@@ -48,7 +48,11 @@ build_and_test() {
     cmake --build --preset "$preset" -j "$jobs"
     stage_done
     stage "$preset: tests"
-    ctest --preset "$preset" -j "$jobs" --output-on-failure
+    # The tests mostly wait on pseudo-terminals, timers and other processes:
+    # more of them than cores at a time (the sanitizers need the CPU more).
+    local test_jobs=$((jobs * 4))
+    [ "$preset" != release ] && test_jobs=$((jobs * 2))
+    ctest --preset "$preset" -j "$test_jobs" --output-on-failure
     stage_done
 }
 

@@ -460,7 +460,8 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
         EXPECT_FALSE(std::filesystem::exists(managerFile)) << c.name;
         EXPECT_TRUE(Logged("caller" + std::to_string(popups - 2), "close")) << c.name;
         EXPECT_EQ(Logged(tag, "close"), c.ends) << c.name;
-        EXPECT_EQ(Alive(manager), !c.ends) << c.name;
+        // A killed manager is gone once its shell has reaped it.
+        EXPECT_TRUE(WaitFor([&] { return Alive(manager) == !c.ends; }, 5s)) << c.name;
         EXPECT_EQ(ReadFileBytes(dir.file("trace.log")).find("Velka Manager is killed.") != std::string::npos, c.box)
             << c.name;
         if (c.box) {
