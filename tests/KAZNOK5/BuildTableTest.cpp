@@ -209,11 +209,12 @@ TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
     // thread opens the port and then sizes its queues).
     const DWORD queue = TypeParam::Link::kPortRevision.open == EOpenRevision::QueueSize ? 16384 : 0;
     COMMPROP properties {};
-    for (int i = 0; i < 300; ++i) {
-        if (GetCommProperties(main.SerialLink.GetPortHandle(), &properties) && properties.dwCurrentRxQueue == queue)
-            break;
-        Sleep(10);
-    }
+    velka::test::WaitUntil(
+        [&] {
+            return GetCommProperties(main.SerialLink.GetPortHandle(), &properties)
+                && properties.dwCurrentRxQueue == queue;
+        },
+        std::chrono::seconds(3));
     EXPECT_EQ(properties.dwCurrentRxQueue, queue);
     EXPECT_EQ(properties.dwCurrentTxQueue, queue);
     Status(main, 7); // 0, from the stored -1

@@ -7,6 +7,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/afx/Controls.h"
 #include "platform/window/WindowHooks.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace velka::test {
-
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return condition();
-}
 
 // Message boxes and the messages that reached one kind of window.
 class DialogRecorder {

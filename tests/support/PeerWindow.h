@@ -5,6 +5,7 @@
 
 #include "CECommonFiles/Ipc/RegisteredMessages.h"
 #include "platform/window/Window.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,16 +18,6 @@
 namespace velka::test {
 
 using namespace std::chrono_literals;
-
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
-{
-    for (auto waited = 0ms; waited < limit; waited += 2ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(2ms);
-    }
-    return condition();
-}
 
 inline constexpr UINT kPeerMarker = WM_APP + 71;
 inline constexpr UINT kDialogMarker = WM_APP + 72;

@@ -4,6 +4,8 @@
 #include "platform/Sync.h"
 #include "platform/Trace.h"
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,6 +44,19 @@ bool WaitUntil(std::mutex& mutex, Predicate&& done, int timeoutMs = 10000)
             return false;
         Sleep(10);
     }
+}
+
+// Polls `condition` every 2 ms for up to `limit`; its last answer.
+inline bool WaitUntil(
+    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    using namespace std::chrono_literals;
+    for (auto waited = 0ms; waited < limit; waited += 2ms) {
+        if (condition())
+            return true;
+        Sleep(2);
+    }
+    return condition();
 }
 
 }

@@ -101,7 +101,7 @@ TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDo
         bool over = false;
         for (int poll = 0; poll < 60 && !over; ++poll) {
             platform::window::test::AdvanceClock(kDnldPollMs);
-            over = WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, 500);
+            over = WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, 500ms);
         }
         EXPECT_TRUE(over) << module.Log();
         EXPECT_EQ(DlgItemText(service, IDC_DNLD_STATUS), u"화일전송을 완료하였습니다.") << module.Log();

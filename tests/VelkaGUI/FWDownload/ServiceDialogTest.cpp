@@ -77,7 +77,7 @@ protected:
 void RunModal(ObservedDialog& dialog, const std::function<void(HWND)>& drive)
 {
     std::thread driver([&] {
-        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, 5000))
+        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, 5s))
             drive(dialog.window.load());
         ::PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
     });
@@ -159,14 +159,14 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
         progressBar = ::GetDlgItem(window, IDC_DNLD_PROGRESS);
         const int hellosBefore = module.simulator().Stats().configurations;
         ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
-        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5s));
         EXPECT_FALSE(Enabled(window, IDCANCEL));
         ::PostMessageW(window, WM_CLOSE, 0, 0); // held off while downloading
-        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START); }, 30s));
         EXPECT_TRUE(Enabled(window, IDCANCEL));
         EXPECT_EQ(DlgItemText(window, IDC_DNLD_STATUS), d.status) << module.Log();
         // The link is back: a hello reaches the module again.
-        EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5s));
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);

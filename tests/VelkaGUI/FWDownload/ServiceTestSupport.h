@@ -3,21 +3,15 @@
 #pragma once
 
 #include "DownloadTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <functional>
 
 namespace velka::download::test {
 
-inline bool WaitUntil(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    for (int waited = 0; waited < limitMs; waited += 5) {
-        if (condition())
-            return true;
-        Sleep(5);
-    }
-    return condition();
-}
+using velka::test::WaitUntil;
+using namespace std::chrono_literals;
 
 // The card folder under a root of the test's own.
 class Card {
