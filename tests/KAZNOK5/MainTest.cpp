@@ -15,7 +15,9 @@ namespace {
 
 using velka::test::Bytes;
 using velka::test::ModuleEnd;
+using velka::test::WaitUntil;
 using Main = CLCTMain<KAZNOK5Profile>;
+using namespace std::chrono_literals;
 
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
@@ -110,15 +112,13 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     Status(main, 0); // 1
     EXPECT_EQ(main.ResendThread().Cycles(), 0);
     Status(main, 7); // 0: the stored flag was 1
-    for (int i = 0; i < 300 && main.ResendThread().Cycles() < 1; ++i)
-        Sleep(1);
+    ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, 5s));
     ASSERT_EQ(main.ResendThread().Cycles(), 1);
     Status(main, 0);
     Status(main, 7);
     Status(main, 0);
     Status(main, 7); // two more during the first cycle (500 ms): one more cycle
-    for (int i = 0; i < 300 && main.ResendThread().Cycles() < 2; ++i)
-        Sleep(10);
+    EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, 5s));
     Sleep(1200);
     main.Deinit();
     EXPECT_EQ(main.ResendThread().Cycles(), 2);

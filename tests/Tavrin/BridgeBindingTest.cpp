@@ -320,8 +320,9 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
                 return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
                     && dialog.GetDisplayType() == DISPLAY_AHU_BAR;
             });
-            picture = WaitFor([] { return g_DrawMain.GetPictureKind() == AUDIO_MODE_USB_PLAY; }, 20s)
-                && g_DrawMain.GetPictureTick() != 0;
+            picture = WaitFor(
+                [] { return g_DrawMain.GetPictureKind() == AUDIO_MODE_USB_PLAY && g_DrawMain.GetPictureTick() != 0; },
+                20s);
             renderRunning = dialog.ImageRenderThread().IsRunning();
             // As around a firmware download: the object goes, the library is
             // loaded again and a new object hears the module again.

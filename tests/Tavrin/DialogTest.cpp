@@ -157,6 +157,8 @@ TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
         for (int expiry = 1; expiry <= 2; ++expiry) {
             platform::window::test::AdvanceClock(kAnimationPeriod);
             EXPECT_TRUE(WaitFor([&] { return watch.loadingInvalidations.load() == expiry; })) << expiry;
+            // The handler re-arms the timer after the repaint: let it end before the clock moves.
+            ::SendMessageW(dialog.m_hWnd, WM_NULL, 0, 0);
         }
         AudioNormalInfo playing;
         playing.AudioMode = AUDIO_MODE_CD_PLAY;

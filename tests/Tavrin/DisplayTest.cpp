@@ -153,6 +153,7 @@ TEST_F(TavrinDisplayTest, TypeIsSetBeforeTheWindowCanBePainted)
         for (int round = 0; round < 10; ++round)
             for (const auto& [from, to] : cases) {
                 Become(from);
+                ::UpdateWindow(dialog.m_hWnd); // a paint still due for `from` would land after the clear
                 {
                     std::lock_guard lock(mutex);
                     painted.clear();

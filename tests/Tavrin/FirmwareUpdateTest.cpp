@@ -184,6 +184,8 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
                 && WaitUntil([&] { return !::IsWindow(sysctrl) || IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 60s);
             out.closedWhileRunning = !::IsWindow(sysctrl);
             if (!out.closedWhileRunning) {
+                // The button comes on first: let the dialog's thread finish that handler.
+                SendMessageW(sysctrl, WM_NULL, 0, 0);
                 out.status = DlgItemText(sysctrl, IDC_FW_STATUS);
                 out.progress = ProgressPos(sysctrl);
                 out.buttonsEnabled = IsItemEnabled(sysctrl, IDC_FW_START_UPDATE) && IsItemEnabled(sysctrl, IDCANCEL);

@@ -550,8 +550,10 @@ TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWi
                               "4\0",
         10);
     EXPECT_TRUE(WaitFor([&] { return ModuleVersion() == version; }));
-    EXPECT_NE(ReadFileBytes(dir.file("sim.out")).find("1009 [04 01 3D 00 04 96 00]"), std::string::npos)
-        << ReadFileBytes(dir.file("sim.out"));
+    // The module logs the configuration after it has answered it.
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadFileBytes(dir.file("sim.out")).find("1009 [04 01 3D 00 04 96 00]") != std::string::npos;
+    })) << ReadFileBytes(dir.file("sim.out"));
     EXPECT_TRUE(WaitFor(
         [&] {
             return Tool("velka-display' --pid " + pid + " list", "list").find(" 0 432 800 48 ") != std::string::npos;

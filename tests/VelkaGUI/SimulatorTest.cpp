@@ -4,6 +4,8 @@
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/RunningZazizivLink.h"
+#include "tests/support/TestSupport.h"
+#include "tools/velka-sim/ModuleIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,9 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
         std::this_thread::sleep_for(10ms);
     link.SendKey(0x43);
     link.SendKey(0x40);
-    std::this_thread::sleep_for(400ms);
+    // Both keys reached the module (paced, so the status came long before).
+    EXPECT_TRUE(velka::test::WaitUntil(
+        [&] { return module.simulator().Stats().hostFrames[velka::sim::kMsgHostKey] >= 2; }, 5s));
     wired.Stop();
     module.Stop();
 

@@ -213,27 +213,29 @@ struct Seen {
     }
 };
 
+// Each entry keeps its record before counting the call: a test that waited
+// for the count reads the record that came with it.
 K7CallbackTable RecordingTable()
 {
     K7CallbackTable table {};
     table.OnModuleVersion = [](void* c, const ModuleVersionInfo* r) {
-        static_cast<Seen*>(c)->Note("OnModuleVersion", c, r);
         static_cast<Seen*>(c)->version = *r;
+        static_cast<Seen*>(c)->Note("OnModuleVersion", c, r);
         return 0;
     };
     table.OnModuleIdInfo = [](void* c, const ModuleIdInfo* r) {
-        static_cast<Seen*>(c)->Note("OnModuleIdInfo", c, r);
         static_cast<Seen*>(c)->identity = *r;
+        static_cast<Seen*>(c)->Note("OnModuleIdInfo", c, r);
         return 0;
     };
     table.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo* r) {
-        static_cast<Seen*>(c)->Note("OnModuleStatusInfo", c, r);
         static_cast<Seen*>(c)->status = *r;
+        static_cast<Seen*>(c)->Note("OnModuleStatusInfo", c, r);
         return 0;
     };
     table.OnKeyRecord = [](void* c, const KeyRecordInfo* r) {
-        static_cast<Seen*>(c)->Note("OnKeyRecord", c, r);
         static_cast<Seen*>(c)->key = *r;
+        static_cast<Seen*>(c)->Note("OnKeyRecord", c, r);
         return 0;
     };
     return table;

@@ -7,6 +7,7 @@
 #include "KAZNOK7/Main/Early/EarlyProfile.h"
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
@@ -320,6 +321,12 @@ TEST_P(EarlyLibrary, ScenarioReachesEveryEntry)
     }
     // The last entry of the scenario is the module key; the library has
     // decoded everything before it once it came.
+    EXPECT_TRUE(velka::test::WaitUntil([&] {
+        for (int i = 0; i < library.entries; ++i)
+            if (seen.Calls(i) == 0)
+                return false;
+        return true;
+    }));
     for (int i = 0; i < library.entries; ++i)
         EXPECT_GT(seen.Calls(i), 0) << "entry " << i;
     std::lock_guard lock(seen.mutex);

@@ -71,6 +71,7 @@ TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDo
         const POINT corner { g_rcServiceCorner.left + 10, g_rcServiceCorner.top + 10 - zaziziv::kTopMargin };
         const POINT button = OnScreen(201 + 73 / 2, 7 + 14 / 2);
         ASSERT_TRUE(WaitUntil([&] { return platform::window::WindowFromScreenPoint(button) == main.m_hWnd; }));
+        ::UpdateWindow(main.m_hWnd); // shown is not yet painted
         const platform::gfx::Pixel overlayAtButton = platform::display::ComposeScreen().At(button.x, button.y);
 
         platform::display::Touch(corner, true);
@@ -79,6 +80,9 @@ TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDo
         HWND service = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (service = ServiceDialogOnTop()) != nullptr; }));
         platform::display::Touch(corner, false);
+        HWND start = ::GetDlgItem(service, IDC_DNLD_START);
+        ::UpdateWindow(service);
+        ::UpdateWindow(start);
 
         // Above the full-screen overlay, which takes no input meanwhile.
         const auto windows = platform::window::VisibleWindows();
@@ -88,7 +92,6 @@ TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDo
         const POINT face = OnScreen(100, 41); // between the status line and the warning
         EXPECT_EQ(screen.At(face.x, face.y), kDialogFace);
         EXPECT_NE(screen.At(button.x, button.y), overlayAtButton);
-        HWND start = ::GetDlgItem(service, IDC_DNLD_START);
         EXPECT_EQ(platform::window::WindowFromScreenPoint(button), start);
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }));
 

@@ -159,11 +159,10 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
         progressBar = ::GetDlgItem(window, IDC_DNLD_PROGRESS);
         const int hellosBefore = module.simulator().Stats().configurations;
         ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
-        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5s));
-        EXPECT_FALSE(Enabled(window, IDCANCEL));
+        // The dialog's thread turns the buttons one after the other: wait for both.
+        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START) && !Enabled(window, IDCANCEL); }, 5s));
         ::PostMessageW(window, WM_CLOSE, 0, 0); // held off while downloading
-        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START); }, 30s));
-        EXPECT_TRUE(Enabled(window, IDCANCEL));
+        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START) && Enabled(window, IDCANCEL); }, 30s));
         EXPECT_EQ(DlgItemText(window, IDC_DNLD_STATUS), d.status) << module.Log();
         // The link is back: a hello reaches the module again.
         EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5s));
