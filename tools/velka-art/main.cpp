@@ -7,6 +7,8 @@
 //       the rows describe
 //   velka-art decode build/bin/res/Tavrin-signature/437.png 10 60
 //       437.png (10, 60): id 437, cell 1, offset (10, 9)
+//   velka-art decode --table build/bin/res/VelkaGUI-signature/bitmaps.tsv shot.png 10 60
+//       a snapshot has no table beside it: name the program's
 #include "platform/graphics/Resource.h"
 #include "tools/velka-art/Drawn.h"
 #include "tools/velka-art/Sheet.h"
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr char kUsage[] = "usage: velka-art generate [--style drawn|signature] TABLE.tsv OUTDIR\n"
-                          "       velka-art decode FILE.png X Y\n"
+                          "       velka-art decode [--table TABLE.tsv] FILE.png X Y\n"
                           "example: velka-art decode build/bin/res/Tavrin-signature/437.png 10 60\n";
 
 int Generate(const std::string& table, const std::string& directory, bool drawn)
@@ -65,7 +67,7 @@ bool ParseInt(std::string_view text, int& value)
     return error == std::errc {} && end == text.data() + text.size();
 }
 
-int Decode(const std::string& file, std::string_view xText, std::string_view yText)
+int Decode(const std::string& file, std::string_view xText, std::string_view yText, std::string table)
 {
     int x = 0, y = 0;
     if (!ParseInt(xText, x) || !ParseInt(yText, y)) {
@@ -83,11 +85,18 @@ int Decode(const std::string& file, std::string_view xText, std::string_view yTe
         return 1;
     }
     const std::string name = std::filesystem::path(file).filename().string();
-    // The table copied beside the pictures gives their id base.
+    // The table gives the id base: the one named, else the copy beside the pictures.
     int idBase = velka::art::kIdBase;
-    const std::string table = (std::filesystem::path(file).parent_path() / "bitmaps.tsv").string();
-    if (auto sheets = velka::art::ReadTable(table); sheets && !sheets->empty())
+    const bool named = !table.empty();
+    if (!named)
+        table = (std::filesystem::path(file).parent_path() / "bitmaps.tsv").string();
+    std::string error;
+    if (auto sheets = velka::art::ReadTable(table, &error); sheets && !sheets->empty()) {
         idBase = sheets->front().idBase;
+    } else if (named) {
+        std::fprintf(stderr, "velka-art: %s\n", error.empty() ? (table + " has no rows").c_str() : error.c_str());
+        return 1;
+    }
     const velka::art::Decoded d = velka::art::Decode(surface.At(x, y), idBase);
     if (d.key)
         std::printf("%s (%d, %d): key 0x72FF00 (a cell's ring)\n", name.c_str(), x, y);
@@ -110,7 +119,9 @@ int main(int argc, char** argv)
             return Generate(argv[4], argv[5], style == "drawn");
     }
     if (command == "decode" && argc == 5)
-        return Decode(argv[2], argv[3], argv[4]);
+        return Decode(argv[2], argv[3], argv[4], "");
+    if (command == "decode" && argc == 7 && std::string_view(argv[2]) == "--table")
+        return Decode(argv[4], argv[5], argv[6], argv[3]);
     std::fputs(kUsage, stderr);
     return 1;
 }

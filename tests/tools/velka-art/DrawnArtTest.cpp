@@ -169,6 +169,19 @@ TEST_P(DrawnSetTest, SpriteFramesShowTheirTexts)
 INSTANTIATE_TEST_SUITE_P(Programs, DrawnSetTest, testing::ValuesIn(kPrograms),
     [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
+// Runs the tool with `arguments`; what it printed goes to `out`, its errors to `log`.
+int RunTool(const std::string& arguments, const std::filesystem::path& out, const std::filesystem::path& log)
+{
+    return std::system(
+        (std::string(VELKA_ART_TOOL) + " " + arguments + " > " + out.string() + " 2> " + log.string()).c_str());
+}
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // A row that does not say what it shows stops the drawn style with its id,
 // before any picture is written; the signature style does not need it.
 TEST(DrawnArtTest, RowWithoutDescriptionFailsNamingIt)
@@ -188,20 +201,41 @@ TEST(DrawnArtTest, RowWithoutDescriptionFailsNamingIt)
         = std::filesystem::temp_directory_path() / ("velka-drawn-" + std::to_string(std::random_device {}()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "bitmaps.tsv") << "274\t10x10\t16\t-\tlamp\t-\tA/C lamp\tA/C\n275\t10x20\t16\t2 x 10 rows\n";
-    const std::string tool = VELKA_ART_TOOL;
-    const std::string log = (dir / "log").string();
-    auto run = [&](const char* style, const char* out) {
-        return std::system((tool + " generate --style " + style + " " + (dir / "bitmaps.tsv").string() + " "
-            + (dir / out).string() + " > /dev/null 2> " + log)
-                               .c_str());
+    auto run = [&](const std::string& style) {
+        return RunTool(
+            "generate --style " + style + " " + (dir / "bitmaps.tsv").string() + " " + (dir / style).string(),
+            "/dev/null", dir / "log");
     };
-    EXPECT_NE(run("drawn", "drawn"), 0);
-    std::ifstream in(log);
-    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(run("drawn"), 0);
+    const std::string said = ReadText(dir / "log");
     EXPECT_NE(said.find("bitmap 275"), std::string::npos) << said;
     EXPECT_FALSE(std::filesystem::exists(dir / "drawn" / "274.png"));
-    EXPECT_EQ(run("signature", "signature"), 0);
+    EXPECT_EQ(run("signature"), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "signature" / "275.png"));
+    std::filesystem::remove_all(dir);
+}
+
+// A picture away from its table (a snapshot) decodes with the table named;
+// without one the default base gives another id, and a missing table is said.
+TEST(DrawnArtTest, DecodeTakesTheIdBaseFromTheTableNamed)
+{
+    const std::string program = "VelkaGUI";
+    const velka::art::Sheet& sheet = velka::test::ProgramSheets(program).front();
+    const std::string table = velka::test::ResourceDirectory(program) + "/bitmaps.tsv";
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("velka-decode-" + std::to_string(std::random_device {}()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "shot.png";
+    std::filesystem::copy_file(velka::test::ResourceDirectory(program) + "/" + std::to_string(sheet.id) + ".png", shot);
+    const std::string at = " " + shot.string() + " 2 3";
+    const std::string id = "id " + std::to_string(sheet.id) + ",";
+
+    ASSERT_EQ(RunTool("decode --table " + table + at, dir / "out", dir / "log"), 0) << ReadText(dir / "log");
+    EXPECT_NE(ReadText(dir / "out").find(id), std::string::npos) << ReadText(dir / "out");
+    ASSERT_EQ(RunTool("decode" + at, dir / "out", dir / "log"), 0);
+    EXPECT_EQ(ReadText(dir / "out").find(id), std::string::npos) << ReadText(dir / "out");
+    EXPECT_NE(RunTool("decode --table " + (dir / "none.tsv").string() + at, dir / "out", dir / "log"), 0);
+    EXPECT_NE(ReadText(dir / "log").find("none.tsv"), std::string::npos) << ReadText(dir / "log");
     std::filesystem::remove_all(dir);
 }
 
