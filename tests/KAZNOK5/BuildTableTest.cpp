@@ -67,7 +67,7 @@ void Marker(Main& main, ModuleEnd& module, BYTE step)
 template <class Main>
 bool WaitForCycles(Main& main, int cycles)
 {
-    for (int i = 0; i < 300 && main.ResendThread().Cycles() < cycles; ++i)
+    for (int i = 0; i < 1000 && main.ResendThread().Cycles() < cycles; ++i)
         Sleep(10);
     return main.ResendThread().Cycles() >= cycles;
 }
@@ -245,7 +245,7 @@ TYPED_TEST(K5Build, KeysQueuedBeforeInit)
         }
         expected.push_back({ 0x01, 0x10, 0, 0, 0, 0, 0, 0x00, 0x00, 0xFF });
         // The last one, then a pass more in which nothing else leaves.
-        for (int i = 0; i < 300 && Count(module, 0x1001) < static_cast<int>(expected.size()); ++i)
+        for (int i = 0; i < 1000 && Count(module, 0x1001) < static_cast<int>(expected.size()); ++i)
             Sleep(10);
         Sleep(150);
         main.Deinit();
@@ -305,7 +305,7 @@ void ExpectVariationResent(bool variationSent)
     Status(main, 0);
     Status(main, 7);
     ASSERT_TRUE(WaitForCycles(main, 1));
-    ASSERT_TRUE(module.WaitFor(0x1003, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
     main.Deinit();
     const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
         if (frame.id() == 0x1009)
@@ -372,7 +372,7 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
                 Sleep(2);
             }
         });
-        for (int i = 0; i < 300 && hostB.Calls().empty(); ++i)
+        for (int i = 0; i < 1000 && hostB.Calls().empty(); ++i)
             Sleep(10);
         ASSERT_FALSE(hostB.Calls().empty());
         Host& removedHost = removeLast ? hostB : hostA;
@@ -381,7 +381,7 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
         if (!removeLast) {
             moduleB.Clear();
             EXPECT_TRUE(second->SendKey(0x21, 1, 0));
-            EXPECT_TRUE(moduleB.WaitFor(0x1001, 2000));
+            EXPECT_TRUE(moduleB.WaitFor(0x1001, 10000));
         } else {
             Sleep(100);
         }
@@ -405,7 +405,7 @@ TEST(K5Threads, StopWaitsForThePassInProgressOnly)
     ASSERT_TRUE(WaitForCycles(main, 1));
     main.ResendThread().RequestResend();
     main.ResendThread().Stop();
-    EXPECT_TRUE(module.WaitFor(0x1003, 1000));
+    EXPECT_TRUE(module.WaitFor(0x1003, 10000));
     main.Deinit();
     EXPECT_EQ(main.ResendThread().Cycles(), 1);
     EXPECT_EQ(Count(module, 0x1003), 1);

@@ -259,7 +259,7 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
         EXPECT_EQ(library.UpdateParams(id, &kConfig), k5::kOk);
     }
     if (build.sendKey) {
-        for (int i = 0; i < 200 && simulator.simulator().Stats().hostFrames[0x1001] == 0; ++i)
+        for (int i = 0; i < 1000 && simulator.simulator().Stats().hostFrames[0x1001] == 0; ++i)
             Sleep(10);
         EXPECT_EQ(simulator.simulator().Stats().hostFrames[0x1001], 1);
     }

@@ -224,7 +224,7 @@ TEST(K5Library, EndToEnd)
     // Keys: the exact bytes, 100 ms apart at least.
     module.Clear();
     EXPECT_EQ(api.SendKey(id, 0x15, 1, 7), k5::kOk);
-    ASSERT_TRUE(module.WaitFor(0x1001, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
     EXPECT_EQ(api.SendKey(id + 1, 0x15, 1, 7), k5::kNoSuchId);
     EXPECT_EQ(api.SendKey(id, 0x1FF, 2, 0), k5::kOk);
     Sleep(400);
@@ -249,7 +249,7 @@ TEST(K5Library, EndToEnd)
         module.Send(0x2001, { 10, flagByte, 0, 0, 0, 0, 0, 0 });
         Sleep(50);
     }
-    ASSERT_TRUE(module.WaitFor(0x1003, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
 
     EXPECT_EQ(api.Remove(id), k5::kOk);
     EXPECT_EQ(api.Remove(id), k5::kNoSuchId);

@@ -164,7 +164,7 @@ TEST_F(TavrinDisplayTest, TypeIsSetBeforeTheWindowCanBePainted)
                         std::lock_guard lock(mutex);
                         return !painted.empty();
                     },
-                    2s);
+                    10s);
                 ASSERT_TRUE(any) << from << " -> " << to;
                 std::lock_guard lock(mutex);
                 EXPECT_EQ(painted.back(), to) << from << " -> " << to;

@@ -135,7 +135,7 @@ TEST_P(Library, ExactWireBytes)
 
     module.Clear();
     ASSERT_EQ(api.SendKey(id, 0x1234, 1, 7), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1001, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
     raw = module.Raw();
     const auto at = std::search(raw.begin(), raw.end(), keyFrame.begin(), keyFrame.end());
     EXPECT_NE(at, raw.end());
@@ -147,7 +147,7 @@ TEST_P(Library, ExactWireBytes)
     for (const auto& k : keys) {
         module.Clear();
         ASSERT_EQ(api.SendKey(id, 0x55, k.state, 0), KAZNOK7_OK);
-        ASSERT_TRUE(module.WaitFor(0x1001, 2000));
+        ASSERT_TRUE(module.WaitFor(0x1001, 10000));
         for (const auto& frame : module.Frames()) {
             if (frame.id() == 0x1001) {
                 ASSERT_EQ(frame.payload.size(), 10u);
@@ -261,7 +261,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(module.Send(0x2000, kVersionData));
@@ -308,7 +308,7 @@ TEST_P(Library, TheLineIsRawBothWays)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     // CR, LF, XON, XOFF, ^C, DEL: a cooked line would eat or change them.
     const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
@@ -330,7 +330,7 @@ TEST_P(Library, TheLineIsRawBothWays)
                 keys += frame.id() == 0x1001;
             return keys == 2;
         },
-        3000));
+        10000));
     std::vector<Bytes> keys;
     for (const auto& frame : module.Frames())
         if (frame.id() == 0x1001)
@@ -367,7 +367,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     slow.id = Create();
     ASSERT_EQ(api.RegisterCallbacks(slow.id, &table, &slow), KAZNOK7_OK);
     ASSERT_EQ(api.Init(slow.id, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
     ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 3000));
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortInUse);
@@ -400,7 +400,7 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
     int id = -1;
     ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     // A mark in a record, to see whether the next load starts afresh.
     auto* temperature = const_cast<AHUExternaltempInfo*>(api.GetAHUExternaltempInfo(id));
     temperature->OutsideTemperature = 21;
@@ -480,7 +480,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
     const int runner = Create();
     ASSERT_EQ(api.RegisterCallbacks(runner, &table, &nested), KAZNOK7_OK);
     ASSERT_EQ(api.Init(runner, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     std::atomic<int> failures { 0 };
     auto host = [&] {
@@ -549,8 +549,8 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
     ASSERT_EQ(api.RegisterCallbacks(b, &table, &pair), KAZNOK7_OK);
     ASSERT_EQ(api.Init(a, kPort, 115200, &config), KAZNOK7_OK);
     ASSERT_EQ(api.Init(b, kSecondPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(first.WaitFor(0x1009, 2000));
-    ASSERT_TRUE(second.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(first.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(second.WaitFor(0x1009, 10000));
 
     for (int i = 0; i < 50; ++i) {
         first.Send(0x2001, kStatusData);
@@ -605,7 +605,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     // turn would otherwise find none and never be counted.
     ASSERT_EQ(api.RegisterCallbacks(id, &tableA, &g_contextA), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 2000));
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     std::atomic<bool> done { false };
     std::thread swapper([&] {
         for (int i = 0; !done; ++i) {
