@@ -55,7 +55,7 @@ void Marker(Main& main, ModuleEnd& module, BYTE step)
 {
     const BYTE marker[3] = { 0xEE, 0xEE, step };
     main.SerialLink.Send(marker, sizeof marker);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         for (const auto& frame : module.Frames())
             if (frame.id() == 0xEEEE && frame.payload.size() == 3 && frame.payload[2] == step)
                 return;
@@ -92,6 +92,16 @@ void WaitForStartup(ModuleEnd& module)
     for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
         Sleep(10);
     ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
+    module.Clear();
+}
+
+// After the first keep-alive's burst, whole: the next is 3 s away, time
+// enough for a test's steps however slowly it runs.
+template <class Main>
+void WaitForKeepAlive(Main& main, ModuleEnd& module)
+{
+    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    Marker(main, module, 0xFF); // the link writes the rest of the burst first
     module.Clear();
 }
 
@@ -296,6 +306,7 @@ void ExpectVariationResent(bool variationSent)
     CLCTMain<Profile> main;
     ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
     WaitForStartup<Profile>(module);
+    WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateAudioVariation(nullptr));
     Marker(main, module, 0);
     const k5::AudioVariation variation { 0x100A, 0x05 };
@@ -329,6 +340,7 @@ TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
     CLCTMain<KAZNOSORProfile> main;
     ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
     WaitForStartup<KAZNOSORProfile>(module);
+    WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateParams(nullptr));
     Marker(main, module, 0);
     DeviceConfig invalid = kConfig;

@@ -27,6 +27,7 @@ namespace {
 
 using velka::test::Bytes;
 using velka::test::ModuleEnd;
+using namespace std::chrono_literals;
 
 constexpr int kPort = 173;
 
@@ -223,11 +224,19 @@ TEST(K5Library, EndToEnd)
 
     // Keys: the exact bytes, 100 ms apart at least.
     module.Clear();
+    const auto firstSent = velka::test::Clock::now();
     EXPECT_EQ(api.SendKey(id, 0x15, 1, 7), k5::kOk);
     ASSERT_TRUE(module.WaitFor(0x1001, 10000));
     EXPECT_EQ(api.SendKey(id + 1, 0x15, 1, 7), k5::kNoSuchId);
     EXPECT_EQ(api.SendKey(id, 0x1FF, 2, 0), k5::kOk);
-    Sleep(400);
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            int keys = 0;
+            for (const auto& frame : module.Frames())
+                keys += frame.id() == 0x1001;
+            return keys >= 2;
+        },
+        10s));
     {
         const Bytes all = module.Raw();
         const Bytes key { 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x15, 0x3A, 0x62, 0x7E };
@@ -237,10 +246,9 @@ TEST(K5Library, EndToEnd)
             if (frame.id() == 0x1001)
                 times.push_back(frame.time);
         ASSERT_EQ(times.size(), 2u);
-        // Arrival times carry the reading thread's lateness (a loaded machine
-        // read the first key 7 ms late); the sender's pacing itself is
-        // checked in K5Main.KeysLeavePacedTheNewestWinning.
-        EXPECT_GE(times[1] - times[0], std::chrono::milliseconds(80));
+        // The second left 100 ms after the first, which left after the call;
+        // a late reader only stamps it later.
+        EXPECT_GE(times[1] - firstSent, std::chrono::milliseconds(95));
     }
 
     // Flags 0, 1, 0: one resend (burst, 500 ms, refresh) beside the keep-alive.

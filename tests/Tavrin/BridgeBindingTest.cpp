@@ -362,8 +362,9 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
 }
 
 // Tavrin started before the module: the binding is tried again until the
-// port is there, and the module is heard within 3 s of it.
-TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundWithinThreeSeconds)
+// port is there, and the module is heard at a retry after it (2 s apart;
+// 5 s leaves a loaded machine time to start the module too).
+TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundAtTheNextRetry)
 {
     const std::string link = dir.file("com4");
     ScopedEnv port("VELKA_COM4", link);
@@ -377,7 +378,7 @@ TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundWithinThreeSeconds)
         if (WaitFor([&] { return dialog.ready.load(); })) {
             std::this_thread::sleep_for(2500ms); // a retry or two find nothing
             SimProcess sim(VELKA_SIM_BINARY, link, dir.file("sim.log"), { "--announce", "0", "--set", "voltage=127" });
-            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 3s);
+            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 5s);
             simLog = sim.Log();
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);

@@ -631,24 +631,15 @@ TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
         drive += std::string("wait 40\nsend 2001 7C 00 03 00 01 00 ") + level + "\n";
     StartModule(drive + "wait 600000\n");
     const std::string pid = StartTavrin();
-    ASSERT_TRUE(WaitFor([&] { return Popups(pid).size() == 2; }));
-    EXPECT_EQ(Popups(pid), (std::vector<std::string> { "0 -1", "0 0" }));
-
-    // Arrival times on the bus, as the watcher logs the lines.
-    using Clock = std::chrono::steady_clock;
+    // The bar's popups, then the hide's; the key on the bus after the hide
+    // (the pause between them is measured in-process: a listing of another
+    // process is too slow a clock here).
+    ASSERT_TRUE(WaitFor([&] { return Popups(pid).size() >= 2; }));
     const std::string key = pid + " VELKA_HR_NRW_ADOAUXKEY 13 0";
-    std::optional<Clock::time_point> hidden, keyed;
-    for (const auto end = Clock::now() + 10s; Clock::now() < end && !keyed; std::this_thread::sleep_for(2ms)) {
-        if (!hidden && Popups(pid).size() == 3)
-            hidden = Clock::now();
-        if (Logged("watch", key))
-            keyed = Clock::now();
-    }
-    ASSERT_TRUE(hidden && keyed) << ReadFileBytes(dir.file("watch.out"));
-    EXPECT_EQ(Popups(pid).back(), "0 -1");
-    // The key follows the hide by the pause; a little is allowed for the
-    // two broadcasts' unequal ways through the bus.
-    EXPECT_GE(*keyed - *hidden, 450ms);
+    ASSERT_TRUE(WaitFor([&] { return Logged("watch", key); }, 10s)) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_EQ(Popups(pid), (std::vector<std::string> { "0 -1", "0 0", "0 -1" }));
+    const std::string bus = ReadFileBytes(dir.file("watch.out"));
+    EXPECT_LT(bus.rfind(pid + " WM_VELKA_POPUP 0 -1"), bus.find(key)) << bus;
     // At start-up, for the bar and for the hide.
     EXPECT_TRUE(WaitFor([&] { return Count("rudu", "copydata 1325 0 -") == 3; }));
 

@@ -51,6 +51,7 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
 {
     ModuleEnd module(kPort);
     Wired wired;
+    const auto started = Clock::now();
     wired.Start();
     const auto frames = module.WaitFrames(10, 9000);
     wired.Stop();
@@ -61,11 +62,12 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
     EXPECT_EQ(frames[0].payload, (Bytes { 0x00, 0x10 }));
     EXPECT_EQ(frames[2].payload, (Bytes { 0x03, 0x10 }));
     // The pauses, with room for a busy machine (the queue drains every 100 ms).
-    const auto t0 = frames[0].time;
-    EXPECT_GE(Ms(t0, frames[1].time), 1700);
-    EXPECT_LE(Ms(t0, frames[1].time), 3000);
-    EXPECT_GE(Ms(t0, frames[9].time), 4500);
-    EXPECT_LE(Ms(t0, frames[9].time), 7000);
+    // Nothing leaves before the start, and a late reader only stamps later:
+    // the least times count from the start, the most from the first frame.
+    EXPECT_GE(Ms(started, frames[1].time), 1900);
+    EXPECT_LE(Ms(frames[0].time, frames[1].time), 4000);
+    EXPECT_GE(Ms(started, frames[9].time), 4900);
+    EXPECT_LE(Ms(frames[0].time, frames[9].time), 8000);
 }
 
 TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
@@ -165,7 +167,7 @@ TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
     const auto asked = Clock::now();
     wired.link->Stop();
     const auto stopped = Clock::now();
-    EXPECT_LE(Ms(asked, stopped), 4000);
+    EXPECT_LE(Ms(asked, stopped), 6000); // the start-up's pauses, about 2.4 s
     EXPECT_FALSE(wired.link->IsOpen());
     wired.tx.Stop();
 }

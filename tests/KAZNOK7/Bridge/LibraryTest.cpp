@@ -407,7 +407,11 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 
     api.Unload();
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortAvailable);
-    std::this_thread::sleep_for(100ms); // what was written before the close is read
+    // What was written before the close is read once the reader goes quiet.
+    for (std::size_t read = module.Raw().size() + 1; read != module.Raw().size();) {
+        read = module.Raw().size();
+        std::this_thread::sleep_for(100ms);
+    }
     module.Clear();
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(module.Frames().empty()) << "the link kept running after unloading";
@@ -439,7 +443,17 @@ TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
     std::thread second(hammer, 0x22);
     first.join();
     second.join();
-    std::this_thread::sleep_for(300ms);
+    // The start-up's last refresh and every key (the keep-alive is seconds away).
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            int keys = 0, refreshes = 0;
+            for (const auto& frame : module.Frames()) {
+                keys += frame.id() == 0x1001;
+                refreshes += frame.id() == 0x1003;
+            }
+            return refreshes >= 4 && keys >= sent.load();
+        },
+        10000));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     int keys = 0, configs = 0, refreshes = 0;
@@ -559,8 +573,16 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
     ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 5000));
     EXPECT_EQ(pair.overlaps, 0);
 
-    // Let B's start-up sequence end, so its Remove waits for nothing of its own.
-    std::this_thread::sleep_for(1700ms);
+    // Let B's start-up sequence end (its fourth refresh), so its Remove waits
+    // for nothing of its own.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            int refreshes = 0;
+            for (const auto& frame : second.Frames())
+                refreshes += frame.id() == 0x1003;
+            return refreshes >= 4;
+        },
+        10000));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
     ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 3000));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry

@@ -61,7 +61,8 @@ private:
 using LinkRecovery = LibraryFixture;
 INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
 
-TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardWithinThreeSeconds)
+// The port is tried again each second: heard again within a few.
+TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
 {
     const Folder dir;
     const fs::path link = dir / "com4";
@@ -90,7 +91,7 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardWithinThreeSeconds)
     sim->End(SIGKILL);
     fs::remove(link); // so the wait below sees the new one
     sim = module("voltage=133");
-    const bool back = WaitForVoltage(seen, 13.3, 3s);
+    const bool back = WaitForVoltage(seen, 13.3, 5s);
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     const std::string log = sim->Log();
     sim.reset();

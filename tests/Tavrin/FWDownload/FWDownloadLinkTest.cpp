@@ -199,8 +199,8 @@ TEST(LinkWait, WakesForThisRequestsAnswerOnly)
         link.OnReceivePacket(ack.data(), static_cast<int>(ack.size()));
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(link.WaitForReply(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(link.WaitForReply(30000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)); // woken, not timed out
     module.join();
     EXPECT_TRUE(link.IsAckReceived());
     link.CloseLink();

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace velka::sim::test {
 namespace {
@@ -118,7 +121,7 @@ send 2001 79
 garbage 7E 7D 00 FF     # an empty frame, then bytes that spoil the next one
 send 2001 7A
 send 2001 7B
-silence 600
+silence 1000
 send 2001 7C
 )");
     ASSERT_TRUE(rig.host().SendMessage({ 0x03, 0x10 })); // the port is open before the first byte goes out
@@ -127,13 +130,16 @@ send 2001 7C
     EXPECT_EQ(Describe(events),
         std::vector<std::string>({ "bad", "2001 [78]", "bad", "2001 [79]", "bad", "bad", "2001 [7B]", "2001 [7C]" }));
     ASSERT_EQ(events.size(), 8u);
-    EXPECT_GE(events[7].time - events[6].time, std::chrono::milliseconds(550));
+    // Arrival times: the reader may be late on the one before the silence.
+    EXPECT_GE(events[7].time - events[6].time, std::chrono::milliseconds(700));
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
 }
 
 // Runs `text` with announcements every 100 ms once configured; the host's
-// events once there are `count` of them.
-std::vector<SimHost::Event> RunAnnouncing(int port, const std::string& text, std::size_t count)
+// events once `enough` holds for them (its reader may still be behind the
+// module when the run ends).
+std::vector<SimHost::Event> RunAnnouncing(
+    int port, const std::string& text, const std::function<bool(const std::vector<SimHost::Event>&)>& enough)
 {
     SimulatorOptions options = Fast();
     options.announceMs = 100;
@@ -142,23 +148,30 @@ std::vector<SimHost::Event> RunAnnouncing(int port, const std::string& text, std
     rig.Run(&scenario);
     EXPECT_TRUE(rig.host().SendMessage(kConfigMessage));
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
-    return rig.host().WaitEvents(count, kArrivalMs);
+    for (int waited = 0; waited < kArrivalMs && !enough(rig.host().Events()); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return rig.host().Events();
 }
 
 TEST(SimulatorEndToEnd, SilenceHoldsTheAnnouncements)
 {
-    const auto events = RunAnnouncing(83, "silence 800\nwait 300\n", 6);
+    const auto events
+        = RunAnnouncing(83, "silence 1200\nwait 300\n", [](const auto& events) { return events.size() >= 6; });
     // The first announcement goes before the scenario starts, the next ones
     // only after the silence.
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(test::Describe(events[0]).substr(0, 4), "2000");
-    EXPECT_GE(events[3].time - events[2].time, std::chrono::milliseconds(700));
+    // Arrival times, and the silence may have begun before the first went.
+    EXPECT_GE(events[3].time - events[2].time, std::chrono::milliseconds(900));
 }
 
 TEST(SimulatorEndToEnd, AnnouncementsRepeatWhatWasLastSentUntilAnIdentityStep)
 {
-    const auto events
-        = RunAnnouncing(88, "send 2001 7E 00 00 00 00 00 00 00\nwait 400\nidentity voltage=130\nwait 400\n", 0);
+    const auto events = RunAnnouncing(
+        88, "send 2001 7E 00 00 00 00 00 00 00\nwait 400\nidentity voltage=130\nwait 400\n", [](const auto& events) {
+            return std::any_of(events.begin(), events.end(),
+                [](const auto& event) { return test::Describe(event).rfind("2001 [82", 0) == 0; });
+        });
     // Each status's voltage, repeats folded: the default, the scenario's,
     // then the identity step's.
     std::vector<std::string> voltages;
