@@ -589,17 +589,27 @@ TEST_F(TavrinMainJobTest, FifosForTheSettingsAndTheImageBlockNothing)
         ASSERT_EQ(::mkfifo(bin(name).c_str(), 0644), 0);
     StartModule("wait 300\ncan 132#02110D1100200004\nwait 600000\n"); // the climate bar loads the settings again
     StartTavrin();
-    // The start-up's configurations within 2 s, then the keep-alive's 5 s later.
+    // The start-up's configurations within 2 s, then the keep-alive's 5 s
+    // after the first (the module's clock starts before a loaded Tavrin does).
     const auto keptAlive = [&] {
         std::istringstream lines(ReadFileBytes(dir.file("sim.out")));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(" host 1009 ") != std::string::npos && std::atof(line.c_str()) >= 6.0)
+        double first = -1;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" host 1009 ") == std::string::npos)
+                continue;
+            const double at = std::atof(line.c_str());
+            if (first < 0)
+                first = at;
+            else if (at >= first + 4.5)
                 return true;
+        }
         return false;
     };
     EXPECT_TRUE(WaitFor(keptAlive)) << ReadFileBytes(dir.file("sim.out"));
+    const std::string image = "NW01-CAN-A-V15.bin is no image to offer (a FIFO).";
+    EXPECT_TRUE(WaitFor([&] { return TraceCount(image) > 0; })) << ReadFileBytes(dir.file("trace.log"));
     EXPECT_EQ(TraceCount("Tavrin.cfg can't be read (a FIFO); the values in use stay, the file is left as it is."), 1);
-    EXPECT_EQ(TraceCount("NW01-CAN-A-V15.bin is no image to offer (a FIFO)."), 1);
+    EXPECT_EQ(TraceCount(image), 1);
     Run("velka-msg' send VELKA WM_CLOSE 0 0", "close");
     EXPECT_EQ(Status("tavrin"), 0);
     for (const char* name : { "Tavrin.cfg", "NW01-CAN-A-V15.bin" })
