@@ -424,6 +424,8 @@ TEST_F(TavrinProgramIpcTest, ShellMessagesAndTouchesFromOutside)
 
 TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
 {
+    // No auto-hide: its popup, 3 s after a show, would land among the counted ones on a slow run.
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n");
     const std::string pid = StartTavrin();
     const std::string managerFile = bin("velka-manager.proc");
     struct Case {
@@ -451,10 +453,13 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
         EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
 
         const auto start = std::chrono::steady_clock::now();
-        Start("./Tavrin", "second" + std::to_string(popups));
-        EXPECT_EQ(Status("second" + std::to_string(popups)), 0) << c.name;
+        const std::string second = "second" + std::to_string(popups);
+        Start("./Tavrin", second);
+        EXPECT_EQ(Status(second), 0) << c.name;
         ++popups;
-        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; })) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return static_cast<int>(Popups(pid).size()) == popups; }))
+            << c.name << "\n"
+            << ReadFileBytes(dir.file(second + ".out")) << ReadFileBytes(dir.file("watch.out"));
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(Popups(pid).back(), "1 -1") << c.name;
         EXPECT_FALSE(std::filesystem::exists(managerFile)) << c.name;
