@@ -27,7 +27,6 @@ namespace {
 
 using velka::test::Bytes;
 using velka::test::ModuleEnd;
-using namespace std::chrono_literals;
 
 constexpr int kPort = 173;
 
@@ -229,14 +228,7 @@ TEST(K5Library, EndToEnd)
     ASSERT_TRUE(module.WaitFor(0x1001, 10000));
     EXPECT_EQ(api.SendKey(id + 1, 0x15, 1, 7), k5::kNoSuchId);
     EXPECT_EQ(api.SendKey(id, 0x1FF, 2, 0), k5::kOk);
-    ASSERT_TRUE(velka::test::WaitUntil(
-        [&] {
-            int keys = 0;
-            for (const auto& frame : module.Frames())
-                keys += frame.id() == 0x1001;
-            return keys >= 2;
-        },
-        10s));
+    ASSERT_TRUE(module.WaitFor(0x1001, 10000, 2));
     {
         const Bytes all = module.Raw();
         const Bytes key { 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x15, 0x3A, 0x62, 0x7E };

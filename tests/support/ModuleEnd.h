@@ -68,15 +68,13 @@ public:
         m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
         return m_frames;
     }
-    // Waits for the first frame with this id.
-    bool WaitFor(WORD id, int timeoutMs)
+    // Waits until `count` frames with this id came (the first by default).
+    bool WaitFor(WORD id, int timeoutMs, int count = 1)
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            for (const auto& frame : m_frames)
-                if (frame.id() == id)
-                    return true;
-            return false;
+            return std::count_if(m_frames.begin(), m_frames.end(), [id](const Frame& f) { return f.id() == id; })
+                >= count;
         });
     }
     std::vector<Frame> Frames()

@@ -444,16 +444,7 @@ TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
     first.join();
     second.join();
     // The start-up's last refresh and every key (the keep-alive is seconds away).
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            int keys = 0, refreshes = 0;
-            for (const auto& frame : module.Frames()) {
-                keys += frame.id() == 0x1001;
-                refreshes += frame.id() == 0x1003;
-            }
-            return refreshes >= 4 && keys >= sent.load();
-        },
-        10000));
+    EXPECT_TRUE(module.WaitFor(0x1003, 10000, 4) && module.WaitFor(0x1001, 10000, sent.load()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     int keys = 0, configs = 0, refreshes = 0;
@@ -575,14 +566,7 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
 
     // Let B's start-up sequence end (its fourth refresh), so its Remove waits
     // for nothing of its own.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            int refreshes = 0;
-            for (const auto& frame : second.Frames())
-                refreshes += frame.id() == 0x1003;
-            return refreshes >= 4;
-        },
-        10000));
+    ASSERT_TRUE(second.WaitFor(0x1003, 10000, 4));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
     ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 3000));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
