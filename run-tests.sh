@@ -41,27 +41,57 @@ if [ -n "$files" ]; then
 fi
 stage_done
 
-build_and_test() {
+build() {
     local preset=$1
     stage "$preset: configure and build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     stage_done
-    stage "$preset: tests"
+}
+
+run_tests() {
+    local preset=$1
     # The tests mostly wait on pseudo-terminals, timers and other processes:
     # more of them than cores at a time (the sanitizers need the CPU more).
     local test_jobs=$((jobs * 4))
     [ "$preset" != release ] && test_jobs=$((jobs * 2))
     ctest --preset "$preset" -j "$test_jobs" --output-on-failure
-    stage_done
 }
 
-build_and_test release
+# A test stage mostly waits, so the next build runs beside it; its output is
+# printed whole once both are done.
+tests_beside_build() {
+    local tested=$1 next=$2 log=build-logs/tests-$1.log rc=0 pid
+    mkdir -p build-logs
+    stage "$tested: tests (beside the $next build)"
+    (
+        local began=$SECONDS
+        run_tests "$tested"
+        echo "   ($tested tests took $((SECONDS - began))s)"
+    ) >"$log" 2>&1 &
+    pid=$!
+    # A failed build ends the run; its tests go with it.
+    trap 'kill -- -$pid 2>/dev/null || kill $pid 2>/dev/null || true' EXIT
+    build "$next"
+    trap - EXIT
+    wait "$pid" || rc=$?
+    cat "$log"
+    if [ $rc -ne 0 ]; then
+        echo "$tested tests failed"
+        exit $rc
+    fi
+}
+
+build release
 if [ $quick -eq 1 ]; then
+    stage "release: tests"
+    run_tests release
+    stage_done
     echo "== quick run done in $((SECONDS - started))s"
     exit 0
 fi
-build_and_test asan
+tests_beside_build release asan
+tests_beside_build asan tsan
 
 stage "fuzzing (${fuzz_seconds}s each, $jobs at a time)"
 mkdir -p build-asan/fuzz-work
@@ -93,7 +123,9 @@ if [ -e build-asan/fuzz-work/FAILED ]; then
 fi
 stage_done
 
-build_and_test tsan
+stage "tsan: tests"
+run_tests tsan
+stage_done
 
 stage "benchmarks (one short run each)"
 for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs

@@ -43,6 +43,13 @@ function(velka_add_child_directories)
     endforeach()
 endfunction()
 
+# Test sources are compiled at -O1 in the release build: they mostly wait on
+# ports and timers, and -O2 costs a third more compile time for nothing. The
+# code they test keeps the build's own level.
+function(velka_test_optimisation target)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+endfunction()
+
 # velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [TIMEOUT s])
 # THREADED tests (label "threaded") also run in the ThreadSanitizer build;
 # SERIAL ones never run beside another test (they time things or hold shared
@@ -56,6 +63,7 @@ function(velka_add_test name)
         # clang's builds keep both warnings).
         target_compile_options(${name} PRIVATE "$<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>")
     endif()
+    velka_test_optimisation(${name})
     if(VELKA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
         # Defined, so folders may still set its properties, but never built.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
