@@ -20,14 +20,40 @@
 //   KAZNOYFBNOB  VZE   config       3000  -        -       excl./args   S3     K2   2593/10372/3458
 //
 // (VZE: the "Vezidu ZE" trace texts; thr.: 200 ms, then the start-up thread.)
+//
+// Where the signature builds look (`kSignatureLayout`): line length L, the
+// main regions (lines 0 and 1), family F, text screen T, mute/"MP3 Play" M,
+// the text regions (lines 6 and 7), the phone-setup region (line 5) and the
+// icon tests' byte ranges (lines 6/7 for mute, 5/6 for volume):
+//
+//   library      L    main     F      T   M   text     phone setup         mute         volume
+//   KAZNOK7L     266  93, 82   10     11  12  73, 115  10, 100: 95D6D61F   2 x 70-190   -
+//   KAZNOI40     266  1, 102   10     11  12  80, 109  -                   68-188       -
+//   KAZNOYFL     230  1, 79    10     11  12  57, 115  -                   46-114       30-129 shown
+//                                             (lines 4/5, then 6/7)
+//   KAZNOK5      305  1, 103   13     19  20  94, 116  94, 116: 7896074D   83-151       -
+//   KAZNOMDAVT   266  1, 103   15     21  22  75, 115  75, 115: 91CEEF4A   -            -
+//   KAZNOMOR     266  1, 103   15/16  20  21  74, 116  74, 116: 7896074D   84-152       -
+//   KAZNOTUS     305  111, 84  10     11  12  94, 116  -                   84-152       63-153 shown
+//   KAZNOSPT     305  1, 103   13     19  20  94, 116  94, 116: 7896074D   84-152       -
+//   KAZNOACT     266  1, 103   18/19  24  25  74, 116  74, 116: 7896074D   84-152       -
+//   KAZNOSOR     266  1, 61    10     11  12  74, 116  -                   67-200       55-144 "Volume"
+//   KAZNOCNV     266  1, 65    18/19  24  25  74, 116  74, 116: 7896074D   84-152       63-153 shown, after
+//   KAZNORAYC    194  line 0 1-37 (first signature only); audio setup lines 2, 4 1-70; icon lines 0/1 74-88
+//   KAZNOYFBNOB  266  lines 0, 1 1-73; sub-screen lines 0, 1 75-99; no icon
+//
+// The screens data (`kScreens`) is gen-k5-screens' output of the library's
+// Screens/<library>.k5screens.
 #pragma once
 
 #include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
 #include "CECommonFiles/Serial/LinkProfile.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
+#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 
 #include <array>
 #include <span>
+#include <string_view>
 
 namespace k5 {
 
@@ -53,43 +79,54 @@ inline constexpr std::array<LinkStep, 11> kThreadScript { {
     { ELinkStep::Poll },
 } };
 
-template <ETraceFamily Traces, EBurst Burst, EStartup Startup, DWORD WaitMs, bool BadFrameTrace, int Reopen,
-    EOpenRevision Open, ESetupRevision Setup>
+// The link's differences, named: a profile writes only what it changes,
+// `k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true }>`.
+struct LinkOptions {
+    ETraceFamily Traces { ETraceFamily::K5 };
+    EBurst Burst { EBurst::Hello };
+    EStartup Startup { EStartup::ZeroFramesThenPairs };
+    DWORD WaitMs { 3000 }; // the start-up's wait before its pairs
+    bool BadFrameTrace { false }; // "Invalid CRC." with the frame counts
+    int Reopen { 0 }; // silent keep-alives before the port is opened again; 0 never
+    EOpenRevision Open { EOpenRevision::Shared };
+    ESetupRevision Setup { ESetupRevision::FixedLine };
+};
+
+template <LinkOptions O>
 struct LinkProfile : LinkProfileDefaults {
-    static constexpr bool kVezidu = Traces == ETraceFamily::VeziduZE;
+    static constexpr bool kVezidu = O.Traces == ETraceFamily::VeziduZE;
     static constexpr const char* kStartedTrace
         = kVezidu ? "Vezidu ZE Serial is started.\r\n" : "K5 Serial is started.\r\n";
     static constexpr const char* kStoppedTrace
         = kVezidu ? "Vezidu ZE Serial is stopped.\r\n" : "K5 Serial is stopped.\r\n";
-    static constexpr const char* kBadFrameTrace = BadFrameTrace ? "Invalid CRC. [%d, %d (%f %%)]\r\n" : nullptr;
-    static constexpr bool kCountFrames = BadFrameTrace;
+    static constexpr const char* kBadFrameTrace = O.BadFrameTrace ? "Invalid CRC. [%d, %d (%f %%)]\r\n" : nullptr;
+    static constexpr bool kCountFrames = O.BadFrameTrace;
     static constexpr const char* kOverflowTrace = "Invalid packet.\r\n";
-    static constexpr int kPriority = Startup == EStartup::StartupThread ? 248 : -1;
-    static constexpr SerialRevision kPortRevision { Open, Setup };
+    static constexpr int kPriority = O.Startup == EStartup::StartupThread ? 248 : -1;
+    static constexpr SerialRevision kPortRevision { O.Open, O.Setup };
     static constexpr DWORD kQueueSize = 16384;
     static constexpr int kCodecCapacity = 6144;
     static constexpr int kReadChunk = 1024;
     static constexpr DWORD kKeepAliveMs = 3000;
-    static constexpr int kReopenAfterSilentKeepAlives = Reopen;
+    static constexpr int kReopenAfterSilentKeepAlives = O.Reopen;
     static constexpr std::span<const BYTE> kHello
-        = Burst == EBurst::Hello ? std::span<const BYTE>(kHelloMessage) : std::span<const BYTE>();
-    static constexpr bool kAudioVariation = Burst == EBurst::ConfigVariation;
-    static constexpr DWORD kStartupDelayMs = Startup == EStartup::StartupThread ? 200 : 0;
-    static constexpr bool kStartupOnThread = Startup == EStartup::StartupThread;
+        = O.Burst == EBurst::Hello ? std::span<const BYTE>(kHelloMessage) : std::span<const BYTE>();
+    static constexpr bool kAudioVariation = O.Burst == EBurst::ConfigVariation;
+    static constexpr DWORD kStartupDelayMs = O.Startup == EStartup::StartupThread ? 200 : 0;
+    static constexpr bool kStartupOnThread = O.Startup == EStartup::StartupThread;
     static constexpr auto kStartupScript = [] {
-        if constexpr (Startup == EStartup::StartupThread)
+        if constexpr (O.Startup == EStartup::StartupThread)
             return kThreadScript;
         else
-            return BurstThenPairs<4, true, true>(WaitMs, 100);
+            return BurstThenPairs<4, true, true>(O.WaitMs, 100);
     }();
 };
 
 using EO = EOpenRevision;
 using ES = ESetupRevision;
-constexpr auto kK5 = ETraceFamily::K5;
 constexpr auto kVZE = ETraceFamily::VeziduZE;
-constexpr auto kPairs = EStartup::ZeroFramesThenPairs;
 constexpr auto kThread = EStartup::StartupThread;
+constexpr DWORD kPhoneSetup = 0x7896074Du; // the phone-setup screen's signature most builds share
 
 template <int S, int B, int D>
 struct ScreenLimits {
@@ -104,7 +141,9 @@ using LimitsYFL = ScreenLimits<2415, 9660, 3220>;
 using LimitsK5 = ScreenLimits<2973, 11892, 3965>;
 using LimitsRAYC = ScreenLimits<873, 3492, 1164>;
 
-// What the layout-A builds (KAZNOALP, KAZNOLCT) share.
+// What the layout-A builds (KAZNOALP, KAZNOLCT) share: they recognise their
+// screens by templates (`kScreens.Templates`, `kTemplateBuild`), not by
+// signatures.
 struct LayoutA {
     static constexpr bool kLayoutA = true;
     static constexpr bool kHasSubVersion = false;
@@ -114,9 +153,10 @@ struct LayoutA {
     static constexpr int kKeyQueueCapacity = 0;
     static constexpr int kInitPriority = 248;
     static constexpr bool kVeziduTx = false;
-    // KAZNOLCT: the status reset only from a state not 0, and a resend
+    static constexpr SignatureLayout kSignatureLayout {};
+    // Lacetti: the status reset only from a state not 0, and a resend
     // request sets the state to 0.
-    static constexpr bool kResetFromOtherStateOnly = false;
+    static constexpr ETemplateBuild kTemplateBuild = ETemplateBuild::Alpheon;
     using Table = K5CallbackTableA;
     using Version = ModuleVersionInfoA;
     using Key = KeyRecordK1;
@@ -134,7 +174,6 @@ struct LayoutB {
     static constexpr int kKeyQueueCapacity = 2;
     static constexpr int kInitPriority = 248;
     static constexpr bool kVeziduTx = false;
-    static constexpr bool kResetFromOtherStateOnly = false;
     using Table = K5CallbackTable;
     using Version = ModuleVersionInfo;
     using Key = KeyRecordK2;
@@ -148,50 +187,78 @@ struct LayoutB {
 struct KAZNOALPProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOALP";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOALP;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 1000, true, 0, k5::EO::QueueSize, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true, .Open = k5::EO::QueueSize }>;
     using Status = k5::ModuleStatusS1;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOALP::kScreenData;
 };
 
 struct KAZNOLCTProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOLCT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOLCT;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 1000, true, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true }>;
     using Status = k5::ModuleStatusS2;
-    static constexpr bool kResetFromOtherStateOnly = true;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOLCT::kScreenData;
+    static constexpr k5::ETemplateBuild kTemplateBuild = k5::ETemplateBuild::Lacetti;
 };
 
 struct KAZNOK7LProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOK7L";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK7L;
     static constexpr int kInitPriority = -1; // the serial thread's
-    using Link = k5::LinkProfile<k5::kK5, k5::EBurst::ConfigVariation, k5::kThread, 0, false, 0, k5::EO::Shared,
-        k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::ConfigVariation, .Startup = k5::kThread }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOK7L::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        auto s = WithMute(WithPhone(Common(266, 93, 82, 10, -1, 11, 12, 73, 115), 10, 100, 0x95D6D61Fu), 2, 70, 190);
+        s.PhoneText = u"Phone Setup Main";
+        s.MuteOnM = true;
+        return s;
+    }();
 };
 
 struct KAZNOI40Profile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOI40";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOI40;
     static constexpr int kInitPriority = -1;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Config, k5::kThread, 0, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::Config, .Startup = k5::kThread }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOI40::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        auto s = WithMute(Common(266, 1, 102, 10, -1, 11, 12, 80, 109), 1, 68, 188);
+        s.MuteOnM = true;
+        return s;
+    }();
 };
 
 struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
     static constexpr const char* kLibraryName = "KAZNOYFL";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFL;
     static constexpr bool kSharedDecoder = false;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions {}>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOYFL::kScreenData;
+    // Two text screens: lines 4/5, then 6/7.
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        auto s = WithVolume(
+            WithMute(Common(230, 1, 79, 10, -1, 11, 12, 57, 115), 1, 46, 114), k5::EVolumeTest::ShownBefore, 30, 129);
+        s.TextA = { 4, 57, 115 };
+        s.TextB = { 5, 57, 115 };
+        s.SecondText = true;
+        s.Text2A = { 6, 57, 115 };
+        s.Text2B = { 7, 57, 115 };
+        return s;
+    }();
 };
 
 struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOK5";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK5;
     static constexpr bool kSharedDecoder = false;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions {}>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOK5::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
+        k5::layout::WithPhone(k5::layout::Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1,
+        83, 151);
 };
 
 struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
@@ -202,46 +269,65 @@ struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
     static constexpr bool kVeziduTx = true;
-    using Link
-        = k5::LinkProfile<k5::kVZE, k5::EBurst::Config, k5::kPairs, 3000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Burst = k5::EBurst::Config }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNORAYC::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::Ray();
 };
 
 struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOMDAVT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMDAVT;
     static constexpr bool kSharedDecoder = false;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Hello, k5::kPairs, 3000, true, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .BadFrameTrace = true }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOMDAVT::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithPhone(
+        k5::layout::Common(266, 1, 103, 15, -1, 21, 22, 75, 115), 75, 115, 0x91CEEF4Au);
 };
 
 struct KAZNOMORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOMOR";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMOR;
     static constexpr bool kVeziduTx = true;
-    using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Config, k5::kPairs, 3000, false, 0, k5::EO::QueueSize,
-        k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions {
+        .Traces = k5::kVZE, .Burst = k5::EBurst::Config, .Open = k5::EO::QueueSize }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOMOR::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
+        k5::layout::WithPhone(k5::layout::Common(266, 1, 103, 15, 16, 20, 21, 74, 116), 74, 116, k5::kPhoneSetup), 1,
+        84, 152);
 };
 
 struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOTUS";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOTUS;
     static constexpr bool kVeziduTx = true;
-    using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::QueueSize,
-        k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOTUS::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout
+        = k5::layout::WithVolume(k5::layout::WithMute(k5::layout::Common(305, 111, 84, 10, -1, 11, 12, 94, 116), 1,
+                                     84, 152),
+            k5::EVolumeTest::ShownBefore, 63, 153);
 };
 
-// KAZNOK5's twin but for its name and (equal) tables.
+// KAZNOK5's twin but for its name, its (equal) tables, its mute range and
+// its data file.
 struct KAZNOSPTProfile : KAZNOK5Profile {
     static constexpr const char* kLibraryName = "KAZNOSPT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSPT;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSPT::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
+        k5::layout::WithPhone(k5::layout::Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1,
+        84, 152);
 };
 
 struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOACT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOACT;
     static constexpr bool kVeziduTx = true;
-    using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Hello, k5::kPairs, 3000, false, 0, k5::EO::QueueSize,
-        k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOACT::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
+        k5::layout::WithPhone(k5::layout::Common(266, 1, 103, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup), 1,
+        84, 152);
 };
 
 struct KAZNOSORProfile : k5::LayoutB<> {
@@ -250,8 +336,12 @@ struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr bool kLibraryWideFlag = true;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
-    using Link
-        = k5::LinkProfile<k5::kK5, k5::EBurst::Config, k5::kPairs, 2000, false, 0, k5::EO::Shared, k5::ES::FixedLine>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::Config, .WaitMs = 2000 }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSOR::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout
+        = k5::layout::WithVolume(k5::layout::WithMute(k5::layout::Common(266, 1, 61, 10, -1, 11, 12, 74, 116), 1, 67,
+                                     200),
+            k5::EVolumeTest::Screen, 55, 144);
 };
 
 struct KAZNOCNVProfile : k5::LayoutB<> {
@@ -259,8 +349,17 @@ struct KAZNOCNVProfile : k5::LayoutB<> {
     static constexpr DeviceTableProfile kTables = kProfileKAZNOCNV;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr bool kVeziduTx = true;
-    using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Config, k5::kPairs, 3000, false, 3, k5::EO::Exclusive,
-        k5::ES::Arguments>;
+    using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE,
+        .Burst = k5::EBurst::Config,
+        .Reopen = 3,
+        .Open = k5::EO::Exclusive,
+        .Setup = k5::ES::Arguments }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOCNV::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithVolume(
+        k5::layout::WithMute(
+            k5::layout::WithPhone(k5::layout::Common(266, 1, 65, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup),
+            1, 84, 152),
+        k5::EVolumeTest::ShownAfter, 63, 153);
 };
 
 struct KAZNOYFBNOBProfile : k5::LayoutB<> {
@@ -271,8 +370,10 @@ struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
     static constexpr bool kVeziduTx = true;
-    using Link = k5::LinkProfile<k5::kVZE, k5::EBurst::Config, k5::kPairs, 3000, false, 0, k5::EO::Exclusive,
-        k5::ES::Arguments>;
+    using Link = k5::LinkProfile<k5::LinkOptions {
+        .Traces = k5::kVZE, .Burst = k5::EBurst::Config, .Open = k5::EO::Exclusive, .Setup = k5::ES::Arguments }>;
+    static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOYFBNOB::kScreenData;
+    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::YfNoBt();
 };
 
 // Every profile, for tests that run a case per library.
@@ -292,3 +393,43 @@ struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     X(KAZNOSORProfile)                                                                                                 \
     X(KAZNOCNVProfile)                                                                                                 \
     X(KAZNOYFBNOBProfile)
+
+namespace k5 {
+
+// Each build's regions lie inside its screen, and the icon ranges its data
+// file gives are its layout's.
+#define VELKA_K5_PROFILE_CHECKS(P)                                                                                     \
+    static_assert(LayoutInside(P::kSignatureLayout), #P ": a region outside the screen");                              \
+    static_assert(IconRangesAre(P::kSignatureLayout, P::kScreens.IconRanges), #P ": an icon range is not the layout's");
+VELKA_K5_PROFILES(VELKA_K5_PROFILE_CHECKS)
+#undef VELKA_K5_PROFILE_CHECKS
+
+// The profile of a library named at run time, for tools, tests and
+// benchmarks; the libraries themselves never ask by name.
+template <class Visitor>
+bool WithProfileNamed(std::string_view library, Visitor&& visit)
+{
+    bool found = false;
+#define VELKA_K5_VISIT(P)                                                                                              \
+    if (!found && library == P::kLibraryName) {                                                                        \
+        found = true;                                                                                                  \
+        visit(P {});                                                                                                   \
+    }
+    VELKA_K5_PROFILES(VELKA_K5_VISIT)
+#undef VELKA_K5_VISIT
+    return found;
+}
+
+// The signature layout of a library named at run time (none for the
+// template builds or an unknown name).
+constexpr SignatureLayout SignatureLayoutOf(std::string_view library)
+{
+#define VELKA_K5_LAYOUT(P)                                                                                             \
+    if (library == P::kLibraryName)                                                                                    \
+        return P::kSignatureLayout;
+    VELKA_K5_PROFILES(VELKA_K5_LAYOUT)
+#undef VELKA_K5_LAYOUT
+    return {};
+}
+
+}

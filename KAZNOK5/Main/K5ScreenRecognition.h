@@ -1,6 +1,6 @@
 // The main object's screen recogniser, reporting to the host's entries:
-// layout B by the build's signature layout and tables, layout A (KAZNOALP,
-// KAZNOLCT) by its templates.
+// layout B by the profile's signature layout and tables, layout A by its
+// templates.
 //
 //   CLCTMain::OnScreenData --> RecognizeScreen --> OnScreenState, OnVolumeShown
 //                          --> the host's OnScreenData
@@ -10,14 +10,13 @@
 
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "KAZNOK5/Main/K5HostReport.h"
-#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
+#include "KAZNOK5/Main/Screens/K5ScreenData.h"
 
-#include <string_view>
 #include <type_traits>
 
 template <class Profile>
 class CK5ScreenRecognition {
-    static constexpr k5::SignatureLayout kLayout = k5::SignatureLayoutOf(Profile::kLibraryName);
+    static constexpr k5::SignatureLayout kLayout = Profile::kSignatureLayout;
     static_assert(kLayout.Form != k5::ESignatureForm::None, "a signature build");
     static_assert(kLayout.L * kLayout.Lines <= Profile::Limits::kDecodedMax, "the regions lie in the decoded screen");
 
@@ -53,15 +52,13 @@ private:
         void VolumeShown(int shown) override { this->m_callbacks.Call(&Table::OnVolumeShown, 1, shown); }
     };
 
-    CSignatureRecognizer m_recognizer { kLayout, k5::screens::SignatureDataOf(Profile::kLibraryName) };
+    CSignatureRecognizer m_recognizer { kLayout, Profile::kScreens.Signatures };
 };
 
 // Layout A: the template recogniser with the library's latches (made on
 // first use, kept while the library is loaded). Serial thread only.
 template <class Profile>
 class CK5TemplateRecognition {
-    static constexpr bool kLacetti = std::string_view(Profile::kLibraryName) == "KAZNOLCT";
-
 public:
     // Before the host's OnScreenData, with the screen record (null: nothing).
     template <class Binding>
@@ -79,10 +76,10 @@ public:
         HostReport<Binding> report(callbacks);
         m_recognizer.StatusReset(report);
     }
-    // KAZNOLCT's resend request sets the state to 0 without a report.
+    // The Lacetti build's resend request sets the state to 0 without a report.
     void ResendRequested()
     {
-        if constexpr (kLacetti)
+        if constexpr (Profile::kTemplateBuild == k5::ETemplateBuild::Lacetti)
             m_recognizer.SetState(0);
     }
     const CTemplateRecognizer& Recognizer() const { return m_recognizer; }
@@ -106,6 +103,5 @@ private:
         void ScreenEvent() override { this->m_callbacks.Call(&Table::OnScreenEvent, 1); }
     };
 
-    CTemplateRecognizer m_recognizer { kLacetti ? k5::ETemplateBuild::Lacetti : k5::ETemplateBuild::Alpheon,
-        k5::screens::TemplateSetOf(Profile::kLibraryName), Latches() };
+    CTemplateRecognizer m_recognizer { Profile::kTemplateBuild, Profile::kScreens.Templates, Latches() };
 };

@@ -163,12 +163,12 @@ public:
             return m_keys.IsEmpty() ? FALSE : TRUE;
     }
 
-    // The serial link's receiver: one message decoded and delivered at a
-    // time in the whole library.
+    // The serial link's receiver, under the library's delivery lock (the
+    // link takes it): one message decoded and delivered at a time in the
+    // whole library.
     int OnMessage(WORD id, const BYTE* data, int length) override
     {
         Library& library = Library::Get();
-        std::lock_guard delivery(library.delivery);
         library.deliveringThread = std::this_thread::get_id();
         const int result = DisplayDB().OnMessage(id, data, length);
         library.deliveringThread = std::thread::id();
@@ -255,7 +255,7 @@ public:
             return -1;
     }
 
-    CLCTSerial<Profile> SerialLink;
+    CLCTSerial<Profile> SerialLink { &Library::Get().delivery };
 
 private:
     static constexpr const char* kTag = "SB_LCT_MAIN";

@@ -17,8 +17,10 @@ class CLCTSerial : public CModuleLink<typename Profile::Link> {
 public:
     using Link = typename Profile::Link;
 
-    CLCTSerial()
-        : CModuleLink<Link>(Profile::kTables)
+    // `deliveryLock` is the library's: frames are decoded and delivered only
+    // while the link holds it (none: a link on its own, as tests run it).
+    explicit CLCTSerial(std::mutex* deliveryLock = nullptr)
+        : CModuleLink<Link>(Profile::kTables, deliveryLock)
     {
     }
     ~CLCTSerial() override { CWorkerThread::Stop(); }

@@ -28,10 +28,11 @@ constexpr int kPort = 180;
 
 using Host = velka::test::K5HostCalls;
 
-// A message as the serial thread delivers it.
+// A message as the serial thread delivers it: under the library's lock.
 template <class Main>
 void Deliver(Main& main, WORD id, const Bytes& data)
 {
+    std::lock_guard delivery(Main::Library::Get().delivery);
     main.OnMessage(id, data.data(), static_cast<int>(data.size()));
 }
 // A status message; byte 1 of 0 is first flag 1.

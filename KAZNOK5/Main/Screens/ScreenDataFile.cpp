@@ -124,6 +124,8 @@ public:
             return Fail("the first line must name the library");
         if (kind == "library")
             return Library(reader);
+        if (kind == "base")
+            return Base(reader);
         if (kind == "screen")
             return SignatureRow(reader, m_out.Screens, false);
         if (kind == "sub")
@@ -164,6 +166,18 @@ private:
         m_out.Library = std::string(reader.Word());
         if (m_out.Library.empty() || !reader.AtEnd())
             return Fail("library takes one name");
+        return true;
+    }
+
+    bool Base(LineReader& reader)
+    {
+        if (!m_out.Base.empty())
+            return Fail("base named twice");
+        m_out.Base = std::string(reader.Word());
+        if (m_out.Base.empty() || !reader.AtEnd())
+            return Fail("base takes one library's name");
+        if (m_out.Base == m_out.Library)
+            return Fail("a library is not its own base");
         return true;
     }
 

@@ -5,6 +5,7 @@
 //
 //   # a comment                           blank lines are ignored
 //   library KAZNOK7L                      first line that says something
+//   base KAZNOALP                         templates not given here are its
 //   screen 4DC54E21 432C41F6 1            HeadUnitScreenTable: A, B, id
 //   text 0A1924D6 535E1CA7 "음성인식 중"   BtScreenTextTable: A, B, text
 //   audio missing missing "BASS"          AudioSetupScreenTable (KAZNORAYC)
@@ -65,6 +66,7 @@ struct TemplateEntry {
 
 struct ScreenFile {
     std::string Library;
+    std::string Base; // the library whose templates fill the gaps; empty: none
     std::vector<SignatureEntry> Screens;
     std::vector<SignatureEntry> Texts;
     std::vector<SignatureEntry> AudioSetup;
