@@ -15,6 +15,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/afx/CWnd.h"

@@ -13,6 +13,7 @@
 //                 length byte and that many UTF-16 units; missing bytes read
 //                 as 0.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/graphics/Gdi.h"
 #include "tests/support/VelkaPaintScene.h"
 

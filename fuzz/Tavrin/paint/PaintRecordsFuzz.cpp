@@ -25,6 +25,7 @@
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "fuzz/Tavrin/paint/DirectPainters.h"
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/afx/CWnd.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Resource.h"

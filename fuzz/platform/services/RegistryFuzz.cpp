@@ -1,6 +1,7 @@
 // Random trees and value files in a store, then every registry call over it:
 // nothing crashes, nothing outside the store is touched, and the recursive
 // delete of the unit's programs empties what it can reach.
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/registry/Registry.h"
 
 #include <cstddef>
