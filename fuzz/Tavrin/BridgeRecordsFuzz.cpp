@@ -148,13 +148,27 @@ void Accept(CTavrinDlg& dialog, char variant)
     dialog.OnModuleIdInfo(&info);
 }
 
+// Made before the first input where libFuzzer runs the initialiser, so the
+// bitmaps' loading counts against no input's time limit.
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheScene();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
-    static Scene scene;
+    Scene& scene = TheScene();
     CTavrinDlg& dialog = scene.dialog;
     Accept(dialog, "AKBX"[data[0] & 3]);
     if (data[0] & 0x80)

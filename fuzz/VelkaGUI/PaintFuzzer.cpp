@@ -93,13 +93,27 @@ private:
     std::size_t m_next { 0 };
 };
 
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Made before the first input where libFuzzer runs the initialiser, so the
+// bitmaps' loading counts against no input's time limit.
+Scene& TheScene()
 {
     static Scene scene;
     if (!scene.ready)
         std::abort();
+    return scene;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Scene& scene = TheScene();
     Bytes in(data, size);
     const int screen = in.Byte() % 3;
     const bool phoneMessage = in.Byte() & 1;

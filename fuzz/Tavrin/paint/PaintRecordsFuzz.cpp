@@ -164,13 +164,27 @@ void SetScreen(CDrawMain& draw, std::uint8_t byte)
     }
 }
 
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Made before the first input where libFuzzer runs the initialiser, so the
+// bitmaps' loading counts against no input's time limit.
+Scene& TheScene()
 {
     static Scene scene;
     if (!scene.ready)
         std::abort();
+    return scene;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Scene& scene = TheScene();
     if (size < 2)
         return 0;
     SetScreen(scene.draw, data[0]);
