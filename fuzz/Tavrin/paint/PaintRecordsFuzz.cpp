@@ -11,9 +11,9 @@
 //                     position into their ranges, so every painter of the
 //                     full-screen dispatcher is reached; bits 2-3 what is
 //                     painted: 0 the screen and bars, 1 the direct
-//                     painters, 2 the lists, 3 all three; bits 4-6 all set
-//                     render a picture from the bytes after the records
-//                     (pixel by pixel: slow)
+//                     painters, 2 the lists, 3 all three; with all three,
+//                     bits 4-6 all set render a picture from the bytes
+//                     after the records first (pixel by pixel: slow)
 //         byte 1, last the band's left (x 3) and top (x 2)
 //         bytes 1..   repeated as often as needed to fill, in order, every
 //                     stored record, then each history slot's tick, count
@@ -66,13 +66,21 @@ public:
     void Fill(void* target, std::size_t length)
     {
         auto* out = static_cast<std::uint8_t*>(target);
-        while (length > 0) {
-            const std::size_t run = std::min(length, m_size - m_next);
-            std::memcpy(out, m_data + m_next, run);
-            out += run;
-            length -= run;
-            m_next = (m_next + run) % m_size;
+        // One period from the input, then copies of what is already filled
+        // (the bytes repeat every m_size), doubling each time.
+        std::size_t done = 0;
+        while (done < length && done < m_size) {
+            const std::size_t run = std::min({ length - done, m_size - done, m_size - (m_next + done) % m_size });
+            std::memcpy(out + done, m_data + (m_next + done) % m_size, run);
+            done += run;
         }
+        while (done < length) {
+            const std::size_t period = done / m_size * m_size;
+            const std::size_t run = std::min(period, length - done);
+            std::memcpy(out + done, out + done - period, run);
+            done += run;
+        }
+        m_next = (m_next + length) % m_size;
     }
     template <typename T>
     void Fill(T& record)
@@ -200,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes.Fill(integer, sizeof *integer);
     if ((data[0] & 0x80) == 0)
         FoldIntoRanges();
-    if ((data[0] & 0x70) == 0x70)
+    if ((data[0] & 0x7C) == 0x7C)
         ReceivePicture(scene.draw, bytes);
     std::lock_guard lock(CDisplayData::DataLock());
     const RECT band = MakeRect(data[1] * 3, data[size - 1] * 2, 160, 96);
