@@ -1,8 +1,10 @@
-// Port bytes through a K5 library's codec, Receive's unframing and the
-// decoder, in chunks as reads would hand them over.
-//   byte 0: library; byte 1: chunk size - 1; then the port bytes
-#include "KAZNOK5/Main/LCTDisplayDB.h"
-#include "KAZNOK5/Main/LCTSerial.h"
+// Port bytes through a K5 library's codec, Receive's unframing, the decoder,
+// the recogniser of its layout and the host's entries, in chunks as reads
+// would hand them over.
+//   byte 0: raw or framed (fuzz/support/PortInput.h); byte 1: library;
+//   byte 2: chunk size - 1; then the port bytes
+#include "fuzz/KAZNOK5/K5MainFuzz.h"
+#include "fuzz/support/PortInput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,17 +12,16 @@
 namespace {
 
 template <class Profile>
-void Feed(const std::uint8_t* data, std::size_t size, std::size_t chunk)
+void Feed(std::uint8_t mode, const std::uint8_t* data, std::size_t size, std::size_t chunk)
 {
-    static auto* link = new CLCTSerial<Profile>(); // kept: the codec state is the link's
-    static auto* db = new CLCTDisplayDB<Profile>();
-    link->SetReceiver(db);
-    for (std::size_t at = 0; at < size; at += chunk)
-        link->PutReceived(data + at, static_cast<int>(std::min(chunk, size - at)));
-    link->ResetRx();
+    auto& link = velka::fuzz::K5Main<Profile>().SerialLink;
+    const auto port = velka::fuzz::PortBytes(link, mode, data, size);
+    for (std::size_t at = 0; at < port.size(); at += chunk)
+        link.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
+    link.ResetRx();
 }
 
-using FeedFn = void (*)(const std::uint8_t*, std::size_t, std::size_t);
+using FeedFn = void (*)(std::uint8_t, const std::uint8_t*, std::size_t, std::size_t);
 #define VELKA_K5_FEED(Profile) &Feed<Profile>,
 constexpr FeedFn kFeeds[] = { VELKA_K5_PROFILES(VELKA_K5_FEED) };
 
@@ -28,8 +29,8 @@ constexpr FeedFn kFeeds[] = { VELKA_K5_PROFILES(VELKA_K5_FEED) };
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 64 * 1024)
+    if (size < 3 || size > 64 * 1024)
         return 0;
-    kFeeds[data[0] % std::size(kFeeds)](data + 2, size - 2, std::size_t { data[1] } + 1);
+    kFeeds[data[1] % std::size(kFeeds)](data[0], data + 3, size - 3, std::size_t { data[2] } + 1);
     return 0;
 }

@@ -1,8 +1,10 @@
 // Port bytes through the SM link's 4096-byte codec, its unframing and the
 // display database, in chunks as reads would hand them over.
-//   byte 0: the profile (even KAZNORSM2013, odd KAZNORSM); byte 1: chunk
-//   size - 1; then the port bytes
+//   byte 0: raw or framed (fuzz/support/PortInput.h); byte 1: the profile
+//   (even KAZNORSM2013, odd KAZNORSM); byte 2: chunk size - 1; then the
+//   port bytes
 #include "KAZNOSM2K10/Main/SM2K10Main.h"
+#include "fuzz/support/PortInput.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,13 +12,14 @@
 namespace {
 
 template <class Profile>
-void Feed(const std::uint8_t* data, std::size_t size, std::size_t chunk)
+void Feed(std::uint8_t mode, const std::uint8_t* data, std::size_t size, std::size_t chunk)
 {
     static auto* main = new CSM2K10Main<Profile>(); // kept: the codec state is the link's
     main->SerialLink.SetReceiver(&main->DisplayDB());
     main->DisplayDB().SetListener(main);
-    for (std::size_t at = 0; at < size; at += chunk)
-        main->SerialLink.PutReceived(data + at, static_cast<int>(std::min(chunk, size - at)));
+    const auto port = velka::fuzz::PortBytes(main->SerialLink, mode, data, size);
+    for (std::size_t at = 0; at < port.size(); at += chunk)
+        main->SerialLink.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
     main->SerialLink.ResetRx();
 }
 
@@ -24,12 +27,12 @@ void Feed(const std::uint8_t* data, std::size_t size, std::size_t chunk)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2 || size > 64 * 1024)
+    if (size < 3 || size > 64 * 1024)
         return 0;
-    const std::size_t chunk = std::size_t { data[1] } + 1;
-    if (data[0] % 2 == 0)
-        Feed<KAZNORSM2013Profile>(data + 2, size - 2, chunk);
+    const std::size_t chunk = std::size_t { data[2] } + 1;
+    if (data[1] % 2 == 0)
+        Feed<KAZNORSM2013Profile>(data[0], data + 3, size - 3, chunk);
     else
-        Feed<KAZNORSMProfile>(data + 2, size - 2, chunk);
+        Feed<KAZNORSMProfile>(data[0], data + 3, size - 3, chunk);
     return 0;
 }

@@ -15,9 +15,12 @@ namespace {
 
 std::string ScratchPath()
 {
-    static const std::string path
-        = (std::filesystem::temp_directory_path() / ("settings-fuzz-" + std::to_string(GetCurrentProcessId()) + ".cfg"))
-              .string();
+    // On tmpfs where there is one: the file is written three times a run.
+    static const std::string path = [] {
+        const std::filesystem::path shm = "/dev/shm";
+        const auto folder = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        return (folder / ("settings-fuzz-" + std::to_string(GetCurrentProcessId()) + ".cfg")).string();
+    }();
     return path;
 }
 

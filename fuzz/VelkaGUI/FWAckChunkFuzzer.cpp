@@ -1,6 +1,8 @@
 // The download receiver's acknowledgement over any read chunks: the event is
 // set exactly when a chunk begins with 'U', and several sets before a wait
-// count once. The first byte picks the chunk size.
+// count once. The first byte picks the chunk size; the next 256 bytes are
+// read (each chunk costs two waits, which are system calls: a longer input
+// adds time, not cases).
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
 #include "platform/Sync.h"
 
@@ -26,8 +28,9 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Receiver receiver;
-    if (size < 1 || size > 1 << 16)
+    if (size < 1)
         return 0;
+    size = std::min<std::size_t>(size, 1 + 256);
     const std::size_t chunk = static_cast<std::size_t>(data[0] % 16) + 1;
     const HANDLE ack = receiver.GetAckEvent();
     for (std::size_t at = 1; at < size; at += chunk) {

@@ -1,19 +1,26 @@
 // Any bytes as VelkaGUI's three record copies and its paint state, painted
-// through the drawing object's Paint.
+// by Paint's steps into the scene's buffers, which are made once (Paint's own
+// full-size buffer, made and filled per call, took most of a run); the full
+// screen is painted in a band the input places, as after one invalidation,
+// so painters outside it return early and the bands of many runs cover it.
 //
 // Input:  byte 0  the audio screen (0..2)
 //         byte 1  the phone-message flag (bit 0)
-//         byte 2  the display mode (0..2)
+//         byte 2  the display mode (0..2 by its value mod 3); the full
+//                 screen's band: left (bits 2-4) x 100, top (bits 5-7) x 80
 //         then    each int field of the records as a little-endian int16,
 //                 the two set temperatures as doubles, then each text as a
 //                 length byte and that many UTF-16 units; missing bytes read
 //                 as 0.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "fuzz/support/SmallQuarantine.h"
+#include "platform/graphics/Gdi.h"
 #include "tests/support/VelkaPaintScene.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -25,6 +32,30 @@ struct Scene : velka::test::VelkaPaintScene {
         ready = Create(dir && *dir ? dir : VELKA_RESOURCE_DIR);
     }
 };
+
+// What Paint draws for the display mode, limited to `region` (all of the
+// target when empty).
+void PaintInto(Scene& scene, CDrawingMemoryBuffer& target, int cy, int mode, std::vector<RECT> region = {})
+{
+    CZovazodUdozOzar& draw = scene.draw;
+    draw.SetDisplayMode(mode);
+    draw.SetTarget(target.GetDC(), velka::test::kVelkaFullCx, cy);
+    CDC* dc = target.GetDC();
+    const HDC hdc = dc->GetSafeHdc();
+    if (region.empty())
+        region.push_back(RECT { 0, 0, velka::test::kVelkaFullCx, cy });
+    platform::gfx::SelectClipRects(hdc, region);
+    if (mode == CZovazodUdozOzar::kModeFull) {
+        draw.DrawBackground(dc);
+        draw.DrawPressedKey(dc);
+        draw.DrawAudio(dc);
+        draw.DrawAHU(dc);
+    } else if (mode == CZovazodUdozOzar::kModeAHUBar) {
+        draw.DrawAHUBarBackground(dc);
+        draw.DrawAHUBar(dc);
+    }
+    platform::gfx::ResetClip(hdc);
+}
 
 class Bytes {
 public:
@@ -62,17 +93,34 @@ private:
     std::size_t m_next { 0 };
 };
 
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Made before the first input where libFuzzer runs the initialiser, so the
+// bitmaps' loading counts against no input's time limit.
+Scene& TheScene()
 {
     static Scene scene;
     if (!scene.ready)
         std::abort();
+    return scene;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Scene& scene = TheScene();
     Bytes in(data, size);
     const int screen = in.Byte() % 3;
     const bool phoneMessage = in.Byte() & 1;
-    const int displayMode = in.Byte() % 3;
+    const std::uint8_t modeByte = in.Byte();
+    const int displayMode = modeByte % 3;
+    const LONG left = ((modeByte >> 2) & 7) * 100;
+    const LONG top = (modeByte >> 5) * 80;
 
     VuvazidAudioInfo& audio = scene.audio;
     VuvazidAHUInfo& ahu = scene.ahu;
@@ -106,14 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         scene.draw.ClearPhoneMessage();
     if (displayMode == CZovazodUdozOzar::kModeAHUBar) {
-        scene.PaintBar();
+        PaintInto(scene, scene.bar, velka::test::kVelkaBarCy, CZovazodUdozOzar::kModeAHUBar);
     } else if (displayMode == CZovazodUdozOzar::kModeFull) {
-        scene.PaintFull();
-        scene.PaintFull({ RECT { 0, 71, 400, 171 } }); // part of the audio area
+        PaintInto(scene, scene.full, velka::test::kVelkaFullCy, CZovazodUdozOzar::kModeFull,
+            { RECT { left, top, left + 200, top + 160 } });
     } else {
-        scene.draw.SetDisplayMode(CZovazodUdozOzar::kModeHidden);
-        scene.draw.SetTarget(scene.full.GetDC(), velka::test::kVelkaFullCx, velka::test::kVelkaFullCy);
-        scene.draw.Paint();
+        PaintInto(scene, scene.full, velka::test::kVelkaFullCy, CZovazodUdozOzar::kModeHidden);
     }
     return 0;
 }

@@ -1,9 +1,11 @@
-// Raw bytes from the module into the Zaziziv link's receive side: the
-// 4096-byte codec, delivery with the version texts, the display database and
-// a listener that copies the records, in chunks as reads hand them over. The
-// first byte picks the chunk size.
+// Bytes from the module into the Zaziziv link's receive side: the 4096-byte
+// codec, delivery with the version texts, the display database and a
+// listener that copies the records, in chunks as reads hand them over.
+//   byte 0: raw or framed (fuzz/support/PortInput.h); byte 1: the chunk
+//   size; then the port bytes
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "fuzz/support/PortInput.h"
 #include "tests/support/CopyingVuvazidListener.h"
 
 #include <algorithm>
@@ -26,14 +28,15 @@ struct Receiver {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1 || size > 1 << 20)
+    if (size < 2 || size > 1 << 20)
         return 0;
     static auto* receiver = new Receiver(); // kept: the codec and database state carry over
     receiver->listener.slots.clear();
-    const std::size_t chunk = 1 + (data[0] & 0x7F) * 16;
-    for (std::size_t at = 1; at < size; at += chunk) {
-        const std::size_t count = std::min(chunk, size - at);
-        receiver->link.PutReceived(data + at, static_cast<int>(count));
+    const std::size_t chunk = 1 + (data[1] & 0x7F) * 16;
+    const auto port = velka::fuzz::PortBytes(receiver->link, data[0], data + 2, size - 2);
+    for (std::size_t at = 0; at < port.size(); at += chunk) {
+        const std::size_t count = std::min(chunk, port.size() - at);
+        receiver->link.PutReceived(port.data() + at, static_cast<int>(count));
     }
     const BYTE flag = 0x7E;
     receiver->link.PutReceived(&flag, 1);

@@ -1,9 +1,11 @@
 // What the earlier libraries' fuzz targets share: one library's main object
 // kept for the whole run, a message handed to its database in an exact-size
-// copy, or raw bytes through its link's receive path in chunks.
+// copy, or port bytes (raw or framed) through its link's receive path in
+// chunks.
 #pragma once
 
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include "fuzz/support/PortInput.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,11 +38,12 @@ void DeliverMessage(const BYTE* data, std::size_t size)
 }
 
 template <class Profile>
-void FeedBytes(const BYTE* data, std::size_t size, std::size_t chunk)
+void FeedBytes(BYTE mode, const BYTE* data, std::size_t size, std::size_t chunk)
 {
     auto& link = EarlyObject<Profile>().SerialLink;
-    for (std::size_t at = 0; at < size; at += chunk)
-        link.PutReceived(data + at, static_cast<int>(std::min(chunk, size - at)));
+    const auto port = PortBytes(link, mode, data, size);
+    for (std::size_t at = 0; at < port.size(); at += chunk)
+        link.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
     // Whatever came, the next frame starts clean.
     const BYTE flag = 0x7E;
     link.PutReceived(&flag, 1);

@@ -3,9 +3,11 @@
 // last request's type with status 0 (and, for a block, the number sent) is an
 // acknowledgement; once acknowledged, the request stays acknowledged.
 //
-//   byte 0: the last request's type (mod 3); byte 1: blocks counted (mod 16);
-//   the rest: the line.
+//   byte 0: raw or framed (fuzz/support/PortInput.h); byte 1: the last
+//   request's type (mod 3); byte 2: blocks counted (mod 16); the rest: the
+//   line.
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
+#include "fuzz/support/PortInput.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,10 +30,10 @@ bool Matches(const BYTE* p, int length, int type, int count)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    const int type = data[0] % 3;
-    const int count = data[1] % 16;
+    const int type = data[1] % 3;
+    const int count = data[2] % 16;
     CFWReplyTracker tracker;
     tracker.RecordRequest(FW_TYPE_DATA);
     for (int n = 0; n < count; ++n) {
@@ -47,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int expected = type == FW_TYPE_DATA ? count : 0;
 
     static auto codec = std::make_unique<CAsync>(TRUE);
-    codec->ClearRx();
+    codec->ResetRx();
     bool acknowledged = false;
-    codec->PutBytes(data + 2, static_cast<int>(size - 2), [&](int result) {
+    const auto line = velka::fuzz::PortBytes(*codec, data[0], data + 3, size - 3);
+    codec->PutBytes(line.data(), static_cast<int>(line.size()), [&](int result) {
         if (result == CAsyncCore::kFrameGood) {
             int length = 0;
             const BYTE* frame = codec->GetRxFrame(&length);

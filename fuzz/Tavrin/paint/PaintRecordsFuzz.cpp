@@ -1,12 +1,20 @@
 // Any bytes as the stored records, the text histories (counts, ticks, texts
 // without terminators) and the audio screen, painted as the full screen and
-// both bars. The records come from a separately built library, so every
-// field may hold anything.
+// both bars, or by the painters no dispatcher reaches yet, limited to a band
+// the input places (as after one invalidation): a painter outside it returns
+// early, so a run costs a fraction of whole-screen paints, and the bands of
+// many runs cover the screen. The records come from a separately built
+// library, so every field may hold anything.
 //
 // Input:  byte 0      the audio screen (0..3 by its low two bits); bit 7
 //                     clear folds the audio mode, the flags and the setup
 //                     position into their ranges, so every painter of the
-//                     full-screen dispatcher is reached
+//                     full-screen dispatcher is reached; bits 2-3 what is
+//                     painted: 0 the screen and bars, 1 the direct
+//                     painters, 2 the lists, 3 all three; with all three,
+//                     bits 4-6 all set render a picture from the bytes
+//                     after the records first (pixel by pixel: slow)
+//         byte 1, last the band's left (x 3) and top (x 2)
 //         bytes 1..   repeated as often as needed to fill, in order, every
 //                     stored record, then each history slot's tick, count
 //                     and five texts, then the five integers of each
@@ -17,10 +25,13 @@
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "fuzz/Tavrin/paint/DirectPainters.h"
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/afx/CWnd.h"
+#include "platform/graphics/Gdi.h"
 #include "platform/graphics/Resource.h"
 #include "tests/support/PaintScene.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,10 +66,21 @@ public:
     void Fill(void* target, std::size_t length)
     {
         auto* out = static_cast<std::uint8_t*>(target);
-        for (std::size_t i = 0; i < length; ++i) {
-            out[i] = m_data[m_next];
-            m_next = (m_next + 1) % m_size;
+        // One period from the input, then copies of what is already filled
+        // (the bytes repeat every m_size), doubling each time.
+        std::size_t done = 0;
+        while (done < length && done < m_size) {
+            const std::size_t run = std::min({ length - done, m_size - done, m_size - (m_next + done) % m_size });
+            std::memcpy(out + done, m_data + (m_next + done) % m_size, run);
+            done += run;
         }
+        while (done < length) {
+            const std::size_t period = done / m_size * m_size;
+            const std::size_t run = std::min(period, length - done);
+            std::memcpy(out + done, out + done - period, run);
+            done += run;
+        }
+        m_next = (m_next + length) % m_size;
     }
     template <typename T>
     void Fill(T& record)
@@ -150,15 +172,27 @@ void SetScreen(CDrawMain& draw, std::uint8_t byte)
     }
 }
 
-void PaintAs(Scene& scene, int type) { scene.PaintType(type); }
-
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// Made before the first input where libFuzzer runs the initialiser, so the
+// bitmaps' loading counts against no input's time limit.
+Scene& TheScene()
 {
     static Scene scene;
     if (!scene.ready)
         std::abort();
+    return scene;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Scene& scene = TheScene();
     if (size < 2)
         return 0;
     SetScreen(scene.draw, data[0]);
@@ -174,13 +208,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             bytes.Fill(integer, sizeof *integer);
     if ((data[0] & 0x80) == 0)
         FoldIntoRanges();
-    ReceivePicture(scene.draw, bytes);
+    if ((data[0] & 0x7C) == 0x7C)
+        ReceivePicture(scene.draw, bytes);
     std::lock_guard lock(CDisplayData::DataLock());
-    for (int type : { DISPLAY_FULL, DISPLAY_AHU_BAR, DISPLAY_AUDIO_BAR })
-        PaintAs(scene, type);
-    // Once more clipped to a band the input places, as after one invalidation.
-    scene.PaintType(DISPLAY_FULL, { MakeRect(data[1] * 3, data[size - 1] * 2, 120, 40) });
-    PaintDirectly(scene.draw, scene.fullWork.GetDC());
-    PaintListsDirectly(scene.draw, scene.fullWork.GetDC());
+    const RECT band = MakeRect(data[1] * 3, data[size - 1] * 2, 160, 96);
+    const RECT barBand = MakeRect(data[1] * 3, data[size - 1] % kBarHeight, 160, 48);
+    const int what = (data[0] >> 2) & 3;
+    if (what == 0 || what == 3) {
+        scene.PaintType(DISPLAY_FULL, { band });
+        scene.PaintType(DISPLAY_AHU_BAR, { barBand });
+        scene.PaintType(DISPLAY_AUDIO_BAR, { barBand });
+    }
+    CDC* full = scene.fullWork.GetDC();
+    platform::gfx::SelectClipRects(full->GetSafeHdc(), { band });
+    if (what == 1 || what == 3)
+        PaintDirectly(scene.draw, full);
+    if (what == 2 || what == 3)
+        PaintListsDirectly(scene.draw, full);
+    platform::gfx::ResetClip(full->GetSafeHdc());
     return 0;
 }

@@ -1,6 +1,7 @@
 // Random trees and value files in a store, then every registry call over it:
 // nothing crashes, nothing outside the store is touched, and the recursive
 // delete of the unit's programs empties what it can reach.
+#include "fuzz/support/SmallQuarantine.h"
 #include "platform/registry/Registry.h"
 
 #include <cstddef>
@@ -17,7 +18,11 @@ namespace {
 struct Store {
     Store()
     {
-        std::string pattern = (fs::temp_directory_path() / "velka-regfuzz-XXXXXX").string();
+        // On tmpfs where there is one: the registry syncs what it writes,
+        // which on a disk costs far more than the calls themselves.
+        const fs::path shm = "/dev/shm";
+        std::string pattern
+            = ((fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "velka-regfuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         dir = pattern;
@@ -111,7 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(s.root, ignored);
     std::string folder = s.root + "/HKEY_LOCAL_MACHINE";
     fs::create_directories(folder + "/T", ignored);
-    while (size > 1) {
+    // A bounded tree: each call lists folders (and every enumeration by index
+    // lists the folder again), so more operations cost time, not cases.
+    constexpr int kMaxOperations = 8;
+    for (int n = 0; size > 1 && n < kMaxOperations; ++n) {
         std::uint8_t op = data[0];
         ++data;
         --size;
