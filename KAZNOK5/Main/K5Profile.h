@@ -256,9 +256,10 @@ struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions {}>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOK5::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
-        k5::layout::WithPhone(k5::layout::Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1,
-        83, 151);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithMute(WithPhone(Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1, 83, 151);
+    }();
 };
 
 struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
@@ -280,8 +281,10 @@ struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions { .BadFrameTrace = true }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOMDAVT::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithPhone(
-        k5::layout::Common(266, 1, 103, 15, -1, 21, 22, 75, 115), 75, 115, 0x91CEEF4Au);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithPhone(Common(266, 1, 103, 15, -1, 21, 22, 75, 115), 75, 115, 0x91CEEF4Au);
+    }();
 };
 
 struct KAZNOMORProfile : k5::LayoutB<> {
@@ -291,9 +294,10 @@ struct KAZNOMORProfile : k5::LayoutB<> {
     using Link = k5::LinkProfile<k5::LinkOptions {
         .Traces = k5::kVZE, .Burst = k5::EBurst::Config, .Open = k5::EO::QueueSize }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOMOR::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
-        k5::layout::WithPhone(k5::layout::Common(266, 1, 103, 15, 16, 20, 21, 74, 116), 74, 116, k5::kPhoneSetup), 1,
-        84, 152);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithMute(WithPhone(Common(266, 1, 103, 15, 16, 20, 21, 74, 116), 74, 116, k5::kPhoneSetup), 1, 84, 152);
+    }();
 };
 
 struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
@@ -302,10 +306,11 @@ struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOTUS::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout
-        = k5::layout::WithVolume(k5::layout::WithMute(k5::layout::Common(305, 111, 84, 10, -1, 11, 12, 94, 116), 1,
-                                     84, 152),
-            k5::EVolumeTest::ShownBefore, 63, 153);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithVolume(
+            WithMute(Common(305, 111, 84, 10, -1, 11, 12, 94, 116), 1, 84, 152), k5::EVolumeTest::ShownBefore, 63, 153);
+    }();
 };
 
 // KAZNOK5's twin but for its name, its (equal) tables, its mute range and
@@ -314,9 +319,10 @@ struct KAZNOSPTProfile : KAZNOK5Profile {
     static constexpr const char* kLibraryName = "KAZNOSPT";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSPT;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSPT::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
-        k5::layout::WithPhone(k5::layout::Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1,
-        84, 152);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithMute(WithPhone(Common(305, 1, 103, 13, -1, 19, 20, 94, 116), 94, 116, k5::kPhoneSetup), 1, 84, 152);
+    }();
 };
 
 struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
@@ -325,9 +331,10 @@ struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOACT::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithMute(
-        k5::layout::WithPhone(k5::layout::Common(266, 1, 103, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup), 1,
-        84, 152);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithMute(WithPhone(Common(266, 1, 103, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup), 1, 84, 152);
+    }();
 };
 
 struct KAZNOSORProfile : k5::LayoutB<> {
@@ -338,10 +345,11 @@ struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr int kInitPriority = -1;
     using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::Config, .WaitMs = 2000 }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSOR::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout
-        = k5::layout::WithVolume(k5::layout::WithMute(k5::layout::Common(266, 1, 61, 10, -1, 11, 12, 74, 116), 1, 67,
-                                     200),
-            k5::EVolumeTest::Screen, 55, 144);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithVolume(
+            WithMute(Common(266, 1, 61, 10, -1, 11, 12, 74, 116), 1, 67, 200), k5::EVolumeTest::Screen, 55, 144);
+    }();
 };
 
 struct KAZNOCNVProfile : k5::LayoutB<> {
@@ -355,11 +363,12 @@ struct KAZNOCNVProfile : k5::LayoutB<> {
         .Open = k5::EO::Exclusive,
         .Setup = k5::ES::Arguments }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOCNV::kScreenData;
-    static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::WithVolume(
-        k5::layout::WithMute(
-            k5::layout::WithPhone(k5::layout::Common(266, 1, 65, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup),
-            1, 84, 152),
-        k5::EVolumeTest::ShownAfter, 63, 153);
+    static constexpr k5::SignatureLayout kSignatureLayout = [] {
+        using namespace k5::layout;
+        return WithVolume(
+            WithMute(WithPhone(Common(266, 1, 65, 18, 19, 24, 25, 74, 116), 74, 116, k5::kPhoneSetup), 1, 84, 152),
+            k5::EVolumeTest::ShownAfter, 63, 153);
+    }();
 };
 
 struct KAZNOYFBNOBProfile : k5::LayoutB<> {
