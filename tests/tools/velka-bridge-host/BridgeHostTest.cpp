@@ -297,7 +297,10 @@ TEST_F(Program, HelpHasWorkedExamplesAndTheFamilies)
 {
     EXPECT_EQ(Run("", "--help"), 0);
     for (const char* text : { "Usage: velka-bridge-host", "Examples:", "velka-sim --profile KAZNOK72013",
-             "K7 2013 (KAZNOK72013, KAZNOHGGRD2013)", "KEY [STATE [EXTRA]]" })
+             "K7 2013 (KAZNOK72013, KAZNOHGGRD2013)", "KEY [STATE [EXTRA]]", "KEY 0..255", "variation V",
+             "params FIELDS", "Libraries that take keys: KAZNOK72013, KAZNOHGGRD2013, KAZNOK7L,",
+             "Libraries that take none: KAZNOALP, KAZNOLCT, KAZNOHGGRD, KAZNOK7, KAZNOYFS, KAZNORSM2013, KAZNORSM\n",
+             "Libraries with UpdateAudioVariation: KAZNOK7L, KAZNOI40\n", "Libraries with UpdateParams: KAZNOSOR\n" })
         EXPECT_NE(Out().find(text), std::string::npos) << text;
 }
 
