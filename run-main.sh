@@ -15,8 +15,13 @@ head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
 # Module version 1.4: the image beside Tavrin (1.5) is newer, so the notice shows.
 "$run/bin/velka-sim" --link "$run/com4" --set version=14 --firmware-out "$run/received.bin" --scenario "$root/tools/velka-sim/demo.scn" \
     --linger 600000 >"$run/velka-sim.log" 2>&1 &
-pids+=($!)
-velka_wait_link "$run/com4" || true
+sim=$!
+pids+=("$sim")
+if ! velka_wait_link "$run/com4"; then
+    velka_check_simulator "$sim"
+    velka_fail "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)"
+    velka_finish
+fi
 
 (cd "$run/bin" && VELKA_COM4=$run/com4 exec ./Tavrin) &
 tavrin=$!
@@ -24,14 +29,17 @@ pids+=("$tavrin")
 echo "run-main: velka-sim on $run/com4, Tavrin pid $tavrin; trace in $VELKA_TRACE"
 
 if [ "$VELKA_DISPLAY" = sdl ]; then
-    wait "$tavrin" || true
+    status=0
+    wait "$tavrin" || status=$?
+    [ "$status" = 0 ] || velka_fail "Tavrin ended with status $status (trace: $VELKA_TRACE)"
 else
     # One snapshot a second through the drive.
     for n in $(seq -w 1 16); do
         sleep 1
         "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null \
-            || echo "run-main: no snapshot at second $n"
+            || velka_fail "no snapshot at second $n (Tavrin pid $tavrin)"
     done
+    velka_check_simulator "$sim"
     # An open dialog closes with it; a firmware download still running ends
     # (or fails on its own time-outs) first, so give it time.
     velka_close_program "$tavrin" 600
@@ -39,3 +47,4 @@ else
     ls "$run/snapshots"
 fi
 echo "run-main: simulator log $run/velka-sim.log"
+velka_finish

@@ -46,8 +46,13 @@ if [ "$download" = 1 ]; then
 fi
 "$run/bin/velka-sim" --profile VelkaGUI --link "$run/com4" --set version=15 --set name=GS123 "${sim_flags[@]}" \
     ${scenario:+--scenario "$scenario"} --linger 600000 >"$run/velka-sim.log" 2>&1 &
-pids+=($!)
-velka_wait_link "$run/com4" || true
+sim=$!
+pids+=("$sim")
+if ! velka_wait_link "$run/com4"; then
+    velka_check_simulator "$sim"
+    velka_fail "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)"
+    velka_finish
+fi
 
 (cd "$run/bin" && VELKA_COM4=$run/com4 exec ./VelkaGUI) &
 velkagui=$!
@@ -56,7 +61,7 @@ echo "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VE
 
 snapshot() {
     "$run/bin/velka-display" --pid "$velkagui" snapshot "$run/snapshots/$1.png" >/dev/null \
-        || echo "run-velkagui: no snapshot $1"
+        || velka_fail "no snapshot $1 (VelkaGUI pid $velkagui)"
 }
 
 # Each mark of the drive: its name, the log line of the last frame before it
@@ -81,7 +86,7 @@ download_run() {
     done
     # The corner is client (0, 71, 60, 60): screen y = client y - 71.
     "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null \
-        || echo "run-velkagui: the service corner took no press"
+        || velka_fail "the service corner took no press"
     # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
     for _ in $(seq 50); do
         "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
@@ -91,12 +96,14 @@ download_run() {
     "${list[@]}"
     snapshot service-dialog
     "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null \
-        || echo "run-velkagui: button 1001 took no touch"
+        || velka_fail "button 1001 took no touch"
     local done_texts='화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.'
+    local ended=0
     for _ in $(seq 600); do
-        grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && break
+        grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && ended=1 && break
         sleep 0.1
     done
+    [ "$ended" = 1 ] || velka_fail "the download did not end within 60 s"
     sleep 1.5 # the last poll, the image's fate and the link's restart
     snapshot service-dialog-done
     echo "run-velkagui: status texts:"
@@ -110,13 +117,16 @@ download_run() {
     if cmp -s "$run/image-sent.bin" "$run/module-firmware.bin"; then
         echo "run-velkagui: the module's copy $run/module-firmware.bin equals the image"
     else
-        echo "run-velkagui: the module holds no complete copy ($run/module-firmware.bin)"
+        velka_fail "the download failed: the module holds no complete copy ($run/module-firmware.bin)"
     fi
+    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
 }
 
 if [ "$VELKA_DISPLAY" = sdl ]; then
-    wait "$velkagui" || true
+    status=0
+    wait "$velkagui" || status=$?
+    [ "$status" = 0 ] || velka_fail "VelkaGUI ended with status $status (trace: $VELKA_TRACE)"
 elif [ "$download" = 1 ]; then
     download_run
 elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
@@ -124,14 +134,17 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     # before the climate unit asks for its bar.
     while IFS=$'\t' read -r name line times; do
         [ "$name" = climate-bar ] && "$run/bin/velka-msg" post WM_SH_VELKASHOW 0 0 >/dev/null
+        arrived=0
         for _ in $(seq 300); do
-            [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && break
+            [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && arrived=1 && break
             sleep 0.1
         done
+        [ "$arrived" = 1 ] || velka_fail "the drive's mark $name was not reached within 30 s"
         [ "$name" = climate-bar ] || "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
         sleep 0.7
         snapshot "$name"
     done < <(drive_marks)
+    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
     echo "run-velkagui: snapshots in $run/snapshots:"
     ls "$run/snapshots"
@@ -145,13 +158,15 @@ else
     "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
     sleep 0.3
     "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000 >/dev/null &
+    touch=$!
     sleep 0.5
     snapshot fm-pressed
-    wait $! || true
+    wait "$touch" || velka_fail "the FM key took no touch"
     sleep 0.5
     snapshot fm-released
     echo "run-velkagui: registry:"
     "$run/bin/velka-reg" dump | sed -n '/SORBEL/,$p'
+    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
     echo "run-velkagui: snapshots in $run/snapshots:"
     ls "$run/snapshots"
@@ -159,3 +174,4 @@ else
     cat "$run/broadcasts.log"
 fi
 echo "run-velkagui: simulator log $run/velka-sim.log"
+velka_finish

@@ -135,3 +135,32 @@ function(velka_add_bench name)
 endfunction()
 
 include(VelkaBridge)
+
+# velka_add_main_job_target(name): a target that builds what the main job runs
+# (programs, tools, bridge libraries, artwork): every executable, shared
+# library and custom target outside tests/, bench/ and fuzz/. Called once at
+# the end of the top folder, when every target is known.
+function(velka_collect_job_targets dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    set(found)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|UTILITY)$")
+            list(APPEND found ${target})
+        endif()
+    endforeach()
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(child ${children})
+        if(NOT child MATCHES "^${CMAKE_SOURCE_DIR}/(tests|bench|fuzz)(/|$)")
+            velka_collect_job_targets(${child} more)
+            list(APPEND found ${more})
+        endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(velka_add_main_job_target name)
+    velka_collect_job_targets(${CMAKE_SOURCE_DIR} targets)
+    add_custom_target(${name})
+    add_dependencies(${name} ${targets})
+endfunction()

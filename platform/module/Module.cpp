@@ -150,7 +150,9 @@ HMODULE LoadLibraryW(LPCWSTR path)
     return handle;
 }
 
-FARPROC GetProcAddress(HMODULE module, const char* name)
+namespace {
+
+FARPROC LookUpExport(HMODULE module, const char* name, bool traced)
 {
     if (!name || !IsLoaded(module)) {
         SetLastError(name ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
@@ -160,7 +162,8 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
     void* symbol = dlsym(module, name);
     if (!symbol) {
         const char* why = dlerror();
-        Trace("MODULE : %s\r\n", why ? why : name);
+        if (traced)
+            Trace("MODULE : %s\r\n", why ? why : name);
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
     }
@@ -169,6 +172,12 @@ FARPROC GetProcAddress(HMODULE module, const char* name)
     std::memcpy(&proc, &symbol, sizeof proc);
     return proc;
 }
+
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) { return LookUpExport(module, name, true); }
+
+FARPROC platform::FindExport(HMODULE module, const char* name) { return LookUpExport(module, name, false); }
 
 FARPROC GetProcAddress(HMODULE module, LPCWSTR name)
 {

@@ -23,3 +23,11 @@ FARPROC GetProcAddress(HMODULE module, const char* name);
 FARPROC GetProcAddress(HMODULE module, LPCWSTR name);
 FARPROC GetProcAddressW(HMODULE module, LPCWSTR name);
 BOOL FreeLibrary(HMODULE module);
+
+namespace platform {
+
+// The export `name`, or null without a trace: for probing an export that a
+// library may or may not have.
+FARPROC FindExport(HMODULE module, const char* name);
+
+}

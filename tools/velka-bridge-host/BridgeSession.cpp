@@ -3,8 +3,12 @@
 #include "CECommonFiles/Serial/Serial.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/serial/Comm.h"
+#include "tools/velka-bridge-host/Families.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace velka::bridgehost {
 
@@ -19,18 +23,20 @@ Function As(FARPROC proc)
 
 std::string PortName(int port) { return "COM" + std::to_string(port) + ":"; }
 
-// Why Init refused, as far as the port tells.
+// Why Init refused, as far as the port tells, with the device it stands for.
 std::string PortProblem(int port)
 {
+    const std::string device = platform::ComDevicePath(platform::Utf8ToUtf16(PortName(port)).c_str());
+    const std::string name = PortName(port) + " (" + device + ")";
     switch (CSerial::CheckPort(port)) {
     case CSerial::EPortNotAvailable:
-        return "port " + PortName(port) + " does not exist";
+        return "port " + name + " does not exist";
     case CSerial::EPortInUse:
-        return "port " + PortName(port) + " is busy";
+        return "port " + name + " is busy";
     case CSerial::EPortAvailable:
-        return "the object refused to start on " + PortName(port);
+        return "the object refused to start on " + name;
     default:
-        return "port " + PortName(port) + " cannot be opened";
+        return "port " + name + " cannot be opened";
     }
 }
 
@@ -48,6 +54,11 @@ FARPROC BridgeSession::Bind(const char* name) const
     return GetProcAddress(m_module, (std::string(m_family.exportPrefix) + name).c_str());
 }
 
+FARPROC BridgeSession::Probe(const char* name) const
+{
+    return platform::FindExport(m_module, (std::string(m_family.exportPrefix) + name).c_str());
+}
+
 bool BridgeSession::Load(const std::string& path, std::string& error)
 {
     // A bare file name means this folder, not the loader's search path.
@@ -59,8 +70,20 @@ bool BridgeSession::Load(const std::string& path, std::string& error)
                                                       : ": no such library, or it cannot be loaded");
         return false;
     }
+    // The export set names the family; a library that is another family's,
+    // renamed or given the wrong --family, would be called through the wrong
+    // table and records.
+    const auto has = [&](const char* name) { return platform::FindExport(m_module, name) != nullptr; };
+    const std::vector<const BridgeFamily*> families = FamiliesWithExports(has);
+    if (!families.empty() && std::find(families.begin(), families.end(), &m_family) == families.end()) {
+        error = path + ": its exports are those of " + FamilyNames(families) + ", not of " + std::string(m_family.name)
+            + " (name its family with --family)";
+        m_otherFamily = true;
+        Stop();
+        return false;
+    }
     for (const char* name : m_family.exports) {
-        if (GetProcAddress(m_module, name) == nullptr) {
+        if (!has(name)) {
             error = path + ": no export " + name + " (not a " + std::string(m_family.name) + " library?)";
             Stop();
             return false;
@@ -72,8 +95,8 @@ bool BridgeSession::Load(const std::string& path, std::string& error)
     m_registerCallbacks = Bind("RegisterCallbacks");
     if (m_family.takesKeys)
         m_sendKey = As<SendKeyFn>(Bind("SendKey"));
-    m_updateAudioVariation = As<UpdateAudioVariationFn>(Bind("UpdateAudioVariation"));
-    m_updateParams = As<UpdateParamsFn>(Bind("UpdateParams"));
+    m_updateAudioVariation = As<UpdateAudioVariationFn>(Probe("UpdateAudioVariation"));
+    m_updateParams = As<UpdateParamsFn>(Probe("UpdateParams"));
     if (!m_create || !m_init || !m_remove || !m_registerCallbacks || (m_family.takesKeys && !m_sendKey)) {
         error = path + ": the family's frame exports are not all there";
         Stop();

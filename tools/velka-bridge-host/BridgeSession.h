@@ -22,8 +22,10 @@ public:
     BridgeSession(const BridgeSession&) = delete;
     BridgeSession& operator=(const BridgeSession&) = delete;
 
-    // Loads `path` and binds every export of the family.
+    // Loads `path` and binds every export of the family. Refused when the
+    // library's export set is another family's (OtherFamily() then holds).
     bool Load(const std::string& path, std::string& error);
+    bool OtherFamily() const { return m_otherFamily; }
     // Creates an object, registers `sink` (which must outlive Stop) and
     // starts it on "COM<port>:".
     bool Start(int port, int baud, const DeviceConfig& config, IEntrySink& sink, std::string& error);
@@ -37,6 +39,8 @@ public:
 
 private:
     FARPROC Bind(const char* name) const;
+    // An export the library may lack: null without a trace.
+    FARPROC Probe(const char* name) const;
 
     const BridgeFamily& m_family;
     HMODULE m_module { nullptr };
@@ -49,6 +53,7 @@ private:
     FARPROC m_registerCallbacks { nullptr };
     int m_id { -1 };
     bool m_created { false };
+    bool m_otherFamily { false };
 };
 
 }

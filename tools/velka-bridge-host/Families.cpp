@@ -4,6 +4,7 @@
 #include "tools/velka-bridge-host/FamilyK7Early.h"
 #include "tools/velka-bridge-host/FamilySM.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace velka::bridgehost {
@@ -43,6 +44,24 @@ const BridgeFamily* FamilyOfLibrary(std::string_view name, const LibraryInfo** l
     return nullptr;
 }
 
+namespace {
+
+bool HasExport(const BridgeFamily& family, std::string_view name)
+{
+    for (const char* own : family.exports) {
+        if (own == name)
+            return true;
+    }
+    return false;
+}
+
+bool HasSuffix(const BridgeFamily& family, std::string_view suffix)
+{
+    return HasExport(family, std::string(family.exportPrefix) + std::string(suffix));
+}
+
+}
+
 std::string DescribeFamilies()
 {
     std::string text;
@@ -52,6 +71,45 @@ std::string DescribeFamilies()
             libraries += (libraries.empty() ? "" : ", ") + std::string(info.name);
         text += (text.empty() ? "" : "; ") + std::string(family->name) + " (" + libraries + ")";
     }
+    return text;
+}
+
+std::string LibrariesWithExport(std::string_view suffix, bool has)
+{
+    std::string text;
+    for (const BridgeFamily* family : Families()) {
+        if (HasSuffix(*family, suffix) != has)
+            continue;
+        for (const LibraryInfo& info : family->libraries)
+            text += (text.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return text;
+}
+
+std::vector<const BridgeFamily*> FamiliesWithExports(const std::function<bool(const char* name)>& has)
+{
+    std::vector<std::string_view> found;
+    for (const BridgeFamily* family : Families()) {
+        for (const char* name : family->exports) {
+            if (std::find(found.begin(), found.end(), name) == found.end() && has(name))
+                found.push_back(name);
+        }
+    }
+    std::vector<const BridgeFamily*> matching;
+    for (const BridgeFamily* family : Families()) {
+        const bool same = family->exports.size() == found.size()
+            && std::all_of(found.begin(), found.end(), [&](std::string_view name) { return HasExport(*family, name); });
+        if (same)
+            matching.push_back(family);
+    }
+    return matching;
+}
+
+std::string FamilyNames(std::span<const BridgeFamily* const> families)
+{
+    std::string text;
+    for (std::size_t i = 0; i < families.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == families.size() ? " or " : ", ") + std::string(families[i]->name);
     return text;
 }
 

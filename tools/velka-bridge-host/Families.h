@@ -4,9 +4,11 @@
 
 #include "tools/velka-bridge-host/BridgeFamily.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velka::bridgehost {
 
@@ -18,5 +20,14 @@ const BridgeFamily* FindFamily(std::string_view name);
 const BridgeFamily* FamilyOfLibrary(std::string_view name, const LibraryInfo** library = nullptr);
 // "K7 2013 (KAZNOK72013, KAZNOHGGRD2013); ...", for messages and --help.
 std::string DescribeFamilies();
+// "KAZNOK72013, KAZNOHGGRD2013, ...": the libraries whose family has (or,
+// with `has` false, lacks) the export `suffix` ("SendKey").
+std::string LibrariesWithExport(std::string_view suffix, bool has = true);
+// The families whose exports are exactly those that `has` finds among every
+// export name of every family: a library's family by its export set. Empty
+// for a library of no family; more than one where families share a set.
+std::vector<const BridgeFamily*> FamiliesWithExports(const std::function<bool(const char* name)>& has);
+// "K5 KAZNOALP or K5 KAZNOLCT".
+std::string FamilyNames(std::span<const BridgeFamily* const> families);
 
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -172,8 +173,25 @@ constexpr EntryInfo kEntriesFlags[] = {
     { "OnDisplayCode", "code" },
 };
 
-constexpr const char* kExports[]
-    = { "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove", "KAZNOK5_SendKey" };
+// The export sets (KAZNOK5/CMakeLists.txt): the frame's four, SendKey from
+// layout B on, and UpdateAudioVariation or UpdateParams in three libraries.
+#define VELKA_K5_FRAME "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove"
+constexpr const char* kExportsFrame[] = { VELKA_K5_FRAME };
+constexpr const char* kExportsKeys[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey" };
+constexpr const char* kExportsVariation[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey", "KAZNOK5_UpdateAudioVariation" };
+constexpr const char* kExportsParams[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey", "KAZNOK5_UpdateParams" };
+#undef VELKA_K5_FRAME
+
+constexpr std::span<const char* const> ExportsOf(std::string_view library, bool layoutA)
+{
+    if (layoutA)
+        return kExportsFrame;
+    if (library == "KAZNOK7L" || library == "KAZNOI40")
+        return kExportsVariation;
+    if (library == "KAZNOSOR")
+        return kExportsParams;
+    return kExportsKeys;
+}
 
 template <class Profile>
 struct Library {
@@ -198,7 +216,7 @@ struct Library {
         static const BridgeFamily family {
             name,
             "KAZNOK5_",
-            std::span<const char* const>(kExports, Profile::kLayoutA ? 4 : 5),
+            ExportsOf(Profile::kLibraryName, Profile::kLayoutA),
             kInfo,
             Profile::kLayoutA ? std::span<const EntryInfo>(kEntriesA)
                               : std::span<const EntryInfo>(Profile::kHasDisplayCode ? kEntriesFlags : kEntriesB),

@@ -25,15 +25,32 @@ bool ParseKeyLine(std::string_view line, std::optional<KeyPress>& key, std::stri
     }
     if (words.empty())
         return true;
-    constexpr long long kLimits[] = { 0x7FFFFFFF, 0x7FFFFFFF, 0xFF }; // key, state, extra
+    // What the key message carries: the key code's low byte, 1 or 0 for the
+    // state (any other state would be sent as 0) and the extra byte.
+    struct Range {
+        const char* name;
+        long long max;
+        const char* meaning;
+    };
+    constexpr Range kRanges[] = {
+        { "KEY", 0xFF, "the key message carries one byte" },
+        { "STATE", 1, "1 pressed, 0 released" },
+        { "EXTRA", 0xFF, "one byte" },
+    };
+    constexpr long long kAnyNumber = 1LL << 62; // then checked on its range
     long long values[3] = { 0, 1, 0 };
     if (words.size() > 3) {
         error = "expected KEY [STATE [EXTRA]]";
         return false;
     }
     for (std::size_t i = 0; i < words.size(); ++i) {
-        if (!util::ParseNumber(words[i], kLimits[i], values[i])) {
+        if (!util::ParseNumber(words[i], kAnyNumber, values[i])) {
             error = "bad number \"" + std::string(words[i]) + "\"";
+            return false;
+        }
+        if (values[i] > kRanges[i].max) {
+            error = std::string(kRanges[i].name) + " " + std::string(words[i]) + " is outside 0.."
+                + std::to_string(kRanges[i].max) + " (" + kRanges[i].meaning + ")";
             return false;
         }
     }

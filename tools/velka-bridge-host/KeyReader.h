@@ -4,6 +4,7 @@
 //   0x15          key 0x15, state 1, extra 0
 //   21 0          key 21 released
 //   0x15 1 7      with the extra byte 7
+//   0x115         refused: KEY is 0..255, STATE 0 or 1, EXTRA 0..255
 //   # comment     (blank lines and comments are skipped)
 #pragma once
 

@@ -4,6 +4,7 @@
 #include "CECommonFiles/Util/ParseNumber.h"
 #include "tools/velka-bridge-host/Families.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velka::bridgehost {
@@ -138,13 +139,23 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!ResolveFamily(familyName, options, error))
         return false;
-    if (!IsValidDeviceConfig(&options.config, options.tables)) {
-        error = "the DeviceConfig (maker " + std::to_string(options.config.MakerIndex) + ", vehicle "
-            + std::to_string(options.config.VehicleIndex) + ", ParamA " + std::to_string(options.config.ParamA)
-            + ", ParamB " + std::to_string(options.config.ParamB) + ") is not one the library's tables accept";
-        return false;
-    }
-    return true;
+    return CheckDeviceConfig(options.config, options.tables, error);
+}
+
+bool CheckDeviceConfig(const DeviceConfig& config, const DeviceTableProfile& tables, std::string& error)
+{
+    if (IsValidDeviceConfig(&config, tables))
+        return true;
+    // The validator's own limits: the smaller of the library's and the master tables.
+    const int makers = std::min(tables.makerCount, kMasterMakerCount);
+    const int vehicles = std::min(tables.vehicleCount, kMasterVehicleCount);
+    error = "the DeviceConfig (maker " + std::to_string(config.MakerIndex) + ", vehicle "
+        + std::to_string(config.VehicleIndex) + ", ParamA " + std::to_string(config.ParamA) + ", ParamB "
+        + std::to_string(config.ParamB) + ") is not one the library's tables accept (maker 0.."
+        + std::to_string(makers - 1) + ", vehicle 0.." + std::to_string(vehicles - 1) + ", parama 0.."
+        + std::to_string(kParamAMax) + ", paramb " + std::to_string(kParamBMin) + ".." + std::to_string(kParamBMax)
+        + ")";
+    return false;
 }
 
 void PrintUsage(std::ostream& out)
@@ -168,16 +179,33 @@ Options:
                       product=1,vehicle=61,parama=4,paramb=150); checked on the
                       library's vehicle table
   --family NAME       the library's family, when its file name is not one of
-                      those below
+                      those below; checked on the library's exports (families
+                      with the same exports, such as the K5 libraries with
+                      SendKey only, are told apart by the name alone)
   --help, -h          this text
 
 The library's debug trace is off unless VELKA_TRACE names a file (or is set
 empty: standard error).
 
-Key lines (standard input; '#' starts a comment; numbers decimal or 0x hex):
-  KEY [STATE [EXTRA]]   SendKey(id, KEY, STATE, EXTRA); STATE 1 and EXTRA 0 by
-                        default. A key that was not written is reported on
-                        standard error.
+Input lines (standard input; '#' starts a comment; numbers decimal or 0x hex;
+a line out of range is reported on standard error and not sent):
+  KEY [STATE [EXTRA]]   SendKey(id, KEY, STATE, EXTRA): KEY 0..255 (the key
+                        message carries one byte), STATE 1 pressed or 0
+                        released (default 1), EXTRA 0..255 (default 0). A key
+                        that was not written is reported on standard error.
+  variation V           UpdateAudioVariation(id, 0A 10 V), V 0..255
+  params FIELDS         UpdateParams(id, DeviceConfig): the current one with
+                        FIELDS changed (as --config), checked on the library's
+                        tables as --config is
+
+Libraries that take keys: )"
+        << LibrariesWithExport("SendKey") << R"(
+Libraries that take none: )"
+        << LibrariesWithExport("SendKey", false) << R"(
+Libraries with UpdateAudioVariation: )"
+        << LibrariesWithExport("UpdateAudioVariation") << R"(
+Libraries with UpdateParams: )"
+        << LibrariesWithExport("UpdateParams") << R"(
 
 Output lines:
   OnModuleVersion ModuleName="VELKA1" ModuleVersionText="1.2"
@@ -203,9 +231,10 @@ Examples:
       a library under another name
 
 Errors (one line on standard error, nothing left running): exit 2 for bad usage,
-a DeviceConfig the tables refuse, or a library of no known family; exit 1 when
-the library is missing or no library, an export is missing, or the object does
-not start (the port is missing or busy). Exit 0 after a clean stop.
+a DeviceConfig the tables refuse, a library of no known family, or one whose
+exports are another family's; exit 1 when the library is missing or no
+library, an export is missing, or the object does not start (the port is
+missing or busy; the line names the device). Exit 0 after a clean stop.
 )";
 }
 

@@ -27,6 +27,9 @@ struct Options {
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 // "maker=4,product=1,vehicle=61,parama=4,paramb=150" (commas or blanks between).
 bool ParseDeviceConfig(std::string_view text, DeviceConfig& config, std::string& error);
+// True when the library's tables accept `config`; else `error` names the
+// ranges they accept.
+bool CheckDeviceConfig(const DeviceConfig& config, const DeviceTableProfile& tables, std::string& error);
 void PrintUsage(std::ostream& out);
 
 }

@@ -25,8 +25,10 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100);
 
 // An input line for an optional export: "variation V" (UpdateAudioVariation)
 // or "params maker=4,vehicle=20,..." (UpdateParams, over the current
-// DeviceConfig). False when the line is none of them.
-bool RunUpdate(BridgeSession& session, const std::string& line, DeviceConfig& config, const std::string& where)
+// DeviceConfig, checked on the library's tables as --config is). False when
+// the line is none of them.
+bool RunUpdate(BridgeSession& session, const std::string& line, const DeviceTableProfile& tables, DeviceConfig& config,
+    const std::string& where)
 {
     const std::size_t space = line.find(' ');
     const std::string verb = line.substr(0, space);
@@ -41,11 +43,14 @@ bool RunUpdate(BridgeSession& session, const std::string& line, DeviceConfig& co
         }
         result = session.UpdateAudioVariation(static_cast<BYTE>(value));
     } else if (verb == "params") {
-        if (!ParseDeviceConfig(rest, config, error)) {
-            std::cerr << where << error << std::endl;
+        DeviceConfig changed = config;
+        if (!ParseDeviceConfig(rest, changed, error) || !CheckDeviceConfig(changed, tables, error)) {
+            std::cerr << where << error << " (not sent)" << std::endl;
             return true;
         }
-        result = session.UpdateParams(config);
+        result = session.UpdateParams(changed);
+        if (result == kBridgeOk)
+            config = changed;
     } else {
         return false;
     }
@@ -57,7 +62,7 @@ bool RunUpdate(BridgeSession& session, const std::string& line, DeviceConfig& co
 }
 
 // Sends each key line until the input ends or a signal comes.
-void SendKeys(BridgeSession& session, const BridgeFamily& family, DeviceConfig config)
+void SendKeys(BridgeSession& session, const BridgeFamily& family, const DeviceTableProfile& tables, DeviceConfig config)
 {
     KeyReader reader(std::cin);
     for (int number = 1; !g_stop && !reader.Ended();) {
@@ -67,10 +72,10 @@ void SendKeys(BridgeSession& session, const BridgeFamily& family, DeviceConfig c
         std::optional<KeyPress> key;
         std::string error;
         const std::string where = "velka-bridge-host: input line " + std::to_string(number++) + ": ";
-        if (RunUpdate(session, *line, config, where))
+        if (RunUpdate(session, *line, tables, config, where))
             continue;
         if (!ParseKeyLine(*line, key, error))
-            std::cerr << where << error << " (skipped)" << std::endl;
+            std::cerr << where << error << " (not sent)" << std::endl;
         else if (key && !family.takesKeys)
             std::cerr << where << "the " << family.name << " family takes no keys" << std::endl;
         else if (key) {
@@ -104,9 +109,9 @@ int main(int argc, char** argv)
     if (!session.Load(options.library, error)
         || !session.Start(options.port, options.baud, options.config, printer, error)) {
         std::cerr << "velka-bridge-host: " << error << "\n";
-        return kExitFailed;
+        return session.OtherFamily() ? kExitUsage : kExitFailed;
     }
-    SendKeys(session, *options.family, options.config);
+    SendKeys(session, *options.family, options.tables, options.config);
     session.Stop();
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "tools/velka-sim/Options.h"
 
 #include "CECommonFiles/Util/CommandLine.h"
+#include "tools/velka-sim/InputFile.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -18,14 +18,11 @@ constexpr std::size_t kProfileColumn = 18;
 
 bool ReadFile(const std::string& path, std::string& text, std::ostream& errors)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors << path << ": cannot read\n";
+    std::string why;
+    if (!ReadInputFile(path, kMaxInputFile, text, why)) {
+        errors << path << ": cannot read (" << why << ")\n";
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    text = content.str();
     return true;
 }
 

@@ -16,12 +16,12 @@
 #include "KAZNOK5/Main/K5Profile.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tools/velka-sim/HostMessages.h"
+#include "tools/velka-sim/InputFile.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Wire.h"
 
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -41,12 +41,13 @@ constexpr int kPbmHeight = 144;
 // A PBM (P4, 256x144: 32 bytes a row) or the file's bytes as they are.
 bool ScreenFile(std::string_view path, int size, Bytes& pixels, std::string& error)
 {
-    std::ifstream in(std::string(path), std::ios::binary);
-    if (!in) {
-        error = "cannot read \"" + std::string(path) + "\"";
+    // Room for the largest screen and a PBM's header with comments.
+    constexpr std::size_t kMaxScreenFile = 1u << 20;
+    std::string text, why;
+    if (!ReadInputFile(std::string(path), kMaxScreenFile, text, why)) {
+        error = "cannot read \"" + std::string(path) + "\" (" + why + ")";
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.rfind("P4", 0) == 0) {
         std::istringstream header(text);
         std::string magic;

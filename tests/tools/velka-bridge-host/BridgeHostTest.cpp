@@ -5,17 +5,20 @@
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/module/Module.h"
 #include "platform/serial/Comm.h"
 #include "platform/serial/Pty.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
+#include "tools/velka-bridge-host/KeyReader.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -130,15 +133,16 @@ TEST_F(Entries, EveryK5LibraryHasItsLayout)
         const char* library;
         const char* screenState;
         bool keys;
+        std::size_t exports;
     };
     const Case cases[] = {
-        { "KAZNOALP", "state text screen", false },
-        { "KAZNOLCT", "state text screen", false },
-        { "KAZNOK7L", "screen text", true },
-        { "KAZNOK5", "screen text", true },
-        { "KAZNORAYC", "screen sub icon text", true },
-        { "KAZNOSOR", "screen text", true },
-        { "KAZNOYFBNOB", "screen sub icon text", true },
+        { "KAZNOALP", "state text screen", false, 4 },
+        { "KAZNOLCT", "state text screen", false, 4 },
+        { "KAZNOK7L", "screen text", true, 6 }, // UpdateAudioVariation
+        { "KAZNOK5", "screen text", true, 5 },
+        { "KAZNORAYC", "screen sub icon text", true, 5 },
+        { "KAZNOSOR", "screen text", true, 6 }, // UpdateParams
+        { "KAZNOYFBNOB", "screen sub icon text", true, 5 },
     };
     for (const Case& c : cases) {
         const BridgeFamily* family = FamilyOfLibrary(c.library);
@@ -148,10 +152,86 @@ TEST_F(Entries, EveryK5LibraryHasItsLayout)
         EXPECT_EQ(screenState.name, "OnScreenState") << c.library;
         EXPECT_EQ(screenState.arguments, c.screenState) << c.library;
         EXPECT_EQ(family->takesKeys, c.keys) << c.library;
-        EXPECT_EQ(family->exports.size(), c.keys ? 5u : 4u) << c.library;
+        EXPECT_EQ(family->exports.size(), c.exports) << c.library;
     }
     // K7 2013, the fifteen K5 libraries, the three earlier K7 ones, SM.
     EXPECT_EQ(Families().size(), 20u);
+}
+
+// A key line is what the key message can carry: the key code's byte, state 1
+// or 0, the extra byte; anything beyond is refused with the range, not cut.
+TEST(KeyLines, OutOfRangeIsRefusedWithTheRange)
+{
+    struct Case {
+        const char* line;
+        std::optional<KeyPress> key;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "0x15", KeyPress { 0x15, 1, 0 }, "" },
+        { "0xFF 0 255 # the largest", KeyPress { 0xFF, 0, 255 }, "" },
+        { "  # a comment", std::nullopt, "" },
+        { "0x115 1 0", std::nullopt, "KEY 0x115 is outside 0..255 (the key message carries one byte)" },
+        { "0x7FFFFFFF", std::nullopt, "KEY 0x7FFFFFFF is outside 0..255" },
+        { "21 2", std::nullopt, "STATE 2 is outside 0..1 (1 pressed, 0 released)" },
+        { "21 1 256", std::nullopt, "EXTRA 256 is outside 0..255" },
+        { "-1", std::nullopt, "bad number \"-1\"" },
+        { "99999999999999999999", std::nullopt, "bad number" },
+        { "1 1 1 1", std::nullopt, "expected KEY [STATE [EXTRA]]" },
+    };
+    for (const Case& c : cases) {
+        std::optional<KeyPress> key;
+        std::string error;
+        const bool ok = ParseKeyLine(c.line, key, error);
+        EXPECT_EQ(ok, *c.error == '\0') << c.line;
+        EXPECT_EQ(key.has_value(), c.key.has_value()) << c.line;
+        if (key && c.key) {
+            EXPECT_EQ(key->key, c.key->key) << c.line;
+            EXPECT_EQ(key->state, c.key->state) << c.line;
+            EXPECT_EQ(key->extra, c.key->extra) << c.line;
+        }
+        EXPECT_EQ(error.find(c.error), 0u) << c.line << ": " << error;
+    }
+}
+
+// Every library in build/bin is recognised by its export set: its own family
+// is among those the set names, and the set tells the families apart where
+// their exports differ.
+TEST(FamilyExports, EachLibraryIsKnownByItsExports)
+{
+    struct Case {
+        const char* library;
+        std::vector<std::string_view> families;
+    };
+    const Case cases[] = {
+        { "KAZNOK72013", { "K7 2013" } },
+        { "KAZNOHGGRD2013", { "K7 2013" } },
+        { "KAZNOALP", { "K5 KAZNOALP", "K5 KAZNOLCT" } },
+        { "KAZNOK7L", { "K5 KAZNOK7L", "K5 KAZNOI40" } },
+        { "KAZNOSOR", { "K5 KAZNOSOR" } },
+        { "KAZNOHGGRD", { "5G Grandeur", "K7" } },
+        { "KAZNOYFS", { "YF Sonata" } },
+        { "KAZNORSM", { "SM" } },
+    };
+    const auto familiesOf = [](const std::string& library) {
+        const HMODULE module
+            = LoadLibraryW(platform::Utf8ToUtf16(std::string(VELKA_BIN_DIR) + "/" + library + ".so").c_str());
+        EXPECT_NE(module, nullptr) << library;
+        std::vector<std::string_view> names;
+        for (const BridgeFamily* family :
+            FamiliesWithExports([&](const char* name) { return platform::FindExport(module, name) != nullptr; }))
+            names.push_back(family->name);
+        return names;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(familiesOf(c.library), c.families) << c.library;
+    for (const BridgeFamily* family : Families()) {
+        for (const LibraryInfo& library : family->libraries) {
+            const auto names = familiesOf(std::string(library.name));
+            EXPECT_NE(std::find(names.begin(), names.end(), family->name), names.end()) << library.name;
+        }
+    }
+    EXPECT_TRUE(FamiliesWithExports([](const char*) { return false; }).empty());
 }
 
 // ---- The program -------------------------------------------------------------------
@@ -217,7 +297,10 @@ TEST_F(Program, HelpHasWorkedExamplesAndTheFamilies)
 {
     EXPECT_EQ(Run("", "--help"), 0);
     for (const char* text : { "Usage: velka-bridge-host", "Examples:", "velka-sim --profile KAZNOK72013",
-             "K7 2013 (KAZNOK72013, KAZNOHGGRD2013)", "KEY [STATE [EXTRA]]" })
+             "K7 2013 (KAZNOK72013, KAZNOHGGRD2013)", "KEY [STATE [EXTRA]]", "KEY 0..255", "variation V",
+             "params FIELDS", "Libraries that take keys: KAZNOK72013, KAZNOHGGRD2013, KAZNOK7L,",
+             "Libraries that take none: KAZNOALP, KAZNOLCT, KAZNOHGGRD, KAZNOK7, KAZNOYFS, KAZNORSM2013, KAZNORSM\n",
+             "Libraries with UpdateAudioVariation: KAZNOK7L, KAZNOI40\n", "Libraries with UpdateParams: KAZNOSOR\n" })
         EXPECT_NE(Out().find(text), std::string::npos) << text;
 }
 
@@ -288,6 +371,7 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
 {
     const std::string bin = VELKA_BIN_DIR;
     fs::create_symlink(VELKA_NOT_A_BRIDGE, m_dir / "KAZNOK72013.so");
+    fs::create_symlink(bin + "/KAZNOALP.so", m_dir / "KAZNOK5.so");
     std::ofstream(m_dir / "KAZNOHGGRD2013.so") << "not a library\n";
     platform::PtyPair free;
     platform::PtyPair busy;
@@ -319,8 +403,24 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
             "not a library for this machine" },
         { "--port 7 " + (m_dir / "KAZNOK72013.so").string(), 1,
             "no export KAZNOK7_GetAHUCurrentTime (not a K7 2013 library?)" },
-        { "--port 8 " + bin + "/KAZNOK72013.so", 1, "port COM8: is busy (KAZNOK7_Init answered 4)" },
-        { "--port 9 " + bin + "/KAZNOK72013.so", 1, "port COM9: does not exist (KAZNOK7_Init answered 4)" },
+        { "--port 8 " + bin + "/KAZNOK72013.so", 1,
+            "port COM8: (" + busy.SlavePath() + ") is busy (KAZNOK7_Init answered 4)" },
+        { "--port 9 " + bin + "/KAZNOK72013.so", 1,
+            "port COM9: (/nonexistent/tty) does not exist (KAZNOK7_Init answered 4)" },
+        // The tables' ranges are named.
+        { "--port 7 --config vehicle=62 " + bin + "/KAZNOK72013.so", 2,
+            "(maker 4, vehicle 62, ParamA 4, ParamB 150) is not one the library's tables accept (maker 0.."
+                + std::to_string(std::min(kMakerCount, kMasterMakerCount) - 1)
+                + ", vehicle 0..61, parama 0..64, paramb 1..4999)" },
+        { "--port 7 --config paramb=5000 " + bin + "/KAZNOK72013.so", 2, "paramb 1..4999)" },
+        // A library of one family under another's name, or given the wrong
+        // --family, is refused before anything runs.
+        { "--port 7 --config vehicle=20 " + (m_dir / "KAZNOK5.so").string(), 2,
+            "its exports are those of K5 KAZNOALP or K5 KAZNOLCT, not of K5 KAZNOK5" },
+        { "--port 7 --config vehicle=20 --family \"K5 KAZNOK5\" " + bin + "/KAZNOSOR.so", 2,
+            "its exports are those of K5 KAZNOSOR, not of K5 KAZNOK5" },
+        { "--port 7 --family \"K7 2013\" " + bin + "/KAZNOK7.so", 2,
+            "its exports are those of 5G Grandeur or K7, not of K7 2013" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(ports, c.args), c.code) << c.args;
@@ -334,6 +434,41 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
     unsetenv("VELKA_COM8");
     // Nothing of the refused runs holds the port: the host starts on it now.
     EXPECT_EQ(Run(ports, "--port 8 " + bin + "/KAZNOK72013.so"), 0) << Err();
+}
+
+// Input lines the library cannot send are refused with their range and
+// nothing is sent; probing the exports the library lacks traces nothing.
+TEST_F(Program, InputLinesOutOfRangeAreRefused)
+{
+    platform::PtyPair port;
+    ASSERT_TRUE(port.IsOpen());
+    std::ofstream(m_dir / "in") << "0x115 1 0\n21 2\nparams vehicle=62\nparams paramb=0\nvariation 256\n";
+    const std::string trace = (m_dir / "trace").string();
+    const std::string command = "("
+        + Command("VELKA_TRACE=" + trace + " VELKA_COM7=" + port.SlavePath(),
+            "--port 7 " + std::string(VELKA_BIN_DIR) + "/KAZNOK72013.so")
+        + " < " + (m_dir / "in").string() + "); echo $? > " + (m_dir / "code").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(m_dir / "code"), "0\n") << Err();
+    const std::string where = "velka-bridge-host: input line ";
+    EXPECT_EQ(SplitLines(Err()),
+        (std::vector<std::string> {
+            where + "1: KEY 0x115 is outside 0..255 (the key message carries one byte) (not sent)",
+            where + "2: STATE 2 is outside 0..1 (1 pressed, 0 released) (not sent)",
+            where
+                + "3: the DeviceConfig (maker 4, vehicle 62, ParamA 4, ParamB 150) is not one the library's "
+                  "tables accept (maker 0.."
+                + std::to_string(std::min(kMakerCount, kMasterMakerCount) - 1)
+                + ", vehicle 0..61, parama 0..64, paramb 1..4999) (not sent)",
+            where
+                + "4: the DeviceConfig (maker 4, vehicle 61, ParamA 4, ParamB 0) is not one the library's "
+                  "tables accept (maker 0.."
+                + std::to_string(std::min(kMakerCount, kMasterMakerCount) - 1)
+                + ", vehicle 0..61, parama 0..64, paramb 1..4999) (not sent)",
+            where + "5: expected variation 0..255",
+        }));
+    const std::string traced = ReadFile(trace);
+    EXPECT_EQ(traced.find("undefined symbol"), std::string::npos) << traced;
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +91,43 @@ TEST_F(Cli, CheckReadsReplaysStrictOrNot)
     EXPECT_NE(Read("err").find("drive.log:2: extended frame (skipped)"), std::string::npos) << Read("err");
     EXPECT_EQ(Run("--check --strict --scenario " + scenario), 2);
     EXPECT_NE(Read("err").find("ok.scn:2: replay drive.log failed"), std::string::npos) << Read("err");
+}
+
+// Input files are regular files read up to a bound: anything else is one
+// "file[:line]: reason" line and exit 2, never an abort, a hang or silence.
+TEST_F(Cli, InputThatIsNoRegularFileIsRefusedWithItsReason)
+{
+    mkfifo((m_dir / "fifo").c_str(), 0600);
+    fs::create_directories(m_dir / "folder");
+    const std::string folder = (m_dir / "folder").string();
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "--check --scenario /", "/: cannot read (a folder)" },
+        { "--check --scenario /dev/zero", "/dev/zero: cannot read (a character device)" },
+        { "--check --scenario " + (m_dir / "fifo").string(), "fifo: cannot read (a FIFO)" },
+        { "--check --scenario " + (m_dir / "missing.scn").string(), "missing.scn: cannot read (missing)" },
+        { "--check --profile KAZNOK5 --scenario " + Write("folder.scn", "screen " + folder + "\n"),
+            "folder.scn:1: cannot read \"" + folder + "\" (a folder)" },
+        { "--check --profile KAZNOK5 --scenario " + Write("zero.scn", "wait 1\nscreen /dev/zero\n"),
+            "zero.scn:2: cannot read \"/dev/zero\" (a character device)" },
+        { "--check --profile KAZNOK5 --scenario " + Write("fifo.scn", "screen " + (m_dir / "fifo").string() + "\n"),
+            "fifo.scn:1: cannot read \"" + (m_dir / "fifo").string() + "\" (a FIFO)" },
+        { "--check --scenario " + Write("replay.scn", "replay folder\n"), "replay.scn:1: replay folder failed" },
+        { "--check --replay /dev/zero", "/dev/zero: cannot read (a character device)" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args), 2) << c.args;
+        EXPECT_NE(Read("err").find(c.error), std::string::npos) << c.args << "\n" << Read("err");
+    }
+    // A screen picture above the bound is refused, not read on.
+    std::ofstream(m_dir / "big.pbm") << std::string((1u << 20) + 1, 'x');
+    const std::string big = (m_dir / "big.pbm").string();
+    EXPECT_EQ(Run("--check --profile KAZNOK5 --scenario " + Write("big.scn", "screen " + big + "\n")), 2);
+    EXPECT_NE(Read("err").find("big.scn:1: cannot read \"" + big + "\" (larger than 1048576 bytes)"), std::string::npos)
+        << Read("err");
 }
 
 TEST_F(Cli, ProfilesAreListedAndAnUnknownOneIsRefused)
