@@ -2,10 +2,13 @@
 // same run: the richest full screen (USB file play with two Hangul lines,
 // the header, the climate band) and the climate bar. The same full screen
 // with empty texts gives the share the texts take.
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "bench/support/AllocationCount.h"
 #include "tests/support/VelkaPaintScene.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -109,6 +112,49 @@ void BM_VelkaPaintBar(benchmark::State& state)
         benchmark::DoNotOptimize(scene.PaintBar());
 }
 BENCHMARK(BM_VelkaPaintBar)->Unit(benchmark::kMicrosecond);
+
+// The radio screen's 290x68 frequency repainted through its clip against the
+// whole screen, alternating in one run: `clipped_to_whole` is the ratio of
+// their times, `allocations_per_paint` what a paint allocates once warm.
+void BM_VelkaFrequencyAgainstWhole(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const VuvazidAudioInfo audio = scene.audio;
+    scene.audio.Band = 4;
+    scene.audio.FrequencyText = u"107.7";
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 4);
+    const std::vector<RECT> frequency { g_rcRadioFrequency };
+    scene.PaintFull();
+    scene.PaintFull(frequency);
+    Clock::duration clipped {};
+    Clock::duration whole {};
+    long allocations = 0;
+    long paints = 0;
+    for (auto _ : state) {
+        const long before = velka::bench::AllocationCount();
+        const auto start = Clock::now();
+        scene.PaintFull(frequency);
+        const auto middle = Clock::now();
+        scene.PaintFull();
+        whole += Clock::now() - middle;
+        clipped += middle - start;
+        allocations += velka::bench::AllocationCount() - before;
+        paints += 2;
+    }
+    state.counters["clipped_to_whole"]
+        = whole.count() ? static_cast<double>(clipped.count()) / static_cast<double>(whole.count()) : 0.0;
+    state.counters["clipped_us"]
+        = std::chrono::duration<double, std::micro>(clipped).count() / static_cast<double>(state.iterations());
+    state.counters["allocations_per_paint"] = paints ? static_cast<double>(allocations) / paints : 0.0;
+    scene.audio = audio;
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
+}
+BENCHMARK(BM_VelkaFrequencyAgainstWhole)->Unit(benchmark::kMicrosecond);
 
 }
 
