@@ -5,6 +5,8 @@
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 #include "bench/support/AllocationCount.h"
+#include "bench/support/FieldToWhole.h"
+#include "platform/afx/CWndDC.h"
 #include "tests/support/VelkaPaintScene.h"
 
 #include <benchmark/benchmark.h>
@@ -155,6 +157,68 @@ void BM_VelkaFrequencyAgainstWhole(benchmark::State& state)
     scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
 }
 BENCHMARK(BM_VelkaFrequencyAgainstWhole)->Unit(benchmark::kMicrosecond);
+
+// The dialog's window: its WM_PAINT paints the drawing object onto the paint
+// DC, limited to the update region.
+class PresentWindow : public CWnd {
+public:
+    explicit PresentWindow(CZovazodUdozOzar& draw)
+        : m_draw(draw)
+    {
+        CreateEx(0, nullptr, u"present", WS_POPUP, 0, -zaziziv::kTopMargin, zaziziv::kOverlayWidth,
+            zaziziv::kFullHeight, nullptr, 0);
+        ShowWindow(SW_SHOW);
+        UpdateWindow();
+    }
+    ~PresentWindow() override { DestroyWindow(); }
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        RECT client {};
+        GetClientRect(&client);
+        m_draw.SetTarget(&dc, client.right - client.left, client.bottom - client.top + zaziziv::kTopMargin);
+        m_draw.Paint(dc.m_ps.region);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
+
+private:
+    CZovazodUdozOzar& m_draw;
+};
+
+// The radio frequency changed, end to end: invalidated, painted and presented
+// to the headless back-end, against the whole screen's repaint and present.
+void BM_VelkaFieldToWhole(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    const VuvazidAudioInfo audio = scene.audio;
+    scene.audio.Band = 4;
+    scene.audio.FrequencyText = u"107.7";
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 4);
+    scene.draw.SetDisplayMode(CZovazodUdozOzar::kModeFull);
+    {
+        velka::bench::HeadlessDisplay display;
+        PresentWindow window(scene.draw);
+        velka::bench::MeasureFieldToWhole(
+            state,
+            [&] {
+                window.InvalidateRect(&g_rcRadioFrequency, FALSE);
+                window.UpdateWindow();
+            },
+            [&] {
+                window.InvalidateRect(nullptr, FALSE);
+                window.UpdateWindow();
+            });
+    }
+    scene.audio = audio;
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
+}
+BENCHMARK(BM_VelkaFieldToWhole)->Unit(benchmark::kMicrosecond);
 
 }
 
