@@ -117,7 +117,8 @@ BENCHMARK(BM_VelkaPaintBar)->Unit(benchmark::kMicrosecond);
 
 // The radio screen's 290x68 frequency repainted through its clip against the
 // whole screen, alternating in one run: `clipped_to_whole` is the ratio of
-// their times, `allocations_per_paint` what a paint allocates once warm.
+// their times; `allocations_clipped` and `allocations_whole` what each paint
+// allocates once warm (the drawing object's buffer none: it is kept).
 void BM_VelkaFrequencyAgainstWhole(benchmark::State& state)
 {
     Scene& scene = TheScene();
@@ -135,24 +136,28 @@ void BM_VelkaFrequencyAgainstWhole(benchmark::State& state)
     scene.PaintFull(frequency);
     Clock::duration clipped {};
     Clock::duration whole {};
-    long allocations = 0;
-    long paints = 0;
+    long clippedAllocations = 0;
+    long wholeAllocations = 0;
     for (auto _ : state) {
         const long before = velka::bench::AllocationCount();
         const auto start = Clock::now();
         scene.PaintFull(frequency);
         const auto middle = Clock::now();
+        const long between = velka::bench::AllocationCount();
         scene.PaintFull();
         whole += Clock::now() - middle;
         clipped += middle - start;
-        allocations += velka::bench::AllocationCount() - before;
-        paints += 2;
+        clippedAllocations += between - before;
+        wholeAllocations += velka::bench::AllocationCount() - between;
     }
     state.counters["clipped_to_whole"]
         = whole.count() ? static_cast<double>(clipped.count()) / static_cast<double>(whole.count()) : 0.0;
     state.counters["clipped_us"]
         = std::chrono::duration<double, std::micro>(clipped).count() / static_cast<double>(state.iterations());
-    state.counters["allocations_per_paint"] = paints ? static_cast<double>(allocations) / paints : 0.0;
+    const auto perPaint
+        = [&](long count) { return static_cast<double>(count) / static_cast<double>(state.iterations()); };
+    state.counters["allocations_clipped"] = perPaint(clippedAllocations);
+    state.counters["allocations_whole"] = perPaint(wholeAllocations);
     scene.audio = audio;
     scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
 }
