@@ -1,7 +1,8 @@
 // Tavrin's main dialog with the real bridge library on a pseudo-terminal.
 //
 //   BM_VoltageToPresent  a voltage frame (0x2001) written to the pty master,
-//                        until the paint that covers the rectangle its handler
+//                        until the headless back-end's present after the
+//                        paint that covers the rectangle its handler
 //                        invalidated has ended (full screen up): p50, p99,
 //                        p99.9 and the maximum, once the link's start-up
 //                        sequence is over (a frame that meets it waits for it:
@@ -19,6 +20,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "bench/support/IdleModule.h"
+#include "bench/support/PresentHook.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/graphics/Resource.h"
@@ -181,6 +183,7 @@ void BM_VoltageToPresent(benchmark::State& state)
     std::condition_variable changed;
     std::vector<RECT> pending; // invalidated on the dialog since the frame went out
     std::optional<Clock::time_point> covered;
+    bool painted = false; // the covering paint ended; its present follows
     const HWND hwnd = dialog.m_hWnd;
     platform::window::Observers observers;
     observers.on_invalidate = [&](const platform::window::InvalidateRecord& record) {
@@ -190,21 +193,26 @@ void BM_VoltageToPresent(benchmark::State& state)
         pending.push_back(record.rect);
     };
     observers.on_end_paint = [&](const platform::window::PaintRecord& record) {
-        const Clock::time_point now = Clock::now();
         std::lock_guard lock(mutex);
         if (record.hwnd != hwnd || pending.empty() || covered)
             return;
-        if (std::all_of(pending.begin(), pending.end(), [&](const RECT& r) { return Covers(record.region, r); })) {
+        if (std::all_of(pending.begin(), pending.end(), [&](const RECT& r) { return Covers(record.region, r); }))
+            painted = true;
+    };
+    velka::bench::PresentHook presents([&] {
+        const Clock::time_point now = Clock::now();
+        std::lock_guard lock(mutex);
+        if (painted && !covered) {
             covered = now;
             changed.notify_all();
         }
-    };
+    });
     std::this_thread::sleep_for(100ms); // the full screen's own first paint
     platform::window::SetObservers(observers);
 
     int frame = 0;
-    // Microseconds from the frame's write to the end of the paint that shows
-    // it; none when it did not show within 200 ms.
+    // Microseconds from the frame's write to the end of the present that
+    // shows it; none when it did not show within 200 ms.
     const auto present = [&]() -> std::optional<double> {
         // 12.4 V and 12.5 V in turn: each frame is a change.
         const BYTE data[] = { static_cast<BYTE>(124 + frame++ % 2), 0, 3, 0, 0, 0, 0, 0 };
@@ -213,6 +221,7 @@ void BM_VoltageToPresent(benchmark::State& state)
             std::lock_guard lock(mutex);
             pending.clear();
             covered.reset();
+            painted = false;
         }
         link.Write(bytes, 0);
         const Clock::time_point sent = Clock::now();

@@ -2,10 +2,15 @@
 // same run: the richest full screen (USB file play with two Hangul lines,
 // the header, the climate band) and the climate bar. The same full screen
 // with empty texts gives the share the texts take.
+#include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "bench/support/AllocationCount.h"
+#include "bench/support/FieldToWhole.h"
+#include "platform/afx/CWndDC.h"
 #include "tests/support/VelkaPaintScene.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -109,6 +114,116 @@ void BM_VelkaPaintBar(benchmark::State& state)
         benchmark::DoNotOptimize(scene.PaintBar());
 }
 BENCHMARK(BM_VelkaPaintBar)->Unit(benchmark::kMicrosecond);
+
+// The radio screen's 290x68 frequency repainted through its clip against the
+// whole screen, alternating in one run: `clipped_to_whole` is the ratio of
+// their times; `allocations_clipped` and `allocations_whole` what each paint
+// allocates once warm (the drawing object's buffer none: it is kept).
+void BM_VelkaFrequencyAgainstWhole(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const VuvazidAudioInfo audio = scene.audio;
+    scene.audio.Band = 4;
+    scene.audio.FrequencyText = u"107.7";
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 4);
+    const std::vector<RECT> frequency { g_rcRadioFrequency };
+    scene.PaintFull();
+    scene.PaintFull(frequency);
+    Clock::duration clipped {};
+    Clock::duration whole {};
+    long clippedAllocations = 0;
+    long wholeAllocations = 0;
+    for (auto _ : state) {
+        const long before = velka::bench::AllocationCount();
+        const auto start = Clock::now();
+        scene.PaintFull(frequency);
+        const auto middle = Clock::now();
+        const long between = velka::bench::AllocationCount();
+        scene.PaintFull();
+        whole += Clock::now() - middle;
+        clipped += middle - start;
+        clippedAllocations += between - before;
+        wholeAllocations += velka::bench::AllocationCount() - between;
+    }
+    state.counters["clipped_to_whole"]
+        = whole.count() ? static_cast<double>(clipped.count()) / static_cast<double>(whole.count()) : 0.0;
+    state.counters["clipped_us"]
+        = std::chrono::duration<double, std::micro>(clipped).count() / static_cast<double>(state.iterations());
+    const auto perPaint
+        = [&](long count) { return static_cast<double>(count) / static_cast<double>(state.iterations()); };
+    state.counters["allocations_clipped"] = perPaint(clippedAllocations);
+    state.counters["allocations_whole"] = perPaint(wholeAllocations);
+    scene.audio = audio;
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
+}
+BENCHMARK(BM_VelkaFrequencyAgainstWhole)->Unit(benchmark::kMicrosecond);
+
+// The dialog's window: its WM_PAINT paints the drawing object onto the paint
+// DC, limited to the update region.
+class PresentWindow : public CWnd {
+public:
+    explicit PresentWindow(CZovazodUdozOzar& draw)
+        : m_draw(draw)
+    {
+        CreateEx(0, nullptr, u"present", WS_POPUP, 0, -zaziziv::kTopMargin, zaziziv::kOverlayWidth,
+            zaziziv::kFullHeight, nullptr, 0);
+        ShowWindow(SW_SHOW);
+        UpdateWindow();
+    }
+    ~PresentWindow() override { DestroyWindow(); }
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        RECT client {};
+        GetClientRect(&client);
+        m_draw.SetTarget(&dc, client.right - client.left, client.bottom - client.top + zaziziv::kTopMargin);
+        m_draw.Paint(dc.m_ps.region);
+    }
+    BOOL OnEraseBkgnd(CDC*) override { return FALSE; }
+
+private:
+    CZovazodUdozOzar& m_draw;
+};
+
+// The radio frequency changed, end to end: invalidated, painted and presented
+// to the headless back-end, against the whole screen's repaint and present.
+void BM_VelkaFieldToWhole(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("no resources");
+        return;
+    }
+    const VuvazidAudioInfo audio = scene.audio;
+    scene.audio.Band = 4;
+    scene.audio.FrequencyText = u"107.7";
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 4);
+    scene.draw.SetDisplayMode(CZovazodUdozOzar::kModeFull);
+    {
+        velka::bench::HeadlessDisplay display;
+        PresentWindow window(scene.draw);
+        velka::bench::MeasureFieldToWhole(
+            state,
+            [&] {
+                window.InvalidateRect(&g_rcRadioFrequency, FALSE);
+                window.UpdateWindow();
+            },
+            [&] {
+                window.InvalidateRect(nullptr, FALSE);
+                window.UpdateWindow();
+            });
+    }
+    scene.audio = audio;
+    scene.Screen(CZovazodUdozOzar::kAudioScreenSource, 36);
+}
+BENCHMARK(BM_VelkaFieldToWhole)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -3,10 +3,10 @@
 // the dialog's does). The link carries at most 886 frames a second.
 //
 //   BM_FrameToPresent  a 0x3182 frequency frame's last byte on the pty master
-//                      to the end of the dialog's paint that covers the
-//                      frequency (full screen, radio): p50, p99, p99.9 and the
-//                      maximum. Goal: p99 < 5 ms. Frames: VELKA_BENCH_FRAMES
-//                      (2000).
+//                      to the end of the headless back-end's present after
+//                      the dialog's paint that covers the frequency (full
+//                      screen, radio): p50, p99, p99.9 and the maximum. Goal:
+//                      p99 < 5 ms. Frames: VELKA_BENCH_FRAMES (2000).
 //   BM_IdleCpu         CPU of this process (the dialog with its link and
 //                      transmit threads) beside velka-sim as an idle Zaziziv
 //                      in another process, in % of one core. Goal: < 0.5 %.
@@ -18,6 +18,7 @@
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUIDlg.h"
 #include "bench/support/IdleModule.h"
+#include "bench/support/PresentHook.h"
 #include "platform/Text.h"
 #include "platform/graphics/Resource.h"
 #include "platform/process_info/ProcessInfo.h"
@@ -256,27 +257,34 @@ void BM_FrameToPresent(benchmark::State& state)
     std::condition_variable changed;
     std::optional<Clock::time_point> covered;
     bool waiting = false;
+    bool painted = false; // the covering paint ended; its present follows
     const HWND hwnd = dialog.m_hWnd;
     platform::window::Observers observers;
     observers.on_end_paint = [&](const platform::window::PaintRecord& record) {
+        std::lock_guard lock(mutex);
+        if (record.hwnd == hwnd && waiting && !covered && Covers(record.region, g_rcRadioFrequency))
+            painted = true;
+    };
+    velka::bench::PresentHook presents([&] {
         const Clock::time_point now = Clock::now();
         std::lock_guard lock(mutex);
-        if (record.hwnd == hwnd && waiting && !covered && Covers(record.region, g_rcRadioFrequency)) {
+        if (painted && !covered) {
             covered = now;
             changed.notify_all();
         }
-    };
+    });
     platform::window::SetObservers(observers);
 
     int frame = 0;
-    // Microseconds from the frame's write to the end of the paint that shows
-    // it; none when it did not show within 200 ms.
+    // Microseconds from the frame's write to the end of the present that
+    // shows it; none when it did not show within 200 ms.
     const auto present = [&]() -> std::optional<double> {
         // 107.5 and 107.6 MHz in turn: each frame is a change.
         const Bytes bytes = FrameMessage(0x3182, { 0x43, 0, 0, 0, 0x18, static_cast<BYTE>(0xC8 + frame++ % 2), 0, 0 });
         {
             std::lock_guard lock(mutex);
             covered.reset();
+            painted = false;
             waiting = true;
         }
         pty.Write(bytes);

@@ -3,6 +3,7 @@
 #include "platform/Trace.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/window/Display.h"
+#include "platform/window/ScreenPresenter.h"
 #include "platform/window/WindowState.h"
 
 #include <algorithm>
@@ -35,9 +36,10 @@ std::vector<Layer> Layers()
     return layers;
 }
 
-void Blit(gfx::Surface& screen, const gfx::Surface& source, RECT at)
+// Copies the part of `source` (placed at `at`) that falls in `area` of the screen.
+void Blit(gfx::Surface& screen, const gfx::Surface& source, RECT at, const RECT& area)
 {
-    RECT visible = window::detail::Intersect(at, RECT { 0, 0, screen.width, screen.height });
+    RECT visible = window::detail::Intersect(at, area);
     visible
         = window::detail::Intersect(visible, RECT { at.left, at.top, at.left + source.width, at.top + source.height });
     if (window::detail::IsEmpty(visible))
@@ -72,8 +74,48 @@ gfx::Surface ComposeScreen()
     auto layers = Layers();
     auto lock = gfx::LockDrawing(); // windows may be painting on their threads
     for (const auto& layer : layers)
-        Blit(screen, *layer.surface, layer.rect);
+        Blit(screen, *layer.surface, layer.rect, RECT { 0, 0, kWidth, kHeight });
     return screen;
+}
+
+ScreenPresenter::ScreenPresenter()
+    : m_screen(kWidth, kHeight, kBackground)
+{
+    m_pending.AddWhole();
+    window::detail::RegisterDamageList(&m_pending);
+}
+
+ScreenPresenter::~ScreenPresenter() { window::detail::UnregisterDamageList(&m_pending); }
+
+void ScreenPresenter::Invalidate(const RECT& rect) { window::detail::AddDamageTo(m_pending, rect); }
+
+void ScreenPresenter::InvalidateAll() { Invalidate(RECT { 0, 0, kWidth, kHeight }); }
+
+std::span<const RECT> ScreenPresenter::Present()
+{
+    window::detail::TakeScreenDamage(m_pending, m_taken);
+    if (m_taken.Empty())
+        return {};
+    m_layers.clear();
+    {
+        auto& s = window::detail::state();
+        std::lock_guard lock(s.mutex);
+        for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
+            auto w = window::detail::FindLocked(*it);
+            if (w && w->visible && w->surface)
+                m_layers.push_back(Layer { w->surface, w->rect });
+        }
+    }
+    auto lock = gfx::LockDrawing(); // windows may be painting on their threads
+    for (const RECT& area : m_taken.Areas()) {
+        const auto columns = static_cast<std::size_t>(area.right - area.left);
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::fill_n(m_screen.Row(y) + area.left, columns, kBackground);
+        for (const auto& layer : m_layers)
+            Blit(m_screen, *layer.surface, layer.rect, area);
+    }
+    m_layers.clear(); // the surfaces are not held until the next present
+    return m_taken.Areas();
 }
 
 bool WritePng(const gfx::Surface& surface, const std::string& path, std::string* error)

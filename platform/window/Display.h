@@ -1,8 +1,10 @@
 // The screen: visible top-level windows composed in Z order onto 800x480 over
 // a plain background, and the outputs that show it.
 //
-//   VELKA_DISPLAY=headless (default)  composes only when asked: a snapshot
-//                                     from `velka-display snapshot` or SIGUSR1
+//   VELKA_DISPLAY=headless (default)  keeps the screen composed in memory,
+//                                     updating what each change touched;
+//                                     snapshots from `velka-display snapshot`
+//                                     or SIGUSR1
 //   VELKA_DISPLAY=sdl                 an 800x480 SDL window, updated after each
 //                                     paint; without a display it falls back
 //                                     to headless
@@ -42,7 +44,7 @@ Backend Active();
 // WM_CLOSE to the main window; without one, WM_QUIT to the thread that
 // started the display. What SIGTERM, SIGINT and closing the SDL window do.
 void RequestClose();
-// Frames the live output has shown (0 headless).
+// Frames the output has presented (headless: composed into its kept screen).
 unsigned FramesShown();
 
 namespace test {

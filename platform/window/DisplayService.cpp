@@ -93,7 +93,8 @@ private:
     void OnSignalByte(char byte);
 
 public:
-    unsigned frames() const { return m_output ? m_output->FramesShown() : 0; }
+    unsigned frames() const { return m_output ? m_output->FramesShown() : m_headless ? m_headless->FramesShown() : 0; }
+    // The live output (the SDL window); null headless.
     Output* output() const { return m_output.get(); }
 
 private:
@@ -105,6 +106,7 @@ private:
     std::vector<Client> m_clients;
     std::thread m_thread;
     std::shared_ptr<Output> m_output; // shared with the screen-changed callback
+    std::shared_ptr<Output> m_headless; // the same, headless
     DWORD m_owner_thread { 0 };
     bool m_signals { false };
 };
@@ -130,6 +132,10 @@ Backend Service::Start(const Options& options)
         }
     } else if (wanted != "headless") {
         Trace("DISPLAY : unknown VELKA_DISPLAY \"%s\", running headless\r\n", wanted.c_str());
+    }
+    if (!m_output) {
+        m_headless = CreateHeadlessOutput();
+        window::SetScreenChangedCallback([output = m_headless] { output->ScreenChanged(); });
     }
     window::detail::CurrentQueue(); // a close request may come before the first GetMessage
     m_owner_thread = GetCurrentThreadId();
@@ -160,6 +166,7 @@ void Service::Stop()
         m_thread.join();
     window::SetScreenChangedCallback({});
     m_output.reset();
+    m_headless.reset();
     for (auto& c : m_clients)
         close(c.fd);
     m_clients.clear();

@@ -1,5 +1,6 @@
-// A live output of the composed screen (the SDL window). The display service
-// makes at most one; the window system tells it when the screen changed.
+// An output of the composed screen (the SDL window, or the headless back-end's
+// kept screen). The display service makes one; the window system tells it
+// when the screen changed.
 #pragma once
 
 #include "platform/graphics/Surface.h"
@@ -24,5 +25,7 @@ public:
 
 // Null with `error` set when there is no display to open (or no SDL in this build).
 std::unique_ptr<Output> CreateSdlOutput(std::string* error);
+// Presents on the calling thread; its Inject calls do nothing.
+std::unique_ptr<Output> CreateHeadlessOutput();
 
 }

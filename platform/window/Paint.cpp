@@ -1,6 +1,7 @@
 // Update regions, paint and window DCs, and the default window procedure.
 #include "platform/Sync.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/window/ScreenDamage.h"
 #include "platform/window/WindowState.h"
 
 #include <algorithm>
@@ -62,6 +63,19 @@ PaintTarget TargetLocked(const Window& w, const std::vector<RECT>& region, bool 
         target.clip = std::move(next);
     }
     return target;
+}
+
+// What a paint of `region` (client coordinates) changed on the screen.
+void AddPaintDamage(HWND hwnd, const std::vector<RECT>& region)
+{
+    std::lock_guard lock(state().mutex);
+    auto w = FindLocked(hwnd);
+    POINT offset {};
+    auto top = w ? TopLevelLocked(*w, &offset) : nullptr;
+    if (!top || !top->visible)
+        return;
+    for (const auto& r : region)
+        AddScreenDamage(Intersect(Offset(r, offset.x + top->rect.left, offset.y + top->rect.top), top->rect));
 }
 
 std::shared_ptr<gfx::Surface> ScreenScratch()
@@ -174,8 +188,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
     if (!paint)
         return FALSE;
-    if (paint->hdc)
+    if (paint->hdc) {
         DeleteDC(paint->hdc);
+        AddPaintDamage(hwnd, paint->region);
+    }
     std::shared_ptr<const Observers> keep;
     if (auto o = CurrentObservers(keep); o && o->on_end_paint)
         o->on_end_paint(PaintRecord { hwnd, paint->region, Now() });
@@ -203,7 +219,18 @@ HDC GetDC(HWND hwnd)
     return gfx::CreateSurfaceDC(target.surface, target.origin, std::move(target.clip));
 }
 
-int ReleaseDC(HWND, HDC hdc) { return hdc && DeleteDC(hdc) ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC hdc)
+{
+    if (!hdc || !DeleteDC(hdc))
+        return 0;
+    // A window DC may have drawn anywhere in the client area.
+    if (hwnd) {
+        RECT client {};
+        if (GetClientRect(hwnd, &client))
+            AddPaintDamage(hwnd, { client });
+    }
+    return 1;
+}
 
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

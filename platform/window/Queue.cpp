@@ -2,6 +2,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
+#include "platform/window/ScreenDamage.h"
 #include "platform/window/WindowState.h"
 
 #include <algorithm>
@@ -36,8 +37,10 @@ void ReleaseQueueLocked(State& s, Queue& q)
     q.posted.clear();
     q.timers.clear();
     for (auto& [value, window] : s.windows) {
-        if (window->thread == q.thread)
+        if (window->thread == q.thread) {
+            AddWindowDamageLocked(*window);
             window->alive = false;
+        }
     }
     std::erase_if(s.windows, [](const auto& entry) { return !entry.second->alive; });
     std::erase_if(s.z_order, [&](HWND h) { return !s.windows.count(reinterpret_cast<std::uintptr_t>(h)); });

@@ -3,6 +3,7 @@
 #include "platform/Sync.h"
 #include "platform/Trace.h"
 #include "platform/graphics/Gdi.h"
+#include "platform/window/ScreenDamage.h"
 #include "platform/window/WindowState.h"
 
 #include <algorithm>
@@ -381,6 +382,7 @@ BOOL DestroyWindow(HWND hwnd)
         CollectTreeLocked(*w, tree);
         for (HWND h : tree)
             FindLocked(h)->destroying = true;
+        AddWindowDamageLocked(*w);
         w->visible = false;
     }
     NotifyScreenChanged();
@@ -447,7 +449,11 @@ BOOL ShowWindow(HWND hwnd, int command)
         ++w->show_requests;
         bool show = command != SW_HIDE;
         changed = w->visible != show;
+        if (changed)
+            AddWindowDamageLocked(*w); // the area it leaves
         w->visible = show;
+        if (changed)
+            AddWindowDamageLocked(*w); // the area it takes
         // What was never drawn while hidden is drawn once shown.
         if (changed && show)
             InvalidateTreeLocked(*w);
@@ -467,6 +473,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
+        const RECT before = w->rect;
+        const bool wasVisible = w->visible;
+        const auto placeBefore = std::find(s.z_order.begin(), s.z_order.end(), hwnd) - s.z_order.begin();
         RECT r = w->rect;
         if (!(flags & SWP_NOMOVE))
             r = Offset(r, ClampPosition(x) - r.left, ClampPosition(y) - r.top);
@@ -498,6 +507,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         if (flags & SWP_HIDEWINDOW)
             w->visible = false;
+        const bool restacked = std::find(s.z_order.begin(), s.z_order.end(), hwnd) - s.z_order.begin() != placeBefore;
+        if (!w->parent && (resized || moved || restacked || wasVisible != w->visible)) {
+            if (wasVisible)
+                AddScreenDamage(before);
+            AddWindowDamageLocked(*w);
+        }
     }
     NotifyScreenChanged();
     return TRUE;

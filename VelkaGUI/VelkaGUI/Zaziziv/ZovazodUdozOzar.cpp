@@ -34,6 +34,9 @@ BOOL CZovazodUdozOzar::Init(
     DEBUGCHK(pOwner && pAudioInfo && pAHUInfo);
     if (!LoadBitmaps())
         return FALSE;
+    // The paints' buffer, at the full screen's size (the climate bar's fits in
+    // it); a paint makes it again only if this failed or a target is larger.
+    m_Buffer.Create(zaziziv::kOverlayWidth, zaziziv::kFullHeight + zaziziv::kTopMargin);
     m_pAudioInfo = pAudioInfo;
     m_pAHUInfo = pAHUInfo;
     m_pModuleStatus = pModuleStatus;
@@ -46,6 +49,7 @@ void CZovazodUdozOzar::FreeResources()
 {
     m_pOwner = nullptr;
     m_Bitmaps.FreeBitmaps();
+    m_Buffer.Free();
 }
 
 BOOL CZovazodUdozOzar::SetTarget(CDC* pDC, int cx, int cy)
@@ -65,11 +69,9 @@ BOOL CZovazodUdozOzar::Paint(const std::vector<RECT>& region)
     // Without the records (a failed Init) there is nothing to draw from.
     if (!m_pTargetDC || !m_pAudioInfo || !m_pAHUInfo)
         return TRUE;
-    CVuvazidMemoryDC buffer(m_pTargetDC->GetSafeHdc(), m_cx, m_cy);
-    CDC* pDC = buffer.GetDC();
-    if (!pDC)
+    if (!m_Buffer.Begin(m_pTargetDC->GetSafeHdc(), m_cx, m_cy, region))
         return TRUE;
-    buffer.Clip(region);
+    CDC* pDC = m_Buffer.GetDC();
     switch (m_nDisplayMode.load()) {
     case kModeFull:
         DrawBackground(pDC);
@@ -84,6 +86,7 @@ BOOL CZovazodUdozOzar::Paint(const std::vector<RECT>& region)
     default:
         break;
     }
+    m_Buffer.End();
     return TRUE;
 }
 

@@ -5,8 +5,8 @@
 // Everything that changes the picture goes in two steps: a setter or an
 // invalidator marks rectangles of the owner window (no erase); the owner's
 // WM_PAINT calls SetTarget and Paint, which composes the whole picture of
-// the current mode off screen (CVuvazidMemoryDC), clipped to the update
-// region, and copies it to the window in one blit.
+// the current mode off screen (CVuvazidMemoryDC, kept from Init on), clipped
+// to the update region, and copies that region to the window.
 //
 // Threads: invalidators, selectors and the phone-message setters run on the
 // link thread (from the dialog's listener methods); the key pad and Paint on
@@ -20,6 +20,7 @@
 #include "VelkaGUI/Comm/Zaziziv/VuvazidAHUInfo.h"
 #include "VelkaGUI/Comm/Zaziziv/VuvazidAudioInfo.h"
 #include "VelkaGUI/Comm/Zaziziv/VuvazidModuleStatusInfo.h"
+#include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidMemoryDC.h"
 #include "platform/afx/CDC.h"
 #include "platform/afx/CWnd.h"
 
@@ -260,6 +261,7 @@ private:
     int m_cx { 799 };
     int m_cy { 480 };
     CBitmapTable m_Bitmaps;
+    CVuvazidMemoryDC m_Buffer; // made at Init, reused by every paint
     int m_nFailedBitmap { 0 };
     std::atomic<int> m_nPressedKey { -1 };
     std::atomic<int> m_nAudioScreen { kAudioScreenOff };

@@ -3,10 +3,12 @@
 #include "platform/Sync.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/window/Display.h"
+#include "platform/window/ScreenPresenter.h"
 #include "platform/window/Window.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -104,6 +106,46 @@ void BM_ComposeScreen(benchmark::State& state)
     DestroyWindow(hwnd);
 }
 BENCHMARK(BM_ComposeScreen);
+
+// The kept screen brought up to date for one 290x68 field against the whole
+// screen, alternating in one run: `rect_to_whole` is the ratio to the
+// presenter's whole recompose, `rect_to_compose_screen` to a fresh whole
+// compose (what every present did before the screen was kept).
+void BM_ComposeFieldAgainstWhole(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    HWND hwnd = Overlay();
+    Pump();
+    platform::display::ScreenPresenter presenter;
+    presenter.Present();
+    const RECT field { 252, 93, 542, 161 };
+    const RECT screen { 0, 0, platform::display::kWidth, platform::display::kHeight };
+    Clock::duration rect {}, whole {}, fresh {};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        presenter.Invalidate(field);
+        benchmark::DoNotOptimize(presenter.Present());
+        const auto t1 = Clock::now();
+        presenter.Invalidate(screen);
+        benchmark::DoNotOptimize(presenter.Present());
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(platform::display::ComposeScreen());
+        const auto t3 = Clock::now();
+        rect += t1 - t0;
+        whole += t2 - t1;
+        fresh += t3 - t2;
+    }
+    const auto us = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
+    };
+    state.counters["rect_us"] = us(rect);
+    state.counters["whole_us"] = us(whole);
+    state.counters["compose_screen_us"] = us(fresh);
+    state.counters["rect_to_whole"] = us(rect) / us(whole);
+    state.counters["rect_to_compose_screen"] = us(rect) / us(fresh);
+    DestroyWindow(hwnd);
+}
+BENCHMARK(BM_ComposeFieldAgainstWhole)->Unit(benchmark::kMicrosecond);
 
 void BM_SnapshotPng(benchmark::State& state)
 {

@@ -4,8 +4,10 @@
 #include "platform/Trace.h"
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
+#include "platform/window/ScreenPresenter.h"
 
 #include <SDL.h>
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -34,6 +36,9 @@ private:
     Uint32 m_event { 0 };
     std::atomic<bool> m_dirty { false };
     std::atomic<unsigned> m_frames { 0 };
+    ScreenPresenter m_presenter; // used on the SDL thread
+    SDL_Surface* m_target { nullptr }; // the window surface last drawn on
+    std::array<SDL_Rect, window::detail::DamageList::kMaxAreas> m_rects {};
 };
 
 bool SdlOutput::Open(std::string* error)
@@ -96,12 +101,27 @@ void SdlOutput::Present()
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target)
         return;
-    gfx::Surface screen = ComposeScreen();
+    // A window surface made anew holds none of our pixels.
+    if (target != m_target) {
+        m_target = target;
+        m_presenter.InvalidateAll();
+    }
+    const auto areas = m_presenter.Present();
+    const gfx::Surface& screen = m_presenter.Screen();
+    const int bytes = target->format->BytesPerPixel;
+    int count = 0;
     SDL_LockSurface(target);
-    SDL_ConvertPixels(kWidth, kHeight, SDL_PIXELFORMAT_RGB888, screen.pixels.data(),
-        screen.pitch * static_cast<int>(sizeof(gfx::Pixel)), target->format->format, target->pixels, target->pitch);
+    for (const RECT& a : areas) {
+        const int width = a.right - a.left;
+        const int height = a.bottom - a.top;
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, screen.Row(a.top) + a.left,
+            screen.pitch * static_cast<int>(sizeof(gfx::Pixel)), target->format->format,
+            static_cast<Uint8*>(target->pixels) + a.top * target->pitch + a.left * bytes, target->pitch);
+        m_rects[count++] = SDL_Rect { a.left, a.top, width, height };
+    }
     SDL_UnlockSurface(target);
-    SDL_UpdateWindowSurface(m_window);
+    if (count > 0)
+        SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), count);
     ++m_frames;
 }
 
@@ -141,6 +161,7 @@ void SdlOutput::Run(std::promise<std::string> opened)
             pressed = false;
             Touch(POINT { event.button.x, event.button.y }, false);
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            m_presenter.InvalidateAll();
             Present();
         }
     }

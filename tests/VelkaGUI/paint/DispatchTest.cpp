@@ -214,3 +214,70 @@ TEST_F(VelkaGUIScreensDispatch, MarginKeepsTheBackground)
 }
 
 }
+
+namespace {
+
+// The paint buffer is kept from paint to paint: a repaint of a region shows
+// there what a whole paint of the new state shows, whatever the buffer held.
+TEST_F(VelkaGUIScreensDispatch, RepaintOfARegionIgnoresWhatTheBufferHeld)
+{
+    struct State {
+        int displayMode;
+        int screen;
+        int audioMode;
+        std::u16string frequency;
+    };
+    const State radio { CZovazodUdozOzar::kModeFull, kSource, 4, u"107.7" };
+    const State otherFrequency { CZovazodUdozOzar::kModeFull, kSource, 4, u"88.1" };
+    const State setup { CZovazodUdozOzar::kModeFull, kMenu, 64, u"107.7" };
+    const State hidden { CZovazodUdozOzar::kModeHidden, kSource, 4, u"107.7" };
+    const struct {
+        const char* name;
+        State before;
+        State after;
+        bool barBetween; // a climate bar paint fills the buffer in between
+        RECT region;
+    } cases[] = {
+        { "frequency", radio, otherFrequency, false, g_rcRadioFrequency },
+        { "radio to setup", radio, setup, false, g_rcAudioScreen },
+        { "full to hidden", radio, hidden, false, g_rcAudioScreen },
+        { "hidden to full", hidden, radio, false, MakeRect(100, 100, 300, 200) },
+        { "after the bar", radio, otherFrequency, true, MakeRect(0, 0, 799, 200) },
+    };
+    auto apply = [&](const State& s) {
+        Screen(s.screen, s.audioMode);
+        audio.FrequencyText = s.frequency;
+    };
+    auto paintWhole = [&](const State& s) {
+        apply(s);
+        draw.SetDisplayMode(s.displayMode);
+        draw.SetTarget(full.GetDC(), kFullCx, kFullCy);
+        ASSERT_TRUE(draw.Paint());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paintWhole(c.after);
+        const auto wholeAfter = Snapshot(full);
+        paintWhole(c.before);
+        const auto wholeBefore = Snapshot(full);
+        if (c.barBetween)
+            PaintBar();
+        apply(c.after);
+        draw.SetDisplayMode(c.after.displayMode);
+        draw.SetTarget(full.GetDC(), kFullCx, kFullCy);
+        const HDC target = full.GetDC()->GetSafeHdc();
+        platform::gfx::SelectClipRects(target, { c.region });
+        draw.Paint({ c.region });
+        platform::gfx::ResetClip(target);
+        const auto repainted = Snapshot(full);
+        int wrong = 0;
+        for (LONG y = 0; y < kFullCy; ++y)
+            for (LONG x = 0; x < kFullCx; ++x) {
+                const bool in = x >= c.region.left && x < c.region.right && y >= c.region.top && y < c.region.bottom;
+                wrong += repainted.At(x, y) != (in ? wholeAfter : wholeBefore).At(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+}

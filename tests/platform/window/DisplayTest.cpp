@@ -1,6 +1,7 @@
 // The composed screen, snapshots, touches, the control socket and the signals.
 #include "platform/window/Display.h"
 #include "platform/window/ControlProtocol.h"
+#include "platform/window/ScreenPresenter.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace velka::test;
@@ -158,6 +160,52 @@ TEST_F(DisplayTest, TouchGoesToTheDeepestEnabledChild)
     EXPECT_EQ(display::Touch(POINT { 720, 32 }, true), full);
     display::Touch(POINT { 720, 32 }, false);
     DestroyWindow(full);
+}
+
+// The headless back-end presents on each painting thread; what it and any
+// other kept screen show is what a whole compose gives.
+TEST_F(DisplayTest, HeadlessPresentsFollowPaintsOnSeveralThreads)
+{
+    display::Options options;
+    options.backend = "headless";
+    options.control_socket = false;
+    options.close_signals = false;
+    ASSERT_EQ(display::Start(options), display::Backend::Headless);
+    display::ScreenPresenter presenter;
+    const unsigned before = display::FramesShown();
+    constexpr int kPaints = 50;
+    auto painter = [](RECT place, COLORREF first, COLORREF second) {
+        HWND hwnd = MakePlainWindow(u"painter", place, true, first);
+        for (int i = 0; i < kPaints; ++i) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(i % 2 ? second : first));
+            const RECT part { 0, 0, 40 + i, 30 };
+            InvalidateRect(hwnd, &part, FALSE);
+            PumpUntilIdle();
+        }
+        // The windows stay on screen until both threads are done: a thread's
+        // end takes its windows away.
+        return hwnd;
+    };
+    std::atomic<int> done { 0 };
+    std::atomic<bool> leave { false };
+    auto run = [&](RECT place, COLORREF first, COLORREF second) {
+        HWND hwnd = painter(place, first, second);
+        ++done;
+        while (!leave)
+            Sleep(1);
+        DestroyWindow(hwnd);
+    };
+    std::thread one(run, RECT { 0, 0, 300, 200 }, kRed, kGreen);
+    std::thread two(run, RECT { 200, 100, 600, 400 }, kBlue, kGreen);
+    WaitUntil([&] { return done == 2; });
+    EXPECT_GE(display::FramesShown() - before, 2u * kPaints);
+    presenter.Present();
+    EXPECT_TRUE(presenter.Screen().pixels == display::ComposeScreen().pixels);
+    leave = true;
+    one.join();
+    two.join();
+    presenter.Present();
+    EXPECT_TRUE(presenter.Screen().pixels == display::ComposeScreen().pixels);
 }
 
 TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)
