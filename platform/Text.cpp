@@ -257,8 +257,15 @@ private:
 
 std::u16string Cp949ToUtf16(std::string_view bytes)
 {
-    PooledConverter converter;
     std::u16string out;
+    Cp949ToUtf16(bytes, out);
+    return out;
+}
+
+void Cp949ToUtf16(std::string_view bytes, std::u16string& out)
+{
+    PooledConverter converter;
+    out.clear();
     out.reserve(bytes.size());
     const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
     std::size_t pos = 0;
@@ -287,7 +294,6 @@ std::u16string Cp949ToUtf16(std::string_view bytes)
         out += static_cast<char16_t>(kReplacement);
         pos += error == EINVAL ? bytes.size() - pos : InvalidSequenceLength(data + pos, bytes.size() - pos);
     }
-    return out;
 }
 
 // ---- Fixed fields -------------------------------------------------------------

@@ -19,6 +19,9 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // one U+FFFD; a lead byte followed by an ASCII byte gives U+FFFD and the ASCII
 // character; a lead byte cut off by the end of the input gives U+FFFD.
 std::u16string Cp949ToUtf16(std::string_view bytes);
+// The same into `out`, keeping its storage: nothing is allocated once it
+// held as long a text.
+void Cp949ToUtf16(std::string_view bytes, std::u16string& out);
 
 // Length of a zero-terminated UTF-16 text; 0 for null.
 std::size_t WideLength(const char16_t* text);

@@ -3,8 +3,8 @@
 // its objects: the owner is the object initialised last.
 #pragma once
 
+#include "CECommonFiles/Thread/WorkSignal.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
-#include "KAZNOK5/Main/K5WorkSignal.h"
 #include "platform/Trace.h"
 
 #include <mutex>
@@ -82,5 +82,5 @@ public:
 private:
     std::mutex m_ownerLock;
     IK5KeySource* m_owner { nullptr };
-    CK5WorkSignal m_work;
+    CWorkSignal m_work;
 };

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "CECommonFiles/Queue/CommonQueue.h"
+#include "CECommonFiles/Thread/WorkSignal.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
-#include "KAZNOK5/Main/K5WorkSignal.h"
 #include "KAZNOK5/Main/LCTSerial.h"
 
 #include <atomic>
@@ -54,6 +54,6 @@ private:
 
     std::atomic<CLCTSerial<Profile>*> m_serial { nullptr };
     CCmnQueue<Entry, EQueueFull::DropOldest> m_queue { 2 };
-    CK5WorkSignal m_work;
+    CWorkSignal m_work;
     std::atomic<int> m_cycles { 0 };
 };

@@ -3,11 +3,12 @@
 // (goal: a ratio of 0.02 or more).
 // k5_screen: four 0x6000 segments to the screen record, plain and run-heavy;
 // compare with k5_screen_memcpy of D bytes (goal: 0.05 or more). The line
-// brings about 3 screens a second.
+// brings about 3 screens a second. Both report allocs_per_frame (goal 0).
 // k5_link_latency: a 0x2003 written at the module's end of a pseudo-terminal
 // to the host's OnModuleKey, through KAZNOK7L's serial thread, shared
 // decoder and delivery lock (goal: p99 under 2 ms).
 #include "KAZNOK5/Main/LCTMain.h"
+#include "bench/support/AllocationCount.h"
 #include "platform/serial/Pty.h"
 #include "tests/support/WireFrame.h"
 #include "tools/velka-sim/ModuleTexts.h"
@@ -82,9 +83,14 @@ void BM_K5Rx(benchmark::State& state)
     main->DisplayDB().SetListener(main.get());
     main->SerialLink.SetReceiver(&main->DisplayDB());
     constexpr int kReadChunk = 1024;
+    velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk); // every path once
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state) {
         velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk);
     }
+    // A frame ends with its one flag.
+    const auto frames = std::count(traffic.begin(), traffic.end(), BYTE { 0x7E });
+    allocations.Report(state, static_cast<double>(state.iterations()) * static_cast<double>(frames));
     benchmark::DoNotOptimize(calls);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
     main->SerialLink.SetReceiver(nullptr);
@@ -108,11 +114,15 @@ void BM_K5Screen(benchmark::State& state)
     const auto segments = Segments(state.range(0) != 0);
     CK5ScreenAssembly<KAZNOK5Profile::Limits> assembly;
     CLCTDisplayDB<KAZNOK5Profile> db(assembly);
+    for (const Bytes& segment : segments)
+        db.OnMessage(0x6000, segment.data(), static_cast<int>(segment.size()));
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state) {
         for (const Bytes& segment : segments)
             db.OnMessage(0x6000, segment.data(), static_cast<int>(segment.size()));
         benchmark::DoNotOptimize(db.GetScreen().Screen[0]);
     }
+    allocations.Report(state, static_cast<double>(state.iterations() * segments.size()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDecoded));
 }
 BENCHMARK(BM_K5Screen)->Name("k5_screen")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

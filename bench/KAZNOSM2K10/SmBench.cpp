@@ -6,14 +6,17 @@
 // decoders and the entries; in bytes per second at least half of k7_rx
 // (built into this program from bench/KAZNOK7, with its main) in the same
 // run:  sm_bench --benchmark_filter='BM_Sm|k7_rx'. The line
-// carries ~886 frames/s, some 48 such messages.
+// carries ~886 frames/s, some 48 such messages. Both report allocs_per_frame
+// (goal 0).
 #include "KAZNOSM2K10/Main/SM2K10Main.h"
+#include "bench/support/AllocationCount.h"
 #include "tests/support/WireFrame.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/SmDisplayMessage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -100,8 +103,13 @@ void BM_SmRx(benchmark::State& state)
     main->DisplayDB().SetListener(main.get());
     main->SerialLink.SetReceiver(&main->DisplayDB());
     constexpr int kReadChunk = 2048; // what one read of the loop takes
+    velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk); // every path once
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state)
         velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk);
+    // A frame ends with its one flag.
+    const auto frames = std::count(traffic.begin(), traffic.end(), BYTE { 0x7E });
+    allocations.Report(state, static_cast<double>(state.iterations()) * static_cast<double>(frames));
     benchmark::DoNotOptimize(calls);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
     main->SerialLink.SetReceiver(nullptr);

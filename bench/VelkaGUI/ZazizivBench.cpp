@@ -17,6 +17,7 @@
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUIDlg.h"
+#include "bench/support/AllocationCount.h"
 #include "bench/support/IdleModule.h"
 #include "bench/support/PresentHook.h"
 #include "platform/Text.h"
@@ -80,6 +81,114 @@ void BM_ZazizivDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * frames);
 }
 BENCHMARK(BM_ZazizivDecode);
+
+// Every message the database decodes, each in two forms that alternate so
+// each frame is a change: long disc messages (0x3180), the phone status
+// (0x318E, a Korean text in the call mode 100), a text record in four frames
+// (0x3480). With `buttons` also the head unit's buttons (0x3188).
+std::vector<std::pair<WORD, Bytes>> ZazizivTrace(BYTE mode, bool buttons)
+{
+    const auto text = [](char last) {
+        const Bytes record { 0xF1, 0x14, 0, 10, 0, 3, 0, 0, 1, 0, 2, 0, 8, 'T', 'R', 'A', 'C', 'K', ' ', '0',
+            static_cast<BYTE>(last) };
+        return std::vector<std::pair<WORD, Bytes>> {
+            { 0x3480, { 0x10, 21, record[0], record[1], record[2], record[3], record[4], record[5] } },
+            { 0x3480, { 0x21, record[6], record[7], record[8], record[9], record[10], record[11], record[12] } },
+            { 0x3480, { 0x22, record[13], record[14], record[15], record[16], record[17], record[18], record[19] } },
+            { 0x3480, { 0x23, record[20], 0, 0, 0, 0, 0, 0 } },
+        };
+    };
+    std::vector<std::pair<WORD, Bytes>> trace;
+    for (int form = 0; form < 2; ++form) {
+        const BYTE f = static_cast<BYTE>(form);
+        const std::vector<std::pair<WORD, Bytes>> round {
+            { 0x2001, { static_cast<BYTE>(124 + f), 0, 3, 0, 0, 1, 0x10, 0 } },
+            { 0x308B, { f, 0, 0, 0, 16, 0, 0, 0 } },
+            { 0x3180, { mode, static_cast<BYTE>(0x10 + 0x10 * f), 5, 0, 0, static_cast<BYTE>(1 + 4 * f), 16, 0 } },
+            { 0x3181, { 0, 10, 10, static_cast<BYTE>(10 + f), 10, 10, 10, 0 } },
+            { 0x3182, { 0x41, 0, 0x12, static_cast<BYTE>(0x34 + f), 24, static_cast<BYTE>(100 + f), 0, 0 } },
+            { 0x3183, { 0x13, static_cast<BYTE>(0x41 + f), 5, 0, 0, 0, 0, 0 } },
+            { 0x3184, { 0, 0, 0, 0, 0, 0, f, 0 } },
+            { 0x3186, { static_cast<BYTE>(0x08 + 8 * f), 0, 0, 0, 0, 0, 0, 0 } },
+            { 0x3187, { static_cast<BYTE>(0x50 + f), 0, 1, 0, 29, 0, 0, 0 } },
+            { 0x3188, { static_cast<BYTE>(1 + f), 0, 0, 0, 0, 0, 0, 0 } },
+            { 0x318C, { 0, 0, 0, 0, 0x01, static_cast<BYTE>(0x20 + f), 0, 0 } },
+            { 0x318D, { 0xD1, 0, 0, 0, 0x02, static_cast<BYTE>(0x30 + f), 0, 0 } },
+            { 0x318E, { 0xE0, static_cast<BYTE>(0x20 + 0x20 * f), 0, 0, 0, 0, 0, 0 } },
+            { 0x3581, { 0, 0, f, 0, 0, 0, 0, 0 } },
+        };
+        for (const auto& m : round)
+            if (buttons || m.first != 0x3188)
+                trace.push_back(m);
+        const auto record = text(static_cast<char>('1' + form));
+        trace.insert(trace.end(), record.begin(), record.end());
+    }
+    return trace;
+}
+
+// The decoder and the dialog's listener methods (its window never made, so
+// nothing is painted or shown) on every message: allocations per frame once
+// each text had its longest form. Goal: 0. The buttons are left out: each
+// shows the overlay, and a dialog without a window makes a new timer each
+// time instead of setting its one again.
+void BM_ZazizivFrames(benchmark::State& state)
+{
+    auto dialog = std::make_unique<CVelkaGUIDlg>();
+    CDezuzuzOdedoduVA& db = dialog->Database();
+    db.SetListener(dialog.get());
+    const BYTE gate[] = { 15, 'M', 'G', 'S', '1', '2', '3', 0 };
+    db.OnMessage(0x2000, gate, sizeof gate);
+    const std::vector<std::pair<WORD, Bytes>> trace = ZazizivTrace(16, false);
+    const auto deliver = [&](const std::pair<WORD, Bytes>& m) {
+        db.OnMessage(m.first, m.second.data(), static_cast<int>(m.second.size()));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& m : trace)
+            deliver(m);
+    const velka::bench::AllocationsPerFrame allocations;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        deliver(trace[at]);
+        at = at + 1 == trace.size() ? 0 : at + 1;
+    }
+    allocations.Report(state, static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+    db.SetListener(nullptr);
+}
+BENCHMARK(BM_ZazizivFrames);
+
+// Framed bytes of every message through the link's codec, the database and
+// a listener that copies the records, in the call mode: allocations per
+// frame. Goal: 0.
+void BM_ZazizivLinkFrames(benchmark::State& state)
+{
+    auto listener = std::make_unique<velka::test::CopyingVuvazidListener>();
+    auto db = std::make_unique<CDezuzuzOdedoduVA>();
+    auto link = std::make_unique<CVuruzerEdodiv>();
+    db->SetListener(listener.get());
+    link->SetReceiver(db.get());
+    const Bytes gate = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3', 0 });
+    link->PutReceived(gate.data(), static_cast<int>(gate.size()));
+    std::vector<Bytes> frames;
+    for (const auto& [id, data] : ZazizivTrace(100, true))
+        frames.push_back(FrameMessage(id, data));
+    const auto deliver = [&](const Bytes& frame) {
+        link->PutReceived(frame.data(), static_cast<int>(frame.size()));
+        listener->slots.clear();
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Bytes& frame : frames)
+            deliver(frame);
+    const velka::bench::AllocationsPerFrame allocations;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        deliver(frames[at]);
+        at = at + 1 == frames.size() ? 0 : at + 1;
+    }
+    allocations.Report(state, static_cast<double>(state.iterations()));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ZazizivLinkFrames);
 
 // Counts the climate reports after copying them, as the dialog would.
 class SignallingListener : public velka::test::CopyingVuvazidListener {

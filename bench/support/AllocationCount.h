@@ -3,8 +3,30 @@
 // global operator new and delete of the program.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 namespace velka::bench {
 
 long AllocationCount();
+
+// Counts the allocations from its making to Report: the counter
+// allocs_per_frame over `frames`, and an error when `strict` and any was made.
+class AllocationsPerFrame {
+public:
+    AllocationsPerFrame()
+        : m_before(AllocationCount())
+    {
+    }
+    void Report(benchmark::State& state, double frames, bool strict = true) const
+    {
+        const long allocations = AllocationCount() - m_before;
+        state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
+        if (strict && allocations != 0)
+            state.SkipWithError("a frame allocated");
+    }
+
+private:
+    long m_before;
+};
 
 }

@@ -33,8 +33,9 @@ namespace platform::bus {
 
 namespace {
 
-// Titles and windows are published again this often, so a window made or
-// renamed without a Refresh() is found a moment later.
+// The window system tells the bus thread when top-level windows change; a
+// title that another process owns is asked for again this often, until it
+// is ours or its window is gone.
 constexpr int kRefreshMilliseconds = 200;
 // A caller waits this much longer than its call may take before it gives up
 // on the bus thread itself.
@@ -148,6 +149,9 @@ public:
     // False (and dropped) once the bus has stopped.
     bool Submit(Job job);
     void Stop();
+    // A top-level window was made, destroyed, renamed or reordered: the
+    // titles are published again. Any thread; takes no lock.
+    void WindowsChanged();
 
     // On the bus thread.
     bool EnsureConnected();
@@ -183,6 +187,7 @@ private:
     std::map<std::string, DWORD> m_pids; // unique name to pid
     std::set<std::pair<DWORD, UINT>> m_refusals_traced; // (sender pid, message)
     int m_wake { -1 };
+    std::atomic<bool> m_windows_changed { true };
     std::mutex m_mutex;
     std::deque<Job> m_jobs;
     bool m_stop { false };
@@ -225,6 +230,13 @@ void Bus::Stop()
         m_thread.join();
     std::lock_guard lock(m_mutex);
     m_jobs.clear(); // what they hold is let go; nobody runs them any more
+}
+
+void Bus::WindowsChanged()
+{
+    m_windows_changed.store(true);
+    std::uint64_t one = 1;
+    (void)!write(m_wake, &one, sizeof one);
 }
 
 bool Bus::Submit(Job job)
@@ -390,7 +402,7 @@ void Bus::Loop()
         RunJobs();
         ProcessAll();
         auto now = std::chrono::steady_clock::now();
-        if (now >= next_refresh) {
+        if (m_windows_changed.exchange(false) || (!m_refused_titles.empty() && now >= next_refresh)) {
             // A process that shows windows wants to hear broadcasts.
             if (m_bus || (!m_outage_traced && !LocalTopLevelWindows().empty()))
                 EnsureConnected();
@@ -398,8 +410,13 @@ void Bus::Loop()
             next_refresh = now + std::chrono::milliseconds(kRefreshMilliseconds);
         }
         pollfd fds[2] = { { m_wake, POLLIN, 0 }, { -1, 0, 0 } };
-        int timeout
-            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next_refresh - now).count() + 1);
+        // Only a refused title is asked for again; otherwise the socket and
+        // the wake event are all there is to wait for.
+        int timeout = -1;
+        if (!m_refused_titles.empty())
+            timeout = std::max(0,
+                static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(next_refresh - now).count() + 1));
         if (m_bus) {
             fds[1].fd = sd_bus_get_fd(m_bus);
             fds[1].events = static_cast<short>(sd_bus_get_events(m_bus));
@@ -409,10 +426,10 @@ void Bus::Loop()
                 clock_gettime(CLOCK_MONOTONIC, &ts);
                 std::uint64_t current = std::uint64_t(ts.tv_sec) * 1000000 + std::uint64_t(ts.tv_nsec) / 1000;
                 int bus_timeout = until <= current ? 0 : static_cast<int>((until - current + 999) / 1000);
-                timeout = std::min(timeout, bus_timeout);
+                timeout = timeout < 0 ? bus_timeout : std::min(timeout, bus_timeout);
             }
         }
-        while (poll(fds, m_bus ? 2 : 1, std::max(timeout, 0)) < 0 && errno == EINTR) { }
+        while (poll(fds, m_bus ? 2 : 1, timeout) < 0 && errno == EINTR) { }
     }
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
@@ -909,6 +926,7 @@ struct Installer {
         };
         foreign.bring_to_top = [](HWND hwnd) -> BOOL { return CallForeign(hwnd, "BringToTop", nullptr); };
         window::SetForeignWindows(std::move(foreign));
+        window::SetTopLevelChangedCallback([] { TheBus().WindowsChanged(); });
         TheBus();
     }
 };

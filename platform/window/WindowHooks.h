@@ -78,6 +78,11 @@ HWND GetMainWindow();
 // the screen live can present it. Runs on the thread that made the change.
 void SetScreenChangedCallback(std::function<void()> callback);
 
+// Called after a top-level window is made, destroyed, renamed or moved in
+// the z-order, so the bus publishes titles when they change instead of
+// polling. Runs on the thread that made the change, outside the lock.
+void SetTopLevelChangedCallback(std::function<void()> callback);
+
 // Top-level windows as the screen shows them, bottom first.
 struct ScreenWindow {
     HWND hwnd { nullptr };

@@ -125,6 +125,7 @@ DWORD NowLocked();
 // Calls the window procedure (outside the lock), telling the observers.
 LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool sent);
 void NotifyScreenChanged();
+void NotifyTopLevelChanged();
 const Observers* CurrentObservers(std::shared_ptr<const Observers>& keep);
 // Hands a message to the registered foreign windows; FALSE when none took it.
 BOOL PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -17,6 +17,7 @@ std::mutex g_hooks_mutex;
 std::shared_ptr<const Observers> g_observers;
 std::shared_ptr<const ForeignWindows> g_foreign;
 std::shared_ptr<const std::function<void()>> g_screen_changed;
+std::shared_ptr<const std::function<void()>> g_top_level_changed;
 
 std::u16string UpperCase(std::u16string text)
 {
@@ -211,6 +212,17 @@ void NotifyScreenChanged()
         (*callback)();
 }
 
+void NotifyTopLevelChanged()
+{
+    std::shared_ptr<const std::function<void()>> callback;
+    {
+        std::lock_guard lock(g_hooks_mutex);
+        callback = g_top_level_changed;
+    }
+    if (callback && *callback)
+        (*callback)();
+}
+
 BOOL PostForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto foreign = CurrentForeign();
@@ -250,6 +262,12 @@ void SetScreenChangedCallback(std::function<void()> callback)
 {
     std::lock_guard lock(g_hooks_mutex);
     g_screen_changed = std::make_shared<const std::function<void()>>(std::move(callback));
+}
+
+void SetTopLevelChangedCallback(std::function<void()> callback)
+{
+    std::lock_guard lock(g_hooks_mutex);
+    g_top_level_changed = std::make_shared<const std::function<void()>>(std::move(callback));
 }
 
 std::vector<ScreenWindow> VisibleWindows()
@@ -353,6 +371,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
         else
             PlaceOnTopLocked(s, *w);
     }
+    if (!w->parent)
+        NotifyTopLevelChanged();
     CREATESTRUCTW create { param, parent, w->id, ClampSide(cy), ClampSide(cx), y, x, style, title, className, exStyle };
     if (CallProcedure(w->handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create), true) == -1) {
         DestroyWindow(w->handle);
@@ -394,6 +414,7 @@ BOOL DestroyWindow(HWND hwnd)
         if (auto w = FindLocked(*it))
             RemoveLocked(s, *w);
     }
+    NotifyTopLevelChanged();
     return TRUE;
 }
 
@@ -465,6 +486,7 @@ BOOL ShowWindow(HWND hwnd, int command)
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
+    bool reordered = false;
     {
         auto& s = state();
         std::lock_guard lock(s.mutex);
@@ -496,8 +518,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 w->topmost = true;
             else if (insertAfter == HWND_NOTOPMOST)
                 w->topmost = false;
-            if (insertAfter != HWND_BOTTOM)
+            if (insertAfter != HWND_BOTTOM) {
                 PlaceOnTopLocked(s, *w);
+                reordered = true;
+            }
         }
         if (flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))
             ++w->show_requests;
@@ -515,6 +539,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
     }
     NotifyScreenChanged();
+    if (reordered)
+        NotifyTopLevelChanged();
     return TRUE;
 }
 
@@ -652,13 +678,18 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
 {
-    std::lock_guard lock(state().mutex);
-    auto w = FindLocked(hwnd);
-    if (!w)
-        return FALSE;
-    w->title = text ? text : u"";
-    if (w->parent)
-        InvalidateLocked(*w, nullptr, true); // a control shows its text
+    {
+        std::lock_guard lock(state().mutex);
+        auto w = FindLocked(hwnd);
+        if (!w)
+            return FALSE;
+        w->title = text ? text : u"";
+        if (w->parent) {
+            InvalidateLocked(*w, nullptr, true); // a control shows its text
+            return TRUE;
+        }
+    }
+    NotifyTopLevelChanged();
     return TRUE;
 }
 

@@ -331,3 +331,34 @@ TEST_F(ZazizivDisplayDB, TextEntriesStayInsideTheRecord)
 }
 
 }
+
+namespace {
+
+// The database writes its texts into its record's own: a frame whose text is
+// no longer than before reuses the storage (a frame allocates nothing).
+TEST_F(ZazizivDisplayDB, TextsAreWrittenInPlace)
+{
+    OpenGate();
+    Send(0x3180, { 100, 0x30, 0, 0, 0, 1, 16, 0 });
+    Send(0x318E, { 0xE0, 0x20, 0, 0, 0, 0, 0, 0 });
+    const VuvazidAudioInfo& audio = m_db.GetAudioInfo();
+    ASSERT_EQ(audio.MessageText, u"Loading Disc 3");
+    ASSERT_EQ(audio.PhoneText, u"통화 연결중 ...");
+    SendRecord({ 0xF1, 0x14, 0, 10, 0, 3, 0, 0, 1, 0, 2, 0, 8, 'T', 'R', 'A', 'C', 'K', ' ', '0', '1' });
+    ASSERT_EQ(audio.Texts[0], u"TRACK 01");
+    const char16_t* message = audio.MessageText.data();
+    const char16_t* phone = audio.PhoneText.data();
+    const char16_t* text = audio.Texts[0].data();
+
+    Send(0x3180, { 100, 0x40, 0, 0, 0, 2, 16, 0 });
+    Send(0x318E, { 0xE0, 0x40, 0, 0, 0, 0, 0, 0 });
+    SendRecord({ 0xF1, 0x14, 0, 10, 0, 3, 0, 0, 1, 0, 2, 0, 8, 'T', 'R', 'A', 'C', 'K', ' ', '0', '2' });
+    EXPECT_EQ(audio.MessageText, u"Eject Disc 4");
+    EXPECT_EQ(audio.PhoneText, u"통화중 ...");
+    EXPECT_EQ(audio.Texts[0], u"TRACK 02");
+    EXPECT_EQ(audio.MessageText.data(), message);
+    EXPECT_EQ(audio.PhoneText.data(), phone);
+    EXPECT_EQ(audio.Texts[0].data(), text);
+}
+
+}

@@ -4,10 +4,13 @@
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 #include <memory>
@@ -156,6 +159,49 @@ TEST(ZazizivLink, WritesWithoutAPortFailAndAreLost)
     EXPECT_FALSE(link.ProcessTxQueue()); // popped, not written
     EXPECT_TRUE(link.GetTxQueue().IsEmpty());
     EXPECT_FALSE(link.ProcessTxQueue());
+}
+
+// The times the thread went to sleep so far (voluntary context switches).
+long Sleeps(DWORD thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+TEST(ZazizivLink, TheTransmitThreadSleepsUntilAMessageIsQueued)
+{
+    CVuruzerEdodiv link;
+    CZizidizIrORori tx;
+    tx.SetLink(&link);
+    ASSERT_TRUE(tx.Start());
+    ASSERT_TRUE(WaitUntil([&] { return tx.GetThreadId() != 0 && Sleeps(tx.GetThreadId()) >= 0; }));
+    Sleep(100); // its start-up trace and first wait
+    const long before = Sleeps(tx.GetThreadId());
+    Sleep(500); // a 100 ms poll would wake 5 times
+    EXPECT_LE(Sleeps(tx.GetThreadId()) - before, 1);
+    // Without a port each write fails: the message is popped and lost.
+    link.SendKey(0x43);
+    EXPECT_TRUE(WaitUntil([&] { return link.GetTxQueue().IsEmpty() == TRUE; }));
+    tx.Stop();
+}
+
+TEST(ZazizivLink, FailedWritesLoseOneMessageEveryRest)
+{
+    CVuruzerEdodiv link;
+    CZizidizIrORori tx;
+    tx.SetLink(&link);
+    ASSERT_TRUE(tx.Start());
+    const auto queued = Clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(link.SendKey(i));
+    ASSERT_TRUE(WaitUntil([&] { return link.GetTxQueue().IsEmpty() == TRUE; }));
+    // The first at once, each of the others after a rest.
+    EXPECT_GE(Ms(queued, Clock::now()), static_cast<long>(2 * CZizidizIrORori::kRestMs));
+    tx.Stop();
 }
 
 TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)

@@ -7,10 +7,11 @@
 // type 3: n UTF-16 units, high byte first; 2 and 4: n bytes of code page 949.
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
-#include "CECommonFiles/StringConvert/StrConv.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -21,23 +22,24 @@ constexpr BYTE kTypeAnsi = 2;
 constexpr BYTE kTypeUtf16 = 3;
 constexpr BYTE kTypeAnsiOrEmpty = 4;
 
-std::u16string Utf16BigEndian(const BYTE* bytes, int count)
+// Each text is written into the record's own, keeping its storage: a
+// record allocates nothing once the texts were as long before.
+void Utf16BigEndian(const BYTE* bytes, int count, std::u16string& text)
 {
-    std::u16string text;
+    text.clear();
     for (int i = 0; i + 1 < count; i += 2) {
         const char16_t unit = static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
         if (unit == u'\0')
             break;
         text.push_back(unit);
     }
-    return text;
 }
 
-std::u16string Ansi(const BYTE* bytes, int count)
+// Code page 949 up to the first 0 byte.
+void Ansi(const BYTE* bytes, int count, std::u16string& text)
 {
-    char scratch[kEntryScratchBytes + 1] {};
-    std::memcpy(scratch, bytes, static_cast<std::size_t>(count));
-    return CStrConvA2W(scratch).GetString();
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    platform::Cp949ToUtf16(std::string_view(chars, strnlen(chars, static_cast<std::size_t>(count))), text);
 }
 
 }
@@ -69,10 +71,13 @@ void CDezuzuzOdedoduVA::ParseTextMessage(const BYTE* d, int length, VuvazidAudio
         std::u16string& text = texts[static_cast<std::size_t>(i)];
         if (type == kTypeUtf16) {
             const int bytes = (2 * n) & 0xFF; // the count is kept in 8 bits
-            text = Utf16BigEndian(d + at, within(bytes));
+            Utf16BigEndian(d + at, within(bytes), text);
             at += bytes;
         } else if (type == kTypeAnsi || type == kTypeAnsiOrEmpty) {
-            text = type == kTypeAnsiOrEmpty && phone ? std::u16string {} : Ansi(d + at, within(n));
+            if (type == kTypeAnsiOrEmpty && phone)
+                text.clear();
+            else
+                Ansi(d + at, within(n), text);
             at += n;
         }
     }

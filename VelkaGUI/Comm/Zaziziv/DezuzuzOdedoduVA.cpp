@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -38,8 +39,9 @@ std::u16string FormatVuvazidFrequency(int band, int value)
     return text;
 }
 
-std::u16string GetDiscStatusText(int code, int discNumber)
+void GetDiscStatusText(int code, int discNumber, std::u16string& text)
 {
+    text.clear();
     struct Row {
         int code;
         const char16_t* plain;
@@ -80,14 +82,31 @@ std::u16string GetDiscStatusText(int code, int discNumber)
     for (const Row& row : kRows) {
         if (row.code != code)
             continue;
-        if (row.numbered && discNumber != 0)
-            return platform::FormatText(row.numbered, discNumber);
-        return row.plain;
+        if (!row.numbered || discNumber == 0) {
+            text.assign(row.plain);
+            return;
+        }
+        // "%d" of the numbered form, without a formatted temporary.
+        const std::u16string_view form = row.numbered;
+        const std::size_t mark = form.find(u"%d");
+        constexpr int kDigits = 11;
+        char16_t digits[kDigits] {};
+        int at = kDigits;
+        unsigned n = discNumber < 0 ? 0u - static_cast<unsigned>(discNumber) : static_cast<unsigned>(discNumber);
+        do {
+            digits[--at] = static_cast<char16_t>(u'0' + n % 10);
+            n /= 10;
+        } while (n != 0);
+        if (discNumber < 0)
+            digits[--at] = u'-';
+        text.assign(form.substr(0, mark));
+        text.append(digits + at, digits + kDigits);
+        text.append(form.substr(mark + 2));
+        return;
     }
-    return {};
 }
 
-std::u16string GetPhoneStatusText(int audioMode, int status)
+void GetPhoneStatusText(int audioMode, int status, std::u16string& text)
 {
     constexpr int kModeMessage = 92;
     constexpr int kModeCall = 100;
@@ -121,24 +140,24 @@ std::u16string GetPhoneStatusText(int audioMode, int status)
         u"연결 되었습니다.",
         nullptr,
     };
-    const char16_t* text = nullptr;
+    const char16_t* found = nullptr;
     switch (audioMode) {
     case kModeCall:
-        text = kCall[(status & 0xF0) >> 5];
+        found = kCall[(status & 0xF0) >> 5];
         break;
     case kModeMessage:
-        text = u"연결 되어 있습니다.";
+        found = u"연결 되어 있습니다.";
         break;
     case kModePrivate:
-        text = u"비밀 통화";
+        found = u"비밀 통화";
         break;
     case kModeRegistration:
-        text = kRegistration[status & 0x0F];
+        found = kRegistration[status & 0x0F];
         break;
     default:
         break;
     }
-    return text ? text : u"";
+    text.assign(found ? found : u"");
 }
 
 double DecodeSetTemperature(int value)
@@ -260,7 +279,7 @@ void CDezuzuzOdedoduVA::OnCan180(const BYTE* data)
         mode = kModeMp3;
     m_audio.AudioMode = mode;
     m_audio.DiscNumber = data[1] >> 4;
-    m_audio.MessageText = GetDiscStatusText(data[5], m_audio.DiscNumber);
+    GetDiscStatusText(data[5], m_audio.DiscNumber, m_audio.MessageText);
     m_audio.MenuItem = data[2];
     if (mode == kModePhoneList)
         m_audio.PhoneListItem = data[2];
@@ -376,7 +395,7 @@ void CDezuzuzOdedoduVA::OnCan18D(const BYTE* data)
 void CDezuzuzOdedoduVA::OnCan18E(const BYTE* data)
 {
     m_audio.BtState = data[0] & 0xF0;
-    m_audio.PhoneText = GetPhoneStatusText(m_audio.AudioMode, data[1]);
+    GetPhoneStatusText(m_audio.AudioMode, data[1], m_audio.PhoneText);
     const int call = data[1] & 0xF0;
     m_audio.CallActive = call == 0x40 || call == 0x50 ? 1 : 0;
     if (m_listener)

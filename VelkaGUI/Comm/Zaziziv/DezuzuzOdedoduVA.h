@@ -58,8 +58,9 @@ private:
     int m_linkValid { 0 };
 };
 
-// Texts the decoders make; each starts from an empty text.
+// Texts the decoders make; each starts from an empty text. The status texts
+// are written into `text`, keeping its storage: a frame allocates nothing.
 std::u16string FormatVuvazidFrequency(int band, int value);
-std::u16string GetDiscStatusText(int code, int discNumber);
-std::u16string GetPhoneStatusText(int audioMode, int status);
+void GetDiscStatusText(int code, int discNumber, std::u16string& text);
+void GetPhoneStatusText(int audioMode, int status, std::u16string& text);
 double DecodeSetTemperature(int value);

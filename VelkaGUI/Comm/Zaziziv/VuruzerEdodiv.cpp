@@ -28,7 +28,13 @@ BOOL CVuruzerEdodiv::SendKey(int code)
     return Send(message, sizeof message);
 }
 
-BOOL CVuruzerEdodiv::Send(const BYTE* data, int length) { return m_txQueue.Push(data, length); }
+BOOL CVuruzerEdodiv::Send(const BYTE* data, int length)
+{
+    if (!m_txQueue.Push(data, length))
+        return FALSE;
+    m_txQueued.Set();
+    return TRUE;
+}
 
 BOOL CVuruzerEdodiv::ProcessTxQueue()
 {

@@ -9,6 +9,7 @@
 
 #include "CECommonFiles/Queue/CommonQueue.h"
 #include "CECommonFiles/Serial/ModuleLink.h"
+#include "CECommonFiles/Thread/WorkSignal.h"
 #include "VelkaGUI/Comm/Zaziziv/LinkMessage.h"
 
 #include <mutex>
@@ -46,11 +47,14 @@ public:
     BOOL SendHello() { return Send(ZazizivLinkProfile::kHelloBytes, sizeof ZazizivLinkProfile::kHelloBytes); }
     BOOL SendRefresh() { return SendPoll(); }
     BOOL SendKey(int code);
-    // Queues instead of writing; the transmit thread writes.
+    // Queues instead of writing and wakes the transmit thread, which writes.
     BOOL Send(const BYTE* data, int length) override;
     // One queued message written; FALSE when nothing was popped or the write
     // failed.
     BOOL ProcessTxQueue();
+    // Sleeps until a message was queued since the last wake, or `stop` is
+    // set; FALSE on `stop`.
+    BOOL WaitForTx(HANDLE stop) { return m_txQueued.Wait(stop); }
 
     // Copies: the link thread replaces the texts when a 0x2000 arrives.
     std::u16string GetVersionText() const;
@@ -75,6 +79,7 @@ private:
     void NoteModuleVersion(const BYTE* data, int length);
 
     CZazizivTxQueue m_txQueue { kQueueCapacity, u"CMN_Q" };
+    CWorkSignal m_txQueued;
     IK7MessageReceiver* m_receiver { nullptr };
     CVersionTap m_tap { *this };
     mutable std::mutex m_textLock;

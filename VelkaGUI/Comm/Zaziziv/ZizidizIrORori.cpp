@@ -9,9 +9,15 @@ int CZizidizIrORori::Run()
 {
     Trace("GS message Tx Q proc is started.\r\n");
     while (!IsStopRequested()) {
-        if (m_link) {
-            while (m_link->ProcessTxQueue() && !IsStopRequested()) { }
+        if (!m_link) {
+            WaitForSingleObject(m_hStopEvent, INFINITE);
+            break;
         }
+        // A failed write leaves the rest queued: it goes after the rest
+        // without waiting for another push.
+        if (m_link->GetTxQueue().IsEmpty() && !m_link->WaitForTx(m_hStopEvent))
+            break;
+        while (m_link->ProcessTxQueue() && !IsStopRequested()) { }
         // The rest also ends on the stop request.
         WaitForSingleObject(m_hStopEvent, kRestMs);
     }

@@ -1,5 +1,7 @@
 // The transmit thread: drains the link's queue onto the port, then rests
-// 100 ms. A message popped while the port is closed is lost.
+// 100 ms before the next drain, so the module sees the same pace as from a
+// 100 ms poll. Between messages it sleeps on the queue's event. A message
+// popped while the port is closed is lost.
 #pragma once
 
 #include "CECommonFiles/Thread/WorkerThread.h"

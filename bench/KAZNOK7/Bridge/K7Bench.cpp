@@ -1,11 +1,13 @@
 // k7_rx: unframing, dispatch and the module decoders with their records,
-// against the line's ~11 KB/s; at least 20 MB/s is required.
+// against the line's ~11 KB/s; at least 20 MB/s is required, and no
+// allocation per frame (allocs_per_frame).
 // k7_link_latency: the module writes a 0x2003 over a pseudo-terminal until
 // OnKeyRecord runs on the host; p99 under 2 ms (its 10 bytes alone take
 // ~0.9 ms on a real line).
 #include "KAZNOK7/Main/K7Main.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "bench/KAZNOK7/Bridge/ModuleTraffic.h"
+#include "bench/support/AllocationCount.h"
 #include "platform/serial/Pty.h"
 #include "tests/support/WireFrame.h"
 
@@ -45,9 +47,14 @@ void BM_K7Rx(benchmark::State& state)
     main->DisplayDB.SetListener(main.get());
     main->SerialLink.SetReceiver(&main->DisplayDB);
     constexpr int kReadChunk = 2048; // what one read of the loop takes
+    velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk); // every path once
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state) {
         velka::test::FeedInChunks(main->SerialLink, traffic, kReadChunk);
     }
+    // A frame ends with its one flag.
+    const auto frames = std::count(traffic.begin(), traffic.end(), BYTE { 0x7E });
+    allocations.Report(state, static_cast<double>(state.iterations()) * static_cast<double>(frames));
     benchmark::DoNotOptimize(calls);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
     main->SerialLink.SetReceiver(nullptr);

@@ -67,9 +67,13 @@ void BM_Pictures(benchmark::State& state)
 {
     Rig<K7Profile2013> rig;
     const std::vector<Message> segments = PictureSegments();
+    for (const Message& m : segments)
+        rig.Deliver(m);
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state)
         for (const Message& m : segments)
             rig.Deliver(m);
+    allocations.Report(state, static_cast<double>(state.iterations() * segments.size()));
     state.counters["pictures_per_s"]
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -81,8 +85,11 @@ void BM_Text422(benchmark::State& state)
     // A source row and two UTF-16 fields (no code-page conversion).
     const Message text { 0x2016,
         { 22, 0, 0x7F, 1, 2, 3, 4, 5, 0x02, 0x22, 0x45, 0x31, 0x84, 'T', 0, 'i', 0, 0x86, 'S', 0, 'o', 0, 'n', 0 } };
+    rig.Deliver(text);
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state)
         rig.Deliver(text);
+    allocations.Report(state, static_cast<double>(state.iterations()));
     state.counters["parses_per_s"]
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

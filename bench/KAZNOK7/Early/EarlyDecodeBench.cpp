@@ -3,9 +3,10 @@
 //                                 BM_CanFrames) through a library's database
 //                                 and listener: no allocation per frame
 //   BM_EarlyDisplayText<...>      one two-field 0x3480 display text, frame by
-//                                 frame (its code-page fields allocate)
+//                                 frame
 //   BM_EarlyRx<...>               k7_rx's module traffic through the link's
 //                                 receive path (bench/KAZNOK7/Bridge)
+// Each reports allocs_per_frame (goal 0).
 // The line carries about 886 frames/s.
 #include "KAZNOK7/Main/Early/EarlyMain.h"
 #include "bench/KAZNOK7/Bridge/ModuleTraffic.h"
@@ -13,6 +14,8 @@
 #include "bench/support/AllocationCount.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -65,11 +68,15 @@ void BM_EarlyDisplayText(benchmark::State& state)
               { 0x3480, { 0x21, 'V', 'E', 'L', 'K', 'A', 0x40, 0x02 } },
               { 0x3480, { 0x22, 'K', '7', 0, 0, 0, 0, 0 } },
           };
+    for (const Message& m : frames)
+        rig.Deliver(m);
+    const velka::bench::AllocationsPerFrame allocations;
     std::size_t at = 0;
     for (auto _ : state) {
         rig.Deliver(frames[at]);
         at = at + 1 == frames.size() ? 0 : at + 1;
     }
+    allocations.Report(state, static_cast<double>(state.iterations()));
     state.counters["frames_per_s"]
         = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -83,8 +90,13 @@ void BM_EarlyRx(benchmark::State& state)
     const std::vector<BYTE> traffic = velka::bench::ModuleTraffic();
     Rig<Profile> rig;
     constexpr int kReadChunk = 2048; // what one read of the loop takes
+    velka::test::FeedInChunks(rig.main->SerialLink, traffic, kReadChunk); // every path once
+    const velka::bench::AllocationsPerFrame allocations;
     for (auto _ : state)
         velka::test::FeedInChunks(rig.main->SerialLink, traffic, kReadChunk);
+    // A frame ends with its one flag.
+    const auto frames = std::count(traffic.begin(), traffic.end(), BYTE { 0x7E });
+    allocations.Report(state, static_cast<double>(state.iterations()) * static_cast<double>(frames));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * traffic.size()));
 }
 BENCHMARK_TEMPLATE(BM_EarlyRx, K7Profile)->Unit(benchmark::kMillisecond);

@@ -276,6 +276,32 @@ int RawCall(const std::string& destination, const std::string& path, const char*
     return r;
 }
 
+// Whether another connection sees `name` owned on the bus.
+bool Owned(const std::string& name)
+{
+    sd_bus* bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0)
+        return false;
+    sd_bus_creds* creds = nullptr;
+    const bool owned = sd_bus_get_name_creds(bus, name.c_str(), 0, &creds) >= 0;
+    sd_bus_creds_unref(creds);
+    sd_bus_flush_close_unref(bus);
+    return owned;
+}
+
+// The window system tells the bus thread: no Refresh and no periodic poll.
+TEST_F(BusTest, TitlesArePublishedWhenWindowsAreMadeRenamedAndDestroyed)
+{
+    const std::string before = *platform::bus::TitleBusName(u"Before");
+    const std::string after = *platform::bus::TitleBusName(u"After");
+    auto own = std::make_unique<LocalWindow>(u"Before");
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(before); }));
+    SetWindowTextW(own->hwnd, u"After");
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(after) && !Owned(before); }));
+    own.reset();
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return !Owned(after); }));
+}
+
 TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
 {
     auto peer = StartWindow("Target");

@@ -1,22 +1,22 @@
 // An auto-reset event set after each Push, so a worker sleeps until there is
-// work (or its stop event) instead of polling every millisecond.
+// work (or its stop event) instead of polling.
 #pragma once
 
 #include "platform/Sync.h"
 
-class CK5WorkSignal {
+class CWorkSignal {
 public:
-    CK5WorkSignal()
+    CWorkSignal()
         : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
     }
-    ~CK5WorkSignal()
+    ~CWorkSignal()
     {
         if (m_event)
             CloseHandle(m_event);
     }
-    CK5WorkSignal(const CK5WorkSignal&) = delete;
-    CK5WorkSignal& operator=(const CK5WorkSignal&) = delete;
+    CWorkSignal(const CWorkSignal&) = delete;
+    CWorkSignal& operator=(const CWorkSignal&) = delete;
 
     void Set()
     {
