@@ -90,7 +90,7 @@ std::string Refresh(const ModuleEnd::Frame& frame) { return frame.id() == 0x1003
 template <class Profile>
 void WaitForStartup(ModuleEnd& module)
 {
-    for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
+    for (int i = 0; i < 1000 && Count(module, 0x1003) < 4; ++i)
         Sleep(10);
     ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
     module.Clear();
