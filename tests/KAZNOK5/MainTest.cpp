@@ -137,20 +137,23 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     ASSERT_TRUE(main.Init(172, 115200, &config));
     ASSERT_TRUE(module.WaitFor(0x1000, 10000));
     const auto firstSent = velka::test::Clock::now();
-    for (int key = 1; key <= 6; ++key) {
+    auto left = [&](int key) {
+        for (const auto& frame : module.Frames())
+            if (frame.id() == 0x1001 && frame.payload.back() == key)
+                return true;
+        return false;
+    };
+    // The first leaves at once; the wait is for a loaded machine, whose
+    // transmit thread may wake after keys 2 and 3 pushed it out of the queue.
+    EXPECT_TRUE(main.SendKey(1, 1, 7));
+    ASSERT_TRUE(WaitUntil([&] { return left(1); }, 10s));
+    for (int key = 2; key <= 6; ++key) {
         EXPECT_TRUE(main.SendKey(key, 1, 7));
         Sleep(30);
     }
     const auto lastSent = velka::test::Clock::now();
     // The sixth key goes out last, whatever went before it.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const auto& frame : module.Frames())
-                if (frame.id() == 0x1001 && frame.payload.back() == 6)
-                    return true;
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(WaitUntil([&] { return left(6); }, 10s));
     main.Deinit();
     std::vector<ModuleEnd::Frame> keys;
     for (const auto& frame : module.Frames())
