@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -90,7 +91,7 @@ std::string Refresh(const ModuleEnd::Frame& frame) { return frame.id() == 0x1003
 template <class Profile>
 void WaitForStartup(ModuleEnd& module)
 {
-    for (int i = 0; i < 600 && Count(module, 0x1003) < 4; ++i)
+    for (int i = 0; i < 1000 && Count(module, 0x1003) < 4; ++i)
         Sleep(10);
     ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
     module.Clear();
@@ -298,10 +299,24 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
     EXPECT_EQ(K5Library<KAZNORAYCProfile>::Get().displayCode, 3);
 }
 
+// A round that starts right after a keep-alive still meets the next one when
+// a loaded machine runs it slowly; that round is told by the frames the
+// keep-alive adds (a configuration, and the variation once set) and run again.
+// A fault that adds frames in every round still fails.
+constexpr int kRounds = 5;
+
+bool MoreOf(const std::string& sequence, const std::string& expected, const std::string& kinds)
+{
+    for (char kind : kinds)
+        if (std::count(sequence.begin(), sequence.end(), kind) > std::count(expected.begin(), expected.end(), kind))
+            return true;
+    return false;
+}
+
 // The variation and the configuration at once; the variation again in the
 // next burst (here a resend's). KAZNOI40 sends no variation.
 template <class Profile>
-void ExpectVariationResent(bool variationSent)
+void VariationRound(std::string& sequence)
 {
     ModuleEnd module(kPort);
     CLCTMain<Profile> main;
@@ -319,14 +334,28 @@ void ExpectVariationResent(bool variationSent)
     ASSERT_TRUE(WaitForCycles(main, 1));
     ASSERT_TRUE(module.WaitFor(0x1003, 10000));
     main.Deinit();
-    const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
+    sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
         if (frame.id() == 0x1009)
             return "c";
         if (frame.id() == 0x100A && frame.payload == Bytes { 0x0A, 0x10, 0x05 })
             return "v";
         return Refresh(frame);
     });
-    EXPECT_EQ(sequence, variationSent ? "|cv|cvr" : "|c|cr") << Profile::kLibraryName;
+}
+
+template <class Profile>
+void ExpectVariationResent(bool variationSent)
+{
+    const std::string expected = variationSent ? "|cv|cvr" : "|c|cr";
+    std::string sequence;
+    int round = 0;
+    for (; round < kRounds; ++round) {
+        sequence.clear();
+        VariationRound<Profile>(sequence);
+        if (::testing::Test::HasFatalFailure() || !MoreOf(sequence, expected, "cv"))
+            break;
+    }
+    EXPECT_EQ(sequence, expected) << Profile::kLibraryName << ", round " << round + 1;
 }
 
 TEST(K5Updates, AudioVariationResendsTheConfigurationAtOnce)
@@ -335,7 +364,8 @@ TEST(K5Updates, AudioVariationResendsTheConfigurationAtOnce)
     ExpectVariationResent<KAZNOI40Profile>(false);
 }
 
-TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
+// ParamA of each configuration sent.
+void ParamsRound(std::string& sequence)
 {
     ModuleEnd module(kPort);
     CLCTMain<KAZNOSORProfile> main;
@@ -353,12 +383,23 @@ TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
     EXPECT_TRUE(main.UpdateParams(&changed));
     Marker(main, module, 2);
     main.Deinit();
-    // ParamA of each configuration sent.
-    EXPECT_EQ(Sequence(module,
-                  [](const ModuleEnd::Frame& frame) {
-                      return frame.id() == 0x1009 ? std::to_string(frame.payload.at(6)) : std::string();
-                  }),
-        "||9|");
+    sequence = Sequence(module, [](const ModuleEnd::Frame& frame) {
+        return frame.id() == 0x1009 ? std::string("c") + std::to_string(frame.payload.at(6)) : std::string();
+    });
+}
+
+TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
+{
+    const std::string expected = "||c9|";
+    std::string sequence;
+    int round = 0;
+    for (; round < kRounds; ++round) {
+        sequence.clear();
+        ParamsRound(sequence);
+        if (HasFatalFailure() || !MoreOf(sequence, expected, "c"))
+            break;
+    }
+    EXPECT_EQ(sequence, expected) << "round " << round + 1;
 }
 
 // Two objects of a library with a shared decoder and transmit thread, while

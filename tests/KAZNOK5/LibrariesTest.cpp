@@ -395,6 +395,46 @@ TEST_P(K5Recognised, ReachesTheHostBeforeTheScreen)
 INSTANTIATE_TEST_SUITE_P(Each, K5Recognised, ::testing::ValuesIn(RecognisedCases()),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A module killed halfway through a screen and started again: the first
+// screen it sends then reaches the host, as it must when the head unit
+// sends a screen only when it changes.
+TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
+{
+    Library library("KAZNOK5");
+    ASSERT_TRUE(library.HasFrame());
+    Host host;
+    host.statusSize = sizeof(KAZNOK5Profile::Status);
+    const auto table = RecordingTable<k5::K5CallbackTable>();
+    velka::sim::Scenario cut, whole;
+    // Segments 0 and 1 of four, then a version named "CUT" to know they came.
+    auto first = StartSimulator("KAZNOK5",
+        "send 6000 00 02 00 08 00 00 41 41\n"
+        "send 6000 00 02 00 08 00 01 41 41\n"
+        "send 2000 19 42 43 55 54 00\n",
+        cut);
+    ASSERT_TRUE(first);
+    int id = -1;
+    ASSERT_EQ(library.Create(&id), k5::kOk);
+    ASSERT_EQ(library.Register(id, &table, &host), k5::kOk);
+    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    // Each wait spans a start-up (3 s before the configuration) and a reopen.
+    constexpr int kStartMs = 30000;
+    ASSERT_TRUE(velka::test::WaitUntil(
+        host.mutex, [&] { return FieldText(host.version, 0) == "CUT"; }, kStartMs))
+        << first->Log();
+    first.reset();
+
+    auto second = StartSimulator("KAZNOK5", "screen gradient\n", whole);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(velka::test::WaitUntil(
+        host.mutex, [&] { return host.screenLength > 0; }, kStartMs))
+        << second->Log();
+    EXPECT_EQ(library.Remove(id), k5::kOk);
+#ifndef VELKA_TEST_LSAN
+    EXPECT_TRUE(FreeLibrary(library.module));
+#endif
+}
+
 // Unloading with objects left removes them first; a reload starts afresh.
 TEST(K5LibraryUnload, WithoutRemoveThenReload)
 {

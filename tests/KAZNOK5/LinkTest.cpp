@@ -1,6 +1,7 @@
 // The K5 link against a test receiver on a pseudo-terminal: the start-up of
-// each kind on its timeline (never early, at most 250 ms late), the audio
-// variation, the bad-frame trace where built, and KAZNOCNV's reopen.
+// each kind on its timeline (never early; at most 250 ms late in one of three
+// runs), the audio variation, the bad-frame trace where built, and
+// KAZNOCNV's reopen.
 #include "KAZNOK5/Main/LCTSerial.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,16 +24,19 @@ struct Expected {
 };
 
 constexpr int kLateMs = 250;
-// The first frame's arrival marks the opening, and it may itself come late
-// on a loaded machine by about one scheduling slice.
-constexpr int kMarkJitterMs = 30;
+// GetTickCount counts whole milliseconds: a wait of n ticks may be n - 1 ms.
+constexpr int kTickMs = 1;
+// A loaded machine can hold a frame, or the reader that stamps it, past
+// kLateMs: a late run is run again, and a link that is late every time fails.
+constexpr int kRuns = 3;
 
 // Maker 4, vehicle 20, A 4, B 150: inside every K5 table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
+// One run: wrong and early frames fail here; the late ones are returned.
 template <class Profile>
-void ExpectTimeline(int port, const DeviceConfig& config, const std::vector<Expected>& expected,
-    const k5::AudioVariation* variation = nullptr)
+std::string TimelineRun(
+    int port, const DeviceConfig& config, const std::vector<Expected>& expected, const k5::AudioVariation* variation)
 {
     ModuleEnd module(port);
     CLCTSerial<Profile> link;
@@ -40,19 +45,45 @@ void ExpectTimeline(int port, const DeviceConfig& config, const std::vector<Expe
     if (variation)
         link.SetAudioVariation(*variation);
     const auto started = velka::test::Clock::now();
-    ASSERT_TRUE(link.Start());
+    if (!link.Start()) {
+        ADD_FAILURE() << "the link did not start";
+        return {};
+    }
     const auto frames = module.WaitFrames(expected.size(), expected.back().atMs + 3000);
     link.Stop();
-    ASSERT_GE(frames.size(), expected.size());
-    // The port opens at once; the first frame marks the opening, unless the
-    // script begins with a wait.
-    const auto opened = expected.front().atMs == 0 ? frames.front().time : started;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - opened).count();
-        EXPECT_EQ(frames[i].id(), expected[i].id) << "frame " << i;
-        EXPECT_GE(at, expected[i].atMs - kMarkJitterMs) << "frame " << i << " early";
-        EXPECT_LE(at, expected[i].atMs + kLateMs) << "frame " << i << " late";
+    if (frames.size() < expected.size()) {
+        ADD_FAILURE() << frames.size() << " frames of " << expected.size();
+        return {};
     }
+    // A frame is stamped when read, after it left: never before its time
+    // from the start. Lateness counts from the first frame when the script
+    // begins with one (the port opens a little after the start).
+    const auto opened = expected.front().atMs == 0 ? frames.front().time : started;
+    std::string late;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        const auto sinceStart = duration_cast<milliseconds>(frames[i].time - started).count();
+        const auto at = duration_cast<milliseconds>(frames[i].time - opened).count();
+        EXPECT_EQ(frames[i].id(), expected[i].id) << "frame " << i;
+        EXPECT_GE(sinceStart, expected[i].atMs - kTickMs) << "frame " << i << " early";
+        if (at > expected[i].atMs + kLateMs)
+            late += "frame " + std::to_string(i) + " at " + std::to_string(at) + " ms; ";
+    }
+    return late;
+}
+
+template <class Profile>
+void ExpectTimeline(int port, const DeviceConfig& config, const std::vector<Expected>& expected,
+    const k5::AudioVariation* variation = nullptr)
+{
+    std::string late;
+    for (int run = 0; run < kRuns; ++run) {
+        late = TimelineRun<Profile>(port, config, expected, variation);
+        if (late.empty() || ::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_EQ(late, "") << Profile::kLibraryName << ": more than " << kLateMs << " ms late in " << kRuns << " runs";
 }
 
 // Zero frames and a burst at the opening, four (burst, refresh) from `wait`

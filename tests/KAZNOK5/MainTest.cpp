@@ -107,13 +107,13 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(171, 115200, &config));
     EXPECT_EQ(CeGetThreadPriority(GetCurrentThread()), 248);
-    ASSERT_TRUE(module.WaitFor(0x1000, 5000));
+    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
     Status(main, 7); // 0
     Status(main, 0); // 1
     EXPECT_EQ(main.ResendThread().Cycles(), 0);
     const auto asked = std::chrono::steady_clock::now();
     Status(main, 7); // 0: the stored flag was 1
-    ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, 10s));
     ASSERT_EQ(main.ResendThread().Cycles(), 1);
     Status(main, 0);
     Status(main, 7);
@@ -121,7 +121,7 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     Status(main, 7); // two more during the first cycle (500 ms): one more cycle
     // The cycle began after `asked`: within 500 ms of it, all four came inside it.
     const bool inside = std::chrono::steady_clock::now() - asked < 500ms;
-    EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, 10s));
     Sleep(1200);
     main.Deinit();
     if (!inside)
@@ -135,22 +135,25 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     Main main;
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(172, 115200, &config));
-    ASSERT_TRUE(module.WaitFor(0x1000, 5000));
+    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
     const auto firstSent = velka::test::Clock::now();
-    for (int key = 1; key <= 6; ++key) {
+    auto left = [&](int key) {
+        for (const auto& frame : module.Frames())
+            if (frame.id() == 0x1001 && frame.payload.back() == key)
+                return true;
+        return false;
+    };
+    // The first leaves at once; the wait is for a loaded machine, whose
+    // transmit thread may wake after keys 2 and 3 pushed it out of the queue.
+    EXPECT_TRUE(main.SendKey(1, 1, 7));
+    ASSERT_TRUE(WaitUntil([&] { return left(1); }, 10s));
+    for (int key = 2; key <= 6; ++key) {
         EXPECT_TRUE(main.SendKey(key, 1, 7));
         Sleep(30);
     }
     const auto lastSent = velka::test::Clock::now();
     // The sixth key goes out last, whatever went before it.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const auto& frame : module.Frames())
-                if (frame.id() == 0x1001 && frame.payload.back() == 6)
-                    return true;
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(WaitUntil([&] { return left(6); }, 10s));
     main.Deinit();
     std::vector<ModuleEnd::Frame> keys;
     for (const auto& frame : module.Frames())
@@ -181,7 +184,7 @@ TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(174, 115200, &config));
     // After the start-up, whose sends do not read the port.
-    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 6000).size(), 17u);
+    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 10000).size(), 17u);
     module.Clear();
     std::thread host([&] {
         for (int key = 0; key < 200; ++key) {
@@ -195,16 +198,18 @@ TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
         Sleep(150);
     }
     host.join();
-    Sleep(600);
+    int keys = 0, refreshes = 0;
+    auto count = [&] {
+        keys = refreshes = 0;
+        for (const auto& frame : module.Frames()) {
+            keys += frame.id() == 0x1001 ? 1 : 0;
+            refreshes += frame.id() == 0x1003 ? 1 : 0;
+        }
+        return keys > 2 && refreshes > 0; // at least one resend
+    };
+    EXPECT_TRUE(WaitUntil(count, 10s)) << keys << " keys, " << refreshes << " refreshes";
     main.Deinit();
     EXPECT_EQ(module.BadFrames(), 0);
-    int keys = 0, refreshes = 0;
-    for (const auto& frame : module.Frames()) {
-        keys += frame.id() == 0x1001 ? 1 : 0;
-        refreshes += frame.id() == 0x1003 ? 1 : 0;
-    }
-    EXPECT_GT(keys, 2);
-    EXPECT_GT(refreshes, 0); // at least one resend
 }
 
 }

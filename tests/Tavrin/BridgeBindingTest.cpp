@@ -378,7 +378,7 @@ TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundAtTheNextRetry)
         if (WaitFor([&] { return dialog.ready.load(); })) {
             std::this_thread::sleep_for(2500ms); // a retry or two find nothing
             SimProcess sim(VELKA_SIM_BINARY, link, dir.file("sim.log"), { "--announce", "0", "--set", "voltage=127" });
-            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 5s);
+            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 10s);
             simLog = sim.Log();
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);

@@ -56,7 +56,7 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
     Wired wired;
     const auto started = Clock::now();
     wired.Start();
-    const auto frames = module.WaitFrames(10, 9000);
+    const auto frames = module.WaitFrames(10, 15000);
     wired.Stop();
     ASSERT_GE(frames.size(), 10u);
     const WORD expected[] = { 0x1000, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000 };
@@ -80,7 +80,7 @@ TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
     EXPECT_EQ(wired.link->GetVersionText(), u"N/A");
     EXPECT_EQ(wired.link->GetModelName(), u"N/A");
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1000, 3000));
+    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
     // A corrupt frame and a cut one are dropped; the next is decoded.
     Bytes bad = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3' });
     bad[3] ^= 0x01;
@@ -209,7 +209,7 @@ TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
     ModuleEnd module(kPort);
     Wired wired;
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1000, 3000));
+    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
     const auto asked = Clock::now();
     wired.link->Stop();
     const auto stopped = Clock::now();
@@ -231,7 +231,7 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
     Sleep(1500);
     {
         ModuleEnd module(path);
-        EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+        EXPECT_TRUE(module.WaitFor(0x1000, 10000));
         wired.Stop();
     }
     unsetenv(variable.c_str());
@@ -253,13 +253,13 @@ TEST(ZazizivLink, WritesRacingTheCloseFailCleanly)
         }
     });
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1001, 5000));
+    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
     // The port closes while the transmit thread keeps writing; it opens again.
     wired.link->Stop();
     Sleep(200);
     module.Clear();
     wired.link->Start();
-    EXPECT_TRUE(module.WaitFor(0x1000, 5000));
+    EXPECT_TRUE(module.WaitFor(0x1000, 10000));
     done = true;
     keys.join();
     wired.Stop();

@@ -40,7 +40,7 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     link.SendKey(0x40);
     // Both keys reached the module (paced, so the status came long before).
     EXPECT_TRUE(velka::test::WaitUntil(
-        [&] { return module.simulator().Stats().hostFrames[velka::sim::kMsgHostKey] >= 2; }, 5s));
+        [&] { return module.simulator().Stats().hostFrames[velka::sim::kMsgHostKey] >= 2; }, 10s));
     wired.Stop();
     module.Stop();
 

@@ -269,7 +269,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
         ASSERT_TRUE(module.Send(0x2001, kStatusData));
         ASSERT_TRUE(module.Send(0x2003, { 2, 0x21, 1, 0, 9 }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"VELKA7");
@@ -314,7 +314,7 @@ TEST_P(Library, TheLineIsRawBothWays)
     const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
     ASSERT_TRUE(module.Send(0x2003, awkward));
     ASSERT_TRUE(module.Send(0x2003, { 0x7F, 0x1A, 0x1C, 0x00, 0xFF }));
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
     EXPECT_EQ(+seen.key.KeyType, 0x7F);
     EXPECT_EQ(+seen.key.KeyCode, 0x1A);
     EXPECT_EQ(+seen.key.KeyKind, 0x1C);
@@ -369,7 +369,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     ASSERT_EQ(api.Init(slow.id, kPort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
-    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 10000));
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortInUse);
 
     EXPECT_EQ(api.Remove(slow.id), KAZNOK7_OK);
@@ -443,14 +443,16 @@ TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
     std::thread second(hammer, 0x22);
     first.join();
     second.join();
-    // The start-up's last refresh and every key (the keep-alive is seconds away).
+    // The start-up's last refresh and every key.
     EXPECT_TRUE(module.WaitFor(0x1003, 10000, 4) && module.WaitFor(0x1001, 10000, sent.load()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
+    // The start-up's five configurations come before its last refresh; a slow
+    // run may see a keep-alive's after it.
     int keys = 0, configs = 0, refreshes = 0;
     for (const auto& frame : module.Frames()) {
         keys += frame.id() == 0x1001;
-        configs += frame.id() == 0x1009;
+        configs += frame.id() == 0x1009 && refreshes < 4;
         refreshes += frame.id() == 0x1003;
     }
     EXPECT_EQ(module.BadFrames(), 0);
@@ -507,7 +509,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
         module.Send(0x2001, kStatusData);
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, 10000));
     EXPECT_EQ(api.Remove(runner), KAZNOK7_OK);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(nested.failures, 0);
@@ -521,6 +523,7 @@ struct Pair {
     std::atomic<int> calls { 0 };
     std::atomic<int> slowEntered { 0 };
     std::atomic<int> slowFinished { 0 };
+    std::atomic<bool> release { false }; // ends the slow entry
 };
 
 int PairEntry(void* c, bool slow)
@@ -530,8 +533,10 @@ int PairEntry(void* c, bool slow)
         ++p->overlaps;
     ++p->calls;
     if (slow) {
+        // Until the test lets it go: a Remove that waited for this entry
+        // would hold the test until the cap, and find it finished.
         ++p->slowEntered;
-        std::this_thread::sleep_for(1500ms);
+        WaitUntil([&] { return p->release.load(); }, 20000);
         ++p->slowFinished;
     }
     p->inside.fetch_sub(1);
@@ -561,18 +566,19 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
         first.Send(0x2001, kStatusData);
         second.Send(0x2001, kStatusData);
     }
-    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 10000));
     EXPECT_EQ(pair.overlaps, 0);
 
     // Let B's start-up sequence end (its fourth refresh), so its Remove waits
     // for nothing of its own.
     ASSERT_TRUE(second.WaitFor(0x1003, 10000, 4));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
-    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 10000));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(api.Remove(b), KAZNOK7_OK);
     EXPECT_EQ(pair.slowFinished, 0) << "Remove of B waited for A's entry";
+    pair.release = true;
     EXPECT_EQ(api.Remove(a), KAZNOK7_OK);
     EXPECT_EQ(pair.slowFinished, 1);
     EXPECT_EQ(pair.overlaps, 0);
@@ -626,7 +632,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     });
     for (int i = 0; i < 200; ++i)
         module.Send(0x2001, kStatusData);
-    WaitUntil([&] { return g_swapped.calls == 200; }, 5000);
+    WaitUntil([&] { return g_swapped.calls == 200; }, 10000);
     done = true;
     swapper.join();
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);

@@ -125,27 +125,33 @@ silence 1000
 send 2001 7C
 )");
     ASSERT_TRUE(rig.host().SendMessage({ 0x03, 0x10 })); // the port is open before the first byte goes out
+    const auto started = Clock::now();
     rig.Run(&scenario);
     const auto events = rig.host().WaitEvents(8, kArrivalMs);
     EXPECT_EQ(Describe(events),
         std::vector<std::string>({ "bad", "2001 [78]", "bad", "2001 [79]", "bad", "bad", "2001 [7B]", "2001 [7C]" }));
     ASSERT_EQ(events.size(), 8u);
-    // Arrival times: the reader may be late on the one before the silence.
-    EXPECT_GE(events[7].time - events[6].time, std::chrono::milliseconds(700));
+    // Stamped on arrival, after it left: the last no sooner than the silence
+    // after the start (the reader may be late on any of the others).
+    EXPECT_GE(events[7].time - started, std::chrono::milliseconds(1000));
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
 }
 
 // Runs `text` with announcements every 100 ms once configured; the host's
 // events once `enough` holds for them (its reader may still be behind the
 // module when the run ends).
-std::vector<SimHost::Event> RunAnnouncing(
-    int port, const std::string& text, const std::function<bool(const std::vector<SimHost::Event>&)>& enough)
+// `configuring`: when the configuration was about to go, before anything
+// the module sends in answer.
+std::vector<SimHost::Event> RunAnnouncing(int port, const std::string& text,
+    const std::function<bool(const std::vector<SimHost::Event>&)>& enough, Clock::time_point* configuring = nullptr)
 {
     SimulatorOptions options = Fast();
     options.announceMs = 100;
     Rig rig(port, options);
     const Scenario scenario = Parse(text);
     rig.Run(&scenario);
+    if (configuring)
+        *configuring = Clock::now();
     EXPECT_TRUE(rig.host().SendMessage(kConfigMessage));
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
     for (int waited = 0; waited < kArrivalMs && !enough(rig.host().Events()); waited += 10)
@@ -155,14 +161,15 @@ std::vector<SimHost::Event> RunAnnouncing(
 
 TEST(SimulatorEndToEnd, SilenceHoldsTheAnnouncements)
 {
-    const auto events
-        = RunAnnouncing(83, "silence 1200\nwait 300\n", [](const auto& events) { return events.size() >= 6; });
+    Clock::time_point configuring;
+    const auto events = RunAnnouncing(
+        83, "silence 1200\nwait 300\n", [](const auto& events) { return events.size() >= 6; }, &configuring);
     // The first announcement goes before the scenario starts, the next ones
-    // only after the silence.
+    // only after the silence, which begins once the module is configured.
     ASSERT_GE(events.size(), 6u);
     EXPECT_EQ(test::Describe(events[0]).substr(0, 4), "2000");
-    // Arrival times, and the silence may have begun before the first went.
-    EXPECT_GE(events[3].time - events[2].time, std::chrono::milliseconds(900));
+    // Stamped on arrival, after it left (the reader may be late on the first).
+    EXPECT_GE(events[3].time - configuring, std::chrono::milliseconds(1200));
 }
 
 TEST(SimulatorEndToEnd, AnnouncementsRepeatWhatWasLastSentUntilAnIdentityStep)
