@@ -128,6 +128,8 @@ run_tests tsan
 stage_done
 
 stage "benchmarks (one short run each)"
+# The idle benchmarks watch a whole program for this long (60 s for figures).
+export VELKA_BENCH_IDLE_SECONDS=${VELKA_BENCH_IDLE_SECONDS:-5}
 for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
     [ -f "$bench" ] && [ -x "$bench" ] || continue
     "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1
