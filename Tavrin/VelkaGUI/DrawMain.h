@@ -20,7 +20,7 @@
 
 #include <array>
 #include <atomic>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -414,7 +414,10 @@ private:
     void DrawSourceScreen(CDC* pDC, int mode, int band);
     void DrawSetupPage(CDC* pDC);
     void DrawPlayStateOrScan(CDC* pDC, int state);
-    void DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int slot, bool progressed, int defaultKind);
+    void DrawPlayPicture(CDC* pDC, std::span<const int> kinds, int slot, bool progressed, int defaultKind);
+    static bool MissesPlayScreen(CDC* pDC);
+    // The disc-file, USB or iPod play screen, named by its first mode.
+    void DrawFilePlay(CDC* pDC, int folderMode);
 
     // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
     enum class SourceListKind { Plain, IPod, Checked };
