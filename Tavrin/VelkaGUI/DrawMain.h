@@ -411,7 +411,8 @@ private:
         Language,
     };
     static SetupPage ChooseSetupPage(int category, int item, int subItem, int page);
-    void DrawSourceScreen(CDC* pDC, int mode, int band);
+    void DrawSourceScreen(CDC* pDC, int mode);
+    void DrawRadioBand(CDC* pDC);
     void DrawSetupPage(CDC* pDC);
     void DrawPlayStateOrScan(CDC* pDC, int state);
     void DrawPlayPicture(CDC* pDC, std::span<const int> kinds, int slot, bool progressed, int defaultKind);
