@@ -107,6 +107,16 @@ PlayValues FileValues(const AudioPlayInfo& record)
 
 std::u16string SlotTextOf(const CK7CANStringData& slot, int n) { return platform::ReadText(&slot.m_szTexts[n]); }
 
+// What every play screen draws alike, in this order: the mode icon, the
+// time, the progress and the picture frame.
+void DrawModeTimeAndProgress(CDrawMain& draw, CDC* pDC, const PlayValues& play)
+{
+    draw.DrawPlayModeIcon(pDC, play.mode);
+    draw.DrawPlayTime(pDC, play.time);
+    draw.DrawPlayProgress(pDC, play.progress, play.state);
+    draw.DrawPictureFrame(pDC);
+}
+
 // What the disc-file, USB and iPod play screens differ in. A screen's
 // second mode shows a tag's three song rows, its first a folder's two; the
 // iPod has one mode, a tag's.
@@ -301,10 +311,7 @@ void CDrawMain::DrawCDPlay(CDC* pDC)
     std::snprintf(track, sizeof track, "%02d", play.number);
     DrawTrackAlbumRow(pDC, 0, u"트랙 " + Ascii(track));
     DrawPlayStateOrScan(pDC, play.state);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
+    DrawModeTimeAndProgress(*this, pDC, play);
     static constexpr int kKinds[] = { 4, 7, 5, 6 };
     DrawPlayPicture(pDC, kKinds, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
     if (mode == AUDIO_MODE_CD_PLAY_2) {
@@ -348,10 +355,7 @@ void CDrawMain::DrawFilePlay(CDC* pDC, int folderMode)
         DrawPlayStateIcon(pDC, play.state);
     if (!screen.counter)
         DrawTrackNumber(pDC, play.number);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
+    DrawModeTimeAndProgress(*this, pDC, play);
     DrawPlayPicture(pDC, screen.pictureKinds, screen.pictureSlot, !screen.pictureAfterProgress || play.progress > 0,
         screen.defaultPicture);
     if (DrawFileTextRows(pDC, tag ? screen.tagSlot : screen.folderSlot, tag))
@@ -371,10 +375,7 @@ void CDrawMain::DrawMyMusicPlay(CDC* pDC)
         return;
     const PlayValues play = FileValues(*m_pDisplayData->GetAudioMyMusicPlayInfo());
     DrawPlayStateOrScan(pDC, play.state);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
+    DrawModeTimeAndProgress(*this, pDC, play);
     static constexpr int kKinds[] = { 23, 24, 26, 25 };
     DrawPlayPicture(pDC, kKinds, kMyMusicPictureSlot, play.progress > 0, kDefaultFolderDisc);
     DrawTrackArtistRow(pDC, SlotTextOf(slot, 0));

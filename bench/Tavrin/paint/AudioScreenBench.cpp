@@ -123,13 +123,23 @@ constexpr int kPlayModes[] = { AUDIO_MODE_MP3CD_PLAY_2, AUDIO_MODE_USB_PLAY_2, A
 constexpr void (CDrawMain::*kPlayPainters[])(CDC*)
     = { &CDrawMain::DrawMP3CDPlay, &CDrawMain::DrawUSBPlay, &CDrawMain::DrawIPODPlay };
 
-void BM_PlayScreenCentre(benchmark::State& state)
+// The scene on the play screen of the benchmark's source; null when skipped.
+PaintScene* PlayScene(benchmark::State& state)
 {
     PaintScene& scene = Scene();
     if (scene.Skip(state))
-        return;
+        return nullptr;
     Climate();
     SetPlayScreen(kPlayModes[state.range(0)]);
+    return &scene;
+}
+
+void BM_PlayScreenCentre(benchmark::State& state)
+{
+    PaintScene* play = PlayScene(state);
+    if (!play)
+        return;
+    PaintScene& scene = *play;
     CDC* dc = scene.fullWork.GetDC();
     const auto painter = kPlayPainters[state.range(0)];
     auto paint = [&] {
@@ -146,11 +156,10 @@ BENCHMARK(BM_PlayScreenCentre)->DenseRange(0, 2)->ArgNames({ "source" })->Unit(b
 
 void BM_PlayTimeClippedPaint(benchmark::State& state)
 {
-    PaintScene& scene = Scene();
-    if (scene.Skip(state))
+    PaintScene* play = PlayScene(state);
+    if (!play)
         return;
-    Climate();
-    SetPlayScreen(kPlayModes[state.range(0)]);
+    PaintScene& scene = *play;
     scene.draw.ShowSourceScreen();
     const std::vector<RECT> region(g_rcPlayTimeDigits.begin(), g_rcPlayTimeDigits.end());
     scene.Paint(DISPLAY_FULL); // fonts warm
