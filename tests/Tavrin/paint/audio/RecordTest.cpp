@@ -1,11 +1,12 @@
 // Every screen of the source area in the states its painters tell apart,
 // painted whole and clipped to each of its fields, kept as a digest of the
-// work buffer and of the text calls in golden/source-screens.txt. The play
+// work buffer and of the text calls in golden/source-screens-*.txt. The play
 // screens, the source dispatcher and the list screens must keep every pixel
 // and every text call. Regenerate (only when a screen is meant to change) with
 //   VELKA_UPDATE_GOLDEN=1 ctest --test-dir <build> -R AudioScreenRecord
 #include "tests/Tavrin/paint/audio/AudioFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,6 @@
 using namespace velka::test;
 
 namespace {
-
-constexpr const char* kGoldenName = "source-screens.txt";
 
 // FNV-1a over whole values, 64 bits.
 class Digest {
@@ -86,16 +85,17 @@ protected:
         std::size_t calls;
     };
 
-    // The work buffer and the text calls after `paint`.
-    Picture Record(const std::function<void()>& paint)
+    // The text calls during `paint` and the work buffer after it, within
+    // `area` (a clipped paint changes nothing outside its region).
+    Picture Record(const std::function<void()>& paint, RECT area = MakeRect(0, 0, kFullWidth, kFullHeight))
     {
         platform::gfx::TextRecorder texts;
         paint();
         const auto surface = platform::gfx::SurfaceOfDC(dc()->GetSafeHdc());
         Digest pixels;
-        for (int y = 0; y < surface->height; ++y) {
+        for (LONG y = area.top; y < area.bottom; ++y) {
             const platform::gfx::Pixel* row = surface->Row(y);
-            for (int x = 0; x < surface->width; ++x)
+            for (LONG x = area.left; x < area.right; ++x)
                 pixels.Add(row[x]);
         }
         return Picture { pixels.Value(), TextDigest(texts.Calls()), texts.Calls().size() };
@@ -122,10 +122,16 @@ protected:
         }
         Digest fields;
         for (const auto& region : FieldRegions()) {
-            const Picture part = Record([&] {
-                dc()->FillSolidRect(0, 0, kFullWidth, kFullHeight, RGB(0, 0, 0));
-                ASSERT_TRUE(PaintType(DISPLAY_FULL, region));
-            });
+            RECT bounds = region.front();
+            for (const RECT& rect : region)
+                bounds = RECT { std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
+                    std::max(bounds.right, rect.right), std::max(bounds.bottom, rect.bottom) };
+            const Picture part = Record(
+                [&] {
+                    dc()->FillSolidRect(0, 0, kFullWidth, kFullHeight, RGB(0, 0, 0));
+                    ASSERT_TRUE(PaintType(DISPLAY_FULL, region));
+                },
+                bounds);
             fields.Add(part.pixels);
             fields.Add(part.texts);
         }
@@ -143,9 +149,9 @@ protected:
         }));
     }
 
-    void Compare()
+    void Compare(const char* name)
     {
-        const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + kGoldenName;
+        const std::string path = std::string(VELKA_GOLDEN_DIR) + "/" + name;
         if (const char* update = std::getenv("VELKA_UPDATE_GOLDEN"); update && *update == '1') {
             std::ofstream out(path);
             for (const auto& line : m_Lines)
@@ -238,12 +244,18 @@ std::pair<int, int> OwnPicture(int mode)
     }
 }
 
-TEST_F(AudioScreenRecordTest, SourceScreens)
+// A received picture of `kind`.
+void ReceivePicture(CDrawMain& draw, DWORD tick, int kind)
 {
     std::array<BYTE, kPicturePixels> pixels {};
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<BYTE>(i * 7 + i / 100);
-    auto picture = [&](DWORD tick, int kind) { draw.RenderPicture(pixels.data(), tick, kind); };
+    draw.RenderPicture(pixels.data(), tick, kind);
+}
+
+TEST_F(AudioScreenRecordTest, PlayScreens)
+{
+    auto picture = [&](DWORD tick, int kind) { ReceivePicture(draw, tick, kind); };
 
     // The play screens: one value changed at a time from a playing state.
     for (const int mode : kPlayModes) {
@@ -324,7 +336,13 @@ TEST_F(AudioScreenRecordTest, SourceScreens)
             RecordPainter(std::string("painter-") + name + "/mode" + std::to_string(mode), painter);
         }
 
-    // Every audio mode through the dispatcher, each radio band.
+    Compare("source-screens-play.txt");
+}
+
+// Every audio mode through the dispatcher, each radio band.
+TEST_F(AudioScreenRecordTest, EveryMode)
+{
+    auto picture = [&](DWORD tick, int kind) { ReceivePicture(draw, tick, kind); };
     for (int texts : { 0, 1, 2, 4, 5 })
         for (int mode = 0; mode <= AUDIO_MODE_SETUP + 1; ++mode)
             for (int band : { 0, 1, 2, 3, 4 }) {
@@ -349,8 +367,13 @@ TEST_F(AudioScreenRecordTest, SourceScreens)
                     texts == 4);
             }
 
-    // The lists and phone lists: selection, mark, kinds, checks, position,
-    // an empty row.
+    Compare("source-screens-modes.txt");
+}
+
+// The lists and phone lists: selection, mark, kinds, checks, position, an
+// empty row.
+TEST_F(AudioScreenRecordTest, Lists)
+{
     constexpr int kListModes[] = { AUDIO_MODE_CD_LIST, AUDIO_MODE_MP3CD_LIST, AUDIO_MODE_MP3CD_LIST_2,
         AUDIO_MODE_USB_LIST, AUDIO_MODE_USB_LIST_2, AUDIO_MODE_MYMUSIC_LIST, AUDIO_MODE_MYMUSIC_LIST_2,
         AUDIO_MODE_IPOD_LIST, AUDIO_MODE_IPOD_LIST_2, AUDIO_MODE_PHONE_RECENT_CALLS, AUDIO_MODE_PHONE_BOOK,
@@ -396,7 +419,7 @@ TEST_F(AudioScreenRecordTest, SourceScreens)
         RecordScreen(m + "/empty-row");
     }
 
-    Compare();
+    Compare("source-screens-lists.txt");
 }
 
 }
