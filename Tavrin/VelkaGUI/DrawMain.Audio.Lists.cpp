@@ -223,46 +223,50 @@ void CDrawMain::DrawMyMusicList2(CDC* pDC)
 
 void CDrawMain::DrawIPODList(CDC* pDC) { DrawSourceList(pDC, kIPodSlot, kFolderType, 0, SourceListKind::IPod); }
 
+CDrawMain::ListPage CDrawMain::OpenList(CDC* pDC, int slotIndex, int minTexts)
+{
+    DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
+    ListPage list;
+    if (!m_pDisplayData || Misses(pDC, g_rcSetupFrame))
+        return list;
+    DrawMenuListFrame(pDC);
+    const CK7422StringData* slot = Text422Slot(slotIndex);
+    if (!slot || SlotTextCount(slot->m_nCount) < minTexts)
+        return list;
+    list.slot = slot;
+    list.texts = SlotTextCount(slot->m_nCount);
+    while (list.rows < kRows && list.rows + 1 < list.texts && slot->m_szTexts[list.rows + 1][0] != u'\0')
+        ++list.rows;
+    const AudioDiscInfo* disc = m_pDisplayData->GetAudioDiscInfo();
+    list.position = disc->DiscWord0;
+    list.total = disc->DiscWord2;
+    list.selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField2);
+    return list;
+}
+
 // Frame, title, position, highlight, rows (text, icon and for the checked
 // list its box), scroll bar. A slot without a title draws the frame only.
 void CDrawMain::DrawSourceList(CDC* pDC, int slotIndex, int typeFrame, int unmarkedFrame, SourceListKind kind)
 {
-    DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
-    if (!m_pDisplayData)
+    const ListPage list = OpenList(pDC, slotIndex, kind == SourceListKind::Checked ? 2 : 1);
+    if (!list.slot)
         return;
-    DrawMenuListFrame(pDC);
-    const CK7422StringData* slot = Text422Slot(slotIndex);
-    if (!slot)
+    const CK7422StringData& slot = *list.slot;
+    DrawListTypeIcon(pDC, SlotText(slot.m_szTexts[0]), typeFrame);
+    if (list.texts < 2)
         return;
-    const int count = SlotTextCount(slot->m_nCount);
-    if (count < 1 || (kind == SourceListKind::Checked && count < 2))
-        return;
-    DrawListTypeIcon(pDC, SlotText(slot->m_szTexts[0]), typeFrame);
-    if (count < 2)
-        return;
-    const AudioDiscInfo* disc = m_pDisplayData->GetAudioDiscInfo();
-    const int position = disc->DiscWord0;
-    const int total = disc->DiscWord2;
-    const int checks = disc->DiscByte5;
-    const int selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField2);
-    const int marked = SlotInteger(*slot, 0);
-    DrawMenuPosition(pDC, position, total);
-    DrawMenuHighlight(pDC, selectedRow);
-    for (int i = 1; i < count && i <= kRows; ++i) {
-        const std::u16string text = SlotText(slot->m_szTexts[i]);
-        if (text.empty())
-            break;
-        const int row = i - 1;
-        const int selected = row == selectedRow ? 1 : 0;
-        DrawListRowText(pDC, text, row, selected);
+    const int checks = m_pDisplayData->GetAudioDiscInfo()->DiscByte5;
+    const int marked = SlotInteger(slot, 0);
+    DrawListRows(pDC, list, [&](int row, int selected) {
+        const int i = row + 1;
+        DrawListRowText(pDC, SlotText(slot.m_szTexts[i]), row, selected);
         if (kind == SourceListKind::IPod)
-            DrawListRowIcon(pDC, row, IPodRowFrame(SlotInteger(*slot, i + 1)));
+            DrawListRowIcon(pDC, row, IPodRowFrame(SlotInteger(slot, i + 1)));
         else
             DrawListRowIcon(pDC, row, i == marked ? kPlayMarkFrame : unmarkedFrame);
         if (kind == SourceListKind::Checked)
             DrawCheckBox(pDC, (checks >> row) & 1, row, selected);
-    }
-    DrawScrollBar(pDC, position, total);
+    });
 }
 
 // ---- information and reading screens ----

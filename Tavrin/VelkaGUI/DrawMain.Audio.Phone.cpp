@@ -188,34 +188,19 @@ void CDrawMain::DrawPhoneBook(CDC* pDC) { DrawPhoneList(pDC, kPhoneBookSlot, tru
 // up to three number-type marks standing right-aligned.
 void CDrawMain::DrawPhoneList(CDC* pDC, int slotIndex, bool phoneBook)
 {
-    DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
-    if (!m_pDisplayData)
+    const ListPage list = OpenList(pDC, slotIndex, 2);
+    if (!list.slot)
         return;
-    DrawMenuListFrame(pDC);
-    const CK7422StringData* slot = Text422Slot(slotIndex);
-    if (!slot)
-        return;
-    const int count = SlotTextCount(slot->m_nCount);
-    if (count < 2)
-        return;
-    const AudioDiscInfo* disc = m_pDisplayData->GetAudioDiscInfo();
-    const int position = disc->DiscWord0;
-    const int total = disc->DiscWord2;
-    const int selection = m_pDisplayData->GetAudioNormalInfo()->SoundField2;
-    DrawMenuPath(pDC, SlotText(slot->m_szTexts[0]));
-    DrawMenuPosition(pDC, position, total);
-    DrawMenuHighlight(pDC, SelectionIndex(selection));
-    for (int i = 1; i < count && i <= kRows; ++i) {
-        const std::u16string text = SlotText(slot->m_szTexts[i]);
-        if (text.empty())
-            break;
-        const int row = i - 1;
-        const int selected = selection == i ? 1 : 0;
-        const int value = SlotInteger(*slot, i + 1);
+    const CK7422StringData& slot = *list.slot;
+    DrawMenuPath(pDC, SlotText(slot.m_szTexts[0]));
+    DrawListRows(pDC, list, [&](int row, int selected) {
+        const int i = row + 1;
+        const std::u16string text = SlotText(slot.m_szTexts[i]);
+        const int value = SlotInteger(slot, i + 1);
         if (!phoneBook) {
             DrawListRowText(pDC, text, row, selected);
             DrawPhoneRowIcon(pDC, row, RecentCallFrame(value));
-            continue;
+            return;
         }
         DrawMenuRowText(pDC, text, row, selected);
         // Bits 0..2: mobile, home, office.
@@ -227,24 +212,17 @@ void CDrawMain::DrawPhoneList(CDC* pDC, int slotIndex, bool phoneBook)
                 marks[n++] = frames[bit];
         for (int k = 0; k < n; ++k)
             DrawPhoneNumberTypeIcon(pDC, row, kMarkColumns - n + k, marks[k]);
-    }
-    DrawScrollBar(pDC, position, total);
+    });
 }
 
 // An entry: mobile, home and office numbers, each with its call button.
 void CDrawMain::DrawPhoneBookEntry(CDC* pDC)
 {
-    DEBUGCHK(pDC && m_pDisplayData && m_pStringData);
-    if (!m_pDisplayData)
+    const ListPage list = OpenList(pDC, kPhoneBookEntrySlot, 2);
+    if (!list.slot)
         return;
-    DrawMenuListFrame(pDC);
-    const CK7422StringData* slot = Text422Slot(kPhoneBookEntrySlot);
-    if (!slot)
-        return;
-    const int count = SlotTextCount(slot->m_nCount);
-    if (count < 2)
-        return;
-    DrawMenuPath(pDC, SlotText(slot->m_szTexts[0]));
+    const CK7422StringData& slot = *list.slot;
+    DrawMenuPath(pDC, SlotText(slot.m_szTexts[0]));
     const int selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField3);
     constexpr int kIcons[kRows] = { kMobileFrame, kHouseFrame, kOfficeFrame };
     constexpr const char16_t* kLabels[kRows] = { u"휴대폰", u"집", u"사무실" };
@@ -253,8 +231,8 @@ void CDrawMain::DrawPhoneBookEntry(CDC* pDC)
         DrawSpriteFrame(pDC, Bitmap(IDB_PHONE_ICONS), g_rcPhoneRowIcons[r], POINT { kIcons[r] * kPhoneIconSide, 0 });
         DrawTextInRect(pDC, platform::FormatText(u"%s", kLabels[r]), g_rcPhoneRowLabels[r], kEntryTextHeight,
             kTextWeight, TA_LEFT, kWhite);
-        if (count > row + 1)
-            DrawTextInRect(pDC, SlotText(slot->m_szTexts[r + 1]), g_rcPhoneRowTexts[r], kEntryTextHeight, kTextWeight,
+        if (list.texts > row + 1)
+            DrawTextInRect(pDC, SlotText(slot.m_szTexts[r + 1]), g_rcPhoneRowTexts[r], kEntryTextHeight, kTextWeight,
                 TA_LEFT, kWhite);
         DrawSpriteFrame(pDC, Bitmap(IDB_CALL_BUTTON), g_rcPhoneRowCallButtons[r],
             POINT { row == selectedRow ? 0 : kCallButtonWidth, 0 });

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
+#include <iterator>
 #include <span>
 
 namespace {
@@ -105,12 +105,50 @@ PlayValues FileValues(const AudioPlayInfo& record)
         record.NumberB, record.NumberA };
 }
 
-bool IsOneOf(int value, std::initializer_list<int> values)
+std::u16string SlotTextOf(const CK7CANStringData& slot, int n) { return platform::ReadText(&slot.m_szTexts[n]); }
+
+// What every play screen draws alike, in this order: the mode icon, the
+// time, the progress and the picture frame.
+void DrawModeTimeAndProgress(CDrawMain& draw, CDC* pDC, const PlayValues& play)
 {
-    return std::find(values.begin(), values.end(), value) != values.end();
+    draw.DrawPlayModeIcon(pDC, play.mode);
+    draw.DrawPlayTime(pDC, play.time);
+    draw.DrawPlayProgress(pDC, play.progress, play.state);
+    draw.DrawPictureFrame(pDC);
 }
 
-std::u16string SlotTextOf(const CK7CANStringData& slot, int n) { return platform::ReadText(&slot.m_szTexts[n]); }
+// What the disc-file, USB and iPod play screens differ in. A screen's
+// second mode shows a tag's three song rows, its first a folder's two; the
+// iPod has one mode, a tag's.
+struct FilePlayScreen {
+    int folderMode;
+    int tagMode;
+    PlayValues (*values)(CDisplayData& data);
+    bool scanTest; // else always the play-state icon
+    bool counter; // the counter first, else the track number after the state
+    std::span<const int> pictureKinds;
+    int pictureSlot; // 422 side
+    bool pictureAfterProgress; // the picture waits for playback to begin
+    int defaultPicture;
+    int folderSlot; // CAN side
+    int tagSlot;
+};
+
+constexpr int kMP3CDPictures[] = { 8, 11, 9, 13, 10, 12 };
+constexpr int kUSBPictures[] = { 16, 19, 17, 21, 18, 20 };
+constexpr int kIPodPictures[] = { 27, 29, 28 };
+
+constexpr FilePlayScreen kFilePlayScreens[] = {
+    { AUDIO_MODE_MP3CD_PLAY, AUDIO_MODE_MP3CD_PLAY_2,
+        [](CDisplayData& data) { return DiscValues(*data.GetAudioMediaPlayInfo()); }, true, false, kMP3CDPictures,
+        kDiscPictureSlot, true, kDefaultDisc, 2, 7 },
+    { AUDIO_MODE_USB_PLAY, AUDIO_MODE_USB_PLAY_2,
+        [](CDisplayData& data) { return FileValues(*data.GetAudioUSBPlayInfo()); }, true, false, kUSBPictures,
+        kUSBPictureSlot, true, kDefaultUSB, 3, 8 },
+    { AUDIO_MODE_IPOD_PLAY, AUDIO_MODE_IPOD_PLAY,
+        [](CDisplayData& data) { return FileValues(*data.GetAudioIPODPlayInfo()); }, false, true, kIPodPictures,
+        kIPodPictureSlot, false, kDefaultNote, 9, 9 },
+};
 
 }
 
@@ -245,20 +283,26 @@ void CDrawMain::DrawPlayStateOrScan(CDC* pDC, int state)
 // The received picture when it is of this screen's kinds, newer than the
 // source's picture slot and (where asked) playback has begun; else the
 // screen's default.
-void CDrawMain::DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int slot, bool progressed, int defaultKind)
+void CDrawMain::DrawPlayPicture(CDC* pDC, std::span<const int> kinds, int slot, bool progressed, int defaultKind)
 {
     const int kind = m_nPictureKind;
     const DWORD tick = m_nPictureTick;
     const DWORD slotTick = Slot422(slot).m_nTick;
-    if (IsOneOf(kind, kinds) && tick > slotTick && progressed)
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end() && tick > slotTick && progressed)
         DrawPicture(pDC);
     else
         DrawDefaultPicture(pDC, defaultKind);
 }
 
+// Every place of a play screen lies in the centre frame but the
+// voice-recognition sprite.
+bool CDrawMain::MissesPlayScreen(CDC* pDC) { return Misses(pDC, g_rcCentreFrame) && Misses(pDC, g_rcVoiceRecognition); }
+
 void CDrawMain::DrawCDPlay(CDC* pDC)
 {
     DEBUGCHK(m_pDisplayData && m_pStringData);
+    if (MissesPlayScreen(pDC))
+        return;
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     if (mode != AUDIO_MODE_CD_PLAY && mode != AUDIO_MODE_CD_PLAY_2)
         return;
@@ -267,11 +311,9 @@ void CDrawMain::DrawCDPlay(CDC* pDC)
     std::snprintf(track, sizeof track, "%02d", play.number);
     DrawTrackAlbumRow(pDC, 0, u"트랙 " + Ascii(track));
     DrawPlayStateOrScan(pDC, play.state);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
-    DrawPlayPicture(pDC, { 4, 7, 5, 6 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
+    DrawModeTimeAndProgress(*this, pDC, play);
+    static constexpr int kKinds[] = { 4, 7, 5, 6 };
+    DrawPlayPicture(pDC, kKinds, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
     if (mode == AUDIO_MODE_CD_PLAY_2) {
         const CK7CANStringData& slot = SlotCAN(6);
         if (slot.m_nCount < 3)
@@ -282,66 +324,49 @@ void CDrawMain::DrawCDPlay(CDC* pDC)
     DrawVoiceRecognition(pDC);
 }
 
-void CDrawMain::DrawMP3CDPlay(CDC* pDC)
-{
-    DEBUGCHK(m_pDisplayData && m_pStringData);
-    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
-    if (mode != AUDIO_MODE_MP3CD_PLAY && mode != AUDIO_MODE_MP3CD_PLAY_2)
-        return;
-    const PlayValues play = DiscValues(*m_pDisplayData->GetAudioMediaPlayInfo());
-    DrawPlayStateOrScan(pDC, play.state);
-    DrawTrackNumber(pDC, play.number);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
-    DrawPlayPicture(pDC, { 8, 11, 9, 13, 10, 12 }, kDiscPictureSlot, play.progress > 0, kDefaultDisc);
-    const bool folder = mode == AUDIO_MODE_MP3CD_PLAY;
-    if (DrawFileTextRows(pDC, folder ? 2 : 7, !folder))
-        DrawVoiceRecognition(pDC);
-}
+void CDrawMain::DrawMP3CDPlay(CDC* pDC) { DrawFilePlay(pDC, AUDIO_MODE_MP3CD_PLAY); }
 
-void CDrawMain::DrawUSBPlay(CDC* pDC)
-{
-    DEBUGCHK(m_pDisplayData && m_pStringData);
-    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
-    if (mode != AUDIO_MODE_USB_PLAY && mode != AUDIO_MODE_USB_PLAY_2)
-        return;
-    const PlayValues play = FileValues(*m_pDisplayData->GetAudioUSBPlayInfo());
-    DrawPlayStateOrScan(pDC, play.state);
-    DrawTrackNumber(pDC, play.number);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
-    DrawPlayPicture(pDC, { 16, 19, 17, 21, 18, 20 }, kUSBPictureSlot, play.progress > 0, kDefaultUSB);
-    const bool folder = mode == AUDIO_MODE_USB_PLAY;
-    if (DrawFileTextRows(pDC, folder ? 3 : 8, !folder))
-        DrawVoiceRecognition(pDC);
-}
+void CDrawMain::DrawUSBPlay(CDC* pDC) { DrawFilePlay(pDC, AUDIO_MODE_USB_PLAY); }
 
-// Always the play-state icon: a scanning iPod shows an empty place.
-void CDrawMain::DrawIPODPlay(CDC* pDC)
+// A scanning iPod shows an empty state place.
+void CDrawMain::DrawIPODPlay(CDC* pDC) { DrawFilePlay(pDC, AUDIO_MODE_IPOD_PLAY); }
+
+// The screen of `folderMode`'s row of kFilePlayScreens.
+void CDrawMain::DrawFilePlay(CDC* pDC, int folderMode)
 {
     DEBUGCHK(m_pDisplayData && m_pStringData);
-    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
-    if (mode != AUDIO_MODE_IPOD_PLAY)
+    if (MissesPlayScreen(pDC))
         return;
-    const PlayValues play = FileValues(*m_pDisplayData->GetAudioIPODPlayInfo());
-    DrawTrackCounter(pDC, play.number, play.total);
-    DrawPlayStateIcon(pDC, play.state);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
-    DrawPlayPicture(pDC, { 27, 29, 28 }, kIPodPictureSlot, true, kDefaultNote);
-    if (DrawFileTextRows(pDC, 9, true))
+    const auto row = std::find_if(std::begin(kFilePlayScreens), std::end(kFilePlayScreens),
+        [folderMode](const FilePlayScreen& candidate) { return candidate.folderMode == folderMode; });
+    if (row == std::end(kFilePlayScreens))
+        return;
+    const FilePlayScreen& screen = *row;
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    const bool tag = mode == screen.tagMode;
+    if (!tag && mode != screen.folderMode)
+        return;
+    const PlayValues play = screen.values(*m_pDisplayData);
+    if (screen.counter)
+        DrawTrackCounter(pDC, play.number, play.total);
+    if (screen.scanTest)
+        DrawPlayStateOrScan(pDC, play.state);
+    else
+        DrawPlayStateIcon(pDC, play.state);
+    if (!screen.counter)
+        DrawTrackNumber(pDC, play.number);
+    DrawModeTimeAndProgress(*this, pDC, play);
+    DrawPlayPicture(pDC, screen.pictureKinds, screen.pictureSlot, !screen.pictureAfterProgress || play.progress > 0,
+        screen.defaultPicture);
+    if (DrawFileTextRows(pDC, tag ? screen.tagSlot : screen.folderSlot, tag))
         DrawVoiceRecognition(pDC);
 }
 
 void CDrawMain::DrawMyMusicPlay(CDC* pDC)
 {
     DEBUGCHK(m_pDisplayData && m_pStringData);
+    if (MissesPlayScreen(pDC))
+        return;
     const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
     if (mode != AUDIO_MODE_MYMUSIC_PLAY)
         return;
@@ -350,11 +375,9 @@ void CDrawMain::DrawMyMusicPlay(CDC* pDC)
         return;
     const PlayValues play = FileValues(*m_pDisplayData->GetAudioMyMusicPlayInfo());
     DrawPlayStateOrScan(pDC, play.state);
-    DrawPlayModeIcon(pDC, play.mode);
-    DrawPlayTime(pDC, play.time);
-    DrawPlayProgress(pDC, play.progress, play.state);
-    DrawPictureFrame(pDC);
-    DrawPlayPicture(pDC, { 23, 24, 26, 25 }, kMyMusicPictureSlot, play.progress > 0, kDefaultFolderDisc);
+    DrawModeTimeAndProgress(*this, pDC, play);
+    static constexpr int kKinds[] = { 23, 24, 26, 25 };
+    DrawPlayPicture(pDC, kKinds, kMyMusicPictureSlot, play.progress > 0, kDefaultFolderDisc);
     DrawTrackArtistRow(pDC, SlotTextOf(slot, 0));
     DrawTrackTitleRow(pDC, SlotTextOf(slot, 1));
     DrawTrackCounter(pDC, play.number, play.total);

@@ -47,7 +47,6 @@ constexpr COLORREF kPresetTextColour = RGB(235, 205, 208);
 
 constexpr int kRadioTextSlot = 0; // 422 side
 constexpr int kRadioListSlot = 1;
-constexpr int kListRows = 3;
 constexpr int kPresets = 6;
 
 // Band tiles: 0 FM 1, 1 FM 2, 2 AM.
@@ -213,30 +212,16 @@ void CDrawMain::DrawRadioPresetPanels(CDC* pDC)
 // no more rows.
 void CDrawMain::DrawRadioList(CDC* pDC)
 {
-    const AudioNormalInfo& info = *m_pDisplayData->GetAudioNormalInfo();
-    const AudioDiscInfo& disc = *m_pDisplayData->GetAudioDiscInfo();
-    const int mode = info.AudioMode;
-    const int selection = info.SoundField2;
-    const int position = disc.DiscWord0;
-    const int count = disc.DiscWord2;
-    if (mode != AUDIO_MODE_RADIO_LIST)
+    if (m_pDisplayData->GetAudioNormalInfo()->AudioMode != AUDIO_MODE_RADIO_LIST)
         return;
-    DrawMenuListFrame(pDC);
-    const CK7422StringData& slot = Slot422(kRadioListSlot);
-    const int texts = SlotTextCount(slot.m_nCount);
+    const ListPage list = OpenList(pDC, kRadioListSlot, 2);
+    if (!list.slot)
+        return;
+    const CK7422StringData& slot = *list.slot;
     const int marked = slot.m_nAttribute2;
-    if (texts < 2)
-        return;
     DrawMenuPath(pDC, SlotText(slot.m_szTexts[0]));
-    DrawMenuPosition(pDC, position, count);
-    DrawMenuHighlight(pDC, SelectionIndex(selection));
-    for (int i = 1; i < texts && i <= kListRows; ++i) {
-        const std::u16string text = SlotText(slot.m_szTexts[i]);
-        if (text.empty())
-            break;
-        const int selected = i == selection ? 1 : 0;
-        DrawListRowText(pDC, text, i - 1, selected);
-        DrawSelectionMark(pDC, i == marked ? 1 : 0, i - 1, selected);
-    }
-    DrawScrollBar(pDC, position, count);
+    DrawListRows(pDC, list, [&](int row, int selected) {
+        DrawListRowText(pDC, SlotText(slot.m_szTexts[row + 1]), row, selected);
+        DrawSelectionMark(pDC, row + 1 == marked ? 1 : 0, row, selected);
+    });
 }

@@ -5,6 +5,7 @@
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Trace.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
 
@@ -45,7 +46,6 @@ void CDrawMain::DrawAudio(CDC* pDC)
     const int mode = info.AudioMode;
     const int modeChoice = info.Indicator2;
     const int mediaChoice = info.Indicator3;
-    const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
     const int screen = m_nAudioScreen;
 
     if (mode == AUDIO_MODE_OFF) {
@@ -74,7 +74,7 @@ void CDrawMain::DrawAudio(CDC* pDC)
         else if (mediaChoice == 1)
             DrawMediaModeScreen(pDC);
         else
-            DrawSourceScreen(pDC, mode, band);
+            DrawSourceScreen(pDC, mode);
     } else if (screen == SCREEN_SETUP) {
         DrawSourceTitle(pDC);
         if (popup == 1)
@@ -89,131 +89,89 @@ void CDrawMain::DrawAudio(CDC* pDC)
     DrawLockIcon(pDC);
 }
 
-void CDrawMain::DrawSourceScreen(CDC* pDC, int mode, int band)
+// What the source screen shows for an audio mode: a frame, a painter or a
+// reading text, and the mute icon after it.
+void CDrawMain::DrawSourceScreen(CDC* pDC, int mode)
 {
-    switch (mode) {
-    case AUDIO_MODE_RADIO:
-    case AUDIO_MODE_RADIO_PRESETS:
-        DrawCentreFrame(pDC);
-        if (band == 1) {
-            DrawAMRadioScreen(pDC);
-            DrawMuteIcon(pDC);
-        } else if (band == 2 || band == 3) {
-            DrawFMRadioScreen(pDC);
-            DrawMuteIcon(pDC);
-        }
-        if (mode == AUDIO_MODE_RADIO_PRESETS)
-            DrawRadioPresetPanels(pDC);
-        break;
-    case AUDIO_MODE_RADIO_LIST:
-        DrawRadioList(pDC);
-        break;
-    case AUDIO_MODE_CD_PLAY:
-    case AUDIO_MODE_CD_PLAY_2:
-        DrawCentreFrame(pDC);
-        DrawCDPlay(pDC);
+    using Painter = void (CDrawMain::*)(CDC*);
+    struct SourceScreen {
+        int mode;
+        Painter frame;
+        Painter painter;
+        const char16_t* reading; // in place of a painter
+        bool mute;
+    };
+    constexpr Painter kCentre = &CDrawMain::DrawCentreFrame;
+    constexpr Painter kTall = &CDrawMain::DrawCentreFrameTall;
+    constexpr Painter kMessage = &CDrawMain::DrawMessageFrame;
+    static constexpr SourceScreen kScreens[] = {
+        { AUDIO_MODE_RADIO, kCentre, &CDrawMain::DrawRadioBand, nullptr, false },
+        { AUDIO_MODE_RADIO_PRESETS, kCentre, &CDrawMain::DrawRadioBand, nullptr, false },
+        { AUDIO_MODE_RADIO_LIST, nullptr, &CDrawMain::DrawRadioList, nullptr, false },
+        { AUDIO_MODE_CD_PLAY, kCentre, &CDrawMain::DrawCDPlay, nullptr, true },
+        { AUDIO_MODE_CD_PLAY_2, kCentre, &CDrawMain::DrawCDPlay, nullptr, true },
+        { AUDIO_MODE_MP3CD_PLAY, kCentre, &CDrawMain::DrawMP3CDPlay, nullptr, true },
+        { AUDIO_MODE_MP3CD_PLAY_2, kCentre, &CDrawMain::DrawMP3CDPlay, nullptr, true },
+        { AUDIO_MODE_USB_PLAY, kCentre, &CDrawMain::DrawUSBPlay, nullptr, true },
+        { AUDIO_MODE_USB_PLAY_2, kCentre, &CDrawMain::DrawUSBPlay, nullptr, true },
+        { AUDIO_MODE_MYMUSIC_PLAY, kCentre, &CDrawMain::DrawMyMusicPlay, nullptr, true },
+        { AUDIO_MODE_IPOD_PLAY, kCentre, &CDrawMain::DrawIPODPlay, nullptr, true },
+        { AUDIO_MODE_CD_INFO, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_MP3CD_INFO, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_MP3CD_INFO_2, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_USB_INFO, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_USB_INFO_2, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_MYMUSIC_INFO, kTall, &CDrawMain::DrawInfoScreen, nullptr, false },
+        { AUDIO_MODE_AUX, kMessage, &CDrawMain::DrawAuxScreen, nullptr, true },
+        { AUDIO_MODE_BT_AUDIO, kMessage, &CDrawMain::DrawBTAudioScreen, nullptr, true },
+        { AUDIO_MODE_CD_LIST, nullptr, &CDrawMain::DrawCDList, nullptr, false },
+        { AUDIO_MODE_MP3CD_LIST, nullptr, &CDrawMain::DrawMP3CDList, nullptr, false },
+        { AUDIO_MODE_MP3CD_LIST_2, nullptr, &CDrawMain::DrawMP3CDList2, nullptr, false },
+        { AUDIO_MODE_USB_LIST, nullptr, &CDrawMain::DrawUSBList, nullptr, false },
+        { AUDIO_MODE_USB_LIST_2, nullptr, &CDrawMain::DrawUSBList2, nullptr, false },
+        { AUDIO_MODE_MYMUSIC_LIST, nullptr, &CDrawMain::DrawMyMusicList, nullptr, false },
+        { AUDIO_MODE_MYMUSIC_LIST_2, nullptr, &CDrawMain::DrawMyMusicList2, nullptr, false },
+        { AUDIO_MODE_IPOD_LIST, nullptr, &CDrawMain::DrawIPODList, nullptr, false },
+        { AUDIO_MODE_IPOD_LIST_2, nullptr, &CDrawMain::DrawIPODList, nullptr, false },
+        { AUDIO_MODE_CD_READING, kMessage, nullptr, u"CD를 읽고 있습니다.", false },
+        { AUDIO_MODE_CD_LOADING, kMessage, nullptr, u"CD를 로딩중입니다.", false },
+        { AUDIO_MODE_USB_READING, kMessage, nullptr, u"USB를 읽고 있습니다.", false },
+        { AUDIO_MODE_IPOD_READING, kMessage, nullptr, u"IPod을 읽고 있습니다.", false },
+        { AUDIO_MODE_PHONE_RECENT_CALLS, nullptr, &CDrawMain::DrawRecentCalls, nullptr, false },
+        { AUDIO_MODE_PHONE_BOOK, nullptr, &CDrawMain::DrawPhoneBook, nullptr, false },
+        { AUDIO_MODE_PHONE_BOOK_2, nullptr, &CDrawMain::DrawPhoneBookEntry, nullptr, false },
+        { AUDIO_MODE_PHONE_INCOMING_CALL, nullptr, &CDrawMain::DrawIncomingCall, nullptr, false },
+        { AUDIO_MODE_PHONE_OUTGOING_CALL, nullptr, &CDrawMain::DrawOutgoingCall, nullptr, false },
+    };
+    const auto screen = std::find_if(
+        std::begin(kScreens), std::end(kScreens), [mode](const SourceScreen& row) { return row.mode == mode; });
+    if (screen == std::end(kScreens))
+        return;
+    if (screen->frame)
+        (this->*screen->frame)(pDC);
+    if (screen->reading)
+        DrawLoadingScreen(pDC, screen->reading);
+    else
+        (this->*screen->painter)(pDC);
+    if (screen->mute)
         DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_MP3CD_PLAY:
-    case AUDIO_MODE_MP3CD_PLAY_2:
-        DrawCentreFrame(pDC);
-        DrawMP3CDPlay(pDC);
+}
+
+// AM (band 1) or FM (bands 2 and 3) with the mute icon, then the preset
+// panels on the preset screen; another band shows the panels alone.
+void CDrawMain::DrawRadioBand(CDC* pDC)
+{
+    const int mode = m_pDisplayData->GetAudioNormalInfo()->AudioMode;
+    const int band = m_pDisplayData->GetAudioRadioInfo()->RadioBand;
+    if (band == 1) {
+        DrawAMRadioScreen(pDC);
         DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_USB_PLAY:
-    case AUDIO_MODE_USB_PLAY_2:
-        DrawCentreFrame(pDC);
-        DrawUSBPlay(pDC);
+    } else if (band == 2 || band == 3) {
+        DrawFMRadioScreen(pDC);
         DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_MYMUSIC_PLAY:
-        DrawCentreFrame(pDC);
-        DrawMyMusicPlay(pDC);
-        DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_IPOD_PLAY:
-        DrawCentreFrame(pDC);
-        DrawIPODPlay(pDC);
-        DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_CD_INFO:
-    case AUDIO_MODE_MP3CD_INFO:
-    case AUDIO_MODE_MP3CD_INFO_2:
-    case AUDIO_MODE_USB_INFO:
-    case AUDIO_MODE_USB_INFO_2:
-    case AUDIO_MODE_MYMUSIC_INFO:
-        DrawCentreFrameTall(pDC);
-        DrawInfoScreen(pDC);
-        break;
-    case AUDIO_MODE_AUX:
-        DrawMessageFrame(pDC);
-        DrawAuxScreen(pDC);
-        DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_BT_AUDIO:
-        DrawMessageFrame(pDC);
-        DrawBTAudioScreen(pDC);
-        DrawMuteIcon(pDC);
-        break;
-    case AUDIO_MODE_CD_LIST:
-        DrawCDList(pDC);
-        break;
-    case AUDIO_MODE_MP3CD_LIST:
-        DrawMP3CDList(pDC);
-        break;
-    case AUDIO_MODE_MP3CD_LIST_2:
-        DrawMP3CDList2(pDC);
-        break;
-    case AUDIO_MODE_USB_LIST:
-        DrawUSBList(pDC);
-        break;
-    case AUDIO_MODE_USB_LIST_2:
-        DrawUSBList2(pDC);
-        break;
-    case AUDIO_MODE_MYMUSIC_LIST:
-        DrawMyMusicList(pDC);
-        break;
-    case AUDIO_MODE_MYMUSIC_LIST_2:
-        DrawMyMusicList2(pDC);
-        break;
-    case AUDIO_MODE_IPOD_LIST:
-    case AUDIO_MODE_IPOD_LIST_2:
-        DrawIPODList(pDC);
-        break;
-    case AUDIO_MODE_CD_READING:
-        DrawMessageFrame(pDC);
-        DrawLoadingScreen(pDC, u"CD를 읽고 있습니다.");
-        break;
-    case AUDIO_MODE_CD_LOADING:
-        DrawMessageFrame(pDC);
-        DrawLoadingScreen(pDC, u"CD를 로딩중입니다.");
-        break;
-    case AUDIO_MODE_USB_READING:
-        DrawMessageFrame(pDC);
-        DrawLoadingScreen(pDC, u"USB를 읽고 있습니다.");
-        break;
-    case AUDIO_MODE_IPOD_READING:
-        DrawMessageFrame(pDC);
-        DrawLoadingScreen(pDC, u"IPod을 읽고 있습니다.");
-        break;
-    case AUDIO_MODE_PHONE_RECENT_CALLS:
-        DrawRecentCalls(pDC);
-        break;
-    case AUDIO_MODE_PHONE_BOOK:
-        DrawPhoneBook(pDC);
-        break;
-    case AUDIO_MODE_PHONE_BOOK_2:
-        DrawPhoneBookEntry(pDC);
-        break;
-    case AUDIO_MODE_PHONE_INCOMING_CALL:
-        DrawIncomingCall(pDC);
-        break;
-    case AUDIO_MODE_PHONE_OUTGOING_CALL:
-        DrawOutgoingCall(pDC);
-        break;
-    default:
-        break;
     }
+    if (mode == AUDIO_MODE_RADIO_PRESETS)
+        DrawRadioPresetPanels(pDC);
 }
 
 // The top menu at item 0; a category's list while neither a sub-item nor

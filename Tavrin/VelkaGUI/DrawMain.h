@@ -20,7 +20,7 @@
 
 #include <array>
 #include <atomic>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -411,12 +411,41 @@ private:
         Language,
     };
     static SetupPage ChooseSetupPage(int category, int item, int subItem, int page);
-    void DrawSourceScreen(CDC* pDC, int mode, int band);
+    void DrawSourceScreen(CDC* pDC, int mode);
+    void DrawRadioBand(CDC* pDC);
     void DrawSetupPage(CDC* pDC);
     void DrawPlayStateOrScan(CDC* pDC, int state);
-    void DrawPlayPicture(CDC* pDC, std::initializer_list<int> kinds, int slot, bool progressed, int defaultKind);
+    void DrawPlayPicture(CDC* pDC, std::span<const int> kinds, int slot, bool progressed, int defaultKind);
+    static bool MissesPlayScreen(CDC* pDC);
+    // The disc-file, USB or iPod play screen, named by its first mode.
+    void DrawFilePlay(CDC* pDC, int folderMode);
 
     // List and phone helpers (DrawMain.Audio.Lists, DrawMain.Audio.Phone).
+    // A list screen's slot as OpenList reads it: the rows are texts 1..3 up
+    // to the first empty one; position, count and the selected row (0-based)
+    // come from the head unit's records.
+    struct ListPage {
+        const CK7422StringData* slot { nullptr };
+        int texts { 0 };
+        int rows { 0 };
+        int position { 0 };
+        int total { 0 };
+        int selectedRow { -1 };
+    };
+    // The list frame, then the 422-side slot; no slot (nothing more to draw)
+    // when the update region misses the list, the store lacks the slot or it
+    // holds fewer than `minTexts` texts.
+    ListPage OpenList(CDC* pDC, int slotIndex, int minTexts);
+    // Position, highlight, each row through `drawRow`(row, selected), scroll bar.
+    template <class DrawRow>
+    void DrawListRows(CDC* pDC, const ListPage& list, DrawRow&& drawRow)
+    {
+        DrawMenuPosition(pDC, list.position, list.total);
+        DrawMenuHighlight(pDC, list.selectedRow);
+        for (int row = 0; row < list.rows; ++row)
+            drawRow(row, row == list.selectedRow ? 1 : 0);
+        DrawScrollBar(pDC, list.position, list.total);
+    }
     enum class SourceListKind { Plain, IPod, Checked };
     void DrawSourceList(CDC* pDC, int slotIndex, int typeFrame, int unmarkedFrame, SourceListKind kind);
     void DrawPhoneList(CDC* pDC, int slotIndex, bool phoneBook);
