@@ -43,7 +43,8 @@
 //   KAZNOYFBNOB  266  lines 0, 1 1-73; sub-screen lines 0, 1 75-99; no icon
 //
 // The screens data (`kScreens`) is gen-k5-screens' output of the library's
-// Screens/<library>.k5screens.
+// Screens/<library>.k5screens. `kSummary` is the library's line in the tools'
+// help.
 #pragma once
 
 #include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
@@ -146,6 +147,8 @@ using LimitsRAYC = ScreenLimits<873, 3492, 1164>;
 // signatures.
 struct LayoutA {
     static constexpr bool kLayoutA = true;
+    static constexpr bool kUpdateAudioVariation = false;
+    static constexpr bool kUpdateParams = false;
     static constexpr bool kHasSubVersion = false;
     static constexpr bool kHasDisplayCode = false;
     static constexpr bool kSharedDecoder = false;
@@ -167,6 +170,10 @@ struct LayoutA {
 template <class StatusRecord = ModuleStatusS3, class ScreenLimits = LimitsK7L>
 struct LayoutB {
     static constexpr bool kLayoutA = false;
+    // The exports beyond the frame and SendKey (its velka_bridge line in
+    // KAZNOK5/CMakeLists.txt names them too).
+    static constexpr bool kUpdateAudioVariation = false;
+    static constexpr bool kUpdateParams = false;
     static constexpr bool kHasSubVersion = true;
     static constexpr bool kHasDisplayCode = false;
     static constexpr bool kSharedDecoder = true;
@@ -186,6 +193,7 @@ struct LayoutB {
 
 struct KAZNOALPProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOALP";
+    static constexpr const char* kSummary = "Alpheon (layout A, 9 makers, 21 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOALP;
     using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true, .Open = k5::EO::QueueSize }>;
     using Status = k5::ModuleStatusS1;
@@ -194,6 +202,7 @@ struct KAZNOALPProfile : k5::LayoutA {
 
 struct KAZNOLCTProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOLCT";
+    static constexpr const char* kSummary = "Cruze, Malibu (layout A, 21 makers, 34 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOLCT;
     using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true }>;
     using Status = k5::ModuleStatusS2;
@@ -203,6 +212,8 @@ struct KAZNOLCTProfile : k5::LayoutA {
 
 struct KAZNOK7LProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOK7L";
+    static constexpr const char* kSummary = "K7 1CD (start-up thread, audio variation)";
+    static constexpr bool kUpdateAudioVariation = true;
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK7L;
     static constexpr int kInitPriority = -1; // the serial thread's
     using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::ConfigVariation, .Startup = k5::kThread }>;
@@ -218,6 +229,8 @@ struct KAZNOK7LProfile : k5::LayoutB<> {
 
 struct KAZNOI40Profile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOI40";
+    static constexpr const char* kSummary = "i40 (start-up thread)";
+    static constexpr bool kUpdateAudioVariation = true;
     static constexpr DeviceTableProfile kTables = kProfileKAZNOI40;
     static constexpr int kInitPriority = -1;
     using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::Config, .Startup = k5::kThread }>;
@@ -232,6 +245,7 @@ struct KAZNOI40Profile : k5::LayoutB<> {
 
 struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
     static constexpr const char* kLibraryName = "KAZNOYFL";
+    static constexpr const char* kSummary = "YF 1CD (14 makers, 29 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFL;
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions {}>;
@@ -252,6 +266,7 @@ struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
 
 struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOK5";
+    static constexpr const char* kSummary = "K5 (19 makers, 32 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOK5;
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions {}>;
@@ -264,6 +279,7 @@ struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
 
 struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
     static constexpr const char* kLibraryName = "KAZNORAYC";
+    static constexpr const char* kSummary = "Ray compact (display codes)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNORAYC;
     static constexpr bool kHasDisplayCode = true;
     using Table = k5::K5CallbackTableFlags;
@@ -277,6 +293,7 @@ struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
 
 struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOMDAVT";
+    static constexpr const char* kSummary = "Avante MD";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMDAVT;
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions { .BadFrameTrace = true }>;
@@ -289,6 +306,7 @@ struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
 
 struct KAZNOMORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOMOR";
+    static constexpr const char* kSummary = "Morning";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOMOR;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions {
@@ -302,6 +320,7 @@ struct KAZNOMORProfile : k5::LayoutB<> {
 
 struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOTUS";
+    static constexpr const char* kSummary = "Tucson";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOTUS;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
@@ -317,6 +336,7 @@ struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
 // its data file.
 struct KAZNOSPTProfile : KAZNOK5Profile {
     static constexpr const char* kLibraryName = "KAZNOSPT";
+    static constexpr const char* kSummary = "Sportage";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSPT;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSPT::kScreenData;
     static constexpr k5::SignatureLayout kSignatureLayout = [] {
@@ -327,6 +347,7 @@ struct KAZNOSPTProfile : KAZNOK5Profile {
 
 struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOACT";
+    static constexpr const char* kSummary = "Accent";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOACT;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
@@ -339,6 +360,8 @@ struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
 
 struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOSOR";
+    static constexpr const char* kSummary = "Sorento";
+    static constexpr bool kUpdateParams = true;
     static constexpr DeviceTableProfile kTables = kProfileKAZNOSOR;
     static constexpr bool kLibraryWideFlag = true;
     static constexpr int kKeyQueueCapacity = 4;
@@ -354,6 +377,7 @@ struct KAZNOSORProfile : k5::LayoutB<> {
 
 struct KAZNOCNVProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOCNV";
+    static constexpr const char* kSummary = "Carnival R (reopens a silent port)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOCNV;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr bool kVeziduTx = true;
@@ -373,6 +397,7 @@ struct KAZNOCNVProfile : k5::LayoutB<> {
 
 struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOYFBNOB";
+    static constexpr const char* kSummary = "YF Sonata B, no BT (display codes)";
     static constexpr DeviceTableProfile kTables = kProfileKAZNOYFBNOB;
     static constexpr bool kHasDisplayCode = true;
     using Table = k5::K5CallbackTableFlags;
@@ -385,7 +410,7 @@ struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr k5::SignatureLayout kSignatureLayout = k5::layout::YfNoBt();
 };
 
-// Every profile, for tests that run a case per library.
+// Every profile, for the tools and tests that run one case per library.
 #define VELKA_K5_PROFILES(X)                                                                                           \
     X(KAZNOALPProfile)                                                                                                 \
     X(KAZNOLCTProfile)                                                                                                 \

@@ -16,6 +16,7 @@
 
 struct K7Profile2013 {
     static constexpr const char* kLibraryName = "KAZNOK72013";
+    static constexpr const char* kSummary = "K7 2013, the main program's library (62 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileK72013;
     static constexpr bool kHasCan009 = false;
     static constexpr bool kSetupSubItemShortcut = true;
@@ -27,6 +28,7 @@ struct K7Profile2013 {
 
 struct HGGRDProfile2013 {
     static constexpr const char* kLibraryName = "KAZNOHGGRD2013";
+    static constexpr const char* kSummary = "5G Grandeur 2013 (58 vehicles)";
     static constexpr DeviceTableProfile kTables = kProfileHGGRD2013;
     static constexpr bool kHasCan009 = true;
     static constexpr bool kSetupSubItemShortcut = false;
@@ -38,3 +40,9 @@ struct HGGRDProfile2013 {
 
 static_assert(sizeof(K7Profile2013::AudioNormal) == 2253);
 static_assert(sizeof(HGGRDProfile2013::AudioNormal) == 2261);
+
+// Every profile, the main program's first, for the tools and tests that run
+// one case per library.
+#define VELKA_K72013_PROFILES(X)                                                                                       \
+    X(K7Profile2013)                                                                                                   \
+    X(HGGRDProfile2013)

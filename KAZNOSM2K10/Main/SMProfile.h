@@ -17,7 +17,9 @@
 #include <string_view>
 
 struct KAZNORSM2013Profile {
-    static constexpr const char* kName = "KAZNORSM2013";
+    static constexpr const char* kLibraryName = "KAZNORSM2013";
+    static constexpr const char* kSummary = "Renault Samsung SM 2013 (10 makers, 21 vehicles)";
+    static constexpr DeviceTableProfile kTables = sm::kTables;
     using DisplayTextInfo = sm::rsm2013::DisplayTextInfo;
     static constexpr bool kSecondCursor = true; // and the time text
     static constexpr bool kSkipControlCodes = true;
@@ -26,10 +28,17 @@ struct KAZNORSM2013Profile {
 };
 
 struct KAZNORSMProfile {
-    static constexpr const char* kName = "KAZNORSM";
+    static constexpr const char* kLibraryName = "KAZNORSM";
+    static constexpr const char* kSummary = "Renault Samsung SM (10 makers, 21 vehicles)";
+    static constexpr DeviceTableProfile kTables = sm::kTables;
     using DisplayTextInfo = sm::rsm::DisplayTextInfo;
     static constexpr bool kSecondCursor = false;
     static constexpr bool kSkipControlCodes = false;
     static constexpr std::array<std::u16string_view, 3> kRadioNames { u"AM", u"FM", u"RADIO" };
     static constexpr bool kAmpersandIsThree = false;
 };
+
+// Every profile, for the tools and tests that run one case per library.
+#define VELKA_SM_PROFILES(X)                                                                                           \
+    X(KAZNORSM2013Profile)                                                                                             \
+    X(KAZNORSMProfile)

@@ -40,6 +40,10 @@ struct LibraryInfo {
     DeviceTableProfile tables;
 };
 
+// A profile's entry in its family's list of libraries:
+// `constexpr LibraryInfo kLibraries[] = { VELKA_K72013_PROFILES(VELKA_LIBRARY_INFO) };`
+#define VELKA_LIBRARY_INFO(Profile) LibraryInfo { Profile::kLibraryName, Profile::kTables },
+
 struct EntryInfo {
     std::string_view name;
     // Names of the arguments that are numbers or texts, blank-separated, in

@@ -15,7 +15,9 @@ std::span<const BridgeFamily* const> Families()
         std::vector<const BridgeFamily*> all { &kFamilyK72013 };
         for (const BridgeFamily* k5 : K5Families())
             all.push_back(k5);
-        all.insert(all.end(), { &kFamilyHGGRDEarly, &kFamilyK7Early, &kFamilyYFS, &kFamilySM });
+        for (const BridgeFamily* early : K7EarlyFamilies())
+            all.push_back(early);
+        all.push_back(&kFamilySM);
         return all;
     }();
     return kFamilies;

@@ -15,19 +15,20 @@ namespace velka::bridgehost {
 std::span<const BridgeFamily* const> Families();
 // The family named `name` ("K7 2013"), or null.
 const BridgeFamily* FindFamily(std::string_view name);
-// The family that lists library `name` ("KAZNOK72013"), with its entry; null
+// The family that lists library `name` (its file's name), with its entry; null
 // when none does.
 const BridgeFamily* FamilyOfLibrary(std::string_view name, const LibraryInfo** library = nullptr);
-// "K7 2013 (KAZNOK72013, KAZNOHGGRD2013); ...", for messages and --help.
+// "K7 2013 (LIBRARY, LIBRARY); K5 LIBRARY (LIBRARY); ...", for messages and
+// --help.
 std::string DescribeFamilies();
-// "KAZNOK72013, KAZNOHGGRD2013, ...": the libraries whose family has (or,
+// "LIBRARY, LIBRARY, ...": the libraries whose family has (or,
 // with `has` false, lacks) the export `suffix` ("SendKey").
 std::string LibrariesWithExport(std::string_view suffix, bool has = true);
 // The families whose exports are exactly those that `has` finds among every
 // export name of every family: a library's family by its export set. Empty
 // for a library of no family; more than one where families share a set.
 std::vector<const BridgeFamily*> FamiliesWithExports(const std::function<bool(const char* name)>& has);
-// "K5 KAZNOALP or K5 KAZNOLCT".
+// "K7 2013, SM or YF Sonata".
 std::string FamilyNames(std::span<const BridgeFamily* const> families);
 
 }

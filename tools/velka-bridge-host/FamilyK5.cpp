@@ -173,8 +173,9 @@ constexpr EntryInfo kEntriesFlags[] = {
     { "OnDisplayCode", "code" },
 };
 
-// The export sets (KAZNOK5/CMakeLists.txt): the frame's four, SendKey from
-// layout B on, and UpdateAudioVariation or UpdateParams in three libraries.
+// The export sets (the velka_bridge lines of the family's CMakeLists.txt): the
+// frame's four, SendKey from layout B on, and UpdateAudioVariation or
+// UpdateParams where the profile has them.
 #define VELKA_K5_FRAME "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks", "KAZNOK5_Remove"
 constexpr const char* kExportsFrame[] = { VELKA_K5_FRAME };
 constexpr const char* kExportsKeys[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey" };
@@ -182,13 +183,14 @@ constexpr const char* kExportsVariation[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey",
 constexpr const char* kExportsParams[] = { VELKA_K5_FRAME, "KAZNOK5_SendKey", "KAZNOK5_UpdateParams" };
 #undef VELKA_K5_FRAME
 
-constexpr std::span<const char* const> ExportsOf(std::string_view library, bool layoutA)
+template <class Profile>
+constexpr std::span<const char* const> ExportsOf()
 {
-    if (layoutA)
+    if (Profile::kLayoutA)
         return kExportsFrame;
-    if (library == "KAZNOK7L" || library == "KAZNOI40")
+    if (Profile::kUpdateAudioVariation)
         return kExportsVariation;
-    if (library == "KAZNOSOR")
+    if (Profile::kUpdateParams)
         return kExportsParams;
     return kExportsKeys;
 }
@@ -202,7 +204,7 @@ struct Library {
 
     static constexpr Table kTable { &EntryThunk<0>, &EntryThunk<1>, &EntryThunk<2>, &EntryThunk<3>, &EntryThunk<4>,
         &EntryThunk<5>, &EntryThunk<6>, &EntryThunk<7> };
-    static constexpr LibraryInfo kInfo[] = { { Profile::kLibraryName, Profile::kTables } };
+    static constexpr LibraryInfo kInfo[] = { VELKA_LIBRARY_INFO(Profile) };
 
     static int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
     {
@@ -216,7 +218,7 @@ struct Library {
         static const BridgeFamily family {
             name,
             "KAZNOK5_",
-            ExportsOf(Profile::kLibraryName, Profile::kLayoutA),
+            ExportsOf<Profile>(),
             kInfo,
             Profile::kLayoutA ? std::span<const EntryInfo>(kEntriesA)
                               : std::span<const EntryInfo>(Profile::kHasDisplayCode ? kEntriesFlags : kEntriesB),

@@ -1,4 +1,4 @@
-// The K5 libraries, one family entry each ("K5 KAZNOALP" ...), as their
+// The K5 libraries, one family entry each ("K5 " and the library's name), as their
 // records and tables differ (CEDLLCommonFiles/KAZNOK5Bridge.h).
 #pragma once
 

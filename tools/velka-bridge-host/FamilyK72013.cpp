@@ -7,6 +7,7 @@
 #include "tools/velka-bridge-host/FamilyK72013.h"
 
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
+#include "KAZNOK7/Main/K7Profile.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 #include "tools/velka-bridge-host/SharedRecordFields.h"
 
@@ -288,10 +289,7 @@ const K7CallbackTable kTable {
 
 static_assert(std::size(kEntries) * sizeof(void*) == sizeof(K7CallbackTable), "one name per entry");
 
-constexpr LibraryInfo kLibraries[] = {
-    { "KAZNOK72013", kProfileK72013 },
-    { "KAZNOHGGRD2013", kProfileHGGRD2013 },
-};
+constexpr LibraryInfo kLibraries[] = { VELKA_K72013_PROFILES(VELKA_LIBRARY_INFO) };
 
 int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
 {

@@ -1,4 +1,5 @@
-// The K7 2013 family: KAZNOK72013 and KAZNOHGGRD2013 (CEDLLCommonFiles/KAZNOK7Bridge.h).
+// The K7 2013 family: the libraries K7Profile.h lists
+// (CEDLLCommonFiles/KAZNOK7Bridge.h).
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"

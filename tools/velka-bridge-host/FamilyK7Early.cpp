@@ -3,7 +3,7 @@
 #include "tools/velka-bridge-host/FamilyK7Early.h"
 
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
-#include "KAZNOK7/Main/Early/EarlyTables.h"
+#include "KAZNOK7/Main/Early/EarlyProfile.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 #include "tools/velka-bridge-host/SharedRecordFields.h"
 
@@ -11,6 +11,8 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace velka::bridgehost {
 
@@ -107,7 +109,7 @@ constexpr Field kStringFields[] = {
     VELKA_FIELD(e::AudioStringData, Number),
 };
 
-// KAZNOHGGRD's entries carry an attribute in front of each text: one field
+// The 5G Grandeur's entries carry an attribute in front of each text: one field
 // each, named by its entry.
 constexpr std::size_t kEntryBytes = sizeof(e::hg::TextEntry);
 constexpr std::size_t kLinesAt = offsetof(e::hg::AudioStringData, Lines);
@@ -141,7 +143,7 @@ constexpr Field kAHUStatusFields[] = {
     VELKA_FIELD(e::AHUStatusInfo, FanSpeed),
     VELKA_FIELD(e::AHUStatusInfo, Flag6),
 };
-// KAZNOHGGRD's has one value behind the seven.
+// The 5G Grandeur's has one value behind the seven.
 constexpr auto kHGGRDAHUStatusFields = [] {
     std::array<Field, std::size(kAHUStatusFields) + 1> fields {};
     std::copy(std::begin(kAHUStatusFields), std::end(kAHUStatusFields), fields.begin());
@@ -286,83 +288,90 @@ static_assert(std::size(kHGGRDEntries) * sizeof(void*) == sizeof(e::hg::HGGRDCal
 static_assert(std::size(kK7Entries) * sizeof(void*) == sizeof(e::k7::K7EarlyCallbackTable), "one name per entry");
 static_assert(std::size(kYFSEntries) * sizeof(void*) == sizeof(e::yfs::YFSCallbackTable), "one name per entry");
 
-template <class Table, const Table& kTableOf>
-int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
-{
-    using Register = int (*)(int, const Table*, void*);
-    return reinterpret_cast<Register>(function)(id, &kTableOf, sink);
-}
+// A profile's table (its `Table`) with the names of its entries.
+template <class Table>
+struct Callbacks;
+template <>
+struct Callbacks<e::hg::HGGRDCallbackTable> {
+    static constexpr std::span<const EntryInfo> kEntries { kHGGRDEntries };
+    static constexpr const e::hg::HGGRDCallbackTable& kTable = kHGGRDTable;
+};
+template <>
+struct Callbacks<e::k7::K7EarlyCallbackTable> {
+    static constexpr std::span<const EntryInfo> kEntries { kK7Entries };
+    static constexpr const e::k7::K7EarlyCallbackTable& kTable = kK7Table;
+};
+template <>
+struct Callbacks<e::yfs::YFSCallbackTable> {
+    static constexpr std::span<const EntryInfo> kEntries { kYFSEntries };
+    static constexpr const e::yfs::YFSCallbackTable& kTable = kYFSTable;
+};
 
-// The full export names: the prefix before each of the family's suffixes,
-// in ordinal order.
+// The full export names: the prefix and '_' before each of the family's
+// suffixes, in ordinal order.
 struct ExportName {
     char text[48] {};
 };
 
-template <const char* Prefix>
-constexpr std::array<ExportName, e::kExportCount> ExportNames()
+constexpr std::array<ExportName, e::kExportCount> ExportNames(const char* prefix)
 {
     std::array<ExportName, e::kExportCount> names {};
     for (std::size_t i = 0; i < names.size(); ++i) {
         std::size_t at = 0;
-        for (const char* c = Prefix; *c; ++c)
+        for (const char* c = prefix; *c; ++c)
             names[i].text[at++] = *c;
+        names[i].text[at++] = '_';
         for (const char* c = e::kExportSuffixes[i]; *c; ++c)
             names[i].text[at++] = *c;
     }
     return names;
 }
 
-template <const auto& Names>
-constexpr std::array<const char*, e::kExportCount> Pointers()
+constexpr std::array<const char*, e::kExportCount> Pointers(const std::array<ExportName, e::kExportCount>& names)
 {
     std::array<const char*, e::kExportCount> pointers {};
     for (std::size_t i = 0; i < pointers.size(); ++i)
-        pointers[i] = Names[i].text;
+        pointers[i] = names[i].text;
     return pointers;
 }
 
-constexpr char kK7Prefix[] = "KAZNOK7_";
-constexpr char kYFSPrefix[] = "KAZNOYFS_";
-constexpr auto kK7ExportTexts = ExportNames<kK7Prefix>();
-constexpr auto kYFSExportTexts = ExportNames<kYFSPrefix>();
-constexpr auto kK7Exports = Pointers<kK7ExportTexts>();
-constexpr auto kYFSExports = Pointers<kYFSExportTexts>();
+template <class Profile>
+struct Library {
+    using Table = typename Profile::Table;
+    static constexpr LibraryInfo kInfo[] = { VELKA_LIBRARY_INFO(Profile) };
+    static constexpr auto kExportTexts = ExportNames(Profile::kPrefix);
+    static constexpr auto kExports = Pointers(kExportTexts);
 
-constexpr LibraryInfo kHGGRDLibraries[] = { { "KAZNOHGGRD", e::kProfileHGGRD } };
-constexpr LibraryInfo kK7Libraries[] = { { "KAZNOK7", e::kProfileK7 } };
-constexpr LibraryInfo kYFSLibraries[] = { { "KAZNOYFS", e::kProfileK7 } };
+    static int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
+    {
+        using Register = int (*)(int, const Table*, void*);
+        return reinterpret_cast<Register>(function)(id, &Callbacks<Table>::kTable, sink);
+    }
+
+    static const BridgeFamily* Family()
+    {
+        static const std::string prefix = std::string(Profile::kPrefix) + "_";
+        static const BridgeFamily family {
+            Profile::kVehicle,
+            prefix,
+            kExports,
+            kInfo,
+            Callbacks<Table>::kEntries,
+            false,
+            &RegisterCallbacks,
+        };
+        return &family;
+    }
+};
 
 }
 
-const BridgeFamily kFamilyHGGRDEarly {
-    "5G Grandeur",
-    kK7Prefix,
-    kK7Exports,
-    kHGGRDLibraries,
-    kHGGRDEntries,
-    false,
-    &RegisterCallbacks<e::hg::HGGRDCallbackTable, kHGGRDTable>,
-};
-
-const BridgeFamily kFamilyK7Early {
-    "K7",
-    kK7Prefix,
-    kK7Exports,
-    kK7Libraries,
-    kK7Entries,
-    false,
-    &RegisterCallbacks<e::k7::K7EarlyCallbackTable, kK7Table>,
-};
-
-const BridgeFamily kFamilyYFS {
-    "YF Sonata",
-    kYFSPrefix,
-    kYFSExports,
-    kYFSLibraries,
-    kYFSEntries,
-    false,
-    &RegisterCallbacks<e::yfs::YFSCallbackTable, kYFSTable>,
-};
+std::span<const BridgeFamily* const> K7EarlyFamilies()
+{
+#define VELKA_K7EARLY_FAMILY(Profile) Library<Profile>::Family(),
+    static const std::vector<const BridgeFamily*> kFamilies { VELKA_K7EARLY_PROFILES(VELKA_K7EARLY_FAMILY) };
+#undef VELKA_K7EARLY_FAMILY
+    return kFamilies;
+}
 
 }

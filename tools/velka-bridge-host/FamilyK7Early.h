@@ -1,14 +1,14 @@
 // The earlier K7 family (CEDLLCommonFiles/KAZNOK7EarlyDLL.h): sixteen
 // exports, no keys, a table of each library's own. One family entry per
-// table: KAZNOHGGRD (21 entries), KAZNOK7 (19), KAZNOYFS (16).
+// library EarlyProfile.h lists, named by its vehicle.
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"
 
+#include <span>
+
 namespace velka::bridgehost {
 
-extern const BridgeFamily kFamilyHGGRDEarly;
-extern const BridgeFamily kFamilyK7Early;
-extern const BridgeFamily kFamilyYFS;
+std::span<const BridgeFamily* const> K7EarlyFamilies();
 
 }

@@ -5,6 +5,7 @@
 #include "tools/velka-bridge-host/FamilySM.h"
 
 #include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
+#include "KAZNOSM2K10/Main/SMProfile.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 
 #include <cstddef>
@@ -159,10 +160,7 @@ const SMTable kTable {
 };
 static_assert(std::size(kEntries) * sizeof(void*) == sizeof(SMTable), "one name per entry");
 
-constexpr LibraryInfo kLibraries[] = {
-    { "KAZNORSM2013", sm::kTables },
-    { "KAZNORSM", sm::kTables },
-};
+constexpr LibraryInfo kLibraries[] = { VELKA_SM_PROFILES(VELKA_LIBRARY_INFO) };
 
 constexpr const char* kExports[] = { sm::kCreateName, sm::kInitName, sm::kRegisterCallbacksName, sm::kRemoveName };
 

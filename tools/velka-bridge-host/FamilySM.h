@@ -1,4 +1,5 @@
-// The SM family: KAZNORSM2013 and KAZNORSM (CEDLLCommonFiles/KAZNOSM2K10DLL.h).
+// The SM family: the libraries SMProfile.h lists
+// (CEDLLCommonFiles/KAZNOSM2K10DLL.h).
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"

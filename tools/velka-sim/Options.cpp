@@ -2,6 +2,7 @@
 
 #include "CECommonFiles/Util/CommandLine.h"
 #include "tools/velka-sim/InputFile.h"
+#include "tools/velka-sim/ProfileK72013.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -236,7 +237,8 @@ Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
   identity variant=K vehicle=57        # change what the module announces
   announce                             # send version, identity and status now
   fault data 5 nak                     # firmware download fault, from this step on
-K7 2013 family (KAZNOK72013, KAZNOHGGRD2013) only:
+K7 2013 family ()"
+        << ProfileNames(K72013Profiles()) << R"() only:
   cantext 23 03 4B 49 4D 03 30 31 30   # CAN text record -> 0x3480 first and
                                        #   consecutive frames (1 to 255 bytes)
   text422 7F 00 00 00 00 00 02 04 02 6F 6B   # 422 text record -> 0x2016

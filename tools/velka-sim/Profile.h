@@ -52,12 +52,14 @@ public:
         const Tokens& tokens, std::vector<ScenarioStep>& steps, bool& parsed, std::string& error) const = 0;
 };
 
-// Every profile, the default (KAZNOK72013) first.
+// Every profile, the default (the main program's library) first.
 std::span<const Profile* const> Profiles();
 const Profile& DefaultProfile();
 // Null for a name no profile has.
 const Profile* FindProfile(std::string_view name);
-// "KAZNOK72013, KAZNOHGGRD2013", for messages.
+// "LIBRARY, LIBRARY, ...": every profile's name (or those of `profiles`), for
+// messages and --help.
 std::string ProfileNames();
+std::string ProfileNames(std::span<const Profile* const> profiles);
 
 }

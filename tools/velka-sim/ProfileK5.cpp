@@ -1,4 +1,4 @@
-// The K5 family's module:
+// The K5 family's module, one profile per library of K5Profile.h:
 //
 //   announce   0x2000 version, maker, name, 0; 0x2004 second version (where
 //              built); 0x2009 identity (made valid for the build's tables);
@@ -14,16 +14,15 @@
 
 #include "CECommonFiles/CRC/Crc32Forge.h"
 #include "KAZNOK5/Main/K5Profile.h"
-#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/InputFile.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Wire.h"
 
-#include <array>
 #include <charconv>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace velka::sim {
 
@@ -71,13 +70,8 @@ bool ScreenFile(std::string_view path, int size, Bytes& pixels, std::string& err
 template <class Library>
 class K5Family final : public Profile {
 public:
-    constexpr K5Family(std::string_view summary)
-        : m_summary(summary)
-    {
-    }
-
     std::string_view Name() const override { return Library::kLibraryName; }
-    std::string_view Summary() const override { return m_summary; }
+    std::string_view Summary() const override { return Library::kSummary; }
 
     std::vector<Bytes> Announcement(const ModuleIdentity& identity) const override
     {
@@ -173,8 +167,8 @@ private:
     // A gradient forged to match the Nth complete row (from 1).
     static bool ScreenRow(std::string_view number, Bytes& pixels, std::string& error)
     {
-        constexpr auto kLayout = k5::SignatureLayoutOf(Library::kLibraryName);
-        const auto rows = k5::screens::SignatureDataOf(Library::kLibraryName).Screens;
+        constexpr auto kLayout = Library::kSignatureLayout;
+        const auto rows = Library::kScreens.Signatures.Screens;
         std::size_t n = 0;
         const auto parsed = std::from_chars(number.data(), number.data() + number.size(), n);
         if (kLayout.Form == k5::ESignatureForm::None || parsed.ec != std::errc()
@@ -192,32 +186,22 @@ private:
             force(kLayout.MainB, rows[n - 1].B);
         return true;
     }
-
-    std::string_view m_summary;
 };
 
-const K5Family<KAZNOALPProfile> kALP { "Alpheon (layout A, 9 makers, 21 vehicles)" };
-const K5Family<KAZNOLCTProfile> kLCT { "Cruze, Malibu (layout A, 21 makers, 34 vehicles)" };
-const K5Family<KAZNOK7LProfile> kK7L { "K7 1CD (start-up thread, audio variation)" };
-const K5Family<KAZNOI40Profile> kI40 { "i40 (start-up thread)" };
-const K5Family<KAZNOYFLProfile> kYFL { "YF 1CD (14 makers, 29 vehicles)" };
-const K5Family<KAZNOK5Profile> kK5 { "K5 (19 makers, 32 vehicles)" };
-const K5Family<KAZNORAYCProfile> kRAYC { "Ray compact (display codes)" };
-const K5Family<KAZNOMDAVTProfile> kMDAVT { "Avante MD" };
-const K5Family<KAZNOMORProfile> kMOR { "Morning" };
-const K5Family<KAZNOTUSProfile> kTUS { "Tucson" };
-const K5Family<KAZNOSPTProfile> kSPT { "Sportage" };
-const K5Family<KAZNOACTProfile> kACT { "Accent" };
-const K5Family<KAZNOSORProfile> kSOR { "Sorento" };
-const K5Family<KAZNOCNVProfile> kCNV { "Carnival R (reopens a silent port)" };
-const K5Family<KAZNOYFBNOBProfile> kYFBNOB { "YF Sonata B, no BT (display codes)" };
+template <class Library>
+const Profile* ProfileOf()
+{
+    static const K5Family<Library> kProfile {};
+    return &kProfile;
+}
 
 }
 
 std::span<const Profile* const> K5Profiles()
 {
-    static const std::array<const Profile*, 15> kProfiles { &kALP, &kLCT, &kK7L, &kI40, &kYFL, &kK5, &kRAYC, &kMDAVT,
-        &kMOR, &kTUS, &kSPT, &kACT, &kSOR, &kCNV, &kYFBNOB };
+#define VELKA_K5_SIM_PROFILE(Library) ProfileOf<Library>(),
+    static const std::vector<const Profile*> kProfiles { VELKA_K5_PROFILES(VELKA_K5_SIM_PROFILE) };
+#undef VELKA_K5_SIM_PROFILE
     return kProfiles;
 }
 

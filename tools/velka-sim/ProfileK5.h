@@ -1,4 +1,4 @@
-// The K5 family: one profile per library (KAZNOALP ... KAZNOYFBNOB), each
+// The K5 family: one profile per library of K5Profile.h, each
 // with that library's tables, messages and screen limits.
 #pragma once
 

@@ -7,9 +7,12 @@
 #include "tools/velka-sim/ProfileK72013.h"
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "KAZNOK7/Main/K7Profile.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/TabledProfile.h"
+
+#include <vector>
 
 namespace velka::sim {
 
@@ -115,12 +118,21 @@ bool K7Family2013::ParseOwnStep(
     return true;
 }
 
-const K7Family2013 kK72013 { "KAZNOK72013", "K7 2013, the main program's library (62 vehicles)", kProfileK72013 };
-const K7Family2013 kHGGRD2013 { "KAZNOHGGRD2013", "5G Grandeur 2013 (58 vehicles)", kProfileHGGRD2013 };
+template <class Library>
+const Profile* ProfileOf()
+{
+    static const K7Family2013 kProfile { Library::kLibraryName, Library::kSummary, Library::kTables };
+    return &kProfile;
+}
 
 }
 
-const Profile& K72013Profile() { return kK72013; }
-const Profile& HGGRD2013Profile() { return kHGGRD2013; }
+std::span<const Profile* const> K72013Profiles()
+{
+#define VELKA_K72013_SIM_PROFILE(Library) ProfileOf<Library>(),
+    static const std::vector<const Profile*> kProfiles { VELKA_K72013_PROFILES(VELKA_K72013_SIM_PROFILE) };
+#undef VELKA_K72013_SIM_PROFILE
+    return kProfiles;
+}
 
 }

@@ -1,12 +1,13 @@
-// The K7 2013 family: KAZNOK72013 (the main program's) and KAZNOHGGRD2013
-// (5G Grandeur, 58 vehicles). They differ only in the vehicle table.
+// The K7 2013 family: one profile per library of K7Profile.h, the main
+// program's first. They differ only in the vehicle table.
 #pragma once
 
 #include "tools/velka-sim/Profile.h"
 
+#include <span>
+
 namespace velka::sim {
 
-const Profile& K72013Profile();
-const Profile& HGGRD2013Profile();
+std::span<const Profile* const> K72013Profiles();
 
 }

@@ -8,10 +8,12 @@
 //   steps      cantext (as the 2013 family's)
 #include "tools/velka-sim/ProfileK7Early.h"
 
-#include "KAZNOK7/Main/Early/EarlyTables.h"
+#include "KAZNOK7/Main/Early/EarlyProfile.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ProfileK72013.h"
 #include "tools/velka-sim/TabledProfile.h"
+
+#include <vector>
 
 namespace velka::sim {
 
@@ -54,17 +56,25 @@ public:
         // pictures are not this family's.
         if (tokens[0] != "cantext")
             return false;
-        return K72013Profile().ParseOwnStep(tokens, steps, parsed, error);
+        return K72013Profiles().front()->ParseOwnStep(tokens, steps, parsed, error);
     }
 };
 
-const K7EarlyFamily kHGGRD { "KAZNOHGGRD", "5G Grandeur, earlier (25 vehicles)", early::kProfileHGGRD };
-const K7EarlyFamily kK7 { "KAZNOK7", "K7, earlier (27 vehicles)", early::kProfileK7 };
-const K7EarlyFamily kYFS { "KAZNOYFS", "YF Sonata 6CD (27 vehicles)", early::kProfileK7 };
-const Profile* const kProfiles[] = { &kHGGRD, &kK7, &kYFS };
+template <class Library>
+const Profile* ProfileOf()
+{
+    static const K7EarlyFamily kProfile { Library::kLibraryName, Library::kSummary, Library::kTables };
+    return &kProfile;
+}
 
 }
 
-std::span<const Profile* const> K7EarlyProfiles() { return kProfiles; }
+std::span<const Profile* const> K7EarlyProfiles()
+{
+#define VELKA_K7EARLY_SIM_PROFILE(Library) ProfileOf<Library>(),
+    static const std::vector<const Profile*> kProfiles { VELKA_K7EARLY_PROFILES(VELKA_K7EARLY_SIM_PROFILE) };
+#undef VELKA_K7EARLY_SIM_PROFILE
+    return kProfiles;
+}
 
 }

@@ -1,5 +1,4 @@
-// The earlier K7 family: KAZNOHGGRD (5G Grandeur), KAZNOK7 (K7) and
-// KAZNOYFS (YF Sonata 6CD).
+// The earlier K7 family: one profile per library of EarlyProfile.h.
 #pragma once
 
 #include "tools/velka-sim/Profile.h"

@@ -14,9 +14,12 @@
 #include "tools/velka-sim/ProfileSM.h"
 
 #include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
+#include "KAZNOSM2K10/Main/SMProfile.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/SmDisplayMessage.h"
+
+#include <vector>
 
 namespace velka::sim {
 
@@ -151,12 +154,21 @@ private:
     std::string_view m_summary;
 };
 
-const SMFamily kRSM2013 { "KAZNORSM2013", "Renault Samsung SM 2013 (10 makers, 21 vehicles)" };
-const SMFamily kRSM { "KAZNORSM", "Renault Samsung SM (10 makers, 21 vehicles)" };
+template <class Library>
+const Profile* ProfileOf()
+{
+    static const SMFamily kProfile { Library::kLibraryName, Library::kSummary };
+    return &kProfile;
+}
 
 }
 
-const Profile& RSM2013Profile() { return kRSM2013; }
-const Profile& RSMProfile() { return kRSM; }
+std::span<const Profile* const> SMProfiles()
+{
+#define VELKA_SM_SIM_PROFILE(Library) ProfileOf<Library>(),
+    static const std::vector<const Profile*> kProfiles { VELKA_SM_PROFILES(VELKA_SM_SIM_PROFILE) };
+#undef VELKA_SM_SIM_PROFILE
+    return kProfiles;
+}
 
 }

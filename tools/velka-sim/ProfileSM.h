@@ -1,12 +1,13 @@
-// The SM family: KAZNORSM2013 and KAZNORSM. Their modules are the same; the
-// libraries differ only in how they decode the display texts.
+// The SM family: one profile per library of SMProfile.h. Their modules are
+// the same; the libraries differ only in how they decode the display texts.
 #pragma once
 
 #include "tools/velka-sim/Profile.h"
 
+#include <span>
+
 namespace velka::sim {
 
-const Profile& RSM2013Profile();
-const Profile& RSMProfile();
+std::span<const Profile* const> SMProfiles();
 
 }

@@ -13,12 +13,14 @@ namespace velka::sim {
 std::span<const Profile* const> Profiles()
 {
     static const std::vector<const Profile*> kProfiles = [] {
-        std::vector<const Profile*> all { &K72013Profile(), &HGGRD2013Profile(), &VelkaGUIProfile() };
-        for (const Profile* k5 : K5Profiles())
-            all.push_back(k5);
-        all.insert(all.end(), { &RSM2013Profile(), &RSMProfile() });
-        for (const Profile* early : K7EarlyProfiles())
-            all.push_back(early);
+        std::vector<const Profile*> all;
+        const auto add
+            = [&](std::span<const Profile* const> family) { all.insert(all.end(), family.begin(), family.end()); };
+        add(K72013Profiles());
+        all.push_back(&VelkaGUIProfile());
+        add(K5Profiles());
+        add(SMProfiles());
+        add(K7EarlyProfiles());
         return all;
     }();
     return kProfiles;
@@ -35,10 +37,12 @@ const Profile* FindProfile(std::string_view name)
     return nullptr;
 }
 
-std::string ProfileNames()
+std::string ProfileNames() { return ProfileNames(Profiles()); }
+
+std::string ProfileNames(std::span<const Profile* const> profiles)
 {
     std::string names;
-    for (const Profile* profile : Profiles())
+    for (const Profile* profile : profiles)
         names += (names.empty() ? "" : ", ") + std::string(profile->Name());
     return names;
 }

@@ -2,6 +2,8 @@
 // database, link, callback table and records each has.
 //
 //                 KAZNOHGGRD          KAZNOK7               KAZNOYFS
+//   vehicle       5G Grandeur         K7                    YF Sonata (6CD)
+//   vehicle rows  25                  27                    27 (K7's tables)
 //   exports       KAZNOK7_            KAZNOK7_              KAZNOYFS_
 //   table         HGGRDCallbackTable  K7EarlyCallbackTable  YFSCallbackTable
 //   entries       21                  19                    16
@@ -17,6 +19,10 @@ namespace early {
 
 struct HGGRDProfile {
     static constexpr ELibrary kLibrary = ELibrary::HGGRD;
+    static constexpr const char* kLibraryName = "KAZNOHGGRD";
+    static constexpr const char* kVehicle = "5G Grandeur";
+    static constexpr const char* kSummary = "5G Grandeur, earlier (25 vehicles)";
+    static constexpr DeviceTableProfile kTables = kProfileHGGRD;
     static constexpr const char* kTag = "SB_K7_MAIN";
     static constexpr const char* kPrefix = "KAZNOK7";
     using Serial = CHGGRDSerial;
@@ -32,6 +38,10 @@ struct HGGRDProfile {
 
 struct K7Profile {
     static constexpr ELibrary kLibrary = ELibrary::K7;
+    static constexpr const char* kLibraryName = "KAZNOK7";
+    static constexpr const char* kVehicle = "K7";
+    static constexpr const char* kSummary = "K7, earlier (27 vehicles)";
+    static constexpr DeviceTableProfile kTables = kProfileK7;
     static constexpr const char* kTag = "SB_K7_MAIN";
     static constexpr const char* kPrefix = "KAZNOK7";
     using Serial = CK7Serial;
@@ -47,6 +57,10 @@ struct K7Profile {
 
 struct YFSProfile {
     static constexpr ELibrary kLibrary = ELibrary::YFS;
+    static constexpr const char* kLibraryName = "KAZNOYFS";
+    static constexpr const char* kVehicle = "YF Sonata";
+    static constexpr const char* kSummary = "YF Sonata 6CD (27 vehicles)";
+    static constexpr DeviceTableProfile kTables = kProfileK7;
     static constexpr const char* kTag = "SB_YFS_MAIN";
     static constexpr const char* kPrefix = "KAZNOYFS";
     using Serial = CYFSonataSerial;
@@ -61,3 +75,9 @@ struct YFSProfile {
 };
 
 }
+
+// Every profile, for the tools and tests that run one case per library.
+#define VELKA_K7EARLY_PROFILES(X)                                                                                      \
+    X(::early::HGGRDProfile)                                                                                           \
+    X(::early::K7Profile)                                                                                              \
+    X(::early::YFSProfile)
