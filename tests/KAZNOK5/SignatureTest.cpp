@@ -1,6 +1,6 @@
 #include "CECommonFiles/CRC/Crc32Forge.h"
+#include "KAZNOK5/Main/K5Profile.h"
 #include "KAZNOK5/Main/LCTMain.h"
-#include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "tests/KAZNOK5/K5ScreenRecorder.h"
 
 #include <gtest/gtest.h>
