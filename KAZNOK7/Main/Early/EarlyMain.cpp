@@ -3,7 +3,7 @@
 #include "KAZNOK7/Main/Early/EarlyMain.h"
 
 #include "CECommonFiles/DLL/InitChecks.h"
-#include "CECommonFiles/K7Shared/ModuleMessages.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "platform/Text.h"
 
 #include <algorithm>
