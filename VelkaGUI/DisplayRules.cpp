@@ -1,5 +1,7 @@
 #include "VelkaGUI/DisplayRules.h"
 
+#include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
+
 namespace {
 
 constexpr BYTE kModeHideL = 'L';
@@ -9,9 +11,6 @@ constexpr BYTE kModeFull13 = 13;
 constexpr BYTE kFlagFull = 0x40;
 constexpr BYTE kModeQuiet28 = 28;
 constexpr BYTE kModeQuiet29 = 29;
-
-constexpr int kModeAux = 32;
-constexpr int kModeNoSource = 172;
 
 }
 
@@ -60,16 +59,16 @@ AHUDecision DecideAHUDisplay(EVelkaDisplay state, int hold, int bar, BYTE mode, 
 bool IsMediaAudioMode(int mode)
 {
     switch (mode) {
-    case 4:
-    case 16:
-    case 20:
-    case 28:
-    case 32:
-    case 36:
-    case 40:
-    case 44:
-    case 48:
-    case 52:
+    case kAudioModeRadio:
+    case kAudioModeCdTrack:
+    case kAudioModeCdFilePlay:
+    case kAudioModeCdFileList:
+    case kAudioModeAux:
+    case kAudioModeUsbFilePlay:
+    case kAudioModeUsbFileList:
+    case kAudioModeIPodFilePlay:
+    case kAudioModeIPodFileList:
+    case kAudioModeIPodMenu:
         return true;
     default:
         return false;
@@ -78,15 +77,15 @@ bool IsMediaAudioMode(int mode)
 
 ModeBroadcasts DecideModeBroadcasts(int mode, int lastMediaMode)
 {
-    ModeBroadcasts b { -1, mode == kModeAux ? 1 : 0, lastMediaMode };
-    if (mode == kModeAux)
+    ModeBroadcasts b { -1, mode == kAudioModeAux ? 1 : 0, lastMediaMode };
+    if (mode == kAudioModeAux)
         b.speaker = 0;
     else if (IsMediaAudioMode(mode))
         b.speaker = 1;
-    else if (mode == 92 || mode == 100 || mode == 116)
+    else if (mode == kAudioModePhoneMessage || mode == kAudioModeCall || mode == kAudioModePrivateCall)
         b.speaker = -1; // phone screens leave the speaker as it is
-    else if (lastMediaMode == kModeAux) {
-        if (mode == kModeNoSource) {
+    else if (lastMediaMode == kAudioModeAux) {
+        if (mode == kAudioModeNoSource) {
             b.lastMediaMode = 0;
             b.speaker = 1;
         } else {

@@ -2,6 +2,7 @@
 // (link thread).
 #include "VelkaGUI/VelkaGUIDlg.h"
 
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -67,8 +68,7 @@ int CVelkaGUIDlg::OnModuleVersion(int versionTenths)
         std::lock_guard lock(m_recordLock);
         if (!m_strModuleVersion.empty())
             return 1;
-        const std::string digits = std::to_string(versionTenths / 10) + "." + std::to_string(versionTenths % 10);
-        m_strModuleVersion.assign(digits.begin(), digits.end());
+        m_strModuleVersion = TenthsText(static_cast<BYTE>(versionTenths)); // a byte of 0x2000
         text = m_strModuleVersion;
     }
     WriteModuleVersion(text, TRUE);

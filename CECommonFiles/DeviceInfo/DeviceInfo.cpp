@@ -1,5 +1,7 @@
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 
+#include "CECommonFiles/Util/LittleEndian.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -75,11 +77,7 @@ constexpr const char16_t* kNotAvailable = u"N/A";
 // Blocks come straight off the wire or out of packed records: read bytewise.
 BYTE ByteAt(const void* block, int offset) { return static_cast<const BYTE*>(block)[offset]; }
 
-int WordAt(const void* block, int offset)
-{
-    const auto* bytes = static_cast<const BYTE*>(block);
-    return bytes[offset] | (bytes[offset + 1] << 8);
-}
+int WordAt(const void* block, int offset) { return ReadLittleEndian<WORD>(static_cast<const BYTE*>(block) + offset); }
 
 bool IsMaker(int index, DeviceTableProfile profile)
 {

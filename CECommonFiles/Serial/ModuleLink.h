@@ -33,6 +33,7 @@
 #include "CECommonFiles/Serial/LinkProfile.h"
 #include "CECommonFiles/Serial/Serial.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -316,7 +317,7 @@ BOOL CModuleLink<Profile>::Deliver(const BYTE* payload, int length)
     IK7MessageReceiver* receiver = m_receiver.load();
     if (!receiver)
         return TRUE;
-    const WORD id = static_cast<WORD>(payload[0] | (payload[1] << 8));
+    const WORD id = ReadLittleEndian<WORD>(payload);
     if (!m_deliveryLock) {
         receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
         return TRUE;

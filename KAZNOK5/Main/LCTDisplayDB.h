@@ -15,8 +15,10 @@
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/StringConvert/StrConv.h"
 #include "CECommonFiles/Trace/PrintTrace.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOK5/Main/K5DisplayListener.h"
 #include "KAZNOK5/Main/K5Profile.h"
 #include "KAZNOK5/Main/K5ScreenAssembly.h"
@@ -28,26 +30,14 @@
 #include <string>
 
 namespace k5 {
-inline constexpr WORD MSG_MODULE_VERSION = 0x2000;
-inline constexpr WORD MSG_MODULE_STATUS = 0x2001;
-inline constexpr WORD MSG_MODULE_KEY = 0x2003;
-inline constexpr WORD MSG_MODULE_SUBVERSION = 0x2004;
-inline constexpr WORD MSG_MODULE_ID = 0x2009;
-inline constexpr WORD MSG_MODULE_DISPLAY_CODE = 0x200E;
-inline constexpr WORD MSG_MODULE_SCREEN = 0x6000;
-
-// "%.1f" of a byte counted in tenths, into a whole 16-character field (of a
-// packed record: written bytewise).
+// A count of tenths as text into a whole 16-character field (of a packed
+// record: written bytewise).
 inline void FormatTenths(void* field, BYTE tenths)
 {
     WCHAR text[kTextChars] {};
-    platform::FormatTextTo(text, kTextChars, u"%.1f", tenths / 10.0);
+    ::FormatTenths(text, kTextChars, tenths);
     std::memcpy(field, text, sizeof text);
 }
-
-// A level of 0..1000 tenths of a percent on the module's 0..254 scale, in
-// this order (1000 gives 254).
-inline std::int32_t ScaleLevel(int raw) { return static_cast<std::int32_t>(std::clamp(raw, 0, 1000) / 10.0 * 2.55); }
 }
 
 template <class Profile>
@@ -76,29 +66,29 @@ public:
         if (!data)
             length = 0;
         switch (id) {
-        case k5::MSG_MODULE_VERSION:
+        case MSG_MODULE_VERSION:
             OnModuleVersionMsg(data, length);
             break;
-        case k5::MSG_MODULE_STATUS:
+        case MSG_MODULE_STATUS:
             OnModuleStatusMsg(data, length);
             break;
-        case k5::MSG_MODULE_KEY:
+        case MSG_MODULE_KEY:
             OnModuleKeyMsg(data, length);
             break;
-        case k5::MSG_MODULE_SUBVERSION:
+        case MSG_MODULE_SUBVERSION:
             if constexpr (Profile::kHasSubVersion)
                 OnModuleSubversionMsg(data, length);
             break;
-        case k5::MSG_MODULE_ID:
+        case MSG_MODULE_ID:
             OnModuleIdMsg(data, length);
             break;
-        case k5::MSG_MODULE_DISPLAY_CODE:
+        case MSG_MODULE_DISPLAY_CODE:
             if constexpr (Profile::kHasDisplayCode) {
                 if (Long(id, length, 1) && m_listener)
                     m_listener.load()->OnDisplayCode200E(data[0]);
             }
             break;
-        case k5::MSG_MODULE_SCREEN:
+        case MSG_MODULE_SCREEN:
             if (m_assembly.Add(data, length, m_screen))
                 if (Listener* listener = m_listener.load())
                     listener->OnScreenData(&m_screen);
@@ -151,7 +141,7 @@ private:
 
     void OnModuleVersionMsg(const BYTE* data, int length)
     {
-        if (!Long(k5::MSG_MODULE_VERSION, length, 2))
+        if (!Long(MSG_MODULE_VERSION, length, 2))
             return;
         // The name ends at its zero or at the end of the message.
         const auto* name = reinterpret_cast<const char*>(data + 2);
@@ -169,7 +159,7 @@ private:
 
     void OnModuleSubversionMsg(const BYTE* data, int length)
     {
-        if (!Long(k5::MSG_MODULE_SUBVERSION, length, 1))
+        if (!Long(MSG_MODULE_SUBVERSION, length, 1))
             return;
         k5::FormatTenths(m_version.SubVersion, data[0]);
         Notify(&Listener::OnModuleVersion, m_version);
@@ -177,38 +167,38 @@ private:
 
     void OnModuleIdMsg(const BYTE* data, int length)
     {
-        if (!Long(k5::MSG_MODULE_ID, length, 9))
+        if (!Long(MSG_MODULE_ID, length, kModuleIdentityBytes + 1))
             return;
-        BYTE candidate[11] = { 0, 0 };
-        std::memcpy(candidate + 2, data, 9);
-        if (!IsValidModuleIdInfo(candidate, Profile::kTables))
+        const std::optional<ModuleIdFields> identity
+            = ReadModuleIdentity({ data, static_cast<std::size_t>(length) }, Profile::kTables);
+        if (!identity)
             return;
-        m_id.MakerIndex = data[0];
-        m_id.ProductNumber = data[1];
-        m_id.ModuleTypeIndex = static_cast<WORD>(data[2] | (data[3] << 8));
-        m_id.Variant = data[4];
-        m_id.VehicleIndex = static_cast<WORD>(data[5] | (data[6] << 8));
-        k5::FormatTenths(m_id.Version, data[7]);
-        k5::FormatTenths(m_id.SubVersion, data[8]);
+        m_id.MakerIndex = identity->maker;
+        m_id.ProductNumber = identity->product;
+        m_id.ModuleTypeIndex = identity->moduleType;
+        m_id.Variant = identity->variant;
+        m_id.VehicleIndex = identity->vehicle;
+        k5::FormatTenths(m_id.Version, identity->version);
+        k5::FormatTenths(m_id.SubVersion, identity->secondVersion.value_or(0));
         Notify(&Listener::OnModuleIdInfo, m_id);
     }
 
     void OnModuleStatusMsg(const BYTE* data, int length)
     {
-        if (!Long(k5::MSG_MODULE_STATUS, length, kStatusBytes))
+        if (!Long(MSG_MODULE_STATUS, length, kStatusBytes))
             return;
         Status status = m_status;
         status.Value = data[0] / 10 + (data[0] % 10) * 0.1;
         status.FirstFlag = data[1] == 0 ? 1 : 0;
         status.SecondFlag = data[2] != 0 ? 1 : 0;
         status.ThirdFlag = data[3] != 0 ? 1 : 0;
-        const int raw = data[kStatusBytes > 4 ? 6 : 0] | (data[kStatusBytes > 4 ? 7 : 0] << 8);
+        // The level's bytes are there: kStatusBytes is 8 for these records.
         if constexpr (requires { status.RawLevel; }) {
             status.FourthFlag = data[5] != 0 ? 1 : 0;
-            status.RawLevel = raw;
+            status.RawLevel = ReadLittleEndian<WORD>(data + 6);
         } else if constexpr (requires { status.LevelPresent; }) {
             status.LevelPresent = data[5] != 0 ? 1 : 0;
-            status.Level = data[5] != 0 ? k5::ScaleLevel(raw) : 0;
+            status.Level = data[5] != 0 ? ScaleIlluminationLevel(ReadLittleEndian<WORD>(data + 6)) : 0;
         }
         const bool changed = status.FirstFlag != m_status.FirstFlag;
         m_status = status;
@@ -219,7 +209,7 @@ private:
 
     void OnModuleKeyMsg(const BYTE* data, int length)
     {
-        if (!Long(k5::MSG_MODULE_KEY, length, kKeyBytes))
+        if (!Long(MSG_MODULE_KEY, length, kKeyBytes))
             return;
         Key key {};
         if constexpr (Profile::kLayoutA) {

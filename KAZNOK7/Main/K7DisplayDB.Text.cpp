@@ -2,6 +2,7 @@
 // (0x2016) and the picture (0x2017 segments). The parsing is K7Reassembly.cpp.
 #include "KAZNOK7/Main/K7DisplayDB.h"
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "KAZNOK7/Main/K7Reassembly.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int kText422DataAt = 2;
 constexpr int kPictureDataAt = 7;
-
-int LittleEndian(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
 
 }
 
@@ -45,7 +44,7 @@ void CK7DisplayDB<Profile>::On422TextMsg(const BYTE* data, int length)
 {
     K7DisplayState& state = m_library.display;
     m_text422.Clear();
-    m_text422.ExpectedLength = static_cast<WORD>(LittleEndian(data, 0));
+    m_text422.ExpectedLength = ReadLittleEndian<WORD>(data);
     const int present = std::max(length - kText422DataAt, 0);
     const int count = std::min({ static_cast<int>(m_text422.ExpectedLength), present, kText422BufferBytes });
     std::memcpy(m_text422.Data, data + kText422DataAt, static_cast<std::size_t>(count));
@@ -73,8 +72,8 @@ void CK7DisplayDB<Profile>::OnPictureSegment(const BYTE* data, int length)
 {
     if (length < kPictureHeaderBytes || length >= kPictureMessageLimit)
         return;
-    const int inputLength = LittleEndian(data, 1);
-    const int checkLength = LittleEndian(data, 3);
+    const int inputLength = ReadLittleEndian<WORD>(data + 1);
+    const int checkLength = ReadLittleEndian<WORD>(data + 3);
     const int index = data[5];
     const int count = data[6];
     if (checkLength > inputLength || checkLength > kRunLengthOutputLimit || count > kPictureSegmentLimit

@@ -1,6 +1,6 @@
 #include "KAZNOK7/Main/K7DisplayDB.h"
 
-#include "CECommonFiles/K7Shared/ModuleMessages.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -11,8 +11,6 @@
 namespace {
 
 constexpr const char* kTag = "K7DisplayDB";
-
-int Word(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
 
 }
 
@@ -158,21 +156,19 @@ void CK7DisplayDB<Profile>::OnModuleKeyMsg(const BYTE* data, int)
 }
 
 template <class Profile>
-void CK7DisplayDB<Profile>::OnModuleIdMsg(const BYTE* data, int)
+void CK7DisplayDB<Profile>::OnModuleIdMsg(const BYTE* data, int length)
 {
-    // The validator reads a block laid out with the id in front.
-    BYTE block[kModuleIdBlockSize] {};
-    std::memcpy(block + 2, data, kIdentityBytes);
-    if (!IsValidModuleIdInfo(block, Profile::kTables))
+    const std::optional<ModuleIdFields> identity
+        = ReadModuleIdentity({ data, static_cast<std::size_t>(length) }, Profile::kTables);
+    if (!identity)
         return;
-
     K7ModuleInfo& module = m_library.module;
-    module.MakerIndex = data[0];
-    module.ProductNumber = data[1];
-    module.ModuleTypeIndex = static_cast<WORD>(Word(data, 2));
-    module.Variant = data[4];
-    module.VehicleIndex = static_cast<WORD>(Word(data, 5));
-    platform::FormatTextTo(module.VersionText, kModuleTextLength, u"%.1f", data[7] / 10.0);
+    module.MakerIndex = identity->maker;
+    module.ProductNumber = identity->product;
+    module.ModuleTypeIndex = identity->moduleType;
+    module.Variant = identity->variant;
+    module.VehicleIndex = identity->vehicle;
+    FormatTenths(module.VersionText, kModuleTextLength, identity->version);
     if (m_listener)
         m_listener->OnModuleIdReceived(&module);
 }

@@ -17,6 +17,7 @@
 
 #include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/K7Library.h"
 
 class IK7DisplayListener {
@@ -53,14 +54,6 @@ public:
     virtual ~IK7DisplayListener() = default;
 };
 
-inline constexpr WORD MSG_MODULE_VERSION = 0x2000;
-inline constexpr WORD MSG_MODULE_STATUS = 0x2001;
-inline constexpr WORD MSG_MODULE_KEY = 0x2003;
-inline constexpr WORD MSG_MODULE_ID = 0x2009;
-inline constexpr WORD MSG_TEXT_422 = 0x2016;
-inline constexpr WORD MSG_PICTURE_SEGMENT = 0x2017;
-inline constexpr WORD kCanMessageBase = 0x3000; // plus the 11-bit CAN identifier
-
 // Reassembly buffer of the 422 texts (the CAN texts' is shared with the
 // earlier libraries: MultiFrameBuffer.h).
 struct Text422Buffer {
@@ -80,7 +73,7 @@ public:
     static constexpr int kVersionBytes = 8;
     static constexpr int kStatusBytes = 8;
     static constexpr int kKeyBytes = 5;
-    static constexpr int kIdentityBytes = 8;
+    static constexpr int kIdentityBytes = kModuleIdentityBytes;
     static constexpr int kCanFrameBytes = 8;
 
     explicit CK7DisplayDB(Library& library = Library::Get());

@@ -2,6 +2,8 @@
 #include "KAZNOSM2K10/Main/SM2K10DisplayDB.h"
 
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOSM2K10/Main/SM2K10Serial.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -14,9 +16,6 @@ namespace {
 
 constexpr const char* kTag = kSmDisplayTag;
 
-constexpr WORD kModuleVersion = 0x2000;
-constexpr WORD kModuleStatus = 0x2001;
-constexpr WORD kModuleId = 0x2009;
 constexpr WORD kCan121 = 0x3121;
 constexpr WORD kCan558 = 0x3558;
 constexpr WORD kCan58F = 0x358F;
@@ -27,18 +26,18 @@ constexpr WORD kCan63D = 0x363D;
 constexpr int kCanBytes = 8;
 constexpr int kVersionBytes = 2; // the name runs to a zero or the end
 constexpr int kStatusBytes = 8;
-constexpr int kIdBytes = 9;
+constexpr int kIdBytes = kModuleIdentityBytes + 1; // and the second version
 
 constexpr int kNameCharacters = 16;
 
 int MinimumOf(WORD id)
 {
     switch (id) {
-    case kModuleVersion:
+    case MSG_MODULE_VERSION:
         return kVersionBytes;
-    case kModuleStatus:
+    case MSG_MODULE_STATUS:
         return kStatusBytes;
-    case kModuleId:
+    case MSG_MODULE_ID:
         return kIdBytes;
     case kCan121:
     case kCan558:
@@ -50,8 +49,6 @@ int MinimumOf(WORD id)
         return -1;
     }
 }
-
-std::u16string Tenths(int value) { return platform::FormatText(u"%.1f", value / 10.0); }
 
 }
 
@@ -81,14 +78,14 @@ int CSM2K10DisplayDB<Profile>::OnMessage(WORD id, const BYTE* data, int length)
     }
     Listener* listener = m_listener.load();
     switch (id) {
-    case kModuleVersion:
+    case MSG_MODULE_VERSION:
         OnModuleVersion(data, length);
         break;
-    case kModuleStatus:
+    case MSG_MODULE_STATUS:
         OnModuleStatus(data);
         break;
-    case kModuleId:
-        OnModuleId(data);
+    case MSG_MODULE_ID:
+        OnModuleId(data, length);
         break;
     case kCan121:
         OnDisplayFrame(data);
@@ -120,27 +117,27 @@ void CSM2K10DisplayDB<Profile>::OnModuleVersion(const BYTE* data, int length)
     const std::size_t room = static_cast<std::size_t>(length - kVersionBytes);
     const std::u16string converted = platform::Cp949ToUtf16(std::string_view(name, strnlen(name, room)));
     platform::CopyText(&record.ModuleName, std::u16string_view(converted).substr(0, kNameCharacters));
-    platform::CopyText(&record.ModuleVersionText, Tenths(data[0]));
+    platform::CopyText(&record.ModuleVersionText, TenthsText(data[0]));
     record.ModuleInfoByte = data[1];
     if (Listener* listener = m_listener.load())
         listener->OnModuleVersion(&record);
 }
 
 template <class Profile>
-void CSM2K10DisplayDB<Profile>::OnModuleId(const BYTE* data)
+void CSM2K10DisplayDB<Profile>::OnModuleId(const BYTE* data, int length)
 {
-    BYTE check[kModuleIdBlockSize] {};
-    std::memcpy(check + 2, data, 8);
-    if (!IsValidModuleIdInfo(check, sm::kTables))
+    const std::optional<ModuleIdFields> identity
+        = ReadModuleIdentity({ data, static_cast<std::size_t>(length) }, sm::kTables);
+    if (!identity)
         return;
     sm::ModuleIdInfo& record = Records().moduleId;
-    record.MakerIndex = data[0];
-    record.ProductNumber = data[1];
-    record.ModuleTypeIndex = static_cast<WORD>(data[2] | data[3] << 8);
-    record.Variant = data[4];
-    record.VehicleIndex = static_cast<WORD>(data[5] | data[6] << 8);
-    platform::CopyText(&record.VersionText, Tenths(data[7]));
-    platform::CopyText(&record.SubVersionText, Tenths(data[8]));
+    record.MakerIndex = identity->maker;
+    record.ProductNumber = identity->product;
+    record.ModuleTypeIndex = identity->moduleType;
+    record.Variant = identity->variant;
+    record.VehicleIndex = identity->vehicle;
+    platform::CopyText(&record.VersionText, TenthsText(identity->version));
+    platform::CopyText(&record.SubVersionText, TenthsText(identity->secondVersion.value_or(0)));
     if (Listener* listener = m_listener.load())
         listener->OnModuleIdInfo(&record);
 }
@@ -153,7 +150,7 @@ void CSM2K10DisplayDB<Profile>::OnModuleStatus(const BYTE* data)
     // last bit for some bytes.
     const double voltage = (data[0] / 10) + (data[0] % 10) * 0.1;
     const std::int32_t on = data[5] != 0 ? 1 : 0;
-    const std::int32_t level = data[6] | data[7] << 8;
+    const std::int32_t level = ReadLittleEndian<WORD>(data + 6);
     bool changed = false;
     const auto update = [&changed](auto current, auto value) {
         if (current != value)

@@ -41,7 +41,7 @@ public:
 private:
     void OnModuleVersion(const BYTE* data, int length);
     void OnModuleStatus(const BYTE* data);
-    void OnModuleId(const BYTE* data);
+    void OnModuleId(const BYTE* data, int length);
     void OnDisplayFrame(const BYTE* data);
     void OnCan558(const BYTE* data);
     void OnCan58F(const BYTE* data);

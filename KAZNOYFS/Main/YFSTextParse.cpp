@@ -3,6 +3,8 @@
 // byte 2) or two display texts behind the text number at bytes 4-5.
 #include "KAZNOYFS/Main/YFSTextParse.h"
 
+#include "CECommonFiles/Util/LittleEndian.h"
+
 namespace early {
 
 namespace {
@@ -32,7 +34,7 @@ void ParseYFSText(const BYTE* data, int length, TextState& state)
 {
     if (length < kTextKindBytes)
         return;
-    state.textKind = static_cast<WORD>(data[0] | (data[1] << 8));
+    state.textKind = ReadLittleEndian<WORD>(data);
     switch (state.textKind) {
     case kTextKindPhoneList: {
         state.phoneTextCount = 0;

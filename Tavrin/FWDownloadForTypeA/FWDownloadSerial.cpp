@@ -1,6 +1,7 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
 
 #include "CECommonFiles/App/FileLength.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -21,8 +22,6 @@ void PutWord(std::vector<BYTE>& out, WORD value)
     out.push_back(static_cast<BYTE>(value & 0xFF));
     out.push_back(static_cast<BYTE>(value >> 8));
 }
-
-WORD GetWord(const BYTE* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
 
 std::vector<BYTE> RequestHeader(int type)
 {
@@ -85,19 +84,19 @@ std::vector<BYTE> FWBuildEndRequest() { return RequestHeader(FW_TYPE_END); }
 
 bool FWParseReply(const BYTE* payload, int length, FWReply& reply)
 {
-    if (payload == nullptr || length < kIdAndType || GetWord(payload) != MSG_FW_REPLY)
+    if (payload == nullptr || length < kIdAndType || ReadLittleEndian<WORD>(payload) != MSG_FW_REPLY)
         return false;
     switch (payload[2]) {
     case FW_TYPE_FILE_INFO:
     case FW_TYPE_END:
         if (length < 5)
             return false;
-        reply = { payload[2], 0, GetWord(payload + 3) };
+        reply = { payload[2], 0, ReadLittleEndian<WORD>(payload + 3) };
         return true;
     case FW_TYPE_DATA:
         if (length < 7)
             return false;
-        reply = { payload[2], GetWord(payload + 3), GetWord(payload + 5) };
+        reply = { payload[2], ReadLittleEndian<WORD>(payload + 3), ReadLittleEndian<WORD>(payload + 5) };
         return true;
     default:
         return false;

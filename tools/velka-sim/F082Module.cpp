@@ -1,6 +1,7 @@
 #include "tools/velka-sim/F082Module.h"
 
 #include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "VelkaGUI/FWDownload/F082Packet.h"
 
 #include <algorithm>
@@ -10,12 +11,11 @@ namespace velka::sim {
 
 namespace {
 
-WORD Word(const BYTE* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
-
 // 03 at `stop` and the CRC of everything before it right behind.
 bool Checks(const Bytes& buffer, std::size_t stop)
 {
-    return buffer[stop] == kF082Stop && FWCrc16Kermit(0, buffer.data(), stop + 1) == Word(buffer.data() + stop + 1);
+    return buffer[stop] == kF082Stop
+        && FWCrc16Kermit(0, buffer.data(), stop + 1) == ReadLittleEndian<WORD>(buffer.data() + stop + 1);
 }
 
 std::string Hex16(WORD value)
@@ -107,7 +107,7 @@ long F082Module::PacketAt(Kind& kind) const
         found = have < static_cast<std::size_t>(kF082EndLength) ? 0 : Checks(m_buffer, 4) ? kF082EndLength : -1;
     } else {
         kind = Kind::Data;
-        const std::size_t n = Word(m_buffer.data() + 1);
+        const std::size_t n = ReadLittleEndian<WORD>(m_buffer.data() + 1);
         if (n < 1 || n > static_cast<std::size_t>(kF082MaxBlock) || (left > 0 && n > left))
             found = -1;
         else
@@ -271,8 +271,7 @@ F082Module::Action F082Module::Stored(Kind kind, const Bytes& packet, int index)
     Action action;
     switch (kind) {
     case Kind::Header: {
-        const std::size_t size = static_cast<std::size_t>(Word(packet.data() + 1))
-            | (static_cast<std::size_t>(Word(packet.data() + 3)) << 16);
+        const std::size_t size = ReadLittleEndian<DWORD>(packet.data() + 1);
         action.description = ": size " + std::to_string(size);
         if (size == 0 || size > FirmwareReceiver::kMaxImageSize) {
             action.description += ", refused";
@@ -285,7 +284,7 @@ F082Module::Action F082Module::Stored(Kind kind, const Bytes& packet, int index)
         break;
     }
     case Kind::Data: {
-        const std::size_t n = Word(packet.data() + 1);
+        const std::size_t n = ReadLittleEndian<WORD>(packet.data() + 1);
         if (m_image.size() + n > m_size) {
             action.description = ": " + std::to_string(n) + " bytes past the announced size, not taken";
             return action;
@@ -297,7 +296,7 @@ F082Module::Action F082Module::Stored(Kind kind, const Bytes& packet, int index)
         break;
     }
     case Kind::End: {
-        const WORD announced = Word(packet.data() + 2);
+        const WORD announced = ReadLittleEndian<WORD>(packet.data() + 2);
         const WORD crc = FWCrc16Kermit(0, m_image.data(), m_image.size());
         action.description = ": image CRC " + Hex16(announced);
         if (crc != announced) {

@@ -1,6 +1,7 @@
 #include "tools/velka-sim/Firmware.h"
 
 #include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "tools/velka-sim/ModuleIdentity.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ constexpr WORD kStatusRefused = 1;
 constexpr std::size_t kFileInfoLength = 9; // type, size, CRC, block size
 constexpr std::size_t kBlockHeaderLength = 5; // type, number, block size
 constexpr int kMaxFaultMs = 24 * 60 * 60 * 1000;
-
-WORD Word(const BYTE* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
 
 const char* TypeName(int type)
 {
@@ -201,7 +200,7 @@ DownloadAction FirmwareReceiver::OnRequest(const BYTE* data, std::size_t length)
     const int type = data[0];
     if (type > 2)
         return { false, {}, FrameFault::None, 0, -1, "firmware request of unknown type " + std::to_string(type) };
-    const int number = type == 1 && length >= 3 ? Word(data + 1) : -1;
+    const int number = type == 1 && length >= 3 ? ReadLittleEndian<WORD>(data + 1) : -1;
     const DownloadFault* fault = TakeFault(type, number);
     const DownloadFaultKind kind = fault ? fault->kind : DownloadFaultKind::Delay;
     if (fault && kind == DownloadFaultKind::Vanish) {
@@ -230,7 +229,7 @@ DownloadAction FirmwareReceiver::OnRequest(const BYTE* data, std::size_t length)
         break;
     case DownloadFaultKind::WrongNumber:
         if (action.message.size() >= 5) {
-            const WORD wrong = static_cast<WORD>(Word(action.message.data() + 3) + 1);
+            const WORD wrong = static_cast<WORD>(ReadLittleEndian<WORD>(action.message.data() + 3) + 1);
             action.message[3] = static_cast<BYTE>(wrong & 0xFF);
             action.message[4] = static_cast<BYTE>(wrong >> 8);
         }
@@ -269,10 +268,9 @@ DownloadAction FirmwareReceiver::FileInfo(const BYTE* data, std::size_t length, 
         action.description = "firmware information, too short: status 1";
         return action;
     }
-    const std::size_t size = static_cast<std::size_t>(data[1]) | (static_cast<std::size_t>(data[2]) << 8)
-        | (static_cast<std::size_t>(data[3]) << 16) | (static_cast<std::size_t>(data[4]) << 24);
-    const WORD crc = Word(data + 5);
-    const int blockSize = Word(data + 7);
+    const std::size_t size = ReadLittleEndian<DWORD>(data + 1);
+    const WORD crc = ReadLittleEndian<WORD>(data + 5);
+    const int blockSize = ReadLittleEndian<WORD>(data + 7);
     char text[96];
     std::snprintf(text, sizeof text, "firmware information: size %zu, CRC %04X, block size %d", size, crc, blockSize);
     action.description = text;
@@ -302,8 +300,8 @@ DownloadAction FirmwareReceiver::Block(const BYTE* data, std::size_t length, boo
         action.description = "firmware block, too short: status 1";
         return action;
     }
-    const WORD number = Word(data + 1);
-    const int blockSize = Word(data + 3);
+    const WORD number = ReadLittleEndian<WORD>(data + 1);
+    const int blockSize = ReadLittleEndian<WORD>(data + 3);
     action.description = "firmware block " + std::to_string(number);
     const bool wellFormed = m_haveInfo && blockSize == m_blockSize && length >= kBlockHeaderLength + m_blockSize;
     if (refuse || !wellFormed) {

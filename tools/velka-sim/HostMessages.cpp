@@ -1,5 +1,6 @@
 #include "tools/velka-sim/HostMessages.h"
 
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/Text.h"
 #include "tools/velka-sim/Wire.h"
 
@@ -22,14 +23,14 @@ HostMeaning InterpretConfiguration(const Bytes& data, DeviceTableProfile tables)
     if (block.size() < kConfigBlockSize || !IsValidDeviceConfig(block.data(), tables))
         return { HostRole::Other, " configuration, invalid (ignored)" };
     const int maker = block[2];
-    const int vehicle = block[4] | (block[5] << 8);
+    const int vehicle = ReadLittleEndian<WORD>(block.data() + 4);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%02d", block[3]);
     return { HostRole::Configuration,
         " configuration " + Code(g_DeviceTable[kMakerCodeRow + maker]) + " (" + Code(GetNaviMakerName(maker, tables))
             + ") " + numbers + " " + Code(g_DeviceTable[kVehicleCodeRow + vehicle]) + " ("
             + Code(GetVehicleTypeName(vehicle, tables)) + "), ParamA " + std::to_string(block[6]) + ", ParamB "
-            + std::to_string(block[7] | (block[8] << 8)) };
+            + std::to_string(ReadLittleEndian<WORD>(block.data() + 7)) };
 }
 
 HostMeaning InterpretKey(const Bytes& data)

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "CECommonFiles/Serial/HostMessages.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/Util/ParseNumber.h"
 #include "platform/Types.h"
 
@@ -21,14 +23,14 @@
 
 namespace velka::sim {
 
-inline constexpr WORD kMsgHostKey = 0x1001;
-inline constexpr WORD kMsgHostRefresh = 0x1003;
-inline constexpr WORD kMsgHostConfig = 0x1009;
+inline constexpr WORD kMsgHostKey = MSG_HOST_KEY;
+inline constexpr WORD kMsgHostRefresh = MSG_HOST_REFRESH;
+inline constexpr WORD kMsgHostConfig = MSG_HOST_CONFIG;
 inline constexpr WORD kMsgHostDownload = 0x100A;
-inline constexpr WORD kMsgModuleVersion = 0x2000;
-inline constexpr WORD kMsgModuleStatus = 0x2001;
-inline constexpr WORD kMsgModuleId = 0x2009;
-inline constexpr WORD kMsgCanBase = 0x3000; // + the 11-bit CAN id
+inline constexpr WORD kMsgModuleVersion = MSG_MODULE_VERSION;
+inline constexpr WORD kMsgModuleStatus = MSG_MODULE_STATUS;
+inline constexpr WORD kMsgModuleId = MSG_MODULE_ID;
+inline constexpr WORD kMsgCanBase = kCanMessageBase; // + the 11-bit CAN id
 
 inline constexpr std::size_t kModuleNameLength = 6;
 inline constexpr int kIlluminationMax = 1000;

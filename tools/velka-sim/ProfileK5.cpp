@@ -29,10 +29,10 @@ namespace velka::sim {
 namespace {
 
 constexpr WORD kMsgZeroFrame = 0x0000;
-constexpr WORD kMsgHostHello = 0x1000;
-constexpr WORD kMsgAudioVariation = 0x100A;
-constexpr WORD kMsgModuleSubversion = 0x2004;
-constexpr WORD kMsgScreen = 0x6000;
+constexpr WORD kMsgHostHello = MSG_HOST_HELLO;
+constexpr WORD kMsgAudioVariation = MSG_AUDIO_VARIATION;
+constexpr WORD kMsgModuleSubversion = MSG_MODULE_SUBVERSION;
+constexpr WORD kMsgScreen = MSG_MODULE_SCREEN;
 constexpr int kSegments = 4;
 constexpr int kPbmWidth = 256;
 constexpr int kPbmHeight = 144;

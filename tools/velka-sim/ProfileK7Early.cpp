@@ -19,7 +19,7 @@ namespace velka::sim {
 
 namespace {
 
-constexpr WORD kMsgHostHello = 0x1000;
+constexpr WORD kMsgHostHello = MSG_HOST_HELLO;
 constexpr std::size_t kStatusFlagAt = 2 + 4; // id, then the 2013 flag byte
 constexpr std::size_t kEarlyStatusFlagAt = 2 + 5;
 

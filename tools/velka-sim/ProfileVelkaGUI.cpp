@@ -17,7 +17,7 @@ namespace velka::sim {
 
 namespace {
 
-constexpr WORD kMsgHostHello = 0x1000;
+constexpr WORD kMsgHostHello = MSG_HOST_HELLO;
 constexpr BYTE kLinkValidMark = 'M';
 constexpr std::size_t kModelLength = 5;
 constexpr BYTE kStatusByte = 0;

@@ -1,5 +1,7 @@
 #include "tools/velka-sim/Simulator.h"
 
+#include "CECommonFiles/Util/LittleEndian.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -169,8 +171,7 @@ void Simulator::OnHostFrame(const BYTE* payload, int length, Clock::time_point r
         return;
     }
     const auto now = Clock::now();
-    HostMessage message { now, static_cast<WORD>(payload[0] | (payload[1] << 8)),
-        Bytes(payload + kMessageIdBytes, payload + length) };
+    HostMessage message { now, ReadLittleEndian<WORD>(payload), Bytes(payload + kMessageIdBytes, payload + length) };
     const HostMeaning meaning = m_options.profile->Interpret(message.id, message.data);
     const std::string description = HexId(message.id) + " [" + HexBytes(message.data) + "]" + meaning.text;
     if (meaning.role == HostRole::Configuration)
@@ -251,8 +252,7 @@ void Simulator::OnRawBytes(const BYTE* data, std::size_t count, Clock::time_poin
         int length = 0;
         const BYTE* payload = m_decoder->GetRxFrame(&length);
         if (result == CAsyncCore::kFrameGood && length >= kMessageIdBytes
-            && m_options.profile->Interpret(static_cast<WORD>(payload[0] | (payload[1] << 8)), {}).role
-                == HostRole::Configuration)
+            && m_options.profile->Interpret(ReadLittleEndian<WORD>(payload), {}).role == HostRole::Configuration)
             helloEnds = i + 1;
         else
             m_decoder->ClearRx();
@@ -446,7 +446,7 @@ bool Simulator::RunStep(const ScenarioStep& step, const Scenario& scenario, cons
         std::lock_guard lock(m_mutex);
         for (std::size_t i = 0; i < after.size(); ++i) {
             if (i >= before.size() || before[i] != after[i])
-                m_lastSent.erase(static_cast<WORD>(after[i][0] | (after[i][1] << 8)));
+                m_lastSent.erase(ReadLittleEndian<WORD>(after[i].data()));
         }
         return true;
     }
@@ -582,7 +582,7 @@ void Simulator::Announce()
     for (Bytes message : m_options.profile->Announcement(Identity())) {
         {
             std::lock_guard lock(m_mutex);
-            const auto last = m_lastSent.find(static_cast<WORD>(message[0] | (message[1] << 8)));
+            const auto last = m_lastSent.find(ReadLittleEndian<WORD>(message.data()));
             if (last != m_lastSent.end())
                 message = last->second;
         }
@@ -592,7 +592,7 @@ void Simulator::Announce()
 
 void Simulator::Send(const Bytes& message, FrameFault fault, int truncateAt)
 {
-    const WORD id = static_cast<WORD>(message[0] | (message[1] << 8));
+    const WORD id = ReadLittleEndian<WORD>(message.data());
     {
         std::lock_guard lock(m_mutex);
         ++m_stats.moduleFrames[id];

@@ -1,8 +1,8 @@
 #include "KAZNOK7/Main/Early/EarlyDisplayDB.h"
 
 #include "CECommonFiles/K7Shared/FormatFrequency.h"
-#include "CECommonFiles/K7Shared/ModuleMessages.h"
 #include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/Early/ClimateDecode.h"
 #include "KAZNOK7/Main/Early/EarlyPopup.h"
 #include "KAZNOK7/Main/Early/EarlySerial.h"
@@ -22,12 +22,10 @@ namespace {
 constexpr const char* kTag = "K7DisplayDB";
 constexpr int kCanFrameBytes = 8;
 constexpr int kKeyBytes = 3;
-constexpr int kIdentityBytes = 8;
-constexpr int kYFSIdentityBytes = 9;
-constexpr int kIdentityMaxBytes = 11;
+constexpr int kIdentityBytes = kModuleIdentityBytes;
+constexpr int kYFSIdentityBytes = kModuleIdentityBytes + 1; // and the second version
 constexpr BYTE kNoValue = 0xFF;
 
-int Word(const BYTE* data, int at) { return data[at] | (data[at + 1] << 8); }
 int Flag(bool value) { return value ? 1 : 0; }
 
 enum : unsigned { kHG = 1, kK7 = 2, kYFS = 4, kK7s = kK7 | kYFS, kAll = kHG | kK7 | kYFS };
@@ -71,12 +69,12 @@ CEarlyDisplayDB::Route CEarlyDisplayDB::RouteOf(ELibrary library, WORD id)
         int minimum;
     };
     static constexpr Row kRows[] = {
-        { 0x2000, kAll, &DB::OnModuleVersion, kModuleVersionBytes },
-        { 0x2001, kAll, &DB::OnModuleStatus, kCanFrameBytes },
-        { 0x2003, kHG, &DB::OnIgnored, 0 },
-        { 0x2003, kK7s, &DB::OnModuleKey, kKeyBytes },
-        { 0x2009, kHG | kK7, &DB::OnModuleId, kIdentityBytes },
-        { 0x2009, kYFS, &DB::OnModuleId, kYFSIdentityBytes },
+        { MSG_MODULE_VERSION, kAll, &DB::OnModuleVersion, kModuleVersionBytes },
+        { MSG_MODULE_STATUS, kAll, &DB::OnModuleStatus, kCanFrameBytes },
+        { MSG_MODULE_KEY, kHG, &DB::OnIgnored, 0 },
+        { MSG_MODULE_KEY, kK7s, &DB::OnModuleKey, kKeyBytes },
+        { MSG_MODULE_ID, kHG | kK7, &DB::OnModuleId, kIdentityBytes },
+        { MSG_MODULE_ID, kYFS, &DB::OnModuleId, kYFSIdentityBytes },
         { 0x3006, kK7s, &DB::OnSource, kCanFrameBytes },
         { 0x310A, kHG, &DB::OnSource, kCanFrameBytes },
         { 0x3007, kAll, &DB::OnDisc, kCanFrameBytes },
@@ -165,23 +163,21 @@ void CEarlyDisplayDB::OnModuleKey(const BYTE* data, int)
 
 void CEarlyDisplayDB::OnModuleId(const BYTE* data, int length)
 {
-    // The validator reads a block laid out with the id in front; what came
-    // is copied, never more.
-    BYTE block[2 + kIdentityMaxBytes] {};
-    std::memcpy(block + 2, data, static_cast<std::size_t>(std::min(length, kIdentityMaxBytes)));
-    if (!IsValidModuleIdInfo(block, m_library == ELibrary::HGGRD ? kProfileHGGRD : kProfileK7))
+    const std::optional<ModuleIdFields> identity = ReadModuleIdentity(
+        { data, static_cast<std::size_t>(length) }, m_library == ELibrary::HGGRD ? kProfileHGGRD : kProfileK7);
+    if (!identity)
         return;
     ModuleState& module = m_state->module;
-    module.makerIndex = data[0];
+    module.makerIndex = identity->maker;
     if (m_library != ELibrary::YFS)
-        module.infoByte = data[0];
-    module.unitNumber = data[1];
-    module.typeIndex = static_cast<WORD>(Word(data, 2));
-    module.variantLetter = data[4];
-    module.vehicleIndex = static_cast<WORD>(Word(data, 5));
-    platform::FormatTextTo(module.versionText, kModuleTextLength, u"%.1f", data[7] / 10.0);
-    if (m_library == ELibrary::YFS)
-        platform::FormatTextTo(module.secondVersionText, kModuleTextLength, u"%.1f", data[8] / 10.0);
+        module.infoByte = identity->maker;
+    module.unitNumber = identity->product;
+    module.typeIndex = identity->moduleType;
+    module.variantLetter = identity->variant;
+    module.vehicleIndex = identity->vehicle;
+    FormatTenths(module.versionText, kModuleTextLength, identity->version);
+    if (m_library == ELibrary::YFS) // its route asks for the ninth byte
+        FormatTenths(module.secondVersionText, kModuleTextLength, identity->secondVersion.value_or(0));
     if (m_listener)
         m_listener->NotifyModuleIdInfo(&module);
 }

@@ -3,7 +3,7 @@
 #include "KAZNOK7/Main/Early/EarlyMain.h"
 
 #include "CECommonFiles/DLL/InitChecks.h"
-#include "CECommonFiles/K7Shared/ModuleMessages.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -403,7 +403,10 @@ int CEarlyMain<Profile>::NotifyKeyEvent(int value, int flag)
 template <class Profile>
 int CEarlyMain<Profile>::NotifyModuleIdInfo(const ModuleState* module)
 {
-    auto& record = m_library.moduleId;
+    ModuleIdInfo* own = &m_library.moduleId;
+    if constexpr (Profile::kOwnIdentityRecord)
+        own = &m_moduleId;
+    ModuleIdInfo& record = *own;
     record.MakerIndex = module->makerIndex;
     record.ProductNumber = module->unitNumber;
     record.ModuleTypeIndex = module->typeIndex;

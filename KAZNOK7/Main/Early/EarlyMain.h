@@ -61,6 +61,15 @@ public:
     typename Profile::Serial SerialLink;
     CEarlyDisplayDB DisplayDB;
 
+    // The identity record the host is handed.
+    const ModuleIdInfo& IdentityRecord() const
+    {
+        if constexpr (Profile::kOwnIdentityRecord)
+            return m_moduleId;
+        else
+            return m_library.moduleId;
+    }
+
 private:
     // Calls an entry the library's table has; 1 for one it has not.
     template <class Entry, class... Args>
@@ -72,6 +81,7 @@ private:
     Library& m_library;
     CCallbackBinding<Table> m_callbacks;
     std::mutex m_lifecycle; // Init against Deinit; never taken on the serial thread
+    ModuleIdInfo m_moduleId {}; // kOwnIdentityRecord
 };
 
 }

@@ -8,6 +8,7 @@
 //   table         HGGRDCallbackTable  K7EarlyCallbackTable  YFSCallbackTable
 //   entries       21                  19                    16
 //   state         library-wide        per database          per database
+//   identity      library-wide        library-wide          the object's own
 //   trace tag     SB_K7_MAIN          SB_K7_MAIN            SB_YFS_MAIN
 #pragma once
 
@@ -34,6 +35,7 @@ struct HGGRDProfile {
     using AHUStatus = hg::AHUStatusInfo;
     using ExternalTemp = ::AHUExternaltempInfo;
     using ModuleStatus = ::ModuleStatusInfo;
+    static constexpr bool kOwnIdentityRecord = false;
 };
 
 struct K7Profile {
@@ -53,6 +55,7 @@ struct K7Profile {
     using AHUStatus = AHUStatusInfo;
     using ExternalTemp = ::AHUExternaltempInfo;
     using ModuleStatus = ::ModuleStatusInfo;
+    static constexpr bool kOwnIdentityRecord = false;
 };
 
 struct YFSProfile {
@@ -72,6 +75,9 @@ struct YFSProfile {
     using AHUStatus = AHUStatusInfo; // not handed out
     using ExternalTemp = yfs::AHUExternaltempInfo;
     using ModuleStatus = yfs::ModuleStatusInfo;
+    // A host may keep the identity's pointer until Remove: each object has
+    // its own, or two modules would show each other's.
+    static constexpr bool kOwnIdentityRecord = true;
 };
 
 }

@@ -2,6 +2,7 @@
 // and the text; the attribute's bit 0x10 (0x50 for a display's second field)
 // makes the text wide. Multibyte name pieces are traced.
 #include "CECommonFiles/Trace/PrintTrace.h"
+#include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOK7/Main/Early/TextState.h"
 
 namespace early {
@@ -70,7 +71,7 @@ void ParseHGGRDText(const BYTE* data, int length, TextState& state)
 {
     if (length < kTextKindBytes)
         return;
-    state.textKind = static_cast<WORD>(data[0] | (data[1] << 8));
+    state.textKind = ReadLittleEndian<WORD>(data);
     CTextRecordReader reader(data, length, kTextKindBytes);
     switch (state.textKind) {
     case kTextKindPhoneName:

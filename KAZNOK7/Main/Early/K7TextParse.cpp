@@ -3,13 +3,15 @@
 // that is not taken stores nothing and its text is not skipped.
 #include "KAZNOK7/Main/Early/TextState.h"
 
+#include "CECommonFiles/Util/LittleEndian.h"
+
 namespace early {
 
 void ParseK7Text(const BYTE* data, int length, TextState& state)
 {
     if (length < kTextKindBytes)
         return;
-    state.textKind = static_cast<WORD>(data[0] | (data[1] << 8));
+    state.textKind = ReadLittleEndian<WORD>(data);
     CTextRecordReader reader(data, length, kTextKindBytes);
     if (state.textKind == kTextKindPhoneName) {
         state.phoneTextCount = 0;

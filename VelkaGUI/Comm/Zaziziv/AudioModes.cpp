@@ -6,9 +6,30 @@
 namespace {
 
 constexpr int kKnownModes[] = {
-    4, 16, 20, 36, 44, 28, 40, 48, 52, 32, 88, // sources
-    64, 68, 72, 76, 80, 92, 100, 108, 112, 116, 120, 124, // menus
-    172, // no source
+    kAudioModeRadio,
+    kAudioModeCdTrack,
+    kAudioModeCdFilePlay,
+    kAudioModeUsbFilePlay,
+    kAudioModeIPodFilePlay,
+    kAudioModeCdFileList,
+    kAudioModeUsbFileList,
+    kAudioModeIPodFileList,
+    kAudioModeIPodMenu,
+    kAudioModeAux,
+    kAudioModeMessage,
+    kAudioModeSetup,
+    kAudioModeTone,
+    kAudioModePosition,
+    kAudioModeEqualizer,
+    kAudioModeSurround,
+    kAudioModePhoneMessage,
+    kAudioModeCall,
+    kAudioModePhoneMenu,
+    kAudioModePhoneList,
+    kAudioModePrivateCall,
+    kAudioModePhoneRegistration,
+    kAudioModePhoneEntry,
+    kAudioModeNoSource,
 };
 
 }

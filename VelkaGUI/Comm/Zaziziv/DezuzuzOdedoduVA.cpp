@@ -1,6 +1,9 @@
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 
 #include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Serial/ModuleMessages.h"
+#include "CECommonFiles/Util/LittleEndian.h"
+#include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -10,8 +13,6 @@
 
 namespace {
 
-constexpr WORD kMsgModuleVersion = 0x2000;
-constexpr WORD kMsgModuleStatus = 0x2001;
 constexpr BYTE kLinkValidMark = 'M';
 
 // Bands as the head unit numbers them, and as the shared formatter does.
@@ -108,10 +109,6 @@ void GetDiscStatusText(int code, int discNumber, std::u16string& text)
 
 void GetPhoneStatusText(int audioMode, int status, std::u16string& text)
 {
-    constexpr int kModeMessage = 92;
-    constexpr int kModeCall = 100;
-    constexpr int kModePrivate = 116;
-    constexpr int kModeRegistration = 120;
     static constexpr const char16_t* kCall[] = {
         u"전화왔습니다.",
         u"통화 연결중 ...",
@@ -142,16 +139,16 @@ void GetPhoneStatusText(int audioMode, int status, std::u16string& text)
     };
     const char16_t* found = nullptr;
     switch (audioMode) {
-    case kModeCall:
+    case kAudioModeCall:
         found = kCall[(status & 0xF0) >> 5];
         break;
-    case kModeMessage:
+    case kAudioModePhoneMessage:
         found = u"연결 되어 있습니다.";
         break;
-    case kModePrivate:
+    case kAudioModePrivateCall:
         found = u"비밀 통화";
         break;
-    case kModeRegistration:
+    case kAudioModePhoneRegistration:
         found = kRegistration[status & 0x0F];
         break;
     default:
@@ -171,71 +168,62 @@ double DecodeSetTemperature(int value)
     return (value - 1) * 0.5 + 17.5;
 }
 
+CDezuzuzOdedoduVA::Route CDezuzuzOdedoduVA::RouteOf(WORD id)
+{
+    using DB = CDezuzuzOdedoduVA;
+    struct Row {
+        WORD id;
+        Decoder decoder;
+    };
+    static constexpr Row kModuleRows[] = {
+        { MSG_MODULE_VERSION, &DB::OnModuleVersionMsg },
+        { MSG_MODULE_STATUS, &DB::OnModuleStatusMsg },
+    };
+    static constexpr Row kHeadUnitRows[] = {
+        { 0x308B, &DB::OnCan08B },
+        { 0x3180, &DB::OnCan180 },
+        { 0x3181, &DB::OnCan181 },
+        { 0x3182, &DB::OnCan182 },
+        { 0x3183, &DB::OnCan183 },
+        { 0x3184, &DB::OnCan184 },
+        { 0x3186, &DB::OnCan186 },
+        { 0x3187, &DB::OnCan187 },
+        { 0x3188, &DB::OnCan188 },
+        { 0x318C, &DB::OnCan18C },
+        { 0x318D, &DB::OnCan18D },
+        { 0x318E, &DB::OnCan18E },
+        { 0x3480, &DB::OnCan480 },
+        { 0x3581, &DB::OnCan581 },
+    };
+    for (const Row& row : kModuleRows)
+        if (row.id == id)
+            return { row.decoder, 0, false };
+    for (const Row& row : kHeadUnitRows)
+        if (row.id == id)
+            return { row.decoder, kCanFrameBytes, true };
+    return {};
+}
+
 int CDezuzuzOdedoduVA::OnMessage(WORD id, const BYTE* data, int length)
 {
     if (!data)
         length = 0;
-    if (id == kMsgModuleVersion || id == kMsgModuleStatus) {
+    const Route route = RouteOf(id);
+    if (!route.decoder)
+        return TRUE;
+    if (!route.headUnit) {
         // The module's own messages: what did not come reads as 0.
         BYTE padded[kCanFrameBytes] {};
         if (length > 0)
             std::memcpy(padded, data, static_cast<std::size_t>(std::min(length, kCanFrameBytes)));
-        if (id == kMsgModuleVersion)
-            OnModuleVersionMsg(padded);
-        else
-            OnModuleStatusMsg(padded);
+        (this->*route.decoder)(padded);
         return TRUE;
     }
     // A forwarded CAN frame is whole or nothing, and passes only while the
     // module's mark is there.
-    if (length < kCanFrameBytes || !m_linkValid)
+    if (length < route.minimum || !m_linkValid)
         return TRUE;
-    switch (id) {
-    case 0x308B:
-        OnCan08B(data);
-        break;
-    case 0x3180:
-        OnCan180(data);
-        break;
-    case 0x3181:
-        OnCan181(data);
-        break;
-    case 0x3182:
-        OnCan182(data);
-        break;
-    case 0x3183:
-        OnCan183(data);
-        break;
-    case 0x3184:
-        OnCan184(data);
-        break;
-    case 0x3186:
-        OnCan186(data);
-        break;
-    case 0x3187:
-        OnCan187(data);
-        break;
-    case 0x3188:
-        OnCan188(data);
-        break;
-    case 0x318C:
-        OnCan18C(data);
-        break;
-    case 0x318D:
-        OnCan18D(data);
-        break;
-    case 0x318E:
-        OnCan18E(data);
-        break;
-    case 0x3480:
-        OnCan480(data);
-        break;
-    case 0x3581:
-        OnCan581(data);
-        break;
-    default:
-        break;
-    }
+    (this->*route.decoder)(data);
     return TRUE;
 }
 
@@ -251,7 +239,7 @@ void CDezuzuzOdedoduVA::OnModuleStatusMsg(const BYTE* data)
     m_status.Voltage = data[0] / 10.0;
     m_status.StatusByte = data[2];
     m_status.IlluminationOn = data[5] != 0 ? 1 : 0;
-    m_status.IlluminationLevel = data[6] | (data[7] << 8);
+    m_status.IlluminationLevel = ReadLittleEndian<WORD>(data + 6);
     if (m_listener)
         m_listener->OnIllumination(&m_status);
 }
@@ -268,20 +256,17 @@ void CDezuzuzOdedoduVA::OnCan08B(const BYTE* data)
 void CDezuzuzOdedoduVA::OnCan180(const BYTE* data)
 {
     constexpr int kModeCdRaw = 8;
-    constexpr int kModeCd = 16;
     constexpr int kModeMp3Raw = 12;
-    constexpr int kModeMp3 = 20;
-    constexpr int kModePhoneList = 112;
     int mode = data[0];
     if (mode == kModeCdRaw)
-        mode = kModeCd;
+        mode = kAudioModeCdTrack;
     else if (mode == kModeMp3Raw)
-        mode = kModeMp3;
+        mode = kAudioModeCdFilePlay;
     m_audio.AudioMode = mode;
     m_audio.DiscNumber = data[1] >> 4;
     GetDiscStatusText(data[5], m_audio.DiscNumber, m_audio.MessageText);
     m_audio.MenuItem = data[2];
-    if (mode == kModePhoneList)
+    if (mode == kAudioModePhoneList)
         m_audio.PhoneListItem = data[2];
     m_audio.PlayMode = data[3];
     m_audio.LcdState = data[6];

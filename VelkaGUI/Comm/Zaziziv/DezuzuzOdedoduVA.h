@@ -33,6 +33,16 @@ public:
     static void ParseTextMessage(const BYTE* record, int length, VuvazidAudioInfo& audio);
 
 private:
+    using Decoder = void (CDezuzuzOdedoduVA::*)(const BYTE* data);
+    // The decoder of an id and the data bytes it needs (a padded module
+    // message needs none); null for an id the program ignores.
+    struct Route {
+        Decoder decoder { nullptr };
+        int minimum { 0 };
+        bool headUnit { false }; // a forwarded frame: gated by the module's mark
+    };
+    static Route RouteOf(WORD id);
+
     void OnModuleVersionMsg(const BYTE* data);
     void OnModuleStatusMsg(const BYTE* data);
     void OnCan08B(const BYTE* data);

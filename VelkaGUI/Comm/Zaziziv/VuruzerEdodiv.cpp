@@ -1,10 +1,11 @@
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
 
+#include "CECommonFiles/Serial/ModuleMessages.h"
+
 template class CModuleLink<ZazizivLinkProfile>;
 
 namespace {
 
-constexpr WORD kMsgModuleVersion = 0x2000;
 constexpr int kModelAt = 2; // data bytes 2..6
 constexpr int kModelLength = 5;
 
@@ -61,12 +62,12 @@ std::u16string CVuruzerEdodiv::GetModelName() const
 
 void CVuruzerEdodiv::NoteModuleVersion(const BYTE* data, int length)
 {
-    const int version = length > 0 ? data[0] : 0;
+    const BYTE version = length > 0 ? data[0] : 0;
     std::u16string model;
     for (int i = kModelAt; i < kModelAt + kModelLength && i < length && data[i] != 0; ++i)
         model.push_back(static_cast<char16_t>(data[i]));
     std::lock_guard lock(m_textLock);
-    m_versionText = platform::FormatText(u"V%d.%d", version / 10, version % 10);
+    m_versionText = u"V" + TenthsText(version);
     m_modelName = std::move(model);
 }
 
@@ -75,7 +76,7 @@ int CVuruzerEdodiv::CVersionTap::OnMessage(WORD id, const BYTE* data, int length
     IK7MessageReceiver* receiver = m_link.m_receiver;
     if (!receiver)
         return TRUE;
-    if (id == kMsgModuleVersion)
+    if (id == MSG_MODULE_VERSION)
         m_link.NoteModuleVersion(data, length);
     return receiver->OnMessage(id, data, length);
 }

@@ -4,6 +4,7 @@
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
 #include "CECommonFiles/UI/DrawHelper.h"
+#include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/VuvazidTextContext.h"
@@ -11,8 +12,6 @@
 namespace {
 
 constexpr int kModeNone = 0;
-constexpr int kModeOff = 172;
-constexpr int kModeIPodMenu = 52;
 
 constexpr int kFirstMenuItem = 21; // the head unit's cursor values step by 16 from here
 constexpr int kMenuItemStep = 16;
@@ -62,18 +61,18 @@ void CZovazodUdozOzar::DrawAudio(CDC* pDC)
     if (!m_pAudioInfo || Misses(pDC, g_rcAudioScreen))
         return;
     const int mode = m_pAudioInfo->AudioMode;
-    if (mode == kModeNone || mode == kModeOff) {
+    if (mode == kModeNone || mode == kAudioModeNoSource) {
         DrawAudioLogo(pDC);
         return;
     }
     switch (m_nAudioScreen) {
     case kAudioScreenSource:
-        if (mode == kModeIPodMenu)
+        if (mode == kAudioModeIPodMenu)
             DrawAudioMenuBackground(pDC);
         else
             DrawAudioBackground(pDC);
         DrawAudioHeader(pDC);
-        if (mode != kModeIPodMenu) {
+        if (mode != kAudioModeIPodMenu) {
             DrawPlayMode(pDC);
             DrawEQMode(pDC);
         }
@@ -103,32 +102,32 @@ void CZovazodUdozOzar::DrawAudioHeader(CDC* pDC)
 void CZovazodUdozOzar::DrawSourceScreen(CDC* pDC, int mode)
 {
     switch (mode) {
-    case 88:
+    case kAudioModeMessage:
         DrawMessageText(pDC);
         break;
-    case 4:
+    case kAudioModeRadio:
         if (m_pAudioInfo->Band == 2)
             DrawRadioAM(pDC);
         else if (m_pAudioInfo->Band == 4 || m_pAudioInfo->Band == 6)
             DrawRadioFM(pDC);
         break;
-    case 16:
+    case kAudioModeCdTrack:
         DrawDiscTrack(pDC);
         break;
-    case 20:
-    case 36:
-    case 44:
+    case kAudioModeCdFilePlay:
+    case kAudioModeUsbFilePlay:
+    case kAudioModeIPodFilePlay:
         DrawFilePlay(pDC);
         break;
-    case 28:
-    case 40:
-    case 48:
+    case kAudioModeCdFileList:
+    case kAudioModeUsbFileList:
+    case kAudioModeIPodFileList:
         DrawFileList(pDC);
         break;
-    case 32:
+    case kAudioModeAux:
         DrawAUXInput(pDC);
         break;
-    case kModeIPodMenu:
+    case kAudioModeIPodMenu:
         DrawIPodMenu(pDC);
         break;
     default:
@@ -139,40 +138,40 @@ void CZovazodUdozOzar::DrawSourceScreen(CDC* pDC, int mode)
 void CZovazodUdozOzar::DrawMenuScreen(CDC* pDC, int mode)
 {
     switch (mode) {
-    case 64:
+    case kAudioModeSetup:
         DrawSetupMenu(pDC);
         break;
-    case 68:
+    case kAudioModeTone:
         DrawToneMenu(pDC);
         break;
-    case 72:
+    case kAudioModePosition:
         DrawPositionMenu(pDC);
         break;
-    case 76:
+    case kAudioModeEqualizer:
         DrawEQMenu(pDC);
         break;
-    case 80:
+    case kAudioModeSurround:
         DrawSurroundMenu(pDC);
         break;
-    case 92:
+    case kAudioModePhoneMessage:
         DrawPhoneMessageScreen(pDC);
         break;
-    case 100:
+    case kAudioModeCall:
         DrawCallScreen(pDC);
         break;
-    case 108:
+    case kAudioModePhoneMenu:
         DrawPhoneMenu(pDC);
         break;
-    case 112:
+    case kAudioModePhoneList:
         DrawPhoneList(pDC);
         break;
-    case 116:
+    case kAudioModePrivateCall:
         DrawPrivateCall(pDC);
         break;
-    case 120:
+    case kAudioModePhoneRegistration:
         DrawPhoneRegistration(pDC);
         break;
-    case 124:
+    case kAudioModePhoneEntry:
         DrawPhoneEntry(pDC);
         break;
     default:

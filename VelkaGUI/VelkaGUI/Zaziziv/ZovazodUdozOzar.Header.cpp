@@ -3,6 +3,7 @@
 // sprites.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
+#include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "platform/Text.h"
@@ -23,43 +24,42 @@ constexpr int kBluetoothOn = 224;
 constexpr int kDeviceFrames = 18;
 constexpr int kPlayModeFrames = 15;
 constexpr int kEQModeFrames = 5;
-constexpr int kModeIPodPlay = 44;
 
 int TitleFrame(int mode, int band)
 {
     switch (mode) {
-    case 16:
-    case 20:
-    case 28:
+    case kAudioModeCdTrack:
+    case kAudioModeCdFilePlay:
+    case kAudioModeCdFileList:
         return 0; // CD
-    case 36:
-    case 40:
+    case kAudioModeUsbFilePlay:
+    case kAudioModeUsbFileList:
         return 1; // USB
-    case 32:
+    case kAudioModeAux:
         return 2; // AUX
-    case 44:
-    case 48:
-    case 52:
+    case kAudioModeIPodFilePlay:
+    case kAudioModeIPodFileList:
+    case kAudioModeIPodMenu:
         return 3; // iPod
-    case 4:
+    case kAudioModeRadio:
         return band == 2 ? 5 : band == 4 ? 6 : band == 6 ? 7 : -1; // AM, FM 1, FM 2
-    case 64:
+    case kAudioModeSetup:
         return 8; // SETUP
-    case 68:
+    case kAudioModeTone:
         return 9; // TONE
-    case 72:
+    case kAudioModePosition:
         return 10; // POS
-    case 76:
+    case kAudioModeEqualizer:
         return 11; // EQ
-    case 80:
+    case kAudioModeSurround:
         return 13; // SUR
-    case 92:
-    case 100:
-    case 108:
-    case 112:
-    case 116:
-    case 120:
-    case 124:
+    case kAudioModePhoneMessage:
+    case kAudioModeCall:
+    case kAudioModePhoneMenu:
+    case kAudioModePhoneList:
+    case kAudioModePrivateCall:
+    case kAudioModePhoneRegistration:
+    case kAudioModePhoneEntry:
         return 12; // BT
     default:
         return -1;
@@ -118,7 +118,7 @@ void CZovazodUdozOzar::DrawDeviceIcons(CDC* pDC)
 void CZovazodUdozOzar::DrawPlayMode(CDC* pDC)
 {
     int frame = m_pAudioInfo->PlayMode;
-    if (m_pAudioInfo->AudioMode == kModeIPodPlay && frame == 14)
+    if (m_pAudioInfo->AudioMode == kAudioModeIPodFilePlay && frame == 14)
         frame = 12;
     DrawFrame(pDC, IDB_PLAY_MODES, g_rcPlayModeSprite, frame, kPlayModeFrames);
 }

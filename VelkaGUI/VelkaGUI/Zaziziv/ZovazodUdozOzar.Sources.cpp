@@ -3,6 +3,7 @@
 // messages.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
+#include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "platform/Text.h"
@@ -24,7 +25,6 @@ constexpr int kBSMStatus = 8;
 constexpr int kPresets = 6;
 constexpr int kStereo = 24;
 constexpr int kPaused = 210;
-constexpr int kModeIPodPlay = 44;
 constexpr int kArrowFrames = 4;
 constexpr int kListRows = 3;
 constexpr LONG kRowInsetX = 15;
@@ -109,7 +109,7 @@ void CZovazodUdozOzar::DrawFilePlay(CDC* pDC)
         DrawFrame(pDC, IDB_FILE_ICON, g_rcFileIcon, 0, 1);
         DrawTextLines(pDC, g_rcFileLine1, g_rcFileLine2);
     }
-    if (audio.AudioMode == kModeIPodPlay && audio.FilePlayState == kPaused)
+    if (audio.AudioMode == kAudioModeIPodFilePlay && audio.FilePlayState == kPaused)
         DrawScreenText(pDC, u"Pause", g_rcPauseText, kSmallFont, TA_LEFT, kWhite);
     DrawScreenText(pDC,
         platform::FormatText(u"File %03d/%03d", static_cast<int>(audio.FileNumber), static_cast<int>(audio.FileCount)),
@@ -118,7 +118,7 @@ void CZovazodUdozOzar::DrawFilePlay(CDC* pDC)
     case 36:
         DrawPlayTime(pDC, audio.DiscTimeText);
         break;
-    case kModeIPodPlay:
+    case kAudioModeIPodFilePlay:
         DrawPlayTime(pDC, audio.FileTimeText);
         break;
     default:

@@ -197,9 +197,10 @@ TEST(EarlyMain, YFSFills)
         { "outside", 0x3531, Frame({ { 0, 0x54 } }), [&] { EXPECT_EQ(+lib.ahuExternalTemp.OutsideTemperature, 1); } },
         { "identity, second version", 0x2009, { 3, 1, 2, 0, 'A', 3, 0, 12, 34 },
             [&] {
-                EXPECT_EQ(platform::ReadText(&lib.moduleId.VersionText), u"1.2");
-                EXPECT_EQ(platform::ReadText(&lib.moduleId.SubVersionText), u"3.4");
-                EXPECT_EQ(+lib.moduleId.MakerIndex, 3);
+                const ModuleIdInfo& id = yfs.main->IdentityRecord();
+                EXPECT_EQ(platform::ReadText(&id.VersionText), u"1.2");
+                EXPECT_EQ(platform::ReadText(&id.SubVersionText), u"3.4");
+                EXPECT_EQ(+id.MakerIndex, 3);
             } },
     };
     RunFills(yfs, cases);
@@ -238,6 +239,41 @@ TEST(EarlyMain, EntriesAndTheirContext)
     yfs.Send(0x3007, Frame({ { 0, 5 } }));
     EXPECT_EQ(+yfs.library.disc.DiscNumber, 5);
     EXPECT_EQ(host.calls.size(), 2u);
+}
+
+// KAZNOYFS hands each object's host a pointer into that object, which stays
+// valid until Remove: a second module's identity must not show through it.
+TEST(EarlyMain, EachYFSObjectKeepsItsOwnIdentity)
+{
+    struct Kept {
+        const ModuleIdInfo* record { nullptr };
+    };
+    yfs::YFSCallbackTable table {};
+    table.OnModuleIdInfo = [](void* context, const ModuleIdInfo* record) {
+        static_cast<Kept*>(context)->record = record;
+        return 1;
+    };
+    Object<YFSProfile> first;
+    Object<YFSProfile> second;
+    Kept keptFirst;
+    Kept keptSecond;
+    ASSERT_TRUE(first.main->RegisterCallbacks(&table, &keptFirst));
+    ASSERT_TRUE(second.main->RegisterCallbacks(&table, &keptSecond));
+
+    first.Send(0x2009, { 3, 1, 2, 0, 'A', 3, 0, 12, 34 });
+    second.Send(0x2009, { 5, 2, 17, 0, 'B', 7, 0, 25, 10 });
+    ASSERT_NE(keptFirst.record, nullptr);
+    ASSERT_NE(keptSecond.record, nullptr);
+    EXPECT_NE(keptFirst.record, keptSecond.record);
+    EXPECT_EQ(+keptFirst.record->MakerIndex, 3);
+    EXPECT_EQ(+keptFirst.record->ProductNumber, 1);
+    EXPECT_EQ(+keptFirst.record->VehicleIndex, 3);
+    EXPECT_EQ(platform::ReadText(&keptFirst.record->VersionText), u"1.2");
+    EXPECT_EQ(platform::ReadText(&keptFirst.record->SubVersionText), u"3.4");
+    EXPECT_EQ(+keptSecond.record->MakerIndex, 5);
+    EXPECT_EQ(+keptSecond.record->ModuleTypeIndex, 17);
+    EXPECT_EQ(platform::ReadText(&keptSecond.record->VersionText), u"2.5");
+    EXPECT_EQ(platform::ReadText(&keptSecond.record->SubVersionText), u"1.0");
 }
 
 TEST(EarlyMain, InitRefusals)
