@@ -172,7 +172,7 @@ TYPED_TEST(K5Build, StatusResetComesBeforeTheStatusEntry)
     std::vector<std::string> expected;
     if constexpr (Profile::kLayoutA) {
         const std::string reset = "state 0 empty id 0";
-        if constexpr (Profile::kResetFromOtherStateOnly) // from state -1 once, not from 0
+        if constexpr (Profile::kTemplateBuild == k5::ETemplateBuild::Lacetti) // from state -1 once, not from 0
             expected = { reset, "status", "status", "status" };
         else
             expected = { reset, "status", reset, "status", "status" };
