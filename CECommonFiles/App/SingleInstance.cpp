@@ -48,8 +48,10 @@ std::string WakeFirstInstance(const std::u16string& path)
     const std::string name = platform::NativePath(path);
     std::string why;
     std::FILE* file = platform::OpenRegularFile(path, u"rb", &why);
-    if (!file)
-        return name + " is " + why;
+    if (!file) {
+        const bool kind = why == "missing" || why.rfind("a ", 0) == 0 || why.rfind("not ", 0) == 0;
+        return name + (kind ? " is " + why : " cannot be read (" + why + ")");
+    }
     LPARAM processId = -1;
     char line[64] {};
     if (std::fgets(line, sizeof line, file))
