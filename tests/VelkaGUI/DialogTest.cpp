@@ -607,11 +607,15 @@ TEST_F(VelkaDialogTest, PhoneEntryMarkFollowsThePhoneValue)
         dialog.OnAudioMode(&info);
         Settle();
         ASSERT_TRUE(WaitUntil([&] { return only(0); }));
-        for (const auto& [value, box] : { std::pair { 7, 1 }, std::pair { 15, 2 }, std::pair { 3, 0 } }) {
-            info.PhoneValue = value;
+        struct Step {
+            int value;
+            int box;
+        };
+        for (const Step step : { Step { 7, 1 }, Step { 15, 2 }, Step { 3, 0 } }) {
+            info.PhoneValue = step.value;
             dialog.OnAudioStatus(&info);
             Settle();
-            EXPECT_TRUE(WaitUntil([&] { return only(box); })) << value;
+            EXPECT_TRUE(WaitUntil([&] { return only(step.box); })) << step.value;
         }
     });
 }
