@@ -1,5 +1,6 @@
 #include "Tavrin/SysCtrlDlgV2.h"
 
+#include "CECommonFiles/App/ImageRefusal.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "Tavrin/ModulePath.h"
 #include "Tavrin/TavrinDlg.h"
@@ -127,7 +128,7 @@ void CSysCtrlDlgV2::OnBnClickedStartUpdate()
     std::FILE* image = FWOpenImage(path, &size, &why);
     if (!image) {
         Trace("FW : %s can't be sent (%s).\r\n", platform::Utf16ToUtf8(path).c_str(), why.c_str());
-        AfxMessageBox(platform::FormatText(u"%s 가 존재하지 않습니다.", path.c_str()).c_str());
+        AfxMessageBox(ImageRefusalText(path, why).c_str());
         return;
     }
     std::fclose(image);

@@ -50,7 +50,9 @@ UINT Register(const char16_t* name) { return RegisterWindowMessageW(name); }
 }
 
 // 1
-CNamedMutex g_InstanceMutex(kInstanceMutexName);
+// Made by main() (MakeInstanceMutex), so test programs that link the
+// globals hold no lock.
+CNamedMutex g_InstanceMutex(kInstanceMutexName, CNamedMutex::EWhen::kLater);
 CLifetimeMark g_markInstanceMutex("g_InstanceMutex");
 // 2
 CTavrinApp theApp;
@@ -108,18 +110,23 @@ std::vector<std::string> GlobalConstructionOrder()
     return names;
 }
 
-BOOL CheckSingleInstance()
+void MakeInstanceMutex() { g_InstanceMutex.Create(); }
+
+BOOL CheckSingleInstance(std::string* unreached)
 {
     std::u16string directory;
     const bool known = GetModuleDirectory(&directory) != FALSE;
     return CheckSingleInstance(
-        g_InstanceMutex, known ? std::optional(directory) : std::nullopt, platform::GetApplicationName());
+        g_InstanceMutex, known ? std::optional(directory) : std::nullopt, platform::GetApplicationName(), unreached);
 }
 
 BOOL CTavrinApp::InitInstance()
 {
-    if (!CheckSingleInstance())
+    std::string unreached;
+    if (!CheckSingleInstance(&unreached)) {
+        m_nExitCode = unreached.empty() ? 0 : kUnreachedInstanceStatus;
         return FALSE;
+    }
     SetRegistryKey(u"Local AppWizard-Generated Applications");
     {
         CTavrinDlg dialog;

@@ -8,4 +8,9 @@ class CTavrinApp : public CWinApp {
 public:
     CTavrinApp() = default;
     BOOL InitInstance() override;
+    // Non-zero when a second start could wake no first instance.
+    int ExitInstance() override { return m_nExitCode; }
+
+private:
+    int m_nExitCode { 0 };
 };

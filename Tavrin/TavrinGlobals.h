@@ -25,8 +25,13 @@
 inline constexpr const char16_t* kInstanceMutexName = u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}";
 
 // TRUE for the first instance (its process id written beside the
-// executable), FALSE for a second one (after it has woken the first).
-BOOL CheckSingleInstance();
+// executable), FALSE for a second one (after it has woken the first, or
+// with the reason it could not in `unreached`).
+BOOL CheckSingleInstance(std::string* unreached = nullptr);
+
+// The instance mutex: made by main(), not by the globals' construction, so
+// test programs that link the program hold no lock.
+void MakeInstanceMutex();
 
 extern CNamedMutex g_InstanceMutex;
 extern CTavrinApp theApp;

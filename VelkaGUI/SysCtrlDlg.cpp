@@ -1,5 +1,7 @@
 #include "VelkaGUI/SysCtrlDlg.h"
 
+#include "CECommonFiles/App/FileLength.h"
+#include "CECommonFiles/App/ImageRefusal.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "platform/File.h"
@@ -9,6 +11,7 @@
 #include "platform/afx/CWinApp.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -120,12 +123,18 @@ void CSysCtrlDlg::OnBnClickedDownload()
         AfxMessageBox(u"F/W 화일이 존재하지 않습니다.");
         return;
     }
-    std::FILE* image = platform::OpenRegularFile(path, u"rb");
-    if (!image) {
-        AfxMessageBox(platform::FormatText(u"%s 가 존재하지 않습니다.", path.c_str()).c_str());
+    std::string why;
+    std::FILE* image = platform::OpenRegularFile(path, u"rb", &why);
+    // The header's size field holds 32 bits: a larger image cannot be announced.
+    if (image && GetFileLength(image) > 0xFFFFFFFFLL)
+        why = kImageTooLarge;
+    if (image)
+        std::fclose(image);
+    if (!image || why == kImageTooLarge) {
+        Trace("SYSCTRL_DLG : %s can't be sent (%s).\r\n", platform::Utf16ToUtf8(path).c_str(), why.c_str());
+        AfxMessageBox(ImageRefusalText(path, why).c_str());
         return;
     }
-    std::fclose(image);
     if (m_pLink && m_pLink->IsRunning())
         m_pLink->Stop(); // the link closes the port on its way out
     m_nLastPercent = 0;
@@ -209,6 +218,9 @@ void CSysCtrlDlg::OnDownloadMessage(const BYTE* message, DWORD length)
 
 void CSysCtrlDlg::RequestClose()
 {
+    // A download is never cut off; say so, since the end may be half a minute away.
+    if (!m_bCloseRequested && (m_nTimerId != 0 || m_pManager))
+        Trace("SYSCTRL_DLG : The program ends once the firmware download now running has ended.\r\n");
     m_bCloseRequested = true;
     OnCancel();
 }

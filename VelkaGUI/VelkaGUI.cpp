@@ -15,18 +15,23 @@ constexpr const char16_t* kRegistryKeyName = u"Local AppWizard-Generated Applica
 }
 
 CVelkaGUIApp theApp;
-CNamedMutex g_VelkaInstanceMutex(kVelkaInstanceMutexName);
+CNamedMutex g_VelkaInstanceMutex(kVelkaInstanceMutexName, CNamedMutex::EWhen::kLater);
 
-BOOL CheckSingleInstance()
+void MakeInstanceMutex() { g_VelkaInstanceMutex.Create(); }
+
+BOOL CheckSingleInstance(std::string* unreached)
 {
     const CCmdLine commandLine;
-    return CheckSingleInstance(g_VelkaInstanceMutex, std::u16string(kVelkaFolder), commandLine.GetAppName());
+    return CheckSingleInstance(g_VelkaInstanceMutex, std::u16string(kVelkaFolder), commandLine.GetAppName(), unreached);
 }
 
 BOOL CVelkaGUIApp::InitInstance()
 {
-    if (!CheckSingleInstance())
+    std::string unreached;
+    if (!CheckSingleInstance(&unreached)) {
+        m_nExitCode = unreached.empty() ? 0 : kUnreachedInstanceStatus;
         return FALSE;
+    }
     SetRegistryKey(kRegistryKeyName);
     {
         CVelkaGUIDlg dialog;

@@ -20,6 +20,7 @@ bool IsSourceScreenMode(int mode) { return IsMediaAudioMode(mode) || mode == 88;
 bool IsMenuScreenMode(int mode) { return IsOneOf(mode, { 64, 68, 72, 76, 80, 92, 100, 108, 112, 116, 120, 124 }); }
 
 constexpr int kModeNoSource = 172;
+constexpr int kModePhoneEntry = 124;
 constexpr int kLcdNone = 255;
 constexpr int kLcdOn = 16;
 
@@ -98,12 +99,17 @@ int CVelkaGUIDlg::OnAudioStatus(const VuvazidAudioInfo* info)
         return 0;
     std::lock_guard lock(m_recordLock);
     const int oldVolumeState = m_AudioInfo.VolumeState;
+    const int oldPhoneValue = m_AudioInfo.PhoneValue;
     m_AudioInfo = *info;
     if (!m_bDisplayAllowed)
         return 0;
     if (info->VolumeState != oldVolumeState)
         m_Drawing.InvalidateVolume();
     m_Drawing.InvalidateScrollArrows();
+    // The phone entry's check mark follows PhoneValue; without this it would
+    // stay on the old box until the next mode report.
+    if (info->AudioMode == kModePhoneEntry && info->PhoneValue != oldPhoneValue)
+        m_Drawing.InvalidatePhoneEntryMarks();
     return 1;
 }
 

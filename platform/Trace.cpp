@@ -1,4 +1,5 @@
 #include "platform/Trace.h"
+#include "platform/TraceTarget.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -118,9 +119,19 @@ void SetTraceDestination(const char* setting)
     s.configure(setting);
 }
 
+bool TraceGoesToStderr()
+{
+    auto& s = sink();
+    std::lock_guard lock(s.mutex);
+    return !s.capture && !s.off && s.fd == 2;
+}
+
+// The file by its last component only: a build machine's folders are no
+// business of the log.
 void DebugCheckFailed(const char* file, int line)
 {
-    Trace("%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", file, line);
+    const char* name = file ? std::strrchr(file, '/') : nullptr;
+    Trace("%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", name ? name + 1 : file, line);
 }
 
 }

@@ -1,15 +1,26 @@
 #include "CECommonFiles/App/NamedMutex.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 #include "platform/process/Process.h"
 
-CNamedMutex::CNamedMutex(const char16_t* name)
+CNamedMutex::CNamedMutex(const char16_t* name, EWhen when)
     : m_strName(name ? name : u"")
 {
-    m_hMutex = CreateMutexW(nullptr, FALSE, name);
-    m_nCreateError = GetLastError();
+    if (when == EWhen::kNow)
+        Create();
+}
+
+BOOL CNamedMutex::Create()
+{
+    if (!m_bCreated) {
+        m_bCreated = true;
+        m_hMutex = CreateMutexW(nullptr, FALSE, m_strName.empty() ? nullptr : m_strName.c_str());
+        m_nCreateError = GetLastError();
+    }
+    return m_hMutex ? TRUE : FALSE;
 }
 
 CNamedMutex::~CNamedMutex()
@@ -52,7 +63,7 @@ BOOL CNamedMutex::LockFolder(const std::u16string& folder)
         return TRUE;
     if (GetLastError() == static_cast<DWORD>(ERROR_SHARING_VIOLATION))
         return FALSE;
-    Trace("APP : no instance lock %s: error %lu\r\n", platform::Utf16ToUtf8(path).c_str(),
-        static_cast<unsigned long>(GetLastError()));
+    Trace("APP : no instance lock %s: error %s\r\n", platform::Utf16ToUtf8(path).c_str(),
+        platform::ErrorText(GetLastError()).c_str());
     return TRUE;
 }

@@ -12,11 +12,16 @@
 
 class CNamedMutex {
 public:
-    explicit CNamedMutex(const char16_t* name);
+    // kNow makes the mutex at once; kLater only keeps the name until Create,
+    // so a program's global holder takes no lock in a test that links it.
+    enum class EWhen { kNow, kLater };
+    explicit CNamedMutex(const char16_t* name, EWhen when = EWhen::kNow);
     virtual ~CNamedMutex();
     CNamedMutex(const CNamedMutex&) = delete;
     CNamedMutex& operator=(const CNamedMutex&) = delete;
 
+    // Makes the mutex once (later calls do nothing); TRUE when there is one.
+    BOOL Create();
     // TRUE when another process made the mutex first.
     BOOL AlreadyExists() const;
 
@@ -33,4 +38,5 @@ private:
     DWORD m_nCreateError { 0 };
     HANDLE m_hMutex { nullptr };
     HANDLE m_hFolderLock { nullptr };
+    bool m_bCreated { false };
 };

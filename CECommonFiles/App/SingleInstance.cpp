@@ -3,8 +3,13 @@
 #include "CECommonFiles/Util/DecimalValue.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
+#include "platform/TraceTarget.h"
+#include "platform/process/Process.h"
 
 #include <cstdio>
+#include <string>
 
 BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId)
 {
@@ -18,7 +23,58 @@ BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId)
     return FALSE;
 }
 
-BOOL CheckSingleInstance(CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName)
+namespace {
+
+struct Wake {
+    LPARAM processId;
+    bool woken;
+};
+
+BOOL WakeInstanceWindow(HWND hwnd, LPARAM wake)
+{
+    auto* state = reinterpret_cast<Wake*>(wake);
+    if (ActivateInstanceWindow(hwnd, state->processId))
+        return TRUE;
+    state->woken = true;
+    return FALSE;
+}
+
+// Why the first instance, which holds the lock, cannot be woken; empty when
+// its window was.
+std::string WakeFirstInstance(const std::u16string& path)
+{
+    if (path.empty())
+        return "the program's folder is unknown";
+    const std::string name = platform::NativePath(path);
+    std::string why;
+    std::FILE* file = platform::OpenRegularFile(path, u"rb", &why);
+    if (!file) {
+        const bool kind = why == "missing" || why.rfind("a ", 0) == 0 || why.rfind("not ", 0) == 0;
+        return name + (kind ? " is " + why : " cannot be read (" + why + ")");
+    }
+    LPARAM processId = -1;
+    char line[64] {};
+    if (std::fgets(line, sizeof line, file))
+        processId = DecimalValue(line);
+    std::fclose(file);
+    Wake wake { processId, false };
+    EnumWindows(WakeInstanceWindow, reinterpret_cast<LPARAM>(&wake));
+    if (wake.woken)
+        return {};
+    if (processId <= 0)
+        return name + " holds no process id";
+    const std::string id = std::to_string(processId) + " (" + name + ")";
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+    if (!process)
+        return "process " + id + " is not running";
+    CloseHandle(process);
+    return "process " + id + " has no window of the program";
+}
+
+}
+
+BOOL CheckSingleInstance(CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName,
+    std::string* unreached)
 {
     const std::u16string path = folder ? *folder + u"\\" + appName + u".proc" : std::u16string();
     // The folder's lock is taken only by a start that is first in its runtime
@@ -32,13 +88,15 @@ BOOL CheckSingleInstance(CNamedMutex& mutex, const std::optional<std::u16string>
         }
         return TRUE;
     }
-    LPARAM processId = -1;
-    if (std::FILE* file = path.empty() ? nullptr : _wfopen(path.c_str(), u"rb")) {
-        char line[64] {};
-        if (std::fgets(line, sizeof line, file))
-            processId = DecimalValue(line);
-        std::fclose(file);
-        EnumWindows(ActivateInstanceWindow, processId);
+    const std::string why = WakeFirstInstance(path);
+    if (!why.empty()) {
+        const std::string line = platform::Utf16ToUtf8(appName)
+            + " : another instance is running but cannot be woken: " + why + "; ending";
+        Trace("%s\r\n", line.c_str());
+        if (!platform::TraceGoesToStderr())
+            std::fprintf(stderr, "%s\n", line.c_str());
     }
+    if (unreached)
+        *unreached = why;
     return FALSE;
 }

@@ -19,8 +19,14 @@ inline constexpr UINT WM_INSTANCE_ACTIVATE = WM_USER + 12345;
 // one (after it has woken the first). A start counts as a second one when
 // the mutex existed or another process holds the folder's lock file.
 // `folder` nullopt: unknown, so no file is read or written.
-BOOL CheckSingleInstance(
-    CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName);
+// A second start that could wake nothing (no usable process file, no such
+// process, no window of it) says why in one line on stderr and in the trace,
+// and puts that reason in `unreached`; it stays empty otherwise.
+BOOL CheckSingleInstance(CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName,
+    std::string* unreached = nullptr);
+
+// The exit status of a second start that woke nothing.
+inline constexpr int kUnreachedInstanceStatus = 3;
 
 // The window-enumeration callback of a second instance: shows and raises the
 // first window of process `processId` and posts it WM_INSTANCE_ACTIVATE;

@@ -25,6 +25,9 @@ struct LinkProfileDefaults {
     // Once each time the open port hangs up or goes away (it is then waited
     // for and opened again).
     static constexpr const char* kPortLostTrace = "Serial : The port is gone; it is opened again once it is back.\r\n";
+    // With a tag, a port that is missing or busy is traced once as such
+    // (with its device), and once more when it opens after that.
+    static constexpr const char* kPortWaitTag = nullptr;
     // A frame that overflowed the receive buffer.
     static constexpr const char* kOverflowTrace = nullptr;
 

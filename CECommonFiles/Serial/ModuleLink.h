@@ -136,6 +136,8 @@ private:
     bool LockDelivery();
     // Until the thread stops or the port is lost; true when it was lost.
     bool RunOpenPort();
+    // Traces a missing or busy port once per wait (profiles with a tag).
+    void NotePortWait(bool& waiting, const char* why);
     void OnBadFrame(int result);
 
     DeviceTableProfile m_tables;
@@ -403,6 +405,19 @@ bool CModuleLink<Profile>::RunOpenPort()
 }
 
 template <class Profile>
+void CModuleLink<Profile>::NotePortWait(bool& waiting, const char* why)
+{
+    if constexpr (Profile::kPortWaitTag != nullptr) {
+        if (!waiting) {
+            const std::string device = platform::ComDevicePath(m_portName);
+            Trace("%s : %s (%s) %s; waiting for it.\r\n", Profile::kPortWaitTag,
+                platform::Utf16ToUtf8(m_portName).c_str(), device.c_str(), why);
+        }
+    }
+    waiting = true;
+}
+
+template <class Profile>
 int CModuleLink<Profile>::Run()
 {
     m_serialThreadId = GetCurrentThreadId();
@@ -414,16 +429,28 @@ int CModuleLink<Profile>::Run()
     m_invalidConfigTraced = false;
     FormatPortName();
 
+    bool waiting = false;
     while (!IsStopRequested()) {
-        if (CheckPort(m_portName) != EPortAvailable) {
+        if (const int check = CheckPort(m_portName); check != EPortAvailable) {
+            NotePortWait(waiting,
+                check == EPortNotAvailable ? "is missing"
+                    : check == EPortInUse  ? "is in use"
+                                           : "is unusable");
             WaitForSingleObject(m_hStopEvent, Profile::kPortRetryMs);
             continue;
         }
         if (OpenPort() != 0) {
             ClosePort();
+            NotePortWait(waiting, "cannot be opened");
             WaitForSingleObject(m_hStopEvent, Profile::kPortRetryMs);
             continue;
         }
+        if constexpr (Profile::kPortWaitTag != nullptr) {
+            if (waiting)
+                Trace("%s : %s is there; the link goes on.\r\n", Profile::kPortWaitTag,
+                    platform::Utf16ToUtf8(m_portName).c_str());
+        }
+        waiting = false;
         const bool lost = RunOpenPort();
         if constexpr (Profile::kPortLostTrace != nullptr) {
             if (lost && !IsStopRequested())

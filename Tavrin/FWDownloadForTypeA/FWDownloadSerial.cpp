@@ -1,6 +1,7 @@
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
 
 #include "CECommonFiles/App/FileLength.h"
+#include "CECommonFiles/App/ImageRefusal.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
@@ -55,7 +56,7 @@ std::FILE* FWOpenImage(const std::u16string& path, long long* size, std::string*
     if (*size > 0 && *size <= kMaxImageSize)
         return file;
     if (why)
-        *why = *size == 0 ? "empty" : *size < 0 ? "its length can't be read" : "larger than the size field";
+        *why = *size == 0 ? "empty" : *size < 0 ? "its length can't be read" : kImageTooLarge;
     std::fclose(file);
     return nullptr;
 }

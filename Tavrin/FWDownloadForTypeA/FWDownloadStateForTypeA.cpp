@@ -3,6 +3,7 @@
 #include "CECommonFiles/Util/StringTokenizer.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/Trace.h"
 
 #include <algorithm>
 #include <climits>
@@ -105,6 +106,7 @@ CFWState* CFWStateSendFileInfo::Execute(CFWDownloadTypeA& download)
 CFWState* CFWStateSendData::Execute(CFWDownloadTypeA& download)
 {
     if (download.IsEndOfImage()) {
+        download.TraceProgress(); // the last block's tenth
         download.SetRetryCount(CFWDownloadTypeA::kSends);
         return Go(download, download.GetSendEndState());
     }
@@ -321,7 +323,11 @@ void CFWDownloadTypeA::ReportPercent(int percent)
         m_pSink->OnProgress(percent);
 }
 
-void CFWDownloadTypeA::ReportProgressStart() { ReportPercent(0); }
+void CFWDownloadTypeA::ReportProgressStart()
+{
+    m_nTracedTenth = 0;
+    ReportPercent(0);
+}
 
 void CFWDownloadTypeA::ReportProgress()
 {
@@ -331,7 +337,22 @@ void CFWDownloadTypeA::ReportProgress()
     int percent = 0;
     if (size > 0 && position > 0)
         percent = static_cast<int>(static_cast<double>(position) / static_cast<double>(size) * 100.0);
+    TraceProgress();
     ReportPercent(std::min(percent, 100));
+}
+
+void CFWDownloadTypeA::TraceProgress()
+{
+    const long long size = m_pLink->GetImageSize();
+    const long long position = std::min(m_pLink->GetImagePosition(), size);
+    if (size <= 0 || position <= 0)
+        return;
+    // One line each tenth of the image, so a log shows how far a download got.
+    const long long tenth = position * 10 / size;
+    if (tenth > m_nTracedTenth) {
+        m_nTracedTenth = tenth;
+        Trace("FW : %lld%% of the image sent (%lld of %lld bytes).\r\n", tenth * 10, position, size);
+    }
 }
 
 void CFWDownloadTypeA::ReportProgressDone() { ReportPercent(100); }

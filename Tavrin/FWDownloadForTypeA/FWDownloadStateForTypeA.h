@@ -176,6 +176,9 @@ public:
     void ReportProgressStart();
     // From the image's read position.
     void ReportProgress();
+    // Traces the share of the image sent when it reached a new tenth; the
+    // progress reported stays as it is.
+    void TraceProgress();
     void ReportProgressDone();
 
     DWORD Now();
@@ -208,6 +211,7 @@ private:
     IFWClock* m_pClock { nullptr };
     int m_nRetryCount { 0 };
     int m_nProgress { 0 };
+    long long m_nTracedTenth { 0 };
 };
 
 // The status texts.

@@ -488,6 +488,8 @@ void Bus::TraceRefusal(const char* sender, const char* how, UINT message)
         return;
     Trace("BUS : message 0x%04X %s by process %u refused: not accepted from other processes\r\n", message, how,
         static_cast<unsigned>(pid));
+    if (m_refusals_traced.size() == kMaxTraced)
+        Trace("BUS : %zu refused (process, message) pairs traced; later refusals are not traced\r\n", kMaxTraced);
 }
 
 int Bus::OnNameOwner(sd_bus_message* m, void* userdata, sd_bus_error*)

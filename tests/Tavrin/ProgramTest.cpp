@@ -200,11 +200,12 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
     // mutex, not the program.
     std::filesystem::create_directories(dir.path() / "xdg2");
     std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    // The copy finds no Renamed.proc: it wakes nothing and says so.
     for (const std::string program : { "Tavrin", "Renamed" }) {
         Start("XDG_RUNTIME_DIR='" + dir.file("xdg2") + "' ./" + program, program);
         const int status = Status(program);
-        EXPECT_EQ(status, 0) << program;
-        if (status != 0) // it ran as a first instance: end it with the rest
+        EXPECT_EQ(status, program == "Tavrin" ? 0 : 3) << program;
+        if (status != 0 && status != 3) // it ran as a first instance: end it with the rest
             m_started.push_back(Trimmed(ReadFileBytes(bin(program + ".proc"))));
         EXPECT_EQ(ReadFileBytes(bin("Tavrin.proc")), pid + "\r\n") << program;
         EXPECT_FALSE(std::filesystem::exists(bin("Renamed.proc"))) << program;
@@ -276,31 +277,56 @@ TEST_F(TavrinSecondInstanceTest, WakesTheFirstAndEnds)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "registry" / "HKEY_LOCAL_MACHINE" / "SOFTWARE" / "SORBEL"));
 }
 
-TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothing)
+// A second start that can wake nothing ends with a line saying why, on
+// stderr and in the trace, and a non-zero status.
+TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
 {
+    enum class Kind { kFile, kNone, kFifo, kFolder };
     struct Case {
         const char* name;
-        std::optional<std::string> file; // nullopt: no file
+        Kind kind;
+        std::string file;
         const char* program;
+        const char* reason;
     };
     std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
     const Case cases[] = {
-        { "missing", std::nullopt, "./Tavrin" },
-        { "empty", "", "./Tavrin" },
-        { "garbage", "not a number\r\n", "./Tavrin" },
-        { "dead pid", "2147483000\r\n", "./Tavrin" },
+        { "missing", Kind::kNone, "", "./Tavrin", "Tavrin.proc is missing" },
+        { "fifo", Kind::kFifo, "", "./Tavrin", "Tavrin.proc is a FIFO" },
+        { "folder", Kind::kFolder, "", "./Tavrin", "Tavrin.proc is a folder" },
+        { "empty", Kind::kFile, "", "./Tavrin", "Tavrin.proc holds no process id" },
+        { "garbage", Kind::kFile, "not a number\r\n", "./Tavrin", "Tavrin.proc holds no process id" },
+        { "dead pid", Kind::kFile, std::to_string(EndedPid()) + "\r\n", "./Tavrin", "is not running" },
+        // Alive, but not the program: no window of it to wake.
+        { "not the program", Kind::kFile, std::to_string(GetCurrentProcessId()) + "\r\n", "./Tavrin",
+            "has no window of the program" },
         // A copy under another name reads Renamed.proc, which is not there.
-        { "renamed copy", m_first + "\r\n", "./Renamed" },
+        { "renamed copy", Kind::kFile, m_first + "\r\n", "./Renamed", "Renamed.proc is missing" },
     };
     int run = 0;
     for (const Case& c : cases) {
-        std::filesystem::remove(bin("Tavrin.proc"));
-        if (c.file)
-            WriteFileBytes(bin("Tavrin.proc"), *c.file);
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(bin("Tavrin.proc"));
+        if (c.kind == Kind::kFile)
+            WriteFileBytes(bin("Tavrin.proc"), c.file);
+        else if (c.kind == Kind::kFifo)
+            ASSERT_EQ(mkfifo(bin("Tavrin.proc").c_str(), 0600), 0);
+        else if (c.kind == Kind::kFolder)
+            std::filesystem::create_directories(bin("Tavrin.proc"));
         const std::string tag = "run" + std::to_string(run++);
+        ScopedEnv trace("VELKA_TRACE", dir.file(tag + ".trace"));
         Start(c.program, tag);
-        EXPECT_EQ(Status(tag), 0) << c.name;
+        EXPECT_EQ(Status(tag), 3);
+        const std::string err = ReadFileBytes(dir.file(tag + ".out"));
+        const std::string traced = ReadFileBytes(dir.file(tag + ".trace"));
+        for (const std::string& text : { err, traced }) {
+            const auto at = text.find("cannot be woken");
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find("cannot be woken", at + 1), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
     }
+    std::filesystem::remove_all(bin("Tavrin.proc"));
     std::this_thread::sleep_for(300ms); // a stray activation would have arrived by now
     EXPECT_EQ(FirstLog().find("message 0x3439"), std::string::npos) << FirstLog();
     EXPECT_EQ(FirstLog().find("bringtotop"), std::string::npos) << FirstLog();
@@ -725,9 +751,16 @@ TEST_F(TavrinMainJobTest, NothingFromOtherProcessesCrashesItOrTakesItApart)
         }
     }
 
+    // Past the bound of traced refusals: one line says that later ones go untraced.
+    for (UINT m = 0x1000; m < 0x2000; ++m)
+        PostMessageW(velka, m, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return TraceCount("later refusals are not traced") > 0; }))
+        << ReadFileBytes(dir.file("trace.log"));
+
     EXPECT_TRUE(Alive(pid));
     EXPECT_EQ(TraceCount("message 0x0113 posted by process " + std::to_string(getpid()) + " refused"), 1)
         << ReadFileBytes(dir.file("trace.log"));
+    EXPECT_EQ(TraceCount("later refusals are not traced"), 1);
     // The keep-alive goes on (every 5 s).
     const auto keepAlives = [&] { return Count("sim", "1009 ["); };
     const int before = keepAlives();

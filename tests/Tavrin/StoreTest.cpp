@@ -4,6 +4,8 @@
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/Text.h"
+#include "tests/support/ProcessLeftovers.h"
+#include "tests/support/ProgramTestSupport.h"
 
 #include <atomic>
 #include <cstring>
@@ -186,6 +188,18 @@ TEST(TavrinGlobalsTest, BuiltInTableOrder)
     // Registered messages are distinct and in the registered range.
     EXPECT_GE(WM_SH_VELKASHOW, 0xC000u);
     EXPECT_NE(WM_SH_VELKASHOW, WM_FW_DNLD_MESSAGE);
+}
+
+// The instance mutex belongs to the program's main: a test program that
+// links the globals holds no lock, so a Tavrin started meanwhile runs.
+TEST(TavrinGlobalsTest, TheGlobalsHoldNoInstanceLock)
+{
+    const std::string name = "EF2DB0270FD1"; // the mutex name's tail, in its lock file's name
+    EXPECT_FALSE(velka::test::HoldsFileNamed(name));
+    velka::test::ScratchDir dir;
+    velka::test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+    CNamedMutex mutex(kInstanceMutexName);
+    EXPECT_TRUE(velka::test::HoldsFileNamed(name)); // the probe sees a held one
 }
 
 TEST(TavrinGlobalsDeathTest, DestroyedInReverseOrder)

@@ -135,6 +135,22 @@ TEST_F(DrawingTest, HiddenModeComposesNothingButStillCopies)
     EXPECT_EQ(PixelAt(POINT { 400, 300 }), 0u); // a fresh buffer, copied as it is
 }
 
+// The hidden window is 10x10 (81 high with the margin): painting it is no
+// fault, while a shown window that small still is.
+TEST_F(DrawingTest, TheHiddenWindowPaintsWithoutADebugCheck)
+{
+    ASSERT_TRUE(drawing.Init(&owner, &audio, &ahu, &status));
+    TraceRecorder trace;
+    drawing.SetDisplayMode(2);
+    drawing.SetTarget(target.GetDC(), 10, 10 + zaziziv::kTopMargin);
+    drawing.Paint();
+    EXPECT_EQ(trace.count("DEBUGCHK"), 0);
+    drawing.SetDisplayMode(0);
+    drawing.SetTarget(target.GetDC(), 10, 10 + zaziziv::kTopMargin);
+    EXPECT_EQ(trace.count("DEBUGCHK"), 1);
+    drawing.SetTarget(target.GetDC(), zaziziv::kOverlayWidth, kTargetHeight);
+}
+
 TEST_F(DrawingTest, FailedInitKeepsNothingAndDrawsNothing)
 {
     ScratchDir empty;
@@ -504,6 +520,103 @@ TEST_F(VelkaDialogTest, TouchesSendKeysAndMoveTheOverlay)
         Touch(Screen(Centre(g_rcFullHideButton)), true);
         EXPECT_EQ(dialog.GetDisplayState(), kHidden);
         Touch(Screen(Centre(g_rcFullHideButton)), false);
+    });
+}
+
+// Every key of the pad: a touch on its centre presses it and sends its code,
+// the release sends 0x40. Entries 6 and 7 answer for keys 5 and 6 on the
+// second background.
+TEST_F(VelkaDialogTest, EveryKeyOfThePadSendsItsCode)
+{
+    struct Key {
+        int entry;
+        int pressed;
+        int code;
+        int background;
+    };
+    const Key keys[] = {
+        { 0, 0, 0x58, 1 },
+        { 1, 1, 0x59, 1 },
+        { 2, 2, 0x5A, 1 },
+        { 3, 3, 0x5B, 1 },
+        { 4, 4, 0x5C, 1 },
+        { 5, 5, 0x5D, 1 },
+        { 8, 8, 0x43, 1 },
+        { 9, 9, 0x44, 1 },
+        { 11, 11, 0x4D, 1 },
+        { 12, 12, 0x4E, 1 },
+        { 13, 13, 0x48, 1 },
+        { 14, 14, 0x4A, 1 },
+        { 16, 16, 0x4F, 1 },
+        { 17, 17, 0x50, 1 },
+        { 18, 18, 0x52, 1 },
+        { 19, 19, 0x5E, 1 },
+        { 21, 21, 0x41, 1 },
+        { 22, 22, 0xBF, 1 },
+        { 23, 23, 0x81, 1 },
+        { 25, 25, 0xC1, 1 },
+        { 26, 26, 0xFF, 1 },
+        { 27, 27, 0x54, 1 },
+        { 6, 4, 0x5C, 2 },
+        { 7, 5, 0x5D, 2 },
+    };
+    Run([&] {
+        dialog.ShowFull();
+        Settle();
+        Keys();
+        for (const Key& key : keys) {
+            SCOPED_TRACE(testing::Message() << "entry " << key.entry);
+            if (dialog.GetAudioInfo().BackgroundType != key.background) {
+                VuvazidAudioInfo info = dialog.GetAudioInfo();
+                info.BackgroundType = key.background;
+                dialog.OnDeviceStatus(&info);
+                Settle();
+            }
+            const POINT at = Screen(Centre(g_rcKeys[static_cast<std::size_t>(key.entry)]));
+            Touch(at, true);
+            EXPECT_EQ(dialog.Drawing().GetPressedKey(), key.pressed);
+            Touch(at, false);
+            EXPECT_EQ(dialog.Drawing().GetPressedKey(), -1);
+            EXPECT_EQ(Keys(), (std::vector<int> { key.code, 0x40 }));
+            EXPECT_EQ(dialog.GetDisplayState(), kFull);
+        }
+    });
+}
+
+// In the phone entry the check mark moves with PhoneValue (0x308B) at once,
+// not only at the next mode report.
+TEST_F(VelkaDialogTest, PhoneEntryMarkFollowsThePhoneValue)
+{
+    const auto marked = [](int box) {
+        const POINT centre = Centre(g_rcPhoneEntryMarks[static_cast<std::size_t>(box)]);
+        const platform::gfx::Surface screen = platform::display::ComposeScreen();
+        return DecodeSignature(kProgram, screen.At(centre.x, centre.y - zaziziv::kTopMargin)).id == IDB_CHECK_MARK;
+    };
+    const auto only = [&](int box) {
+        for (int other = 0; other < 3; ++other)
+            if (marked(other) != (other == box))
+                return false;
+        return true;
+    };
+    Run([&] {
+        dialog.ShowFull();
+        Settle();
+        VuvazidAudioInfo info = dialog.GetAudioInfo();
+        info.AudioMode = 124;
+        info.PhoneValue = 0;
+        dialog.OnAudioMode(&info);
+        Settle();
+        ASSERT_TRUE(WaitUntil([&] { return only(0); }));
+        struct Step {
+            int value;
+            int box;
+        };
+        for (const Step step : { Step { 7, 1 }, Step { 15, 2 }, Step { 3, 0 } }) {
+            info.PhoneValue = step.value;
+            dialog.OnAudioStatus(&info);
+            Settle();
+            EXPECT_TRUE(WaitUntil([&] { return only(step.box); })) << step.value;
+        }
     });
 }
 

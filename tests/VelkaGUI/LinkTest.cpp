@@ -226,14 +226,21 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
         = (std::filesystem::temp_directory_path() / ("velka-zaziziv-" + std::to_string(getpid()))).string();
     const std::string variable = "VELKA_COM" + std::to_string(kPort);
     setenv(variable.c_str(), path.c_str(), 1);
+    TraceRecorder trace;
     Wired wired;
     wired.Start();
+    // Said once, with the device it looks for, while it waits.
+    const std::string missing = "Zaziziv serial : COM81: (" + path + ") is missing; waiting for it.";
+    EXPECT_TRUE(WaitUntil([&] { return trace.count(missing) == 1; })) << ::testing::PrintToString(trace.lines());
     Sleep(1500);
     {
         ModuleEnd module(path);
         EXPECT_TRUE(module.WaitFor(0x1000, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return trace.count("Zaziziv serial : COM81: is there; the link goes on.") == 1; }))
+            << ::testing::PrintToString(trace.lines());
         wired.Stop();
     }
+    EXPECT_EQ(trace.count(missing), 1);
     unsetenv(variable.c_str());
 }
 

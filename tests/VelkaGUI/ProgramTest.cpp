@@ -1,6 +1,9 @@
 // build/bin/VelkaGUI as a program against velka-sim's Zaziziv, on a private
 // message bus with "RuDu" and the broadcasts watched, headless.
+#include "platform/Sync.h"
+#include "platform/process/Process.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace velka::test;
 
@@ -88,7 +92,11 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
         { Tool("velka-sim"), "--profile", "VelkaGUI", "--link", dir.file("com4"), "--set", "version=15", "--set",
             "name=GS123", "--scenario", dir.file("drive.scn"), "--linger", "60000" });
     ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.file("com4")); }));
-    auto velkagui = std::make_unique<Program>(bus.dir(), "velkagui", std::vector<std::string> { Tool("VelkaGUI") });
+    std::unique_ptr<Program> velkagui;
+    {
+        ScopedEnv traced { "VELKA_TRACE", dir.file("velkagui.trace") };
+        velkagui = std::make_unique<Program>(bus.dir(), "velkagui", std::vector<std::string> { Tool("VelkaGUI") });
+    }
 
     // Start hidden; the bar, the held full screen and its release; the
     // source broadcasts, AUX's seek and the illumination.
@@ -132,6 +140,9 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     EXPECT_FALSE(std::filesystem::exists(Folder("velka-manager.proc")));
     EXPECT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
     EXPECT_EQ(ReadFileBytes(Folder("VelkaGUI.proc")), std::to_string(velkagui->pid()) + "\r\n");
+    // Shown while hidden: its 10x10 window paints, which is no fault.
+    EXPECT_EQ(ReadFileBytes(dir.file("velkagui.trace")).find("DEBUGCHK"), std::string::npos)
+        << ReadFileBytes(dir.file("velkagui.trace"));
 
     // Tavrin runs beside it: another mutex, another folder.
     std::filesystem::create_directories(dir.path() / "tavrin" / "res");
@@ -147,6 +158,52 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     kill(velkagui->pid(), SIGTERM);
     EXPECT_EQ(velkagui->Wait(), 0);
     EXPECT_EQ(RunTool("reg-after", { Tool("velka-reg"), "dump" }).find("SORBEL"), std::string::npos);
+}
+
+// With the instance lock held and the first instance out of reach, a second
+// start ends with a line saying why (stderr and trace) and a non-zero status.
+TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
+{
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD5}");
+    ASSERT_TRUE(mutex);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    enum class Kind { kFile, kNone, kFifo, kFolder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "missing", Kind::kNone, "", "VelkaGUI.proc is missing" },
+        { "fifo", Kind::kFifo, "", "VelkaGUI.proc is a FIFO" },
+        { "folder", Kind::kFolder, "", "VelkaGUI.proc is a folder" },
+        { "empty", Kind::kFile, "", "VelkaGUI.proc holds no process id" },
+        { "dead pid", Kind::kFile, std::to_string(EndedPid()) + "\r\n", "is not running" },
+        { "not the program", Kind::kFile, std::to_string(getpid()) + "\r\n", "has no window of the program" },
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder("VelkaGUI.proc"));
+        if (c.kind == Kind::kFile)
+            WriteFileBytes(Folder("VelkaGUI.proc"), c.file);
+        else if (c.kind == Kind::kFifo)
+            ASSERT_EQ(mkfifo(Folder("VelkaGUI.proc").c_str(), 0600), 0);
+        else if (c.kind == Kind::kFolder)
+            std::filesystem::create_directories(Folder("VelkaGUI.proc"));
+        const std::string tag = "second" + std::to_string(run++);
+        ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
+        Program second(bus.dir(), tag, { Tool("VelkaGUI") });
+        EXPECT_EQ(second.Wait(), 3);
+        for (const std::string& text : { second.err(), ReadFileBytes(dir.file(tag + ".trace")) }) {
+            const auto at = text.find("VelkaGUI : another instance is running but cannot be woken: ");
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_EQ(text.find("cannot be woken", text.find("cannot be woken") + 1), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+    }
+    CloseHandle(mutex);
 }
 
 }

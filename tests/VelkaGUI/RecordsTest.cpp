@@ -1,7 +1,10 @@
+#include "CECommonFiles/App/NamedMutex.h"
 #include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "VelkaGUI/Comm/Zaziziv/VuvazidAHUInfo.h"
 #include "VelkaGUI/Comm/Zaziziv/VuvazidAudioInfo.h"
 #include "VelkaGUI/Comm/Zaziziv/VuvazidModuleStatusInfo.h"
+#include "tests/support/ProcessLeftovers.h"
+#include "tests/support/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -69,4 +72,16 @@ TEST(ZazizivRecords, KnownAudioModes)
     for (const Case c :
         { Case { 0, 0 }, { 8, 0 }, { 12, 0 }, { 128, 0 }, { 4, 1 }, { 172, 1 }, { 20, 1 }, { 124, 1 }, { 96, 0 } })
         EXPECT_EQ(IsKnownAudioMode(c.mode), c.known) << "mode " << c.mode;
+}
+
+// The instance mutex belongs to the program's main: a test program that
+// links the program holds no lock, so a VelkaGUI started meanwhile runs.
+TEST(VelkaGUIGlobals, HoldNoInstanceLock)
+{
+    const std::string name = "EF2DB0270FD5"; // the mutex name's tail, in its lock file's name
+    EXPECT_FALSE(velka::test::HoldsFileNamed(name));
+    velka::test::ScratchDir dir;
+    velka::test::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path().string());
+    CNamedMutex mutex(u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD5}");
+    EXPECT_TRUE(velka::test::HoldsFileNamed(name)); // the probe sees a held one
 }

@@ -1,4 +1,5 @@
 #include "platform/Sync.h"
+#include "platform/ErrorText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,17 @@ TEST(Trace, DebugCheckPrintsItsLineAndGoesOn)
     auto lines = trace.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Unknown: DEBUGCHK failed in file ", 0), 0u);
-    EXPECT_NE(lines[0].find("SyncTest.cpp at line"), std::string::npos);
+    EXPECT_NE(lines[0].find("file SyncTest.cpp at line"), std::string::npos) << lines[0];
+    // No folder of the machine that built it.
+    EXPECT_EQ(lines[0].find('/'), std::string::npos) << lines[0];
+}
+
+TEST(Trace, ErrorCodesReadAsWords)
+{
+    EXPECT_EQ(platform::ErrorText(0x20000000u | 5u), "536870917 (EIO: Input/output error)");
+    EXPECT_EQ(platform::ErrorText(5), "5 (access denied or in use)");
+    EXPECT_EQ(platform::ErrorText(2), "2 (no such file or device)");
+    EXPECT_EQ(platform::ErrorText(4242), "4242");
 }
 
 }

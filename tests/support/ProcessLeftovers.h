@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -10,6 +11,20 @@
 #include <unistd.h>
 
 namespace velka::test {
+
+// TRUE when this process holds open a file whose path contains `part` (a
+// named mutex's or a lock file's name, say).
+inline bool HoldsFileNamed(const std::string& part)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 // The id of a child that has ended and been reaped.
 inline int EndedPid()

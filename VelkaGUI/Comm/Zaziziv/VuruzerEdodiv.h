@@ -18,6 +18,7 @@
 struct ZazizivLinkProfile : LinkProfileDefaults {
     static constexpr const char* kStartedTrace = "Zaziziv serial is started.\r\n";
     static constexpr const char* kStoppedTrace = "Zaziziv serial is stopped.\r\n";
+    static constexpr const char* kPortWaitTag = "Zaziziv serial";
     static constexpr int kDefaultPort = 4;
     static constexpr SerialRevision kPortRevision { EOpenRevision::QueueSize, ESetupRevision::FixedLine };
     static constexpr bool kPurgeAfterOpen = true;

@@ -1,5 +1,6 @@
 #include "VelkaGUI/FWDownload/Downloader/DownloaderRx.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -45,8 +46,8 @@ BOOL CDownloaderRx::SendRaw(const BYTE* data, DWORD length)
     const LONG result = Write(data, length);
     if (result == 0)
         return TRUE;
-    Trace("%s : Raw write of %u bytes failed [Error Code : %ld]\r\n", kTag, static_cast<unsigned>(length),
-        static_cast<long>(result));
+    Trace("%s : Raw write of %u bytes failed [Error Code : %s]\r\n", kTag, static_cast<unsigned>(length),
+        platform::ErrorText(static_cast<DWORD>(result)).c_str());
     return FALSE;
 }
 
@@ -145,6 +146,7 @@ const char* CDownloaderRx::LineErrorText(DWORD errors)
 BOOL CDownloaderRx::OnLineError()
 {
     const DWORD errors = GetError();
-    Trace("%s : %s [Error Code : %ld]\r\n", kTag, LineErrorText(errors), static_cast<long>(GetLastErrorCode()));
+    Trace("%s : %s [Error Code : %s]\r\n", kTag, LineErrorText(errors),
+        platform::ErrorText(static_cast<DWORD>(GetLastErrorCode())).c_str());
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "CECommonFiles/App/Crc16Kermit.h"
 #include "CECommonFiles/App/FileLength.h"
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
+#include "platform/ErrorText.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -19,6 +20,8 @@ constexpr long long kLargestImage = 0xFFFFFFFFLL; // the header's size field
 const char16_t kInitialising[] = u"초기화 중입니다.";
 const char16_t kCannotOpenNamed[] = u"화일을 열 수 없습니다. [%s]";
 const char16_t kEmptyNamed[] = u"화일 사이즈가 0 입니다. [%s]";
+// Over the header's 32-bit size field: the file opens, it is too large.
+const char16_t kTooLargeNamed[] = u"화일이 너무 큽니다. [%s]";
 const char16_t kPreparing[] = u"화일전송 준비중입니다.";
 const char16_t kCannotOpen[] = u"화일을 열 수 없습니다.";
 const char16_t kTransferring[] = u"화일전송 중입니다.";
@@ -100,7 +103,7 @@ CDownloaderTx::EAck CDownloaderTx::WaitForAck(const CF082Packet& packet, DWORD t
             return EAck::Received;
         // A wait that fails outright counts as a time-out, so it can't spin.
         if (woke != WAIT_TIMEOUT)
-            Trace("%s : Wait failed [Error Code : %lu]\r\n", kTag, static_cast<unsigned long>(GetLastError()));
+            Trace("%s : Wait failed [Error Code : %s]\r\n", kTag, platform::ErrorText(GetLastError()).c_str());
         if (left <= 0) {
             Post(kFailed);
             return EAck::Failed;
@@ -131,7 +134,12 @@ BOOL CDownloaderTx::SendHeader()
         m_outcome.store(EDownloadOutcome::Failed, std::memory_order_release);
         return FALSE;
     }
-    if (length < 0 || length > kLargestImage) {
+    if (length > kLargestImage) {
+        Post(platform::FormatText(kTooLargeNamed, path.c_str()).c_str());
+        m_outcome.store(EDownloadOutcome::Failed, std::memory_order_release);
+        return FALSE;
+    }
+    if (length < 0) {
         Post(platform::FormatText(kCannotOpenNamed, path.c_str()).c_str());
         m_outcome.store(EDownloadOutcome::Failed, std::memory_order_release);
         return FALSE;
@@ -170,9 +178,15 @@ BOOL CDownloaderTx::SendBlocks()
         m_sentCrc = FWCrc16Kermit(m_sentCrc, block.data(), count);
         SendPacket(packet);
         Post(kTransferring);
+        const DWORD before = sent;
         sent += static_cast<DWORD>(count);
         if (IDownloadStatusSink* ctrl = m_pReceiver->GetCtrl())
             ctrl->PostProgress(static_cast<BYTE>(static_cast<double>(sent) / m_dwImageSize * 100.0));
+        // One line each tenth of the image, so a log shows how far a download got.
+        const auto tenth = [this](DWORD bytes) { return static_cast<unsigned long long>(bytes) * 10 / m_dwImageSize; };
+        if (tenth(sent) > tenth(before))
+            Trace("%s : %llu%% of the image sent (%u of %u bytes).\r\n", kTag, tenth(sent) * 10,
+                static_cast<unsigned>(sent), static_cast<unsigned>(m_dwImageSize));
         if (!EndStep(WaitForAck(packet, m_timing.blockMs, m_timing.blockTries), image))
             return FALSE;
     }

@@ -1,5 +1,6 @@
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
 
+#include "platform/ErrorText.h"
 #include "platform/Sync.h"
 #include "platform/Trace.h"
 
@@ -37,8 +38,8 @@ BOOL CFWDownloadReceiver::OnOpen()
     const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event == nullptr) {
         // Without it every wait would fail: no transmitter, the image stays.
-        Trace("%s : Could not create the acknowledgement event [Error Code : %lu]\r\n", kTag,
-            static_cast<unsigned long>(GetLastError()));
+        Trace("%s : Could not create the acknowledgement event [Error Code : %s]\r\n", kTag,
+            platform::ErrorText(GetLastError()).c_str());
         return FALSE;
     }
     m_hAckEvent.store(event, std::memory_order_release);

@@ -136,6 +136,12 @@ BOOL CZovazodUdozOzar::InvalidatePhoneText()
     return TRUE;
 }
 
+BOOL CZovazodUdozOzar::InvalidatePhoneEntryMarks()
+{
+    InvalidateEach(g_rcPhoneEntryMarks);
+    return TRUE;
+}
+
 // Audio area.
 BOOL CZovazodUdozOzar::InvalidateKeypadArea()
 {

@@ -184,7 +184,7 @@ void CZovazodUdozOzar::DrawSurroundMenu(CDC* pDC)
     DrawKeyed(
         pDC, IDB_POSITION_MARK, MakeRect(on.left - kSurMarkLeft, on.top, kSurMarkSide, kSurMarkSide), kSurroundKey);
 #ifndef NDEBUG
-    Trace("%s(%d) Prev sel : %d\r\n", __FILE__, __LINE__, audio.SurroundMode);
+    Trace("%s(%d) Prev sel : %d\r\n", "ZovazodUdozOzar.Setup.cpp", __LINE__, audio.SurroundMode);
 #endif
     const int menuItem = audio.MenuItem;
     const int k = menuItem / 16 - 1;

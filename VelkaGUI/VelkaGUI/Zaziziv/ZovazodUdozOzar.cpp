@@ -54,7 +54,9 @@ void CZovazodUdozOzar::FreeResources()
 
 BOOL CZovazodUdozOzar::SetTarget(CDC* pDC, int cx, int cy)
 {
-    DEBUGCHK(pDC && cx >= kMinTargetSide && cy >= kMinTargetSide);
+    // The hidden window is 10x10 by design and composes nothing; a paint of it
+    // (a second start shows it before asking for the full screen) is no fault.
+    DEBUGCHK(pDC && (m_nDisplayMode.load() == kModeHidden || (cx >= kMinTargetSide && cy >= kMinTargetSide)));
     m_pTargetDC = pDC;
     m_cx = cx;
     m_cy = cy;

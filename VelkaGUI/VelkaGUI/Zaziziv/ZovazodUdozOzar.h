@@ -134,6 +134,8 @@ public:
     BOOL InvalidatePhoneList();
     BOOL InvalidatePhoneActionButtons();
     BOOL InvalidatePhoneText();
+    // The phone entry's three check-box marks.
+    BOOL InvalidatePhoneEntryMarks();
     // Audio area.
     BOOL InvalidateKeypadArea();
     BOOL InvalidateRadioBand();

@@ -3,6 +3,8 @@
 #include "tests/Tavrin/FWDownload/FWTestSupport.h"
 #include "tests/support/SimProcess.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -123,6 +125,7 @@ TEST_P(Faults, EndWithTheirText)
 {
     const FaultCase& c = GetParam();
     StartSim(c.faults);
+    velka::test::TraceRecorder trace;
     const RecordingSink sink = Download();
     const std::string log = m_sim->Log();
     EXPECT_EQ(sink.LastMessage(), c.last) << log;
@@ -134,6 +137,13 @@ TEST_P(Faults, EndWithTheirText)
     }
     if (c.last == kDone) {
         EXPECT_EQ(Received(), m_image);
+        // One line a tenth, in order (each block is less than a tenth).
+        std::vector<std::string> tenths;
+        for (const std::string& line : trace.lines())
+            if (const auto at = line.find("% of the image sent");
+                line.rfind("FW : ", 0) == 0 && at != std::string::npos)
+                tenths.push_back(line.substr(5, at - 5));
+        EXPECT_EQ(tenths, (std::vector<std::string> { "10", "20", "30", "40", "50", "60", "70", "80", "90", "100" }));
     }
     EXPECT_EQ(ImageFolder::Read(m_imagePath), m_image); // the engine never touches the image
 }

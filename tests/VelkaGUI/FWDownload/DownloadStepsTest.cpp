@@ -2,6 +2,7 @@
 // failure, stop in every wait, late acknowledgements and images that change
 // under the transfer.
 #include "DownloadTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,12 @@ std::vector<std::string> Countdown(int from)
     return out;
 }
 
+// An image one byte over the header's 32-bit size field (a sparse file).
+constexpr long kOverFourGiB = -2;
+
 struct Row {
     const char* name;
-    long size; // -1: no image at all
+    long size; // -1: no image at all; kOverFourGiB
     std::vector<Act> script;
     bool slow;
     std::string wire;
@@ -50,8 +54,10 @@ TEST_P(VelkaGUIDownloadSteps, Runs)
 {
     const Row& row = GetParam();
     ImageFile image(row.size < 0 ? 0 : static_cast<std::size_t>(row.size));
-    if (row.size < 0)
+    if (row.size == -1)
         std::filesystem::remove(image.NativePath());
+    if (row.size == kOverFourGiB)
+        std::filesystem::resize_file(image.NativePath(), 0x100000001ULL);
     EventLog log;
     {
         ScriptedReceiver receiver(log, image, row.script);
@@ -105,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Table, VelkaGUIDownloadSteps,
         Row { "GoneBeforeEnd", 600, Then(Times(3, Act::Ack), { Act::Remove }), false, "EHDDD", EDownloadOutcome::Failed,
             kFailed, {}, kAllProgress },
         Row { "Empty", 0, {}, false, "E", EDownloadOutcome::Failed, "화일 사이즈가 0 입니다. [", {}, {} },
-        Row { "Missing", -1, {}, false, "E", EDownloadOutcome::Failed, "화일을 열 수 없습니다. [", {}, {} }),
+        Row { "Missing", -1, {}, false, "E", EDownloadOutcome::Failed, "화일을 열 수 없습니다. [", {}, {} },
+        // It opens; it is too large for the header, and the text says so.
+        Row { "OverFourGiB", kOverFourGiB, {}, false, "E", EDownloadOutcome::Failed, "화일이 너무 큽니다. [", {}, {} }),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // The whole story of a good download, in order: the progress of each block
@@ -114,12 +122,22 @@ TEST(VelkaGUIDownloadStepsOrder, GoodDownload)
 {
     ImageFile image(600);
     EventLog log;
+    ::velka::test::TraceRecorder trace;
     {
         ScriptedReceiver receiver(log, image, {});
         receiver.SetTiming(kFast);
         ASSERT_TRUE(receiver.Begin());
         receiver.Finish();
     }
+    // The log follows the image by tenths: each block's line names the tenth it reached.
+    std::vector<std::string> sent;
+    for (const std::string& line : trace.lines())
+        if (line.find("of the image sent") != std::string::npos)
+            sent.push_back(line);
+    EXPECT_EQ(sent,
+        (std::vector<std::string> { "DNLD_TX : 40% of the image sent (256 of 600 bytes).\n",
+            "DNLD_TX : 80% of the image sent (512 of 600 bytes).\n",
+            "DNLD_TX : 100% of the image sent (600 of 600 bytes).\n" }));
     std::vector<std::string> entries;
     for (const std::string& e : log.Entries())
         if (e != "T")

@@ -19,7 +19,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <sys/stat.h>
 
 namespace velka::download::test {
 namespace {
@@ -53,10 +56,20 @@ private:
     CZizidizIrORori m_tx;
 };
 
+// Posted to stand for the main dialog's close (RequestClose on the UI thread).
+constexpr UINT kRequestClose = WM_APP + 5;
+
 class ObservedDialog final : public CSysCtrlDlg {
 public:
     using CSysCtrlDlg::CSysCtrlDlg;
     std::atomic<HWND> window { nullptr };
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kRequestClose)
+            return CSysCtrlDlg::WindowProc(message, wParam, lParam);
+        RequestClose();
+        return 0;
+    }
     BOOL OnInitDialog() override
     {
         const BOOL result = CSysCtrlDlg::OnInitDialog();
@@ -114,6 +127,80 @@ TEST(VelkaGUIDownloadDialog, DownloadButtonNeedsAModuleAndAnImage)
     EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u".."));
     EXPECT_FALSE(CSysCtrlDlg::IsPlainModel(u"a\\b"));
     EXPECT_TRUE(CSysCtrlDlg::IsPlainModel(u"GS123"));
+}
+
+// An image that is no file, or too large for the header's size field, is
+// refused with a box that says so, not that it does not exist.
+TEST(VelkaGUIDownloadDialog, ImagesThatCannotBeSentAreRefusedByTheirReason)
+{
+    enum class Kind { kFolder, kFifo, kOverFourGiB };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::u16string text; // the box, after the image's path
+    };
+    const Case cases[] = {
+        { "folder", Kind::kFolder, u" 는 화일이 아닙니다. (a folder)" },
+        { "fifo", Kind::kFifo, u" 는 화일이 아닙니다. (a FIFO)" },
+        { "over 4 GiB", Kind::kOverFourGiB, u" 가 너무 큽니다. (4 GiB 이상)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card card;
+        const auto image = card.Put("GS123-V1.6.bin", 1);
+        std::filesystem::remove(image);
+        if (c.kind == Kind::kFolder)
+            std::filesystem::create_directories(image);
+        else if (c.kind == Kind::kFifo)
+            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+        else
+            std::ofstream(image).put('\0'); // made sparse below
+        if (c.kind == Kind::kOverFourGiB)
+            std::filesystem::resize_file(image, 0x100000001ULL);
+        KnownLink link(true);
+        std::mutex mutex;
+        std::vector<std::u16string> boxes;
+        platform::window::Observers observers;
+        observers.on_message_box = [&](const platform::window::MessageBoxRecord& box) {
+            std::lock_guard lock(mutex);
+            boxes.push_back(box.text);
+        };
+        platform::window::SetObservers(observers);
+        ObservedDialog dialog(&link.link());
+        RunModal(dialog, [&](HWND window) {
+            ASSERT_TRUE(Enabled(window, IDC_DNLD_START));
+            ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
+            EXPECT_TRUE(WaitUntil(mutex, [&] { return !boxes.empty(); }));
+            EXPECT_TRUE(Enabled(window, IDC_DNLD_START)); // no download began
+        });
+        platform::window::SetObservers({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], u"\\SDMMC\\GS123-V1.6.bin" + c.text);
+        std::filesystem::remove_all(image);
+    }
+}
+
+// The program's close while a download runs waits for it, and says so once.
+TEST(VelkaGUIDownloadDialog, ACloseDuringADownloadWaitsAndSaysSo)
+{
+    Card card;
+    card.Put("GS123-V1.6.bin", 2000);
+    velka::test::RunningSimulator module(kPort, GS123Identity(), GS123Options(card.ModuleCopy()));
+    KnownLink link(true);
+    velka::test::TraceRecorder traces;
+    const std::string waits = "SYSCTRL_DLG : The program ends once the firmware download now running has ended.";
+    ObservedDialog dialog(&link.link());
+    RunModal(dialog, [&](HWND window) {
+        ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
+        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5s));
+        ::PostMessageW(window, kRequestClose, 0, 0);
+        ::PostMessageW(window, kRequestClose, 0, 0);
+        EXPECT_TRUE(WaitUntil([&] { return traces.count(waits) == 1; }, 5s));
+        // The dialog closes itself once the download is over.
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(window) == FALSE; }, 30s));
+    });
+    EXPECT_EQ(traces.count(waits), 1);
+    EXPECT_EQ(traces.count("100% of the image sent"), 1);
 }
 
 struct Download {
