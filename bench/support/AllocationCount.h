@@ -6,5 +6,7 @@
 namespace velka::bench {
 
 long AllocationCount();
+// Those of the calling thread only: what other threads do meanwhile is not counted.
+long ThreadAllocationCount();
 
 }
