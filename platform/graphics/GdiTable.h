@@ -81,7 +81,7 @@ public:
     struct Target {
         Surface* surface { nullptr };
         POINT origin {};
-        std::span<const RECT> clip; // unlimited: the whole surface
+        std::span<const RECT> clip; // when clipped; otherwise the whole surface
         bool clipped { false };
 
         // Calls visit(rect) for each non-empty clip rectangle further limited
