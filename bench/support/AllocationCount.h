@@ -8,6 +8,8 @@
 namespace velka::bench {
 
 long AllocationCount();
+// Those of the calling thread only: what other threads do meanwhile is not counted.
+long ThreadAllocationCount();
 
 // Counts the allocations from its making to Report: the counter
 // allocs_per_frame over `frames`, and an error when `strict` and any was made.

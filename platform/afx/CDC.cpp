@@ -1,16 +1,16 @@
 #include "platform/afx/CDC.h"
 
+#include "platform/afx/HandleMap.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace {
 
 std::mutex g_permanentMutex;
-// Several objects may attach one handle; the first one stays the one found.
-std::map<HDC, std::vector<CDC*>> g_permanent;
+platform::afx::HandleMap<HDC, CDC> g_permanent;
 
 constexpr std::size_t kTemporarySweep = 4096; // dead temporaries go past this many
 std::mutex g_temporaryMutex;
@@ -32,7 +32,7 @@ BOOL CDC::Attach(HDC hdc)
         return FALSE;
     m_hDC = hdc;
     std::lock_guard lock(g_permanentMutex);
-    g_permanent[hdc].push_back(this);
+    g_permanent.Bind(hdc, this);
     return TRUE;
 }
 
@@ -41,11 +41,7 @@ HDC CDC::Detach()
     HDC hdc = std::exchange(m_hDC, nullptr);
     if (hdc && !m_temporary) {
         std::lock_guard lock(g_permanentMutex);
-        if (auto it = g_permanent.find(hdc); it != g_permanent.end()) {
-            std::erase(it->second, this);
-            if (it->second.empty())
-                g_permanent.erase(it);
-        }
+        g_permanent.Unbind(hdc, this);
     }
     return hdc;
 }
@@ -65,8 +61,8 @@ CDC* CDC::FromHandle(HDC hdc)
         return nullptr;
     {
         std::lock_guard lock(g_permanentMutex);
-        if (auto it = g_permanent.find(hdc); it != g_permanent.end())
-            return it->second.front();
+        if (CDC* bound = g_permanent.Find(hdc))
+            return bound;
     }
     // The drawing lock first, as everywhere: the sweep below asks the GDI layer.
     auto drawing = platform::gfx::LockDrawing();

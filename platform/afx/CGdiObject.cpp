@@ -1,15 +1,15 @@
 #include "platform/afx/CGdiObject.h"
 
+#include "platform/afx/HandleMap.h"
+
 #include <map>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 namespace {
 
 std::mutex g_permanentMutex;
-// Several objects may attach one handle; the first one stays the one found.
-std::map<HGDIOBJ, std::vector<CGdiObject*>> g_permanent;
+platform::afx::HandleMap<HGDIOBJ, CGdiObject> g_permanent;
 
 // Temporaries live as long as their handle, so a pointer kept across calls (a
 // previously selected stock object) stays good; dead ones go past this many.
@@ -33,7 +33,7 @@ BOOL CGdiObject::Attach(HGDIOBJ object)
         return FALSE;
     m_hObject = object;
     std::lock_guard lock(g_permanentMutex);
-    g_permanent[object].push_back(this);
+    g_permanent.Bind(object, this);
     return TRUE;
 }
 
@@ -42,11 +42,7 @@ HGDIOBJ CGdiObject::Detach()
     HGDIOBJ object = std::exchange(m_hObject, nullptr);
     if (object && !m_temporary) {
         std::lock_guard lock(g_permanentMutex);
-        if (auto it = g_permanent.find(object); it != g_permanent.end()) {
-            std::erase(it->second, this);
-            if (it->second.empty())
-                g_permanent.erase(it);
-        }
+        g_permanent.Unbind(object, this);
     }
     return object;
 }
@@ -63,8 +59,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) { return FromHandleAs<CGdiObj
 CGdiObject* CGdiObject::Permanent(HGDIOBJ object)
 {
     std::lock_guard lock(g_permanentMutex);
-    auto it = g_permanent.find(object);
-    return it == g_permanent.end() ? nullptr : it->second.front();
+    return g_permanent.Find(object);
 }
 
 CGdiObject* CGdiObject::Temporary(HGDIOBJ object, std::type_index type, std::unique_ptr<CGdiObject> (*make)())

@@ -18,12 +18,11 @@
 
 namespace platform::gfx {
 
-int FontInstance::Width(std::u16string_view text)
+std::vector<FontInstance::Placed> FontInstance::Layout(std::u16string_view text)
 {
-    int width = 0;
-    for (const Placed& placed : Layout(text))
-        width += placed.glyph->advance;
-    return width;
+    std::vector<Placed> placed;
+    Layout(text, placed);
+    return placed;
 }
 
 namespace {
@@ -319,24 +318,22 @@ public:
         return face >= 0 && face < static_cast<int>(m_members.size()) ? m_members[face].file->family : "";
     }
 
-    std::vector<Placed> Layout(std::u16string_view text) override
+    void Layout(std::u16string_view text, std::vector<Placed>& placed) override
     {
         std::lock_guard lock(m_engine.mutex);
-        std::vector<Placed> placed;
+        placed.clear();
         placed.reserve(text.size());
-        for (std::size_t i = 0; i < text.size();) {
-            auto [code, units] = DecodeAt(text, i);
-            i += units;
-            auto [member, index] = Find(code);
-            if (member < 0) {
-                placed.push_back(Placed { m_box, units, -1 });
-                continue;
-            }
-            const Member& m = m_members[member];
-            placed.push_back(
-                Placed { m_engine.Render(m.file, m.xPpem, m.yPpem, index, m_request.bold), units, member });
-        }
-        return placed;
+        Walk(text, [&](const std::shared_ptr<const Glyph>& glyph, int units, int face) {
+            placed.push_back(Placed { glyph, units, face });
+        });
+    }
+
+    int Width(std::u16string_view text) override
+    {
+        std::lock_guard lock(m_engine.mutex);
+        int width = 0;
+        Walk(text, [&](const std::shared_ptr<const Glyph>& glyph, int, int) { width += glyph->advance; });
+        return width;
     }
 
 private:
@@ -393,6 +390,23 @@ private:
                 if (x == 0 || y == 0 || x == box->width - 1 || y == box->height - 1)
                     box->bits[static_cast<std::size_t>(y) * box->width + x] = 255;
         m_box = box;
+    }
+
+    // Calls place(glyph, units, face) for each glyph of the text. Under the engine's lock.
+    template <typename Place>
+    void Walk(std::u16string_view text, Place&& place)
+    {
+        for (std::size_t i = 0; i < text.size();) {
+            auto [code, units] = DecodeAt(text, i);
+            i += units;
+            auto [member, index] = Find(code);
+            if (member < 0) {
+                place(m_box, units, -1);
+                continue;
+            }
+            const Member& m = m_members[member];
+            place(m_engine.Render(m.file, m.xPpem, m.yPpem, index, m_request.bold), units, member);
+        }
     }
 
     // (member, glyph index); member -1 when no face has the code point.

@@ -47,8 +47,10 @@ public:
     // The family of the face the request resolved to ("" when none was found).
     virtual std::string Family() const = 0;
     virtual std::string FamilyOf(int face) const = 0;
-    virtual std::vector<Placed> Layout(std::u16string_view text) = 0;
-    int Width(std::u16string_view text);
+    // Into `placed`, reusing its room.
+    virtual void Layout(std::u16string_view text, std::vector<Placed>& placed) = 0;
+    std::vector<Placed> Layout(std::u16string_view text);
+    virtual int Width(std::u16string_view text) = 0;
 };
 
 // Cheap after the first call for the same face, height, width, weight and slant.

@@ -313,12 +313,12 @@ BOOL CopyBlock(HDC dest, int x, int y, int cx, int cy, const Source& source, int
     const RECT from = MakeRect(sx, sy, sx + cx, sy + cy);
     const POINT at { Clamp(static_cast<long long>(x) + target.origin.x),
         Clamp(static_cast<long long>(y) + target.origin.y) };
-    for (const RECT& clip : target.clip) {
+    target.ForEachClip([&](const RECT& clip) {
         if (key)
             CopyKeyed(*target.surface, at, *source.surface, from, *key, clip);
         else
             Copy(*target.surface, at, *source.surface, from, clip);
-    }
+    });
     return TRUE;
 }
 
@@ -376,8 +376,8 @@ void FillLogical(DcState& dc, const RECT& rect, COLORREF colour)
     const RECT device = MakeRect(static_cast<long long>(rect.left) + target.origin.x,
         static_cast<long long>(rect.top) + target.origin.y, static_cast<long long>(rect.right) + target.origin.x,
         static_cast<long long>(rect.bottom) + target.origin.y);
-    for (const RECT& clip : target.clip)
-        Fill(*target.surface, device, PixelFromColorRef(colour), clip);
+    const Pixel pixel = PixelFromColorRef(colour);
+    target.ForEachClip(device, [&](const RECT& clip) { Fill(*target.surface, device, pixel, clip); });
 }
 
 }
@@ -403,7 +403,8 @@ BOOL SelectClipRects(HDC hdc, const std::vector<RECT>& clip)
     DcState* dc = Table::Get().FindDc(hdc, "SelectClipRects");
     if (!dc || !dc->memory)
         return FALSE;
-    dc->clip = Disjoint(clip);
+    // Into the room of the last clip: a repaint allocates nothing.
+    Disjoint(clip, dc->clip);
     dc->clipped = true;
     return TRUE;
 }
@@ -445,7 +446,7 @@ BOOL RectVisible(HDC hdc, const RECT* rect)
     const RECT device = MakeRect(static_cast<long long>(rect->left) + target.origin.x,
         static_cast<long long>(rect->top) + target.origin.y, static_cast<long long>(rect->right) + target.origin.x,
         static_cast<long long>(rect->bottom) + target.origin.y);
-    return Table::Limit(target.clip, device).empty() ? FALSE : TRUE;
+    return target.Touches(device) ? TRUE : FALSE;
 }
 
 HPEN CreatePen(int style, int width, COLORREF colour)

@@ -189,16 +189,15 @@ Table::Target Table::TargetOf(const DcState& dc)
         target.surface = dc.surface.get();
         target.origin = dc.origin;
         target.clip = dc.clip;
+        target.clipped = true;
         return target;
     }
     Slot* slot = Lookup(Value(dc.bitmap));
     if (!slot || !slot->object.surface)
         return target;
     target.surface = slot->object.surface.get();
-    if (dc.clipped)
-        target.clip = Limit(dc.clip, target.surface->Bounds());
-    else
-        target.clip.push_back(target.surface->Bounds());
+    target.clip = dc.clip;
+    target.clipped = dc.clipped;
     return target;
 }
 

@@ -7,12 +7,22 @@
 #pragma once
 
 #include "platform/graphics/Gdi.h"
+#include "platform/graphics/Raster.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform::gfx::detail {
+
+// Coordinates from callers are clamped so sums never overflow.
+inline constexpr long long kCoordinateLimit = 1LL << 28;
+LONG Clamp(long long value);
+RECT MakeRect(long long left, long long top, long long right, long long bottom);
+// Covers every clamped coordinate.
+inline constexpr RECT kEverywhere { -static_cast<LONG>(kCoordinateLimit), -static_cast<LONG>(kCoordinateLimit),
+    static_cast<LONG>(kCoordinateLimit), static_cast<LONG>(kCoordinateLimit) };
 
 enum class Kind { Dc, Bitmap, Font, Brush, Pen };
 
@@ -66,10 +76,42 @@ public:
     HGDIOBJ Stock(int index) const;
 
     // The pixels a DC draws on, with their clip rectangles in surface space.
+    // The rectangles are worked out as they are visited rather than listed,
+    // so drawing allocates nothing; `clip` stays good while the DC's clip does.
     struct Target {
         Surface* surface { nullptr };
         POINT origin {};
-        std::vector<RECT> clip;
+        std::span<const RECT> clip; // when clipped; otherwise the whole surface
+        bool clipped { false };
+
+        // Calls visit(rect) for each non-empty clip rectangle further limited
+        // to `limit` (surface space), in order.
+        template <typename Visit>
+        void ForEachClip(const RECT& limit, Visit&& visit) const
+        {
+            if (!surface)
+                return;
+            const RECT bounds = Intersect(surface->Bounds(), limit);
+            if (!clipped) {
+                if (!IsEmpty(bounds))
+                    visit(bounds);
+                return;
+            }
+            for (const RECT& r : clip)
+                if (const RECT cut = Intersect(r, bounds); !IsEmpty(cut))
+                    visit(cut);
+        }
+        template <typename Visit>
+        void ForEachClip(Visit&& visit) const
+        {
+            ForEachClip(kEverywhere, visit);
+        }
+        bool Touches(const RECT& rect) const
+        {
+            bool touched = false;
+            ForEachClip(rect, [&](const RECT&) { touched = true; });
+            return touched;
+        }
     };
     Target TargetOf(const DcState& dc);
     // Clip rectangles further limited to `rect` (surface space).
@@ -96,10 +138,5 @@ private:
 inline std::uintptr_t Value(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 inline HGDIOBJ AsObject(std::uintptr_t value) { return reinterpret_cast<HGDIOBJ>(value); }
 inline HDC AsDc(std::uintptr_t value) { return reinterpret_cast<HDC>(value); }
-
-// Coordinates from callers are clamped so sums never overflow.
-inline constexpr long long kCoordinateLimit = 1LL << 28;
-LONG Clamp(long long value);
-RECT MakeRect(long long left, long long top, long long right, long long bottom);
 
 }

@@ -104,10 +104,47 @@ struct Run {
     int width { 0 };
 };
 
-Run Measure(FontInstance& font, std::u16string_view text, const int* dx)
-{
+// What a text call works in: the shared one is kept between calls (under the
+// drawing lock) so drawing text allocates nothing once warm; a call made while
+// it is in use (a sink that draws) gets one of its own.
+struct Scratch {
     Run run;
-    run.glyphs = font.Layout(text);
+    std::u16string text;
+    bool busy { false };
+};
+
+class ScratchUse {
+public:
+    ScratchUse()
+        : m_scratch(Shared().busy ? m_own : Shared())
+    {
+        m_scratch.busy = true;
+    }
+    ~ScratchUse()
+    {
+        m_scratch.run.glyphs.clear(); // the glyphs are not held past the call
+        m_scratch.busy = false;
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    Scratch& operator*() { return m_scratch; }
+    Scratch* operator->() { return &m_scratch; }
+
+private:
+    static Scratch& Shared()
+    {
+        static Scratch scratch;
+        return scratch;
+    }
+    Scratch m_own;
+    Scratch& m_scratch;
+};
+
+void Measure(FontInstance& font, std::u16string_view text, const int* dx, Run& run)
+{
+    font.Layout(text, run.glyphs);
+    run.advances.clear();
+    run.width = 0;
     std::size_t unit = 0;
     for (const auto& placed : run.glyphs) {
         int advance = placed.glyph->advance;
@@ -120,7 +157,6 @@ Run Measure(FontInstance& font, std::u16string_view text, const int* dx)
         run.advances.push_back(advance);
         run.width += advance;
     }
-    return run;
 }
 
 // Cell top-left of a run drawn at the reference point with the alignment.
@@ -152,8 +188,9 @@ std::string FacesUsed(const FontInstance& font, const Run& run)
     return faces;
 }
 
+// The faces are named only when a sink listens.
 void Record(const char* call, const DcState& dc, POINT point, UINT options, const RECT* clip, const LOGFONTW& asked,
-    const std::string& used, std::u16string_view text)
+    const FontInstance& font, const Run& run, std::u16string_view text)
 {
     std::lock_guard lock(g_sinkMutex);
     if (!g_sink)
@@ -170,7 +207,7 @@ void Record(const char* call, const DcState& dc, POINT point, UINT options, cons
     record.textColour = dc.textColour;
     record.bkColour = dc.bkColour;
     record.fontAsked = asked;
-    record.faceUsed = used;
+    record.faceUsed = FacesUsed(font, run);
     record.text = std::u16string(text);
     g_sink(record);
 }
@@ -179,24 +216,20 @@ void Record(const char* call, const DcState& dc, POINT point, UINT options, cons
 // (logical) when given; an opaque background fills the cell first.
 void DrawRun(DcState& dc, const FontInstance& font, const Run& run, POINT cell, const RECT* limit)
 {
-    Table::Target target = Table::Get().TargetOf(dc);
-    if (!target.surface)
-        return;
-    std::vector<RECT> clip = target.clip;
-    if (limit)
-        clip = Table::Limit(clip,
-            MakeRect(static_cast<long long>(limit->left) + target.origin.x,
-                static_cast<long long>(limit->top) + target.origin.y,
-                static_cast<long long>(limit->right) + target.origin.x,
-                static_cast<long long>(limit->bottom) + target.origin.y));
-    if (clip.empty())
+    const Table::Target target = Table::Get().TargetOf(dc);
+    const RECT within = limit ? MakeRect(static_cast<long long>(limit->left) + target.origin.x,
+                            static_cast<long long>(limit->top) + target.origin.y,
+                            static_cast<long long>(limit->right) + target.origin.x,
+                            static_cast<long long>(limit->bottom) + target.origin.y)
+                              : kEverywhere;
+    if (!target.Touches(within))
         return;
     const long long left = static_cast<long long>(cell.x) + target.origin.x;
     const long long top = static_cast<long long>(cell.y) + target.origin.y;
     if (dc.bkMode == OPAQUE) {
         const RECT box = MakeRect(left, top, left + run.width, top + font.Height());
-        for (const RECT& c : clip)
-            Fill(*target.surface, box, PixelFromColorRef(dc.bkColour), c);
+        const Pixel background = PixelFromColorRef(dc.bkColour);
+        target.ForEachClip(within, [&](const RECT& c) { Fill(*target.surface, box, background, c); });
     }
     const Pixel colour = PixelFromColorRef(dc.textColour);
     const long long baseline = top + font.Ascent();
@@ -205,8 +238,7 @@ void DrawRun(DcState& dc, const FontInstance& font, const Run& run, POINT cell, 
         const Glyph& glyph = *run.glyphs[i].glyph;
         const POINT at { Clamp(pen + glyph.left), Clamp(baseline - glyph.top) };
         const Mask mask { glyph.bits.data(), glyph.width, glyph.height, glyph.width };
-        for (const RECT& c : clip)
-            BlendMask(*target.surface, at, mask, colour, c);
+        target.ForEachClip(within, [&](const RECT& c) { BlendMask(*target.surface, at, mask, colour, c); });
         pen += run.advances[i];
     }
 }
@@ -224,17 +256,19 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
         return FALSE;
     auto font = FontFor(*asked);
     const std::u16string_view string = TextOf(text, count);
-    const Run run = Measure(*font, string, dx);
-    Record("ExtTextOut", *dc, POINT { x, y }, options, rect, *asked, FacesUsed(*font, run), string);
+    ScratchUse scratch;
+    Run& run = scratch->run;
+    Measure(*font, string, dx, run);
+    Record("ExtTextOut", *dc, POINT { x, y }, options, rect, *asked, *font, run, string);
     if (rect && (options & ETO_OPAQUE)) {
-        Table::Target target = Table::Get().TargetOf(*dc);
+        const Table::Target target = Table::Get().TargetOf(*dc);
         if (target.surface) {
             const RECT device = MakeRect(static_cast<long long>(rect->left) + target.origin.x,
                 static_cast<long long>(rect->top) + target.origin.y,
                 static_cast<long long>(rect->right) + target.origin.x,
                 static_cast<long long>(rect->bottom) + target.origin.y);
-            for (const RECT& c : target.clip)
-                Fill(*target.surface, device, PixelFromColorRef(dc->bkColour), c);
+            const Pixel background = PixelFromColorRef(dc->bkColour);
+            target.ForEachClip(device, [&](const RECT& c) { Fill(*target.surface, device, background, c); });
         }
     }
     if (string.empty())
@@ -246,15 +280,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
 namespace {
 
 // '&' marks the next character as a mnemonic; "&&" is one '&'.
-std::u16string StripPrefixes(std::u16string_view text)
+void StripPrefixes(std::u16string_view text, std::u16string& result)
 {
-    std::u16string result;
+    result.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size())
             ++i;
         result += text[i];
     }
-    return result;
 }
 
 }
@@ -271,9 +304,15 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format)
     auto font = FontFor(*asked);
     const std::size_t length = count < 0 ? platform::WideLength(text) : static_cast<std::size_t>(count);
     const std::u16string_view raw = TextOf(text, static_cast<long long>(length));
-    const std::u16string string = (format & DT_NOPREFIX) ? std::u16string(raw) : StripPrefixes(raw);
-    const Run run = Measure(*font, string, nullptr);
-    Record("DrawText", *dc, POINT { rect->left, rect->top }, format, rect, *asked, FacesUsed(*font, run), string);
+    ScratchUse scratch;
+    std::u16string_view string = raw;
+    if (!(format & DT_NOPREFIX)) {
+        StripPrefixes(raw, scratch->text);
+        string = scratch->text;
+    }
+    Run& run = scratch->run;
+    Measure(*font, string, nullptr, run);
+    Record("DrawText", *dc, POINT { rect->left, rect->top }, format, rect, *asked, *font, run, string);
     if (format & DT_CALCRECT) {
         rect->right = Clamp(static_cast<long long>(rect->left) + run.width);
         rect->bottom = Clamp(static_cast<long long>(rect->top) + font->Height());

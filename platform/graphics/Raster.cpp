@@ -61,19 +61,33 @@ RECT ClipTo(const Surface& surface, const RECT& rect, const RECT& clip)
 std::vector<RECT> Disjoint(const std::vector<RECT>& rects)
 {
     std::vector<RECT> result;
-    for (const RECT& rect : rects) {
-        std::vector<RECT> pieces { rect };
-        for (const RECT& taken : result) {
-            std::vector<RECT> next;
-            for (const RECT& piece : pieces)
-                Subtract(piece, taken, next);
-            pieces.swap(next);
-        }
-        for (const RECT& piece : pieces)
-            if (!IsEmpty(piece))
-                result.push_back(piece);
-    }
+    Disjoint(rects, result);
     return result;
+}
+
+void Disjoint(const std::vector<RECT>& rects, std::vector<RECT>& result)
+{
+    if (&rects == &result) {
+        result = Disjoint(std::vector<RECT>(rects));
+        return;
+    }
+    result.clear();
+    for (const RECT& rect : rects) {
+        // The pieces of `rect` not yet covered wait at the end of the list,
+        // cut by each earlier piece in turn.
+        const std::size_t first = result.size();
+        result.push_back(rect);
+        for (std::size_t t = 0; t < first; ++t) {
+            const RECT hole = result[t];
+            const std::size_t end = result.size();
+            for (std::size_t p = first; p < end; ++p)
+                Subtract(RECT(result[p]), hole, result);
+            result.erase(
+                result.begin() + static_cast<std::ptrdiff_t>(first), result.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        result.erase(
+            std::remove_if(result.begin() + static_cast<std::ptrdiff_t>(first), result.end(), IsEmpty), result.end());
+    }
 }
 
 void Fill(Surface& surface, RECT rect, Pixel colour, const RECT& clip)

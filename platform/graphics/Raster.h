@@ -17,6 +17,8 @@ RECT Offset(const RECT& rect, int dx, int dy);
 RECT Union(const RECT& a, const RECT& b);
 // Overlapping rectangles made disjoint, empty ones dropped (same coverage).
 std::vector<RECT> Disjoint(const std::vector<RECT>& rects);
+// The same into `result`, reusing its room.
+void Disjoint(const std::vector<RECT>& rects, std::vector<RECT>& result);
 
 void Fill(Surface& surface, RECT rect, Pixel colour, const RECT& clip);
 

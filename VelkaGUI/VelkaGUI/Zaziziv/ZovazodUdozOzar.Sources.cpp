@@ -8,6 +8,10 @@
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -61,8 +65,19 @@ void CZovazodUdozOzar::DrawRadio(CDC* pDC, std::u16string_view unit)
 {
     DrawBSMLabel(pDC);
     DrawStereoLabel(pDC);
-    std::u16string text = m_pAudioInfo->FrequencyText;
-    text += unit;
+    // Joined on the stack when it fits: a repaint of the frequency allocates nothing.
+    const std::u16string_view frequency = m_pAudioInfo->FrequencyText;
+    std::array<char16_t, 32> joined;
+    std::u16string longer;
+    std::u16string_view text;
+    if (frequency.size() + unit.size() <= joined.size()) {
+        const auto end
+            = std::copy(unit.begin(), unit.end(), std::copy(frequency.begin(), frequency.end(), joined.begin()));
+        text = std::u16string_view(joined.data(), static_cast<std::size_t>(end - joined.begin()));
+    } else {
+        longer = std::u16string(frequency) + std::u16string(unit);
+        text = longer;
+    }
     DrawScreenText(pDC, text, g_rcRadioFrequency, kLargeFont, TA_RIGHT, kWhite);
     DrawFrame(pDC, IDB_PRESET_CHANNELS, g_rcPresetChannel, m_pAudioInfo->RadioStatus - 1, kPresets);
 }

@@ -2,8 +2,10 @@
 // the FM frequency), clipped to that field's invalidated rectangles, against
 // the whole repaint and against the frame copy to the window that ends every
 // WM_PAINT, measured in the same run: the iteration time is the clipped
-// paint; the counters are its ratios to the other two.
+// paint; the counters are its ratios to the other two and what the clipped
+// and the whole paint allocate once warm.
 #include "bench/Tavrin/paint/PaintScene.h"
+#include "bench/support/AllocationCount.h"
 #include "platform/Text.h"
 
 #include <benchmark/benchmark.h>
@@ -64,13 +66,19 @@ void BM_ClippedFieldPaint(benchmark::State& state)
         return;
     }
     scene.Paint(DISPLAY_FULL); // fonts warm
+    scene.Paint(DISPLAY_FULL, region);
     double clipped = 0, full = 0, copy = 0;
+    long clippedAllocations = 0, fullAllocations = 0;
     for (auto _ : state) {
+        const long a0 = velka::bench::AllocationCount();
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(scene.Paint(DISPLAY_FULL, region));
         const auto t1 = Clock::now();
+        const long a1 = velka::bench::AllocationCount();
         benchmark::DoNotOptimize(scene.Paint(DISPLAY_FULL));
         const auto t2 = Clock::now();
+        clippedAllocations += a1 - a0;
+        fullAllocations += velka::bench::AllocationCount() - a1;
         benchmark::DoNotOptimize(
             screen.GetDC()->BitBlt(0, 0, kFullWidth, kFullHeight, scene.fullWork.GetDC(), 0, 0, SRCCOPY));
         const auto t3 = Clock::now();
@@ -83,6 +91,10 @@ void BM_ClippedFieldPaint(benchmark::State& state)
         state.counters["to_full_repaint"] = clipped / full;
         state.counters["to_frame_copy"] = clipped / copy;
     }
+    const auto perPaint
+        = [&](long count) { return static_cast<double>(count) / static_cast<double>(state.iterations()); };
+    state.counters["allocations_clipped"] = perPaint(clippedAllocations);
+    state.counters["allocations_whole"] = perPaint(fullAllocations);
 }
 BENCHMARK(BM_ClippedFieldPaint)->Arg(0)->Arg(1)->ArgNames({ "field" })->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -260,6 +260,42 @@ TEST_F(PrimitivesTest, DottedLineDrawsRunsOfThree)
         EXPECT_EQ(PixelAt(buffer, x, 6), red) << x;
 }
 
+// Several framework objects may bind one handle: the first bound is found
+// until it lets go, then the next; with none bound, a temporary that is not
+// any of them. Other handles bound in between keep their own.
+TEST_F(PrimitivesTest, FromHandleFindsTheFirstBoundObjectUntilItLetsGo)
+{
+    LOGFONTW font {};
+    font.lfHeight = 20;
+    CFont first, second, other;
+    ASSERT_TRUE(first.CreateFontIndirect(&font));
+    ASSERT_TRUE(other.CreateFontIndirect(&font));
+    const HGDIOBJ handle = first.GetSafeHandle();
+    ASSERT_TRUE(second.Attach(handle));
+    EXPECT_EQ(CFont::FromHandle(handle), &first);
+    EXPECT_EQ(CGdiObject::FromHandle(handle), &first);
+    EXPECT_EQ(CFont::FromHandle(other), &other);
+    first.Detach();
+    EXPECT_EQ(CFont::FromHandle(handle), &second);
+    EXPECT_EQ(CFont::FromHandle(other), &other);
+    second.Detach();
+    CFont* temporary = CFont::FromHandle(handle);
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_NE(temporary, &first);
+    EXPECT_NE(temporary, &second);
+    EXPECT_EQ(temporary->GetSafeHandle(), handle);
+    EXPECT_TRUE(::DeleteObject(handle));
+
+    CDC a, b;
+    ASSERT_TRUE(a.CreateCompatibleDC(&m_screen));
+    ASSERT_TRUE(b.Attach(a.GetSafeHdc()));
+    EXPECT_EQ(CDC::FromHandle(a.GetSafeHdc()), &a);
+    EXPECT_EQ(CDC::FromHandle(m_screen.GetSafeHdc()), &m_screen);
+    const HDC hdc = a.Detach();
+    EXPECT_EQ(CDC::FromHandle(hdc), &b);
+    EXPECT_TRUE(b.DeleteDC());
+}
+
 // The picture buffer is drawn by one thread while another copies it out.
 TEST_F(PrimitivesTest, OneBufferDrawnAndCopiedFromTwoThreads)
 {

@@ -275,6 +275,12 @@ TEST(RasterTest, DisjointKeepsCoverage)
                 inPieces += Inside(r, x, y);
             ASSERT_EQ(inPieces, inRects) << x << "," << y;
         }
+    // Into a list that held something else, and into the list itself: the same pieces.
+    std::vector<RECT> reused { { 9, 9, 10, 10 }, { 0, 0, 1, 1 } };
+    platform::gfx::Disjoint(rects, reused);
+    EXPECT_EQ(reused, pieces);
+    platform::gfx::Disjoint(reused, reused);
+    EXPECT_EQ(reused, pieces);
 }
 
 }
