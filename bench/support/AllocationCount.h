@@ -3,8 +3,6 @@
 // global operator new and delete of the program.
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 namespace velka::bench {
 
 long AllocationCount();
@@ -19,7 +17,9 @@ public:
         : m_before(AllocationCount())
     {
     }
-    void Report(benchmark::State& state, double frames, bool strict = true) const
+    // A template, so tests that count allocations need no benchmark library.
+    template <class BenchmarkState>
+    void Report(BenchmarkState& state, double frames, bool strict = true) const
     {
         const long allocations = AllocationCount() - m_before;
         state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(allocations) / frames : 0.0;
