@@ -13,6 +13,7 @@
 //                 length byte and that many UTF-16 units; missing bytes read
 //                 as 0.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
+#include "fuzz/support/FuzzScene.h"
 #include "fuzz/support/SmallQuarantine.h"
 #include "platform/graphics/Gdi.h"
 #include "tests/support/VelkaPaintScene.h"
@@ -93,15 +94,7 @@ private:
     std::size_t m_next { 0 };
 };
 
-// Made before the first input where libFuzzer runs the initialiser, so the
-// bitmaps' loading counts against no input's time limit.
-Scene& TheScene()
-{
-    static Scene scene;
-    if (!scene.ready)
-        std::abort();
-    return scene;
-}
+Scene& TheScene() { return velka::fuzz::ReadyScene<Scene>(); }
 
 }
 

@@ -25,6 +25,7 @@
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "fuzz/Tavrin/paint/DirectPainters.h"
+#include "fuzz/support/FuzzScene.h"
 #include "fuzz/support/SmallQuarantine.h"
 #include "platform/afx/CWnd.h"
 #include "platform/graphics/Gdi.h"
@@ -172,15 +173,7 @@ void SetScreen(CDrawMain& draw, std::uint8_t byte)
     }
 }
 
-// Made before the first input where libFuzzer runs the initialiser, so the
-// bitmaps' loading counts against no input's time limit.
-Scene& TheScene()
-{
-    static Scene scene;
-    if (!scene.ready)
-        std::abort();
-    return scene;
-}
+Scene& TheScene() { return velka::fuzz::ReadyScene<Scene>(); }
 
 }
 
