@@ -762,16 +762,12 @@ TEST_F(VelkaDialogTest, DriveShowsItsScreensOnTheScreen)
     };
     Run([&] {
         dialog.Transmitter().Start(); // the link's hello configures the module
-        for (const Checkpoint& c : checkpoints) {
+        for (std::size_t i = 0; i < checkpoints.size(); ++i) {
+            const Checkpoint& c = checkpoints[i];
             SCOPED_TRACE(c.mark);
             std::vector<E> want;
             for (const Probe& p : c.probes)
                 want.push_back(p.want);
-            if (c.bar) {
-                // The shell lets go of the full screen; the climate unit asks for its bar.
-                PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 0, 0);
-                Settle();
-            }
             // The part arrives while the link goes on reading. The shell asks
             // for the full screen at each audio screen (the part's climate
             // reports may move the overlay first).
@@ -784,6 +780,12 @@ TEST_F(VelkaDialogTest, DriveShowsItsScreensOnTheScreen)
                 10s);
             EXPECT_EQ(shown(c), want) << module.Log();
             EXPECT_EQ(dialog.GetDisplayState(), c.bar ? kBar : kFull);
+            if (i + 1 < checkpoints.size() && checkpoints[i + 1].bar) {
+                // The shell lets go of the full screen before the key starts the
+                // part whose climate frames ask for the bar (the key leaves at once).
+                PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 0, 0);
+                Settle();
+            }
             dialog.Link().SendKey(0x40);
         }
     });
