@@ -3,6 +3,7 @@
 // of its own.
 #pragma once
 
+#include "platform/Text.h"
 #include "platform/graphics/Resource.h"
 #include "tests/support/PaintScene.h"
 
@@ -59,5 +60,22 @@ struct PaintScene : velka::test::PaintScene {
     SceneWindow window;
     bool ready { false };
 };
+
+// The FM radio screen with the climate layer: both fields on show.
+inline void RadioScreen(PaintScene& scene)
+{
+    g_AudioNormalInfo = AudioNormalInfo {};
+    g_AudioNormalInfo.AudioMode = AUDIO_MODE_RADIO;
+    g_AudioRadioInfo = AudioRadioInfo {};
+    g_AudioRadioInfo.RadioBand = 2;
+    g_AudioRadioInfo.RadioPreset = 3;
+    platform::CopyText(&g_AudioRadioInfo.RadioTexts[0], u"98.10");
+    g_AHUStatusInfo = AHUStatusInfo { 3, 2, 1, 1, 1, 5, 1, 1 };
+    g_AHUSetTempInfo.LeftSetTemperature = 22.5;
+    g_AHUSetTempInfo.RightSetTemperature = 23.0;
+    g_AHUExternaltempInfo.OutsideTemperature = 18;
+    g_ModuleStatusInfo.Voltage = 12.6;
+    scene.draw.ShowSourceScreen();
+}
 
 }

@@ -44,14 +44,7 @@ void BM_TavrinFieldToWhole(benchmark::State& state)
     static PaintScene scene(PaintScene::kFullScreen);
     if (scene.Skip(state))
         return;
-    g_AudioNormalInfo = AudioNormalInfo {};
-    g_AudioNormalInfo.AudioMode = AUDIO_MODE_RADIO;
-    g_AudioRadioInfo = AudioRadioInfo {};
-    g_AudioRadioInfo.RadioBand = 2;
-    g_AudioRadioInfo.RadioPreset = 3;
-    platform::CopyText(&g_AudioRadioInfo.RadioTexts[0], u"98.10");
-    g_ModuleStatusInfo.Voltage = 12.6;
-    scene.draw.ShowSourceScreen();
+    velka::bench::RadioScreen(scene);
     velka::bench::HeadlessDisplay display;
     PresentWindow window(scene);
     const std::vector<RECT> field { g_rcFrequency, g_rcPresetNumber, g_rcRadioText };
