@@ -19,7 +19,7 @@
 // One per library: every decoder of a library shares it.
 #pragma once
 
-#include "CECommonFiles/K7Shared/RunLength.h"
+#include "CECommonFiles/Decode/RunLength.h"
 #include "CECommonFiles/Trace/PrintTrace.h"
 #include "platform/Sync.h"
 #include "platform/Types.h"

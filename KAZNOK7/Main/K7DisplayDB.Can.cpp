@@ -2,7 +2,7 @@
 // 8 data bytes b0..b7. Multi-byte values inside a frame are big-endian. The
 // dispatch has already dropped frames of fewer than 8 bytes.
 #include "KAZNOK7/Main/K7DisplayDB.h"
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "KAZNOK7/Main/K7Reassembly.h"
 

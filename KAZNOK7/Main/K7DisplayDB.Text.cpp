@@ -1,7 +1,7 @@
 // CAN text records (0x3480 first and consecutive frames), 422 text records
 // (0x2016) and the picture (0x2017 segments). The parsing is K7Reassembly.cpp.
 #include "KAZNOK7/Main/K7DisplayDB.h"
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOK7/Main/K7Profile.h"
 #include "KAZNOK7/Main/K7Reassembly.h"

@@ -15,7 +15,7 @@
 // Every call runs on a serial thread that holds the library's delivery lock.
 #pragma once
 
-#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/K7Library.h"

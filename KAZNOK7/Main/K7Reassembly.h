@@ -13,7 +13,7 @@
 //   0 kind | 1..2 L1 | 3..4 L2 | 5 index | 6 count | 7.. run-length bytes
 #pragma once
 
-#include "CECommonFiles/K7Shared/RunLength.h"
+#include "CECommonFiles/Decode/RunLength.h"
 #include "KAZNOK7/Main/K7State.h"
 
 #include <cstddef>

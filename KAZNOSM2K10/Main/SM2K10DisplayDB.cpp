@@ -1,7 +1,7 @@
 // The SM display database: dispatch, module messages and CAN frames.
 #include "KAZNOSM2K10/Main/SM2K10DisplayDB.h"
 
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOSM2K10/Main/SM2K10Serial.h"

@@ -12,7 +12,7 @@
 // it to zero them.
 #pragma once
 
-#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "KAZNOSM2K10/Main/SM2K10DisplayListener.h"
 #include "KAZNOSM2K10/Main/SMLibrary.h"

@@ -12,7 +12,7 @@
 // thread; one lock covers the reply, the packet count and the last request.
 #pragma once
 
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
 
 #include <cstdio>

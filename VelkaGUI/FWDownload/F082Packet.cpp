@@ -1,6 +1,6 @@
 #include "VelkaGUI/FWDownload/F082Packet.h"
 
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 
 #include <cstring>
 #include <stdexcept>

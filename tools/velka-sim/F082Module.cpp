@@ -1,6 +1,6 @@
 #include "tools/velka-sim/F082Module.h"
 
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "VelkaGUI/FWDownload/F082Packet.h"
 

@@ -1,6 +1,6 @@
 #include "tools/velka-sim/Firmware.h"
 
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "tools/velka-sim/ModuleIdentity.h"
 

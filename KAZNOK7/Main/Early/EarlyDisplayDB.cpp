@@ -1,7 +1,7 @@
 #include "KAZNOK7/Main/Early/EarlyDisplayDB.h"
 
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/Early/ClimateDecode.h"
 #include "KAZNOK7/Main/Early/EarlyPopup.h"

@@ -15,7 +15,7 @@
 // thread holding the library's delivery lock.
 #pragma once
 
-#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "KAZNOK7/Main/Early/EarlyDisplayListener.h"
 

@@ -6,7 +6,7 @@
 //
 // type 3: n UTF-16 units, high byte first; 2 and 4: n bytes of code page 949.
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "platform/Text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "VelkaGUI/Comm/Zaziziv/AudioModes.h"

@@ -8,7 +8,7 @@
 // bytes as 0.
 #pragma once
 
-#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "VelkaGUI/Comm/Zaziziv/IVuvazidDisplayListener.h"
 

@@ -1,6 +1,6 @@
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/App/FileLength.h"
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
 #include "platform/ErrorText.h"

@@ -4,7 +4,7 @@
 // KAZNOHGGRD, modulo 3). The
 // state sits between two guard blocks that must stay untouched, and every
 // slot must end in a terminator.
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "KAZNOK7/Main/Early/TextState.h"
 #include "KAZNOYFS/Main/YFSTextParse.h"
 

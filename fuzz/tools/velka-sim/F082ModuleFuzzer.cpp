@@ -2,7 +2,7 @@
 // every packet it takes checks (its 03 and CRC-16/KERMIT), and it never
 // stores more than the header announced. The first byte picks the chunk
 // size, the second the gap between chunks in 10 ms steps.
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "tools/velka-sim/F082Module.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The firmware image's helpers: its CRC and the length of an open file.
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/App/FileLength.h"
 #include "tests/support/KermitByBits.h"
 

@@ -1,6 +1,6 @@
 // The CAN frame decoders, in both libraries: scaling, limits, sentinels,
 // change tests, the listener each one calls, and where the libraries differ.
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
 #include "tests/KAZNOK7/Decoders/DecoderTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The earlier libraries' climate values: set points with LO/HI and kept
 // sides, the outside temperature of each library, and the K7 radio text.
 #include "KAZNOK7/Main/Early/ClimateDecode.h"
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
 
 #include <gtest/gtest.h>
 

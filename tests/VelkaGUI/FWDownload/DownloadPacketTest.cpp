@@ -1,5 +1,5 @@
 // The 0xF082 packets byte for byte, and the checksum they carry.
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Async/Async.h"
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 #include "VelkaGUI/FWDownload/F082Packet.h"

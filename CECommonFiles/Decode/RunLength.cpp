@@ -1,4 +1,4 @@
-#include "CECommonFiles/K7Shared/RunLength.h"
+#include "CECommonFiles/Decode/RunLength.h"
 
 #include <algorithm>
 #include <cstring>

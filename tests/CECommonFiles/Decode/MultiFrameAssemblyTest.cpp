@@ -1,7 +1,7 @@
 // The 0x3480 assembly both K7 generations share: when a record completes,
 // what a lost first frame or a short declared length does, and that the
 // count never wraps.
-#include "CECommonFiles/K7Shared/MultiFrameAssembly.h"
+#include "CECommonFiles/Decode/MultiFrameAssembly.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // has written.
 #pragma once
 
-#include "CECommonFiles/K7Shared/MultiFrameBuffer.h"
+#include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Trace/PrintTrace.h"
 
 // What the record's taker did with a complete record.

@@ -1,4 +1,4 @@
-#include "CECommonFiles/K7Shared/FormatFrequency.h"
+#include "CECommonFiles/Decode/FormatFrequency.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "CECommonFiles/App/Crc16Kermit.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 
 #include "CECommonFiles/Async/Async.h"
 
