@@ -11,8 +11,17 @@
 #include "platform/afx/CWinApp.h"
 #include "platform/afx/CWndDC.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace {
 
+constexpr const char* kUsage = "Usage: velka-scene\n"
+                               "\n"
+                               "A window to try the display with: an 800x528 dialog at y -48 like the overlay;\n"
+                               "a tap on its blue button shrinks it to an 800x48 bar, a tap on the bar brings\n"
+                               "it back. Every tap is traced as \"scene : touch X Y\". It runs until closed\n"
+                               "(velka-display, SIGTERM, or the SDL window with VELKA_DISPLAY=sdl).\n";
 constexpr UINT kSceneTemplate = 102;
 const CRect kFull { 0, -48, 800, 480 };
 const CRect kBar { 0, 432, 800, 480 };
@@ -108,4 +117,15 @@ CSceneApp theApp;
 
 }
 
-int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    // It takes no options: say so rather than run a window a person asking
+    // for help did not want.
+    if (argc > 1) {
+        const std::string_view arg = argv[1];
+        const bool help = arg == "--help" || arg == "-h";
+        std::fputs(help ? kUsage : "velka-scene: it takes no arguments (--help)\n", help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
+    return AfxWinMain(argc, argv);
+}

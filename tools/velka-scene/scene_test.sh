@@ -10,6 +10,9 @@ export XDG_RUNTIME_DIR=$work VELKA_SNAPSHOT=$work VELKA_DISPLAY=headless VELKA_T
 
 fail() { echo "FAIL: $*"; cat "$work/trace.log" 2>/dev/null; exit 1; }
 
+"$scene" --help | grep -q "^Usage: velka-scene" || fail "--help"
+"$scene" --bogus 2>/dev/null; [ $? = 2 ] || fail "an argument was not refused"
+
 "$scene" &
 pid=$!
 for _ in $(seq 100); do
