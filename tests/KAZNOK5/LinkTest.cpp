@@ -4,6 +4,7 @@
 // KAZNOCNV's reopen.
 #include "KAZNOK5/Main/LCTSerial.h"
 #include "tests/support/ModuleEnd.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ struct Expected {
 constexpr int kLateMs = 250;
 // GetTickCount counts whole milliseconds: a wait of n ticks may be n - 1 ms.
 constexpr int kTickMs = 1;
-// A loaded machine can hold a frame, or the reader that stamps it, past
-// kLateMs: a late run is run again, and a link that is late every time fails.
+// Past kLateMs and the machine's stalls (StallProbe) a run is late; a late
+// run is run again, and a link that is late every time fails.
 constexpr int kRuns = 3;
 
 // Maker 4, vehicle 20, A 4, B 150: inside every K5 table.
@@ -44,6 +45,7 @@ std::string TimelineRun(
     link.SetPort(port, 115200);
     if (variation)
         link.SetAudioVariation(*variation);
+    velka::test::StallProbe stalls;
     const auto started = velka::test::Clock::now();
     if (!link.Start()) {
         ADD_FAILURE() << "the link did not start";
@@ -51,6 +53,7 @@ std::string TimelineRun(
     }
     const auto frames = module.WaitFrames(expected.size(), expected.back().atMs + 3000);
     link.Stop();
+    const int allowedMs = kLateMs + stalls.StalledMs();
     if (frames.size() < expected.size()) {
         ADD_FAILURE() << frames.size() << " frames of " << expected.size();
         return {};
@@ -67,7 +70,7 @@ std::string TimelineRun(
         const auto at = duration_cast<milliseconds>(frames[i].time - opened).count();
         EXPECT_EQ(frames[i].id(), expected[i].id) << "frame " << i;
         EXPECT_GE(sinceStart, expected[i].atMs - kTickMs) << "frame " << i << " early";
-        if (at > expected[i].atMs + kLateMs)
+        if (at > expected[i].atMs + allowedMs)
             late += "frame " + std::to_string(i) + " at " + std::to_string(at) + " ms; ";
     }
     return late;

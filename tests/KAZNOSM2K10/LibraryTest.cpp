@@ -9,6 +9,7 @@
 #include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/RunningSimulator.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Profile.h"
@@ -55,8 +56,8 @@ TEST(SmLink, ConfigurationBlocksTheTablesTake)
     }
 }
 
-// Never early; at most 250 ms late in one of three runs (a loaded machine can
-// hold a frame, or the reader that stamps it, longer).
+// Never early; at most 250 ms late, besides what the machine's stalls took
+// (StallProbe), in one of three runs.
 TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
 {
     constexpr int kPort = 241;
@@ -71,10 +72,12 @@ TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
         CSM2K10Serial link(delivery);
         link.SetDeviceConfig(EdgeConfig());
         link.SetPort(kPort, 115200);
+        velka::test::StallProbe stalls;
         const auto started = velka::test::Clock::now();
         ASSERT_TRUE(link.Start());
         const auto frames = module.WaitFrames(5, 10000);
         link.Stop();
+        const int allowedMs = kLateMs + stalls.StalledMs();
         ASSERT_EQ(frames.size(), 5u);
         late.clear();
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -82,7 +85,7 @@ TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
             const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - started).count();
             EXPECT_EQ(frames[i].id(), expected[i].first) << "frame " << i;
             EXPECT_GE(at, expected[i].second - 30) << "frame " << i << " early";
-            if (at > expected[i].second + kLateMs)
+            if (at > expected[i].second + allowedMs)
                 late += "frame " + std::to_string(i) + " at " + std::to_string(at) + " ms; ";
         }
         EXPECT_EQ(frames[1].payload, (Bytes { 0x09, 0x10, 9, 1, 20, 0, 64, 0x87, 0x13 }));

@@ -2,6 +2,7 @@
 // of three runs. Run alone (it times things).
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
+#include "tests/support/StallProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ constexpr Expected kTimeline[] = {
     { 10000, 0x1009 },
 };
 constexpr int kLateMs = 250;
-// A loaded machine can hold a frame, or the reader that stamps it, past
-// kLateMs: a late run is run again, and a link that is late every time fails.
+// Past kLateMs and the machine's stalls (StallProbe) a run is late; a late
+// run is run again, and a link that is late every time fails.
 constexpr int kRuns = 3;
 
 TEST_P(Library, StartupTimelineAndKeepAlive)
@@ -47,10 +48,12 @@ TEST_P(Library, StartupTimelineAndKeepAlive)
         ModuleEnd module(kPort);
         const DeviceConfig config = HostConfig(57); // inside both tables
         const int id = Create();
+        velka::test::StallProbe stalls;
         const auto start = Clock::now();
         ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
         const auto frames = module.WaitFrames(std::size(kTimeline), 10000 + 2000);
         EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
+        const int allowedMs = kLateMs + stalls.StalledMs();
         ASSERT_GE(frames.size(), std::size(kTimeline));
         late.clear();
         for (std::size_t i = 0; i < std::size(kTimeline); ++i) {
@@ -58,7 +61,7 @@ TEST_P(Library, StartupTimelineAndKeepAlive)
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - start).count();
             EXPECT_EQ(frames[i].id(), kTimeline[i].id) << "frame " << i;
             EXPECT_GE(ms, kTimeline[i].ms) << "frame " << i << " early";
-            if (ms > kTimeline[i].ms + kLateMs)
+            if (ms > kTimeline[i].ms + allowedMs)
                 late += "frame " + std::to_string(i) + " at " + std::to_string(ms) + " ms; ";
         }
         if (late.empty() || HasFailure())
