@@ -133,7 +133,9 @@ int CAsyncCore::Overflow()
 
 int CAsyncCore::EndOfFrame()
 {
-    // Position and escape state stay as they are: the caller clears.
+    // The position stays: the caller clears. A flag ends any escape, so a
+    // corrupt "7D 7E" costs its own frame and not the next one too.
+    m_escapePending = false;
     if (!m_check)
         return kFrameGood;
     if (m_checkMode == 1) // the running register saves a second pass

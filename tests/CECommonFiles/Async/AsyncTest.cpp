@@ -147,19 +147,30 @@ TEST(AsyncDecode, AwkwardFrames)
     }
 }
 
-TEST(AsyncDecode, EscapeBeforeFlagCarriesIntoNextFrame)
+TEST(AsyncDecode, EscapeBeforeFlagEndsWithItsFrame)
 {
-    // Kept as the unit does it: 7D 7E ends the frame (bad), and the pending
-    // escape applies to the next frame's first byte.
+    // A corrupt "7D 7E" fails its own frame; the good frame after it, byte by
+    // byte and as one block, arrives intact.
     CAsync helper(1);
-    Bytes next = encode(helper, { 0x41, 0x42 });
-    CAsync codec(1);
+    const Bytes next = encode(helper, { 0x41, 0x42 });
     Bytes wire { 0x10, 0x7D, 0x7E };
-    next[0] ^= 0x20; // what the sender would have had to send for this to work
     wire.insert(wire.end(), next.begin(), next.end());
+    CAsync codec(1);
     auto d = decode(codec, wire);
     ASSERT_EQ(d.frames.size(), 1u);
     EXPECT_EQ(d.frames[0], (Bytes { 0x41, 0x42 }));
+
+    CAsync block(1);
+    std::vector<Bytes> frames;
+    block.PutBytes(wire.data(), static_cast<int>(wire.size()), [&](int result) {
+        int length = 0;
+        const BYTE* frame = block.GetRxFrame(&length);
+        if (result == CAsyncCore::kFrameGood)
+            frames.emplace_back(frame, frame + length);
+        block.ClearRx();
+    });
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (Bytes { 0x41, 0x42 }));
 }
 
 TEST(AsyncDecode, CheckOffReportsPositionMinusTwo)
