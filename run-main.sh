@@ -13,15 +13,7 @@ velka_run_setup run-main
 head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
 
 # Module version 1.4: the image beside Tavrin (1.5) is newer, so the notice shows.
-"$run/bin/velka-sim" --link "$run/com4" --set version=14 --firmware-out "$run/received.bin" --scenario "$root/tools/velka-sim/demo.scn" \
-    --linger 600000 >"$run/velka-sim.log" 2>&1 &
-sim=$!
-pids+=("$sim")
-if ! velka_wait_link "$run/com4"; then
-    velka_check_simulator "$sim"
-    velka_fail "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)"
-    velka_finish
-fi
+velka_start_simulator --set version=14 --firmware-out "$run/received.bin" --scenario "$root/tools/velka-sim/demo.scn"
 
 (cd "$run/bin" && VELKA_COM4=$run/com4 exec ./Tavrin) &
 tavrin=$!

@@ -44,15 +44,8 @@ if [ "$download" = 1 ]; then
     head -c 20000 /dev/urandom >"$VELKA_ROOT/SDMMC/GS123-V1.6.bin"
     cp "$VELKA_ROOT/SDMMC/GS123-V1.6.bin" "$run/image-sent.bin"
 fi
-"$run/bin/velka-sim" --profile VelkaGUI --link "$run/com4" --set version=15 --set name=GS123 "${sim_flags[@]}" \
-    ${scenario:+--scenario "$scenario"} --linger 600000 >"$run/velka-sim.log" 2>&1 &
-sim=$!
-pids+=("$sim")
-if ! velka_wait_link "$run/com4"; then
-    velka_check_simulator "$sim"
-    velka_fail "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)"
-    velka_finish
-fi
+velka_start_simulator --profile VelkaGUI --set version=15 --set name=GS123 "${sim_flags[@]}" \
+    ${scenario:+--scenario "$scenario"}
 
 (cd "$run/bin" && VELKA_COM4=$run/com4 exec ./VelkaGUI) &
 velkagui=$!

@@ -41,6 +41,19 @@ velka_run_cleanup() {
     wait 2>/dev/null || true
 }
 
+# Starts velka-sim on the link $run/com4 with the options given (its log in
+# $run/velka-sim.log) and waits for the link; $sim is its process id.
+velka_start_simulator() {
+    "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1 &
+    sim=$!
+    pids+=("$sim")
+    if ! velka_wait_link "$run/com4"; then
+        velka_check_simulator "$sim"
+        velka_fail "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)"
+        velka_finish
+    fi
+}
+
 # Waits up to 5 s for the simulator's link $1 to appear.
 velka_wait_link() {
     for _ in $(seq 50); do [ -e "$1" ] && return 0; sleep 0.1; done
