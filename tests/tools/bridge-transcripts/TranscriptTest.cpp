@@ -10,9 +10,10 @@
 // the drive's last status, the simulator meeting each input's frame), never
 // for a time.
 //
-// VELKA_UPDATE_TRANSCRIPTS=1 rewrites the golden files from this build (only
+// VELKA_UPDATE_GOLDEN=1 rewrites the golden files from this build (only
 // on purpose: a difference is what the test is for). VELKA_TRANSCRIPT_LIBS=DIR
-// takes the libraries from DIR (another build's bin) with this build's tools.
+// takes the libraries from DIR (another build's bin) with this build's tools,
+// VELKA_TRANSCRIPT_TOOLS=DIR velka-sim and velka-bridge-host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,18 +61,36 @@ const Input kVariationUnsent { "variation 5", "1009" };
 const Input kParams { "params vehicle=21", "1009 04 01 15" };
 
 // The K5 family's drive (it has no scenario file): the start-up's four
-// refreshes, a status whose first flag goes 1, then another, then 1 (the
-// resend: burst, 500 ms, refresh), a screen and a module key.
-constexpr const char* kK5Drive = "expect 1003 within 20000\n"
+// refreshes, the library's own steps (a screen it recognises), a status whose
+// first flag goes 1, then another, then 1 (the resend: burst, 500 ms,
+// refresh), screens (each fault followed by a whole screen) and a module key.
+constexpr const char* kK5Start = "expect 1003 within 20000\n"
                                  "expect 1003 within 20000\n"
                                  "expect 1003 within 20000\n"
-                                 "expect 1003 within 20000\n"
-                                 "send 2001 78 00 00 00 00 00 00 00\n"
+                                 "expect 1003 within 20000\n";
+constexpr const char* kK5Drive = "send 2001 78 00 00 00 00 00 00 00\n"
                                  "send 2001 78 01 00 00 00 00 00 00\n"
                                  "send 2001 78 00 00 00 00 00 00 00\n"
                                  "expect 1003 within 20000\n"
                                  "screen gradient\n"
+                                 "screen solid 3C plain\n"
+                                 "screen gradient fault short\n"
+                                 "screen solid 55\n"
+                                 "screen gradient fault order\n"
+                                 "screen solid 66\n"
+                                 "screen gradient fault total\n"
+                                 "screen solid 77\n"
+                                 "screen gradient fault over\n"
+                                 "screen solid 88\n"
+                                 "send 6000 00 02 00 04 00 00 01 02\n" // a screen cut off after its first segment
+                                 "screen solid 99\n"
                                  "send 2003 00 05 02\n";
+
+// The K7 2013 family's records its scenario has none of.
+constexpr const char* kK7Pictures = "picture 50 5 gradient\n"
+                                    "picture 44 10 solid 3C plain\n"
+                                    "text422 7F 00 00 00 00 00 02 04 02 6F 6B\n"
+                                    "cantext 23 03 4B 49 4D 03 30 31 30\n";
 
 // The drive's last module frame: a status the host prints as "...=9.9".
 constexpr const char* kLastStatus = "send 2001 63 00 00 00 00 00 00 00\n";
@@ -78,6 +98,7 @@ constexpr const char* kLastStatus = "send 2001 63 00 00 00 00 00 00 00\n";
 struct Drive {
     const char* library;
     const char* scenario; // in tools/velka-sim; null: the K5 drive
+    const char* extra; // what the library has and the scenario lacks: after it, or after the K5 start-up
     const char* config; // the host's --config
     bool keys;
     const Input* variation;
@@ -87,28 +108,28 @@ struct Drive {
 void PrintTo(const Drive& drive, std::ostream* out) { *out << drive.library; }
 
 const Drive kDrives[] = {
-    { "KAZNOK72013", "demo.scn", "maker=4,vehicle=61", true, nullptr, false },
-    { "KAZNOHGGRD2013", "demo.scn", "maker=4,vehicle=57", true, nullptr, false },
-    { "KAZNOALP", nullptr, "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOLCT", nullptr, "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOK7L", nullptr, "maker=4,vehicle=20", true, &kVariation, false },
-    { "KAZNOI40", nullptr, "maker=4,vehicle=20", true, &kVariationUnsent, false },
-    { "KAZNOYFL", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOK5", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNORAYC", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOMDAVT", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOMOR", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOTUS", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOSPT", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOACT", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOSOR", nullptr, "maker=4,vehicle=20", true, nullptr, true },
-    { "KAZNOCNV", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOYFBNOB", nullptr, "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOHGGRD", "hggrd.scn", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOK7", "k7.scn", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOYFS", "yfs.scn", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNORSM2013", "rsm2013.scn", "maker=4,vehicle=13", false, nullptr, false },
-    { "KAZNORSM", "rsm.scn", "maker=4,vehicle=13", false, nullptr, false },
+    { "KAZNOK72013", "demo.scn", kK7Pictures, "maker=4,vehicle=61", true, nullptr, false },
+    { "KAZNOHGGRD2013", "demo.scn", kK7Pictures, "maker=4,vehicle=57", true, nullptr, false },
+    { "KAZNOALP", nullptr, "", "maker=4,vehicle=20", false, nullptr, false },
+    { "KAZNOLCT", nullptr, "", "maker=4,vehicle=20", false, nullptr, false },
+    { "KAZNOK7L", nullptr, "screen row 1\n", "maker=4,vehicle=20", true, &kVariation, false },
+    { "KAZNOI40", nullptr, "", "maker=4,vehicle=20", true, &kVariationUnsent, false },
+    { "KAZNOYFL", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOK5", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNORAYC", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOMDAVT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOMOR", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOTUS", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOSPT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOACT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOSOR", nullptr, "", "maker=4,vehicle=20", true, nullptr, true },
+    { "KAZNOCNV", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOYFBNOB", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
+    { "KAZNOHGGRD", "hggrd.scn", "", "maker=4,vehicle=20", false, nullptr, false },
+    { "KAZNOK7", "k7.scn", "", "maker=4,vehicle=20", false, nullptr, false },
+    { "KAZNOYFS", "yfs.scn", "", "maker=4,vehicle=20", false, nullptr, false },
+    { "KAZNORSM2013", "rsm2013.scn", "", "maker=4,vehicle=13", false, nullptr, false },
+    { "KAZNORSM", "rsm.scn", "", "maker=4,vehicle=13", false, nullptr, false },
 };
 
 std::string ReadFile(const fs::path& path)
@@ -138,11 +159,13 @@ bool WaitFor(const std::function<bool()>& state)
     return true;
 }
 
-std::string LibraryDir()
+std::string FromEnvironment(const char* variable, const char* otherwise)
 {
-    const char* dir = std::getenv("VELKA_TRANSCRIPT_LIBS");
-    return dir && *dir ? dir : VELKA_BIN_DIR;
+    const char* value = std::getenv(variable);
+    return value && *value ? value : otherwise;
 }
+std::string LibraryDir() { return FromEnvironment("VELKA_TRANSCRIPT_LIBS", VELKA_BIN_DIR); }
+std::string Tool(const char* name) { return FromEnvironment("VELKA_TRANSCRIPT_TOOLS", VELKA_BIN_DIR) + "/" + name; }
 
 // The family's scenario with its pauses cut down (they pace a person's view;
 // the library reads every frame whatever the pause), then the inputs' frames.
@@ -158,8 +181,9 @@ std::string DriveScenario(const Drive& drive, const std::vector<Input>& inputs, 
             else
                 text += line + "\n";
         }
+        text += drive.extra;
     } else {
-        text = kK5Drive;
+        text = std::string(kK5Start) + drive.extra + kK5Drive;
     }
     text += kLastStatus;
     for (const Input& input : inputs) {
@@ -273,6 +297,20 @@ std::vector<std::string> FirstFrames(const std::string& log)
     return frames;
 }
 
+// A picture's tick count is the host's clock: its value says nothing.
+std::string WithoutTime(std::string record)
+{
+    const std::string field = "TickCount=";
+    const std::size_t at = record.find(field);
+    if (at != std::string::npos) {
+        std::size_t end = at + field.size();
+        while (end < record.size() && std::isdigit(static_cast<unsigned char>(record[end])))
+            ++end;
+        record.replace(at + field.size(), end - at - field.size(), "(time)");
+    }
+    return record;
+}
+
 std::vector<std::string> ExportedNames(const std::string& path)
 {
     std::vector<std::string> names;
@@ -353,13 +391,13 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
 
     Process simulator;
     ASSERT_TRUE(
-        simulator.Start({ VELKA_SIM, "--profile", drive.library, "--link", link.string(), "--scenario",
+        simulator.Start({ Tool("velka-sim"), "--profile", drive.library, "--link", link.string(), "--scenario",
                             (m_dir / "drive.scn").string(), "--announce", "0", "--baud", "0", "--linger", "600000" },
             simLog, m_dir / "sim.err", false, {}));
     ASSERT_TRUE(WaitFor([&] { return fs::exists(link); })) << failure("no link");
 
     Process host;
-    ASSERT_TRUE(host.Start({ VELKA_BRIDGE_HOST, "--port", "4", "--config", drive.config, library }, hostOut,
+    ASSERT_TRUE(host.Start({ Tool("velka-bridge-host"), "--port", "4", "--config", drive.config, library }, hostOut,
         m_dir / "host.err", true, { "VELKA_COM4=" + link.string(), "VELKA_TRACE=" + (m_dir / "trace").string() }));
     // The drive's last status reached the host: every record before it did.
     ASSERT_TRUE(WaitFor([&] {
@@ -391,15 +429,15 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     const std::vector<std::string> errors = SplitLines(ReadFile(m_dir / "sim.err"));
     transcript.insert(transcript.end(), errors.begin(), errors.end());
     transcript.push_back("# records, as velka-bridge-host prints them");
-    const std::vector<std::string> records = SplitLines(ReadFile(hostOut));
-    transcript.insert(transcript.end(), records.begin(), records.end());
+    for (std::string record : SplitLines(ReadFile(hostOut)))
+        transcript.push_back(WithoutTime(std::move(record)));
     std::string text;
     for (const std::string& line : transcript)
         text += line + "\n";
 
     const fs::path golden
         = fs::path(VELKA_SOURCE_DIR) / "tests/tools/bridge-transcripts/golden" / (std::string(drive.library) + ".txt");
-    const char* update = std::getenv("VELKA_UPDATE_TRANSCRIPTS");
+    const char* update = std::getenv("VELKA_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::ofstream(golden, std::ios::binary) << text;
         return;
@@ -410,7 +448,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
         std::ofstream(actual, std::ios::binary) << text;
         ADD_FAILURE() << drive.library << " differs from " << golden.string() << "\n"
                       << FirstDifference(expected, transcript) << "this run's transcript: " << actual.string()
-                      << " (VELKA_UPDATE_TRANSCRIPTS=1 rewrites the golden files)";
+                      << " (VELKA_UPDATE_GOLDEN=1 rewrites the golden files)";
     }
 }
 
