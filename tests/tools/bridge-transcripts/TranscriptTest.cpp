@@ -4,9 +4,10 @@
 // resends) and every line velka-bridge-host prints for the records it hands
 // over, while velka-sim plays its family's drive.
 //
-// The link's timers repeat frames as often as the machine's speed lets them,
-// so each frame is listed once, where it first came: a repeat is not news, a
-// changed byte is a new frame. The test waits for states (the host's line for
+// The start-up is listed frame by frame. After it the link's timers repeat
+// frames as often as the machine's speed lets them, so each frame is listed
+// once, where it first came: a repeat is not news, a changed byte is a new
+// frame. The test waits for states (the host's line for
 // the drive's last status, the simulator meeting each input's frame), never
 // for a time.
 //
@@ -86,11 +87,18 @@ constexpr const char* kK5Drive = "send 2001 78 00 00 00 00 00 00 00\n"
                                  "screen solid 99\n"
                                  "send 2003 00 05 02\n";
 
-// The K7 2013 family's records its scenario has none of.
-constexpr const char* kK7Pictures = "picture 50 5 gradient\n"
-                                    "picture 44 10 solid 3C plain\n"
-                                    "text422 7F 00 00 00 00 00 02 04 02 6F 6B\n"
-                                    "cantext 23 03 4B 49 4D 03 30 31 30\n";
+// The K7 2013 family's records its scenario has none of, then the end of the
+// start-up (its four refreshes) before anything is typed.
+constexpr const char* kK7Extra = "picture 50 5 gradient\n"
+                                 "picture 44 10 solid 3C plain\n"
+                                 "text422 7F 00 00 00 00 00 02 04 02 6F 6B\n"
+                                 "cantext 23 03 4B 49 4D 03 30 31 30\n"
+                                 "expect 1003 within 20000\n"
+                                 "expect 1003 within 20000\n"
+                                 "expect 1003 within 20000\n"
+                                 "expect 1003 within 20000\n";
+// The SM start-up's one refresh.
+constexpr const char* kSmExtra = "expect 1003 within 20000\n";
 
 // The drive's last module frame: a status the host prints as "...=9.9".
 constexpr const char* kLastStatus = "send 2001 63 00 00 00 00 00 00 00\n";
@@ -100,6 +108,7 @@ struct Drive {
     const char* scenario; // in tools/velka-sim; null: the K5 drive
     const char* extra; // what the library has and the scenario lacks: after it, or after the K5 start-up
     const char* config; // the host's --config
+    int refreshes; // the start-up's: it ends with the last (every drive waits for it)
     bool keys;
     const Input* variation;
     bool params;
@@ -108,28 +117,28 @@ struct Drive {
 void PrintTo(const Drive& drive, std::ostream* out) { *out << drive.library; }
 
 const Drive kDrives[] = {
-    { "KAZNOK72013", "demo.scn", kK7Pictures, "maker=4,vehicle=61", true, nullptr, false },
-    { "KAZNOHGGRD2013", "demo.scn", kK7Pictures, "maker=4,vehicle=57", true, nullptr, false },
-    { "KAZNOALP", nullptr, "", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOLCT", nullptr, "", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOK7L", nullptr, "screen row 1\n", "maker=4,vehicle=20", true, &kVariation, false },
-    { "KAZNOI40", nullptr, "", "maker=4,vehicle=20", true, &kVariationUnsent, false },
-    { "KAZNOYFL", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOK5", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNORAYC", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOMDAVT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOMOR", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOTUS", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOSPT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOACT", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOSOR", nullptr, "", "maker=4,vehicle=20", true, nullptr, true },
-    { "KAZNOCNV", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOYFBNOB", nullptr, "", "maker=4,vehicle=20", true, nullptr, false },
-    { "KAZNOHGGRD", "hggrd.scn", "", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOK7", "k7.scn", "", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNOYFS", "yfs.scn", "", "maker=4,vehicle=20", false, nullptr, false },
-    { "KAZNORSM2013", "rsm2013.scn", "", "maker=4,vehicle=13", false, nullptr, false },
-    { "KAZNORSM", "rsm.scn", "", "maker=4,vehicle=13", false, nullptr, false },
+    { "KAZNOK72013", "demo.scn", kK7Extra, "maker=4,vehicle=61", 4, true, nullptr, false },
+    { "KAZNOHGGRD2013", "demo.scn", kK7Extra, "maker=4,vehicle=57", 4, true, nullptr, false },
+    { "KAZNOALP", nullptr, "", "maker=4,vehicle=20", 4, false, nullptr, false },
+    { "KAZNOLCT", nullptr, "", "maker=4,vehicle=20", 4, false, nullptr, false },
+    { "KAZNOK7L", nullptr, "screen row 1\n", "maker=4,vehicle=20", 4, true, &kVariation, false },
+    { "KAZNOI40", nullptr, "", "maker=4,vehicle=20", 4, true, &kVariationUnsent, false },
+    { "KAZNOYFL", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOK5", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNORAYC", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOMDAVT", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOMOR", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOTUS", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOSPT", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOACT", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOSOR", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, true },
+    { "KAZNOCNV", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOYFBNOB", nullptr, "", "maker=4,vehicle=20", 4, true, nullptr, false },
+    { "KAZNOHGGRD", "hggrd.scn", "", "maker=4,vehicle=20", 4, false, nullptr, false },
+    { "KAZNOK7", "k7.scn", "", "maker=4,vehicle=20", 4, false, nullptr, false },
+    { "KAZNOYFS", "yfs.scn", "", "maker=4,vehicle=20", 4, false, nullptr, false },
+    { "KAZNORSM2013", "rsm2013.scn", kSmExtra, "maker=4,vehicle=13", 1, false, nullptr, false },
+    { "KAZNORSM", "rsm.scn", kSmExtra, "maker=4,vehicle=13", 1, false, nullptr, false },
 };
 
 std::string ReadFile(const fs::path& path)
@@ -279,22 +288,44 @@ private:
 };
 
 // "1009 [04 01 14 00 04 96 00]" of each frame the simulator logged as the
-// host's ("   0.508 host 1009 [04 01 ...] configuration ..."), the first
-// time it came.
-std::vector<std::string> FirstFrames(const std::string& log)
+// host's ("   0.508 host 1009 [04 01 ...] configuration ..."), in order.
+std::vector<std::string> HostFrames(const std::string& log)
 {
     std::vector<std::string> frames;
-    std::set<std::string> seen;
     for (const std::string& line : SplitLines(log)) {
         const std::size_t at = line.find(" host ");
         const std::size_t end = line.find(']', at);
-        if (at == std::string::npos || end == std::string::npos || line.compare(at + 10, 2, " [") != 0)
-            continue;
-        std::string frame = line.substr(at + 6, end + 1 - (at + 6));
-        if (seen.insert(frame).second)
-            frames.push_back(std::move(frame));
+        if (at != std::string::npos && end != std::string::npos && line.compare(at + 10, 2, " [") == 0)
+            frames.push_back(line.substr(at + 6, end + 1 - (at + 6)));
     }
     return frames;
+}
+
+// The start-up as sent, up to its last refresh: one thread sends it before
+// any timer or input can add a frame.
+std::vector<std::string> StartUp(const std::vector<std::string>& frames, int refreshes)
+{
+    std::vector<std::string> startUp;
+    for (const std::string& frame : frames) {
+        if (refreshes == 0)
+            break;
+        startUp.push_back(frame);
+        if (frame == "1003 []")
+            --refreshes;
+    }
+    return startUp;
+}
+
+// Each frame the first time it came.
+std::vector<std::string> FirstFrames(const std::vector<std::string>& frames)
+{
+    std::vector<std::string> first;
+    std::set<std::string> seen;
+    for (const std::string& frame : frames) {
+        if (seen.insert(frame).second)
+            first.push_back(frame);
+    }
+    return first;
 }
 
 // A picture's tick count is the host's clock: its value says nothing.
@@ -422,9 +453,13 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     std::vector<std::string> transcript { "# " + std::string(drive.library) + ": nm -D --defined-only" };
     const std::vector<std::string> names = ExportedNames(library);
     transcript.insert(transcript.end(), names.begin(), names.end());
-    transcript.push_back("# frames to the module, each where it first came");
-    const std::vector<std::string> frames = FirstFrames(ReadFile(simLog));
-    transcript.insert(transcript.end(), frames.begin(), frames.end());
+    const std::vector<std::string> frames = HostFrames(ReadFile(simLog));
+    transcript.push_back("# the start-up, frame by frame");
+    const std::vector<std::string> startUp = StartUp(frames, drive.refreshes);
+    transcript.insert(transcript.end(), startUp.begin(), startUp.end());
+    transcript.push_back("# every frame to the module, where it first came");
+    const std::vector<std::string> first = FirstFrames(frames);
+    transcript.insert(transcript.end(), first.begin(), first.end());
     transcript.push_back("# velka-sim's errors (an expectation not met)");
     const std::vector<std::string> errors = SplitLines(ReadFile(m_dir / "sim.err"));
     transcript.insert(transcript.end(), errors.begin(), errors.end());
