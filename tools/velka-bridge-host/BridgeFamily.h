@@ -13,6 +13,7 @@
 #pragma once
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
+#include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "platform/module/Module.h"
 #include "tools/velka-bridge-host/EntrySink.h"
 
@@ -26,9 +27,9 @@ using CreateFn = int (*)(int* id);
 using InitFn = int (*)(int id, int port, int baud, const DeviceConfig* config);
 using RemoveFn = int (*)(int id);
 using SendKeyFn = int (*)(int id, int key, int state, unsigned char extra);
-// Exports some K5 libraries add, bound where present: the 3-byte audio
-// variation (0A 10 v), a new DeviceConfig.
-using UpdateAudioVariationFn = int (*)(int id, const void* variation);
+// Exports some K5 libraries add, bound where present: the audio variation
+// (0A 10 v), a new DeviceConfig. Called through exactly the library's types.
+using UpdateAudioVariationFn = k5::UpdateAudioVariationFn;
 using UpdateParamsFn = int (*)(int id, const DeviceConfig* config);
 
 // The frame's result codes: 0 done; Create 2 nothing made; 3 no such id;

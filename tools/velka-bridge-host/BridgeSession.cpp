@@ -1,5 +1,6 @@
 #include "tools/velka-bridge-host/BridgeSession.h"
 
+#include "CECommonFiles/Serial/HostMessages.h"
 #include "CECommonFiles/Serial/Serial.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -144,8 +145,8 @@ int BridgeSession::UpdateAudioVariation(BYTE variation)
 {
     if (!m_created || m_updateAudioVariation == nullptr)
         return -1;
-    const BYTE message[3] = { 0x0A, 0x10, variation };
-    return m_updateAudioVariation(m_id, message);
+    const k5::AudioVariation message { MSG_AUDIO_VARIATION, variation };
+    return m_updateAudioVariation(m_id, &message);
 }
 
 int BridgeSession::UpdateParams(const DeviceConfig& config)

@@ -70,4 +70,13 @@ int EntryThunk(void* context, Args... args)
     return kEntryResult;
 }
 
+// For an entry the library declares with `const void*` (its record's type
+// differs between builds): of exactly the entry's type, so the call through
+// the library's table is well-typed, with the record read as `Record`.
+template <int Index, class Record>
+int RecordThunk(void* context, const void* record)
+{
+    return EntryThunk<Index>(context, static_cast<const Record*>(record));
+}
+
 }

@@ -117,31 +117,6 @@ static_assert(
     std::is_same_v<CreateFn,
         k5::CreateFn> && std::is_same_v<InitFn, k5::InitFn> && std::is_same_v<RemoveFn, k5::RemoveFn> && std::is_same_v<SendKeyFn, k5::SendKeyFn>);
 
-// The library's table layout with its own record types; every table is eight
-// host-width entries in the order of KAZNOK5Bridge.h.
-template <class P>
-struct TableA {
-    int (*OnModuleVersion)(void*, const k5::ModuleVersionInfoA*);
-    int (*OnModuleIdInfo)(void*, const k5::ModuleIdInfo*);
-    int (*OnModuleStatusInfo)(void*, const typename P::Status*);
-    int (*OnScreenData)(void*, const typename P::Screen*);
-    int (*OnScreenState)(void*, int, const WCHAR*, int);
-    int (*OnClimateScreen)(void*);
-    int (*OnScreenEvent)(void*);
-    int (*OnModuleKey)(void*, const k5::KeyRecordK1*);
-};
-template <class P, class... ScreenState>
-struct TableB {
-    int (*OnModuleVersion)(void*, const k5::ModuleVersionInfo*);
-    int (*OnModuleIdInfo)(void*, const k5::ModuleIdInfo*);
-    int (*OnModuleStatusInfo)(void*, const typename P::Status*);
-    int (*OnModuleKey)(void*, const k5::KeyRecordK2*);
-    int (*OnScreenData)(void*, const typename P::Screen*);
-    int (*OnScreenState)(void*, ScreenState...);
-    int (*OnVolumeShown)(void*, int);
-    int (*OnDisplayCode)(void*, int);
-};
-
 constexpr EntryInfo kEntriesA[] = {
     { "OnModuleVersion", "" },
     { "OnModuleIdInfo", "" },
@@ -197,19 +172,29 @@ constexpr std::span<const char* const> ExportsOf()
 
 template <class Profile>
 struct Library {
-    using Table = std::conditional_t<Profile::kLayoutA, TableA<Profile>,
-        std::conditional_t<Profile::kHasDisplayCode, TableB<Profile, int, int, int, const WCHAR*>,
-            TableB<Profile, int, const WCHAR*>>>;
-    static_assert(sizeof(Table) == sizeof(k5::K5CallbackTable));
+    // The library's own table type (a call through another is undefined);
+    // the entries KAZNOK5Bridge.h declares with `const void*` read the
+    // build's status and screen records.
+    using Table = std::conditional_t<Profile::kLayoutA, k5::K5CallbackTableA,
+        std::conditional_t<Profile::kHasDisplayCode, k5::K5CallbackTableFlags, k5::K5CallbackTable>>;
+    using Status = typename Profile::Status;
+    using Screen = typename Profile::Screen;
 
-    static constexpr Table kTable { &EntryThunk<0>, &EntryThunk<1>, &EntryThunk<2>, &EntryThunk<3>, &EntryThunk<4>,
-        &EntryThunk<5>, &EntryThunk<6>, &EntryThunk<7> };
+    static constexpr Table MakeTable()
+    {
+        if constexpr (Profile::kLayoutA)
+            return { &EntryThunk<0>, &EntryThunk<1>, &RecordThunk<2, Status>, &RecordThunk<3, Screen>, &EntryThunk<4>,
+                &EntryThunk<5>, &EntryThunk<6>, &EntryThunk<7> };
+        else
+            return { &EntryThunk<0>, &EntryThunk<1>, &RecordThunk<2, Status>, &EntryThunk<3>, &RecordThunk<4, Screen>,
+                &EntryThunk<5>, &EntryThunk<6>, &EntryThunk<7> };
+    }
+    static constexpr Table kTable = MakeTable();
     static constexpr LibraryInfo kInfo[] = { VELKA_LIBRARY_INFO(Profile) };
 
     static int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
     {
-        using Register = int (*)(int, const Table*, void*);
-        return reinterpret_cast<Register>(function)(id, &kTable, sink);
+        return reinterpret_cast<k5::RegisterTableFn<Table>>(function)(id, &kTable, sink);
     }
 
     static const BridgeFamily* Family()

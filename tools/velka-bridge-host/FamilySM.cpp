@@ -112,23 +112,6 @@ namespace {
 static_assert(std::is_same_v<CreateFn,
                   sm::CreateFn> && std::is_same_v<InitFn, sm::InitFn> && std::is_same_v<RemoveFn, sm::RemoveFn>);
 
-// SM2K10CallbackTable with the display text's shared head named.
-struct SMTable {
-    int (*OnModuleVersion)(void*, const sm::ModuleVersionInfo*);
-    int (*OnModuleIdInfo)(void*, const sm::ModuleIdInfo*);
-    int (*OnDisplayText)(void*, const DisplayTextHead*);
-    int (*OnDisplayText2)(void*, const sm::DisplayText2Info*);
-    int (*OnDisplayText3)(void*, const sm::DisplayText3Info*);
-    int (*OnDisplayCommand)(void*);
-    int (*OnModuleStatusInfo)(void*, const sm::ModuleStatusInfo*);
-    int (*OnCan5B8)(void*);
-    int (*OnCan58F2)(void*, int, unsigned char);
-    int (*OnCan558)(void*, int, const sm::ModuleStatusInfo*);
-    int (*OnCan58F)(void*, int, unsigned char);
-    int (*OnKeyEvent)(void*, int, int);
-};
-static_assert(sizeof(SMTable) == sizeof(sm::SM2K10CallbackTable));
-
 constexpr EntryInfo kEntries[] = {
     { "OnModuleVersion", "" },
     { "OnModuleIdInfo", "" },
@@ -144,10 +127,12 @@ constexpr EntryInfo kEntries[] = {
     { "OnKeyEvent", "low high" },
 };
 
-const SMTable kTable {
+// The library's own table type (a call through another is undefined); the
+// display text's shared head named.
+const sm::SM2K10CallbackTable kTable {
     &EntryThunk<0>,
     &EntryThunk<1>,
-    &EntryThunk<2>,
+    &RecordThunk<2, DisplayTextHead>,
     &EntryThunk<3>,
     &EntryThunk<4>,
     &EntryThunk<5>,
@@ -158,7 +143,7 @@ const SMTable kTable {
     &EntryThunk<10>,
     &EntryThunk<11>,
 };
-static_assert(std::size(kEntries) * sizeof(void*) == sizeof(SMTable), "one name per entry");
+static_assert(std::size(kEntries) * sizeof(void*) == sizeof(sm::SM2K10CallbackTable), "one name per entry");
 
 constexpr LibraryInfo kLibraries[] = { VELKA_SM_PROFILES(VELKA_LIBRARY_INFO) };
 
@@ -166,8 +151,7 @@ constexpr const char* kExports[] = { sm::kCreateName, sm::kInitName, sm::kRegist
 
 int RegisterCallbacks(FARPROC function, int id, IEntrySink* sink)
 {
-    using Register = int (*)(int, const SMTable*, void*);
-    return reinterpret_cast<Register>(function)(id, &kTable, sink);
+    return reinterpret_cast<sm::RegisterCallbacksFn>(function)(id, &kTable, sink);
 }
 
 }
