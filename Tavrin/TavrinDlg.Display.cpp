@@ -2,6 +2,7 @@
 // hidden, with the auto-hide timer that each of them arms.
 #include "Tavrin/TavrinDlg.h"
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
@@ -65,7 +66,7 @@ bool IsReadingMode(int mode)
 
 void CTavrinDlg::ShowFull(int)
 {
-    NoteDisplayCall("ShowFull");
+    NoteCall("ShowFull");
     std::unique_lock lock(m_displayLock);
     const int notices = ShowFullLocked();
     lock.unlock();
@@ -74,13 +75,13 @@ void CTavrinDlg::ShowFull(int)
 
 void CTavrinDlg::ShowAHUBar(int unused)
 {
-    NoteDisplayCall("ShowAHUBar");
+    NoteCall("ShowAHUBar");
     ShowBar(DISPLAY_AHU_BAR, unused);
 }
 
 void CTavrinDlg::ShowAudioBar(int unused)
 {
-    NoteDisplayCall("ShowAudioBar");
+    NoteCall("ShowAudioBar");
     ShowBar(DISPLAY_AUDIO_BAR, unused);
 }
 
@@ -114,7 +115,7 @@ void CTavrinDlg::SetAutoHideTimer(int setting)
 
 void CTavrinDlg::UpdateAutoHideForMode(int mode)
 {
-    NoteDisplayCall("UpdateAutoHideForMode", mode);
+    NoteCall("UpdateAutoHideForMode", mode);
     std::lock_guard lock(m_displayLock);
     UpdateAutoHideForModeLocked(mode);
 }

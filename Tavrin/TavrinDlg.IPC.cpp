@@ -2,20 +2,13 @@
 // show and allow requests, the head unit's keys (which become broadcasts),
 // and a second instance's activation request.
 #include "Tavrin/TavrinDlg.h"
+#include "CECommonFiles/App/CallObserver.h"
 #include "CECommonFiles/App/ManagerProcess.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/ModulePath.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "platform/Sync.h"
 #include "platform/Trace.h"
-
-std::function<void(const char* name, int value)> g_pfnDisplayCallObserver;
-
-void NoteDisplayCall(const char* name, int value)
-{
-    if (g_pfnDisplayCallObserver)
-        g_pfnDisplayCallObserver(name, value);
-}
 
 namespace {
 
@@ -159,7 +152,7 @@ int CTavrinDlg::ToggleLocked()
 
 void CTavrinDlg::OnKeyRecord(const KeyRecordInfo* record)
 {
-    NoteDisplayCall("OnKeyRecord", record ? record->KeyCode : -1);
+    NoteCall("OnKeyRecord", record ? record->KeyCode : -1);
     if (!record || m_nModuleAccepted == 0 || !IsBridgeLoaded())
         return;
     const int mode = g_DisplayData.GetAudioMode();
@@ -236,7 +229,7 @@ void CTavrinDlg::HideThenKey(bool pauseAlways, void (CVelkaBroadcaster::*broadca
 
 void CTavrinDlg::OnKeyEvent(int type, int flag)
 {
-    NoteDisplayCall("OnKeyEvent", type);
+    NoteCall("OnKeyEvent", type);
     if (flag != 0)
         return;
     switch (type) {

@@ -46,7 +46,6 @@ void RegisterTavrinDialogTemplate() { RegisterMainDialogTemplate(IDD_TAVRIN_DIAL
 
 CTavrinDlg::CTavrinDlg(CWnd* pParent)
     : CDialog(IDD_TAVRIN_DIALOG, pParent)
-    , CVelkaBroadcaster(&NoteDisplayCall)
     // The icon resource is a stand-in: the display has no title bar to show it.
     , m_hIcon(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IDR_MAINFRAME)))
 {

@@ -13,7 +13,6 @@
 #include "platform/afx/CDialog.h"
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -43,12 +42,6 @@ void RegisterTavrinDialogTemplate();
 // Called once the main window has its title, so a program that reaches other
 // processes' windows can publish it at once (set by main, may stay null).
 extern void (*g_pfnMainWindowTitled)();
-
-// Set by tests only: each display operation, the broadcasts the data handlers
-// post and the key handlers report their name and value (-1 for none) as they
-// are entered, before any lock is taken.
-extern std::function<void(const char* name, int value)> g_pfnDisplayCallObserver;
-void NoteDisplayCall(const char* name, int value = -1);
 
 class CTavrinDlg;
 class CSysCtrlDlgV2;

@@ -2,6 +2,7 @@
 // (link thread).
 #include "VelkaGUI/VelkaGUIDlg.h"
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "platform/Trace.h"
 
@@ -45,7 +46,7 @@ int CVelkaGUIDlg::OnButton(int button)
             m_Broadcaster.BroadcastSeekDown();
         return 1;
     }
-    NoteVelkaCall("OnButton", button);
+    NoteCall("OnButton", button);
     std::lock_guard lock(m_displayLock);
     const auto state = static_cast<EVelkaDisplay>(m_nDisplayState.load());
     if (m_nAHUHold == 0) {

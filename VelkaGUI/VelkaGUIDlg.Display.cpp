@@ -2,6 +2,7 @@
 // with the auto-hide timer. Called on the UI thread and on the link thread.
 #include "VelkaGUI/VelkaGUIDlg.h"
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 
 namespace {
@@ -20,21 +21,21 @@ constexpr int kHidden = static_cast<int>(EVelkaDisplay::Hidden);
 
 void CVelkaGUIDlg::ShowFull()
 {
-    NoteVelkaCall("ShowFull", -1);
+    NoteCall("ShowFull");
     std::lock_guard lock(m_displayLock);
     ShowFullLocked();
 }
 
 void CVelkaGUIDlg::ShowAHUBar()
 {
-    NoteVelkaCall("ShowAHUBar", -1);
+    NoteCall("ShowAHUBar");
     std::lock_guard lock(m_displayLock);
     ShowAHUBarLocked();
 }
 
 void CVelkaGUIDlg::HideDisplay()
 {
-    NoteVelkaCall("HideDisplay", -1);
+    NoteCall("HideDisplay");
     std::unique_lock lock(m_displayLock);
     const int notices = HideLocked();
     lock.unlock();

@@ -1,10 +1,11 @@
 // The service dialog opened by a 3000 ms press on the service corner.
 #include "VelkaGUI/VelkaGUIDlg.h"
+#include "CECommonFiles/App/CallObserver.h"
 #include "VelkaGUI/SysCtrlDlg.h"
 
 void CVelkaGUIDlg::RunServiceDialog()
 {
-    NoteVelkaCall("RunServiceDialog", -1);
+    NoteCall("RunServiceDialog");
     CSysCtrlDlg dialog(&m_Link);
     m_pServiceDlg = &dialog;
     dialog.DoModal();

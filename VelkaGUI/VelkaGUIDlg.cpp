@@ -2,6 +2,7 @@
 // second-instance wake-up and the end.
 #include "VelkaGUI/VelkaGUIDlg.h"
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "CECommonFiles/App/MainDialogTemplate.h"
 #include "CECommonFiles/App/ManagerProcess.h"
 #include "CECommonFiles/App/Registry.h"
@@ -19,28 +20,14 @@ namespace {
 constexpr const char16_t* kAppVersion = u"V1.5";
 constexpr const char16_t* kAppName = u"GS";
 
-void NoteBroadcast(const char* name, int value)
-{
-    if (g_pfnVelkaCallObserver)
-        g_pfnVelkaCallObserver(name, value);
 }
 
-}
-
-std::function<void(const char* name, int value)> g_pfnVelkaCallObserver;
 void (*g_pfnVelkaWindowTitled)() = nullptr;
-
-void NoteVelkaCall(const char* name, int value)
-{
-    if (g_pfnVelkaCallObserver)
-        g_pfnVelkaCallObserver(name, value);
-}
 
 void RegisterVelkaGUIDialogTemplate() { RegisterMainDialogTemplate(IDD_VELKAGUI_DIALOG); }
 
 CVelkaGUIDlg::CVelkaGUIDlg(CWnd* pParent)
     : CDialog(IDD_VELKAGUI_DIALOG, pParent)
-    , m_Broadcaster(NoteBroadcast)
     , m_hIcon(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IDR_VELKAGUI_MAINFRAME)))
 {
     RegisterVelkaGUIDialogTemplate();
@@ -175,7 +162,7 @@ BOOL CVelkaGUIDlg::PreTranslateMessage(MSG* msg)
 
 void CVelkaGUIDlg::OnShellShow(WPARAM wParam)
 {
-    NoteVelkaCall("OnShellShow", static_cast<int>(wParam));
+    NoteCall("OnShellShow", static_cast<int>(wParam));
     if (wParam == 1) {
         m_nShellHold = 1;
         ShowFull();
@@ -186,7 +173,7 @@ void CVelkaGUIDlg::OnShellShow(WPARAM wParam)
 
 void CVelkaGUIDlg::OnShellDisplay(WPARAM wParam)
 {
-    NoteVelkaCall("OnShellDisplay", static_cast<int>(wParam));
+    NoteCall("OnShellDisplay", static_cast<int>(wParam));
     if (wParam == 1) {
         m_bDisplayAllowed = true;
     } else if (wParam == 0) {
@@ -197,7 +184,7 @@ void CVelkaGUIDlg::OnShellDisplay(WPARAM wParam)
 
 LRESULT CVelkaGUIDlg::OnActivateRequest(WPARAM, LPARAM)
 {
-    NoteVelkaCall("OnActivateRequest", -1);
+    NoteCall("OnActivateRequest");
     ShutdownManagerProcess(std::u16string(kVelkaFolder) + kManagerProcessFile, kManagerDigitsUsed);
     {
         std::lock_guard lock(m_displayLock);

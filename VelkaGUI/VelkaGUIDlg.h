@@ -26,7 +26,6 @@
 #include "platform/afx/CDialog.h"
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -42,11 +41,6 @@ inline constexpr UINT kVelkaLongPressPeriod = 3000;
 
 // Makes dialog template 102 known to the framework (done by the constructor).
 void RegisterVelkaGUIDialogTemplate();
-
-// Set by tests only: each display operation and broadcast reports its name
-// and value (-1 for none) as it is entered, before any lock is taken.
-extern std::function<void(const char* name, int value)> g_pfnVelkaCallObserver;
-void NoteVelkaCall(const char* name, int value);
 
 // Called once the main window has its title, so a program that reaches other
 // processes' windows can publish it at once (set by main, may stay null).

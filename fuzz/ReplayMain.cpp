@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
-int run_file(const std::filesystem::path& path)
+int RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -34,12 +34,12 @@ int main(int argc, char** argv)
         if (std::filesystem::is_directory(path)) {
             for (auto& entry : std::filesystem::recursive_directory_iterator(path)) {
                 if (entry.is_regular_file()) {
-                    failures += run_file(entry.path());
+                    failures += RunFile(entry.path());
                     ++count;
                 }
             }
         } else {
-            failures += run_file(path);
+            failures += RunFile(path);
             ++count;
         }
     }

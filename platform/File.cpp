@@ -210,7 +210,7 @@ BOOL DeleteFileW(LPCWSTR path)
         return FALSE;
     }
     if (::unlink(platform::NativePath(path).c_str()) != 0) {
-        SetLastError(platform::error_from_errno(errno));
+        SetLastError(platform::ErrorFromErrno(errno));
         return FALSE;
     }
     return TRUE;
@@ -245,8 +245,8 @@ bool WildcardMatch(std::u16string_view pattern, std::u16string_view name)
 
 class FindObject final : public platform::KernelObject {
 public:
-    int wait_fd() const override { return -1; }
-    bool on_poll(short) override { return false; }
+    int WaitFd() const override { return -1; }
+    bool OnPoll(short) override { return false; }
 
     std::vector<WIN32_FIND_DATAW> matches;
     std::size_t next { 0 };
@@ -306,12 +306,12 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
         return INVALID_HANDLE_VALUE;
     }
     *data = found->matches[found->next++];
-    return platform::insert_handle(std::move(found));
+    return platform::InsertHandle(std::move(found));
 }
 
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data)
 {
-    auto found = platform::lookup_handle_as<FindObject>(find);
+    auto found = platform::LookupHandleAs<FindObject>(find);
     if (!found || data == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -326,11 +326,11 @@ BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data)
 
 BOOL FindClose(HANDLE find)
 {
-    if (!platform::lookup_handle_as<FindObject>(find)) {
+    if (!platform::LookupHandleAs<FindObject>(find)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    return platform::remove_handle(find) ? TRUE : FALSE;
+    return platform::RemoveHandle(find) ? TRUE : FALSE;
 }
 
 namespace {
@@ -342,8 +342,8 @@ public:
     {
     }
     ~PlainFile() override { ::close(m_fd); }
-    int wait_fd() const override { return -1; }
-    bool on_poll(short) override { return false; }
+    int WaitFd() const override { return -1; }
+    bool OnPoll(short) override { return false; }
     int fd() const { return m_fd; }
 
 private:
@@ -357,8 +357,8 @@ public:
         , m_size(size)
     {
     }
-    int wait_fd() const override { return -1; }
-    bool on_poll(short) override { return false; }
+    int WaitFd() const override { return -1; }
+    bool OnPoll(short) override { return false; }
     int fd() const { return m_file->fd(); }
     std::uint64_t size() const { return m_size; }
 
@@ -438,7 +438,7 @@ HANDLE OpenPlainFile(LPCWSTR name, DWORD access, DWORD creation, DWORD flags)
     // Without blocking, should the name be a FIFO.
     const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(error_from_errno(errno == EISDIR ? EACCES : errno));
+        SetLastError(ErrorFromErrno(errno == EISDIR ? EACCES : errno));
         return INVALID_HANDLE_VALUE;
     }
     // Files are read here, never written.
@@ -449,19 +449,19 @@ HANDLE OpenPlainFile(LPCWSTR name, DWORD access, DWORD creation, DWORD flags)
         return INVALID_HANDLE_VALUE;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    HANDLE handle = insert_handle(std::make_shared<PlainFile>(fd));
+    HANDLE handle = InsertHandle(std::make_shared<PlainFile>(fd));
     return handle ? handle : INVALID_HANDLE_VALUE;
 }
 
-bool IsPlainFile(HANDLE file) { return lookup_handle_as<PlainFile>(file) != nullptr; }
+bool IsPlainFile(HANDLE file) { return LookupHandleAs<PlainFile>(file) != nullptr; }
 
 BOOL ReadPlainFile(HANDLE handle, void* buffer, DWORD length, DWORD& read)
 {
-    auto file = lookup_handle_as<PlainFile>(handle);
+    auto file = LookupHandleAs<PlainFile>(handle);
     if (!file)
         return Fail(ERROR_INVALID_HANDLE);
     if (g_fail_file_reads.Take())
-        return Fail(error_from_errno(EIO));
+        return Fail(ErrorFromErrno(EIO));
     for (;;) {
         const ssize_t n = ::read(file->fd(), buffer, length);
         if (n >= 0) {
@@ -469,7 +469,7 @@ BOOL ReadPlainFile(HANDLE handle, void* buffer, DWORD length, DWORD& read)
             return TRUE;
         }
         if (errno != EINTR)
-            return Fail(error_from_errno(errno));
+            return Fail(ErrorFromErrno(errno));
     }
 }
 
@@ -488,10 +488,10 @@ std::size_t LiveViewCount()
 
 DWORD GetFileSize(HANDLE handle, DWORD* high)
 {
-    auto file = platform::lookup_handle_as<PlainFile>(handle);
+    auto file = platform::LookupHandleAs<PlainFile>(handle);
     struct stat st { };
     if (!file || ::fstat(file->fd(), &st) != 0) {
-        SetLastError(file ? platform::error_from_errno(errno) : ERROR_INVALID_HANDLE);
+        SetLastError(file ? platform::ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
         return INVALID_FILE_SIZE;
     }
     const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -503,7 +503,7 @@ DWORD GetFileSize(HANDLE handle, DWORD* high)
 
 HANDLE CreateFileMappingW(HANDLE handle, void*, DWORD protect, DWORD maximumHigh, DWORD maximumLow, LPCWSTR name)
 {
-    auto file = platform::lookup_handle_as<PlainFile>(handle);
+    auto file = platform::LookupHandleAs<PlainFile>(handle);
     if (!file) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -514,7 +514,7 @@ HANDLE CreateFileMappingW(HANDLE handle, void*, DWORD protect, DWORD maximumHigh
     }
     struct stat st { };
     if (::fstat(file->fd(), &st) != 0) {
-        SetLastError(platform::error_from_errno(errno));
+        SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;
     }
     const auto fileSize = static_cast<std::uint64_t>(st.st_size);
@@ -528,12 +528,12 @@ HANDLE CreateFileMappingW(HANDLE handle, void*, DWORD protect, DWORD maximumHigh
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    return platform::insert_handle(std::make_shared<FileMapping>(file, maximum ? maximum : fileSize));
+    return platform::InsertHandle(std::make_shared<FileMapping>(file, maximum ? maximum : fileSize));
 }
 
 void* MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes)
 {
-    auto mapping = platform::lookup_handle_as<FileMapping>(handle);
+    auto mapping = platform::LookupHandleAs<FileMapping>(handle);
     if (!mapping) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
@@ -555,7 +555,7 @@ void* MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offsetL
     }
     void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, mapping->fd(), static_cast<off_t>(offset));
     if (view == MAP_FAILED) {
-        SetLastError(platform::error_from_errno(errno));
+        SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;
     }
     auto& table = Views();

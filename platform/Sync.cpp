@@ -58,7 +58,7 @@ bool decode(HANDLE handle, std::uint32_t& index, std::uint32_t& generation)
     return true;
 }
 
-std::int64_t monotonic_ms()
+std::int64_t MonotonicMs()
 {
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -81,8 +81,8 @@ public:
             close(m_fd);
     }
     bool valid() const { return m_fd >= 0; }
-    int wait_fd() const override { return m_fd; }
-    bool on_poll(short revents) override
+    int WaitFd() const override { return m_fd; }
+    bool OnPoll(short revents) override
     {
         if (!(revents & POLLIN))
             return false;
@@ -133,20 +133,20 @@ public:
         if (m_done >= 0)
             close(m_done);
     }
-    int wait_fd() const override { return m_done; }
-    bool on_poll(short revents) override
+    int WaitFd() const override { return m_done; }
+    bool OnPoll(short revents) override
     {
         if (!(revents & POLLIN))
             return false;
         // Pairs with the release store at the thread's end, so the waiter
         // sees what the thread wrote (and ThreadSanitizer knows it).
-        (void)m_exit_code.load(std::memory_order_acquire);
+        (void)m_exitCode.load(std::memory_order_acquire);
         return true;
     }
 
     std::thread m_thread;
     int m_done;
-    std::atomic<DWORD> m_exit_code { STILL_ACTIVE };
+    std::atomic<DWORD> m_exitCode { STILL_ACTIVE };
     std::atomic<DWORD> m_id { 0 };
     std::atomic<int> m_priority { 251 };
 };
@@ -160,7 +160,7 @@ std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
 
 }
 
-HANDLE insert_handle(std::shared_ptr<KernelObject> object)
+HANDLE InsertHandle(std::shared_ptr<KernelObject> object)
 {
     auto& t = table();
     std::lock_guard lock(t.mutex);
@@ -183,7 +183,7 @@ HANDLE insert_handle(std::shared_ptr<KernelObject> object)
     return reinterpret_cast<HANDLE>(value);
 }
 
-std::shared_ptr<KernelObject> lookup_handle(HANDLE handle)
+std::shared_ptr<KernelObject> LookupHandle(HANDLE handle)
 {
     std::uint32_t index, generation;
     if (!decode(handle, index, generation))
@@ -195,7 +195,7 @@ std::shared_ptr<KernelObject> lookup_handle(HANDLE handle)
     return t.slots[index].object;
 }
 
-bool remove_handle(HANDLE handle)
+bool RemoveHandle(HANDLE handle)
 {
     std::uint32_t index, generation;
     if (!decode(handle, index, generation))
@@ -215,7 +215,7 @@ bool remove_handle(HANDLE handle)
     return true; // `doomed` dies outside the lock: a thread object may join here
 }
 
-DWORD error_from_errno(int error)
+DWORD ErrorFromErrno(int error)
 {
     switch (error) {
     case ENOENT:
@@ -233,12 +233,12 @@ DWORD error_from_errno(int error)
 
 int WaitDescriptor(HANDLE handle)
 {
-    auto object = lookup_handle(handle);
-    return object ? object->wait_fd() : -1;
+    auto object = LookupHandle(handle);
+    return object ? object->WaitFd() : -1;
 }
 
 namespace test {
-void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - monotonic_ms(); }
+void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - MonotonicMs(); }
 void FailThreadCreation(int count) { g_fail_thread_creation = count; }
 std::size_t LiveHandleCount()
 {
@@ -260,15 +260,15 @@ HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name)
     DEBUGCHK(name == nullptr); // named events are not used by the unit's programs
     auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
     if (!event->valid()) {
-        t_last_error = error_from_errno(errno);
+        t_last_error = ErrorFromErrno(errno);
         return nullptr;
     }
-    return insert_handle(std::move(event));
+    return InsertHandle(std::move(event));
 }
 
 BOOL SetEvent(HANDLE handle)
 {
-    auto event = lookup_handle_as<EventObject>(handle);
+    auto event = LookupHandleAs<EventObject>(handle);
     if (!event) {
         t_last_error = ERROR_INVALID_HANDLE;
         return FALSE;
@@ -278,7 +278,7 @@ BOOL SetEvent(HANDLE handle)
 
 BOOL ResetEvent(HANDLE handle)
 {
-    auto event = lookup_handle_as<EventObject>(handle);
+    auto event = LookupHandleAs<EventObject>(handle);
     if (!event) {
         t_last_error = ERROR_INVALID_HANDLE;
         return FALSE;
@@ -288,7 +288,7 @@ BOOL ResetEvent(HANDLE handle)
 
 BOOL CloseHandle(HANDLE handle)
 {
-    if (!remove_handle(handle)) {
+    if (!RemoveHandle(handle)) {
         Trace("PLATFORM : CloseHandle of a stale or unknown handle %p\r\n", handle);
         t_last_error = ERROR_INVALID_HANDLE;
         return FALSE;
@@ -304,34 +304,34 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     }
     std::vector<std::shared_ptr<KernelObject>> objects(count);
     for (DWORD i = 0; i < count; ++i) {
-        objects[i] = lookup_handle(handles[i]);
+        objects[i] = LookupHandle(handles[i]);
         if (!objects[i]) {
             t_last_error = ERROR_INVALID_HANDLE;
             return WAIT_FAILED;
         }
     }
-    const std::int64_t deadline = milliseconds == INFINITE ? -1 : monotonic_ms() + milliseconds;
+    const std::int64_t deadline = milliseconds == INFINITE ? -1 : MonotonicMs() + milliseconds;
     std::vector<pollfd> fds(count);
     for (;;) {
         for (DWORD i = 0; i < count; ++i) {
-            bool live = objects[i]->waitable() && objects[i]->wait_fd() >= 0;
-            fds[i] = { live ? objects[i]->wait_fd() : -1, POLLIN, 0 };
+            bool live = objects[i]->waitable() && objects[i]->WaitFd() >= 0;
+            fds[i] = { live ? objects[i]->WaitFd() : -1, POLLIN, 0 };
         }
         int timeout = -1;
         if (deadline >= 0)
-            timeout = static_cast<int>(std::max<std::int64_t>(0, deadline - monotonic_ms()));
+            timeout = static_cast<int>(std::max<std::int64_t>(0, deadline - MonotonicMs()));
         int n = poll(fds.data(), count, timeout);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            t_last_error = error_from_errno(errno);
+            t_last_error = ErrorFromErrno(errno);
             return WAIT_FAILED;
         }
         for (DWORD i = 0; i < count && n > 0; ++i) {
-            if (fds[i].revents != 0 && objects[i]->on_poll(fds[i].revents))
+            if (fds[i].revents != 0 && objects[i]->OnPoll(fds[i].revents))
                 return WAIT_OBJECT_0 + i;
         }
-        if (deadline >= 0 && monotonic_ms() >= deadline)
+        if (deadline >= 0 && MonotonicMs() >= deadline)
             return WAIT_TIMEOUT;
     }
 }
@@ -352,7 +352,7 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
     }
     auto object = std::make_shared<ThreadObject>();
     if (object->m_done < 0) {
-        t_last_error = error_from_errno(errno);
+        t_last_error = ErrorFromErrno(errno);
         return nullptr;
     }
     std::mutex started_mutex;
@@ -369,7 +369,7 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
                 started.notify_one();
             }
             DWORD code = start(parameter);
-            object->m_exit_code.store(code, std::memory_order_release);
+            object->m_exitCode.store(code, std::memory_order_release);
             t_self = nullptr;
             // Drop this thread's reference before signalling the end, so the
             // last reference is the waiter's and its close joins us: a library
@@ -395,17 +395,17 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
     }
     if (threadId)
         *threadId = object->m_id;
-    return insert_handle(std::move(object));
+    return InsertHandle(std::move(object));
 }
 
 BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode)
 {
-    auto thread = lookup_handle_as<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadObject>(handle);
     if (!thread || !exitCode) {
         t_last_error = ERROR_INVALID_HANDLE;
         return FALSE;
     }
-    *exitCode = thread->m_exit_code;
+    *exitCode = thread->m_exitCode;
     return TRUE;
 }
 
@@ -426,7 +426,7 @@ BOOL CeSetThreadPriority(HANDLE handle, int priority)
         }
         return TRUE;
     }
-    auto thread = lookup_handle_as<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadObject>(handle);
     if (!thread) {
         t_last_error = ERROR_INVALID_HANDLE;
         return FALSE;
@@ -444,7 +444,7 @@ int CeGetThreadPriority(HANDLE handle)
         auto it = g_foreign_priorities.find(GetCurrentThreadId());
         return it == g_foreign_priorities.end() ? 251 : it->second;
     }
-    auto thread = lookup_handle_as<ThreadObject>(handle);
+    auto thread = LookupHandleAs<ThreadObject>(handle);
     return thread ? thread->m_priority.load() : 0x7FFFFFFF;
 }
 
@@ -452,7 +452,7 @@ int CeGetThreadPriority(HANDLE handle)
 DWORD SuspendThread(HANDLE) { return 0; }
 DWORD ResumeThread(HANDLE) { return 0; }
 
-DWORD GetTickCount() { return static_cast<DWORD>(monotonic_ms() + g_tick_offset.load()); }
+DWORD GetTickCount() { return static_cast<DWORD>(MonotonicMs() + g_tick_offset.load()); }
 
 void Sleep(DWORD milliseconds)
 {

@@ -19,7 +19,7 @@ namespace platform {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-void append_utf8(std::string& out, char32_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -38,7 +38,7 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
-void append_utf16(std::u16string& out, char32_t c)
+void AppendUtf16(std::u16string& out, char32_t c)
 {
     if (c < 0x10000) {
         out += static_cast<char16_t>(c);
@@ -62,7 +62,7 @@ std::string Utf16ToUtf8(std::u16string_view text)
         } else if (c >= 0xD800 && c < 0xE000) {
             c = kReplacement;
         }
-        append_utf8(out, c);
+        AppendUtf8(out, c);
     }
     return out;
 }
@@ -97,7 +97,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
         if (used != static_cast<std::size_t>(extra) + 1 || c < kMin[extra] || c > 0x10FFFF
             || (c >= 0xD800 && c < 0xE000))
             c = kReplacement;
-        append_utf16(out, c);
+        AppendUtf16(out, c);
     }
     return out;
 }

@@ -7,7 +7,7 @@ namespace {
 constexpr const char* kTag = "ASYNC";
 
 // The published CRC-16/X.25 table (reflected 0x1021, i.e. 0x8408).
-constexpr std::array<WORD, 256> make_fcs_table()
+constexpr std::array<WORD, 256> MakeFcsTable()
 {
     std::array<WORD, 256> table {};
     for (unsigned i = 0; i < 256; ++i) {
@@ -23,7 +23,7 @@ constexpr DWORD kCrc30Poly = 0x2030B9C7;
 constexpr DWORD kCrc30Mask = 0x3FFFFFFF;
 
 // CRC-30/CDMA, most significant bit first.
-constexpr std::array<DWORD, 256> make_crc30_table()
+constexpr std::array<DWORD, 256> MakeCrc30Table()
 {
     std::array<DWORD, 256> table {};
     for (DWORD i = 0; i < 256; ++i) {
@@ -35,13 +35,13 @@ constexpr std::array<DWORD, 256> make_crc30_table()
     return table;
 }
 
-static_assert(make_fcs_table()[1] == 0x1189);
-static_assert(make_crc30_table()[1] == kCrc30Poly);
+static_assert(MakeFcsTable()[1] == 0x1189);
+static_assert(MakeCrc30Table()[1] == kCrc30Poly);
 
 }
 
-const std::array<WORD, 256> CAsyncCore::s_fcsTable = make_fcs_table();
-const std::array<DWORD, 256> CAsyncCore::s_crc30Table = make_crc30_table();
+const std::array<WORD, 256> CAsyncCore::s_fcsTable = MakeFcsTable();
+const std::array<DWORD, 256> CAsyncCore::s_crc30Table = MakeCrc30Table();
 
 BYTE CAsyncCore::EscapeByte(BYTE* out, BYTE byte)
 {

@@ -1,13 +1,8 @@
 #include "CECommonFiles/Ipc/VelkaBroadcaster.h"
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "CECommonFiles/Ipc/RegisteredMessages.h"
 #include "platform/Trace.h"
-
-void CVelkaBroadcaster::Note(const char* name, int value) const
-{
-    if (m_pfnObserver)
-        m_pfnObserver(name, value);
-}
 
 void CVelkaBroadcaster::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 {
@@ -18,29 +13,29 @@ void CVelkaBroadcaster::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 void CVelkaBroadcaster::BroadcastPopup(WPARAM wParam, LPARAM lParam) const { Post(WM_VELKA_POPUP, wParam, lParam); }
 void CVelkaBroadcaster::BroadcastLcdOnOff(int state) const
 {
-    Note("BroadcastLcdOnOff", state);
+    NoteCall("BroadcastLcdOnOff", state);
     Post(WM_VELKA_LCDONOFF, state == 1 ? 1 : 0, 0);
 }
 void CVelkaBroadcaster::BroadcastSpeakerOn() const
 {
-    Note("BroadcastSpeakerOn");
+    NoteCall("BroadcastSpeakerOn");
     Trace("SPK On ------\r\n");
     Post(WM_VELKA_SPKONOFF, 1, 0);
 }
 void CVelkaBroadcaster::BroadcastSpeakerOff() const
 {
-    Note("BroadcastSpeakerOff");
+    NoteCall("BroadcastSpeakerOff");
     Trace("SPK Off ------\r\n");
     Post(WM_VELKA_SPKONOFF, 0, 0);
 }
 void CVelkaBroadcaster::BroadcastIllumination(int state) const
 {
-    Note("BroadcastIllumination", state);
+    NoteCall("BroadcastIllumination", state);
     Post(WM_VELKA_ILLUMINATION, state == 1 ? 255 : 0, state);
 }
 void CVelkaBroadcaster::BroadcastAuxOnOff(int state) const
 {
-    Note("BroadcastAuxOnOff", state);
+    NoteCall("BroadcastAuxOnOff", state);
     Post(WM_VELKA_AUXONOFF, static_cast<WPARAM>(state), 0);
 }
 void CVelkaBroadcaster::BroadcastVolumeUp() const { Post(VELKA_HR_VOLUP, 0, 0); }

@@ -22,16 +22,10 @@
 inline constexpr const char16_t* kNaviWindowTitle = u"RuDu";
 inline constexpr ULONG_PTR NAVI_COPYDATA_DISPLAY_CHANGED = 1325;
 
+// The broadcasts that follow a record (LCD, speaker, illumination, AUX) are
+// reported to the tests' call observer (CallObserver.h) as they are entered.
 class CVelkaBroadcaster {
 public:
-    // Told the name and value (-1 for none) of each broadcast that follows a
-    // record (LCD, speaker, illumination, AUX) as it is entered; tests use it.
-    using Observer = void (*)(const char* name, int value);
-    explicit CVelkaBroadcaster(Observer observer = nullptr)
-        : m_pfnObserver(observer)
-    {
-    }
-
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     void BroadcastPopup(WPARAM wParam, LPARAM lParam) const;
@@ -54,9 +48,4 @@ public:
 
     // `count` notices, one after another, while the window is there.
     void SendDisplayChanged(int count = 1) const;
-
-private:
-    void Note(const char* name, int value = -1) const;
-
-    Observer m_pfnObserver { nullptr };
 };

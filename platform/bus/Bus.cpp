@@ -181,13 +181,13 @@ private:
 
     sd_bus* m_bus { nullptr };
     std::string m_unique;
-    bool m_outage_traced { false };
+    bool m_outageTraced { false };
     std::map<std::string, HWND> m_titles; // bus names we own, to their window
-    std::map<std::string, bool> m_refused_titles; // owned elsewhere
+    std::map<std::string, bool> m_refusedTitles; // owned elsewhere
     std::map<std::string, DWORD> m_pids; // unique name to pid
-    std::set<std::pair<DWORD, UINT>> m_refusals_traced; // (sender pid, message)
+    std::set<std::pair<DWORD, UINT>> m_refusalsTraced; // (sender pid, message)
     int m_wake { -1 };
-    std::atomic<bool> m_windows_changed { true };
+    std::atomic<bool> m_windowsChanged { true };
     std::mutex m_mutex;
     std::deque<Job> m_jobs;
     bool m_stop { false };
@@ -234,7 +234,7 @@ void Bus::Stop()
 
 void Bus::WindowsChanged()
 {
-    m_windows_changed.store(true);
+    m_windowsChanged.store(true);
     std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
 }
@@ -271,14 +271,14 @@ void Bus::RunJobs()
 
 void Bus::Drop(const char* why)
 {
-    if (!m_outage_traced)
+    if (!m_outageTraced)
         Trace("BUS : no message bus (%s); messages stay in this process\r\n", why);
-    m_outage_traced = true;
+    m_outageTraced = true;
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
     m_bus = nullptr;
     m_titles.clear();
-    m_refused_titles.clear();
+    m_refusedTitles.clear();
     m_pids.clear();
 }
 
@@ -319,7 +319,7 @@ bool Bus::EnsureConnected()
         Drop(std::strerror(-r));
         return false;
     }
-    m_outage_traced = false;
+    m_outageTraced = false;
     SyncWindows();
     return true;
 }
@@ -361,19 +361,19 @@ void Bus::SyncWindows()
         sd_bus_release_name(m_bus, it->first.c_str());
         it = m_titles.erase(it);
     }
-    std::erase_if(m_refused_titles, [&](const auto& entry) { return !wanted.count(entry.first); });
+    std::erase_if(m_refusedTitles, [&](const auto& entry) { return !wanted.count(entry.first); });
     for (const auto& [name, hwnd] : wanted) {
         if (m_titles.count(name)) {
             m_titles[name] = hwnd;
             continue;
         }
-        if (m_refused_titles.count(name))
+        if (m_refusedTitles.count(name))
             continue;
         int r = sd_bus_request_name(m_bus, name.c_str(), 0);
         if (r >= 0)
             m_titles[name] = hwnd;
         else
-            m_refused_titles[name] = true;
+            m_refusedTitles[name] = true;
     }
 }
 
@@ -402,9 +402,9 @@ void Bus::Loop()
         RunJobs();
         ProcessAll();
         auto now = std::chrono::steady_clock::now();
-        if (m_windows_changed.exchange(false) || (!m_refused_titles.empty() && now >= next_refresh)) {
+        if (m_windowsChanged.exchange(false) || (!m_refusedTitles.empty() && now >= next_refresh)) {
             // A process that shows windows wants to hear broadcasts.
-            if (m_bus || (!m_outage_traced && !LocalTopLevelWindows().empty()))
+            if (m_bus || (!m_outageTraced && !LocalTopLevelWindows().empty()))
                 EnsureConnected();
             SyncWindows();
             next_refresh = now + std::chrono::milliseconds(kRefreshMilliseconds);
@@ -413,7 +413,7 @@ void Bus::Loop()
         // Only a refused title is asked for again; otherwise the socket and
         // the wake event are all there is to wait for.
         int timeout = -1;
-        if (!m_refused_titles.empty())
+        if (!m_refusedTitles.empty())
             timeout = std::max(0,
                 static_cast<int>(
                     std::chrono::duration_cast<std::chrono::milliseconds>(next_refresh - now).count() + 1));
@@ -484,11 +484,11 @@ void Bus::TraceRefusal(const char* sender, const char* how, UINT message)
 {
     constexpr std::size_t kMaxTraced = 4096;
     DWORD pid = sender ? PidOf(sender) : 0;
-    if (m_refusals_traced.size() >= kMaxTraced || !m_refusals_traced.insert({ pid, message }).second)
+    if (m_refusalsTraced.size() >= kMaxTraced || !m_refusalsTraced.insert({ pid, message }).second)
         return;
     Trace("BUS : message 0x%04X %s by process %u refused: not accepted from other processes\r\n", message, how,
         static_cast<unsigned>(pid));
-    if (m_refusals_traced.size() == kMaxTraced)
+    if (m_refusalsTraced.size() == kMaxTraced)
         Trace("BUS : %zu refused (process, message) pairs traced; later refusals are not traced\r\n", kMaxTraced);
 }
 

@@ -34,8 +34,8 @@ public:
     NamedMutexObject(const NamedMutexObject&) = delete;
     NamedMutexObject& operator=(const NamedMutexObject&) = delete;
 
-    int wait_fd() const override { return -1; }
-    bool on_poll(short) override { return false; }
+    int WaitFd() const override { return -1; }
+    bool OnPoll(short) override { return false; }
     bool waitable() const override { return false; }
 
 private:
@@ -95,7 +95,7 @@ HANDLE CreateLockFile(LPCWSTR path)
     if (fd < 0 && (errno == EACCES || errno == EROFS))
         fd = open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        SetLastError(error_from_errno(errno));
+        SetLastError(ErrorFromErrno(errno));
         return nullptr;
     }
     int r;
@@ -103,10 +103,10 @@ HANDLE CreateLockFile(LPCWSTR path)
     if (r != 0) {
         const int saved = errno;
         close(fd);
-        SetLastError(saved == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : error_from_errno(saved));
+        SetLastError(saved == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ErrorFromErrno(saved));
         return nullptr;
     }
-    HANDLE handle = insert_handle(std::make_shared<NamedMutexObject>(fd));
+    HANDLE handle = InsertHandle(std::make_shared<NamedMutexObject>(fd));
     SetLastError(ERROR_SUCCESS);
     return handle;
 }
@@ -117,7 +117,7 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name)
 {
     if (!name || !*name) {
         SetLastError(ERROR_SUCCESS);
-        return platform::insert_handle(std::make_shared<platform::NamedMutexObject>(-1));
+        return platform::InsertHandle(std::make_shared<platform::NamedMutexObject>(-1));
     }
     std::string folder = platform::MutexFolder();
     if (folder.empty()) {
@@ -133,7 +133,7 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name)
     std::string path = folder + "/" + escaped + ".lock";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        SetLastError(platform::error_from_errno(errno));
+        SetLastError(platform::ErrorFromErrno(errno));
         return nullptr;
     }
     int r;
@@ -143,12 +143,12 @@ HANDLE CreateMutexW(void*, BOOL, LPCWSTR name)
         if (errno != EWOULDBLOCK) {
             int saved = errno;
             close(fd);
-            SetLastError(platform::error_from_errno(saved));
+            SetLastError(platform::ErrorFromErrno(saved));
             return nullptr;
         }
         error = ERROR_ALREADY_EXISTS;
     }
-    HANDLE handle = platform::insert_handle(std::make_shared<platform::NamedMutexObject>(fd));
+    HANDLE handle = platform::InsertHandle(std::make_shared<platform::NamedMutexObject>(fd));
     SetLastError(error);
     return handle;
 }

@@ -45,9 +45,9 @@ public:
     ProcessObject(const ProcessObject&) = delete;
     ProcessObject& operator=(const ProcessObject&) = delete;
 
-    int wait_fd() const override { return m_pidfd; }
+    int WaitFd() const override { return m_pidfd; }
     // A pidfd polls readable once the process has ended, and stays so.
-    bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
+    bool OnPoll(short revents) override { return (revents & POLLIN) != 0; }
 
     int pidfd() const { return m_pidfd; }
     pid_t pid() const { return m_pid; }
@@ -144,7 +144,7 @@ std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat)
 
 std::optional<WallTime> ProcessStartTime(HANDLE process)
 {
-    auto object = lookup_handle_as<ProcessObject>(process);
+    auto object = LookupHandleAs<ProcessObject>(process);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return std::nullopt;
@@ -193,16 +193,16 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
     }
     int pidfd = platform::PidfdOpen(pid);
     if (pidfd < 0) {
-        SetLastError(errno == ESRCH || errno == EINVAL ? ERROR_INVALID_PARAMETER : platform::error_from_errno(errno));
+        SetLastError(errno == ESRCH || errno == EINVAL ? ERROR_INVALID_PARAMETER : platform::ErrorFromErrno(errno));
         return nullptr;
     }
     fcntl(pidfd, F_SETFD, FD_CLOEXEC);
-    return platform::insert_handle(std::make_shared<ProcessObject>(pidfd, pid));
+    return platform::InsertHandle(std::make_shared<ProcessObject>(pidfd, pid));
 }
 
 BOOL TerminateProcess(HANDLE process, UINT)
 {
-    auto object = platform::lookup_handle_as<ProcessObject>(process);
+    auto object = platform::LookupHandleAs<ProcessObject>(process);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -224,7 +224,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) {
-        SetLastError(platform::error_from_errno(errno));
+        SetLastError(platform::ErrorFromErrno(errno));
         return 0;
     }
     std::string linux_path(path, static_cast<std::size_t>(n));

@@ -30,7 +30,7 @@ ProcessInfoState& state()
 }
 
 // /proc/self/cmdline: every argument followed by a NUL, argv[0] first.
-std::vector<std::string> read_arguments()
+std::vector<std::string> ReadArguments()
 {
     std::ifstream in(kCmdlinePath, std::ios::binary);
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -46,7 +46,7 @@ std::vector<std::string> read_arguments()
     return args;
 }
 
-std::u16string join_arguments(const std::vector<std::string>& args)
+std::u16string JoinArguments(const std::vector<std::string>& args)
 {
     std::string line;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -58,17 +58,17 @@ std::u16string join_arguments(const std::vector<std::string>& args)
     return Utf8ToUtf16(line);
 }
 
-std::string executable_path()
+std::string ExecutablePath()
 {
     char buffer[PATH_MAX];
     const ssize_t n = readlink(kExePath, buffer, sizeof buffer);
     if (n > 0)
         return std::string(buffer, static_cast<std::size_t>(n));
-    auto args = read_arguments();
+    auto args = ReadArguments();
     return args.empty() ? std::string() : args.front();
 }
 
-std::u16string name_without_extension(const std::string& path)
+std::u16string NameWithoutExtension(const std::string& path)
 {
     std::string name = path.substr(path.find_last_of('/') + 1);
     // A leading dot belongs to the name (".velka" has no extension).
@@ -88,7 +88,7 @@ std::u16string GetApplicationName()
         if (s.name_override)
             return *s.name_override;
     }
-    return name_without_extension(executable_path());
+    return NameWithoutExtension(ExecutablePath());
 }
 
 namespace test {
@@ -116,6 +116,6 @@ LPCWSTR GetCommandLineW()
     if (s.command_line_override)
         return s.command_line_override->c_str();
     if (!s.command_line)
-        s.command_line = platform::join_arguments(platform::read_arguments());
+        s.command_line = platform::JoinArguments(platform::ReadArguments());
     return s.command_line->c_str();
 }

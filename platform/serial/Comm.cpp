@@ -48,7 +48,7 @@ constexpr SpeedEntry kSpeeds[] = { { B50, 50 }, { B75, 75 }, { B110, 110 }, { B1
     { B1152000, 1152000 }, { B1500000, 1500000 }, { B2000000, 2000000 }, { B2500000, 2500000 }, { B3000000, 3000000 },
     { B3500000, 3500000 }, { B4000000, 4000000 } };
 
-std::optional<speed_t> speed_code(DWORD baud)
+std::optional<speed_t> SpeedCode(DWORD baud)
 {
     for (auto& entry : kSpeeds)
         if (entry.baud == baud)
@@ -56,7 +56,7 @@ std::optional<speed_t> speed_code(DWORD baud)
     return std::nullopt;
 }
 
-DWORD speed_baud(speed_t code)
+DWORD SpeedBaud(speed_t code)
 {
     for (auto& entry : kSpeeds)
         if (entry.code == code)
@@ -70,12 +70,12 @@ BOOL fail(DWORD error)
     return FALSE;
 }
 
-BOOL fail_errno() { return fail(error_from_errno(errno)); }
+BOOL FailErrno() { return fail(ErrorFromErrno(errno)); }
 
 // A device without modem lines (a pseudo-terminal) answers these.
-bool no_modem_lines(int error) { return error == ENOTTY || error == EINVAL; }
+bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
 
-int poll_timeout(Clock::time_point deadline)
+int PollTimeout(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
@@ -97,8 +97,8 @@ public:
     }
     ~SerialPort() override { close(m_fd); }
 
-    int wait_fd() const override { return m_fd; }
-    bool on_poll(short revents) override
+    int WaitFd() const override { return m_fd; }
+    bool OnPoll(short revents) override
     {
         if (!(revents & (POLLHUP | POLLERR | POLLNVAL)))
             return (revents & POLLIN) != 0;
@@ -131,7 +131,7 @@ public:
     std::atomic<DWORD> m_outQueue { 0 };
 
 private:
-    bool Closed(HANDLE self) const { return lookup_handle(self).get() != this; }
+    bool Closed(HANDLE self) const { return LookupHandle(self).get() != this; }
     // Waits up to `timeoutMs` (capped at the close-check slice) for `events`.
     // Returns the poll result bits, 0 on time-out; marks a hang-up.
     short PollOnce(short events, int timeoutMs);
@@ -164,7 +164,7 @@ short SerialPort::PollOnce(short events, int timeoutMs)
 BOOL SerialPort::ReadFailed(int error)
 {
     m_hungUp = true; // EIO and friends don't heal: leave every wait
-    return fail(error_from_errno(error));
+    return fail(ErrorFromErrno(error));
 }
 
 BOOL SerialPort::Read(HANDLE self, BYTE* buffer, DWORD length, DWORD& got)
@@ -214,7 +214,7 @@ BOOL SerialPort::Read(HANDLE self, BYTE* buffer, DWORD length, DWORD& got)
             until = std::min(until, *deadline);
         if (useInterval && got > 0)
             until = std::min(until, lastByte + std::chrono::milliseconds(t.ReadIntervalTimeout));
-        PollOnce(POLLIN, poll_timeout(until));
+        PollOnce(POLLIN, PollTimeout(until));
         if (Closed(self))
             return fail(ERROR_OPERATION_ABORTED);
         auto now = Clock::now();
@@ -244,16 +244,16 @@ BOOL SerialPort::Write(const BYTE* data, DWORD length, DWORD& written)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN)
-            return fail_errno();
+            return FailErrno();
         if (Clock::now() >= deadline)
             return fail(ERROR_TIMEOUT);
         pollfd pfd { m_fd, POLLOUT, 0 };
-        int ready = poll(&pfd, 1, poll_timeout(deadline));
+        int ready = poll(&pfd, 1, PollTimeout(deadline));
         if (ready < 0 && errno != EINTR)
-            return fail_errno();
+            return FailErrno();
         if (ready > 0 && !(pfd.revents & POLLOUT) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
             m_hungUp = true;
-            return fail(error_from_errno(EIO));
+            return fail(ErrorFromErrno(EIO));
         }
     }
     return TRUE;
@@ -268,12 +268,12 @@ BOOL SerialPort::GetState(DCB& dcb)
 
 BOOL SerialPort::SetState(const DCB& dcb)
 {
-    auto speed = speed_code(dcb.BaudRate);
+    auto speed = SpeedCode(dcb.BaudRate);
     if (!speed || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity > SPACEPARITY || dcb.StopBits > TWOSTOPBITS)
         return fail(ERROR_INVALID_PARAMETER);
     termios tio {};
     if (tcgetattr(m_fd, &tio) != 0)
-        return fail_errno();
+        return FailErrno();
     cfmakeraw(&tio);
     tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -300,7 +300,7 @@ BOOL SerialPort::SetState(const DCB& dcb)
     cfsetispeed(&tio, *speed);
     cfsetospeed(&tio, *speed);
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
-        return fail_errno();
+        return FailErrno();
 
     int clear = 0, set = 0;
     (dcb.fDtrControl == DTR_CONTROL_DISABLE ? clear : set) |= TIOCM_DTR;
@@ -308,9 +308,9 @@ BOOL SerialPort::SetState(const DCB& dcb)
         clear |= TIOCM_RTS;
     else if (dcb.fRtsControl == RTS_CONTROL_ENABLE)
         set |= TIOCM_RTS;
-    if ((clear && ioctl(m_fd, TIOCMBIC, &clear) != 0 && !no_modem_lines(errno))
-        || (set && ioctl(m_fd, TIOCMBIS, &set) != 0 && !no_modem_lines(errno)))
-        return fail_errno();
+    if ((clear && ioctl(m_fd, TIOCMBIC, &clear) != 0 && !NoModemLines(errno))
+        || (set && ioctl(m_fd, TIOCMBIS, &set) != 0 && !NoModemLines(errno)))
+        return FailErrno();
 
     std::lock_guard lock(m_stateMutex);
     m_dcb = dcb;
@@ -348,7 +348,7 @@ bool SerialPort::ModemLines(int& lines) const
     if (ioctl(m_fd, TIOCMGET, &lines) == 0)
         return true;
     lines = 0;
-    return no_modem_lines(errno);
+    return NoModemLines(errno);
 }
 
 // New line errors since the last look, from the device's counters.
@@ -416,16 +416,16 @@ BOOL SerialPort::Purge(DWORD flags)
 {
     // Nothing runs overlapped, so the abort flags have nothing to abort.
     if ((flags & PURGE_RXCLEAR) && tcflush(m_fd, TCIFLUSH) != 0)
-        return fail_errno();
+        return FailErrno();
     if ((flags & PURGE_TXCLEAR) && tcflush(m_fd, TCOFLUSH) != 0)
-        return fail_errno();
+        return FailErrno();
     return TRUE;
 }
 
 BOOL SerialPort::Break(bool on)
 {
-    if (ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) != 0 && !no_modem_lines(errno))
-        return fail_errno();
+    if (ioctl(m_fd, on ? TIOCSBRK : TIOCCBRK) != 0 && !NoModemLines(errno))
+        return FailErrno();
     return TRUE;
 }
 
@@ -439,7 +439,7 @@ BOOL SerialPort::ClearError(DWORD* errors, COMSTAT* status)
         *status = COMSTAT {};
         int in = 0, out = 0;
         if (ioctl(m_fd, FIONREAD, &in) != 0 || ioctl(m_fd, TIOCOUTQ, &out) != 0)
-            return fail_errno();
+            return FailErrno();
         status->cbInQue = static_cast<DWORD>(std::max(in, 0));
         status->cbOutQue = static_cast<DWORD>(std::max(out, 0));
     }
@@ -451,7 +451,7 @@ BOOL SerialPort::ModemStatus(DWORD& status)
     status = 0;
     int lines = 0;
     if (!ModemLines(lines))
-        return fail_errno();
+        return FailErrno();
     status |= (lines & TIOCM_CTS) ? MS_CTS_ON : 0;
     status |= (lines & TIOCM_DSR) ? MS_DSR_ON : 0;
     status |= (lines & TIOCM_RNG) ? MS_RING_ON : 0;
@@ -461,10 +461,10 @@ BOOL SerialPort::ModemStatus(DWORD& status)
 
 namespace {
 
-std::shared_ptr<SerialPort> port_of(HANDLE handle)
+std::shared_ptr<SerialPort> PortOf(HANDLE handle)
 {
     ++g_comm_calls;
-    auto port = lookup_handle_as<SerialPort>(handle);
+    auto port = LookupHandleAs<SerialPort>(handle);
     if (!port)
         SetLastError(ERROR_INVALID_HANDLE);
     return port;
@@ -473,9 +473,9 @@ std::shared_ptr<SerialPort> port_of(HANDLE handle)
 // `use` on the port behind `handle` when the other arguments are `valid`;
 // else FALSE with ERROR_INVALID_HANDLE or ERROR_INVALID_PARAMETER.
 template <class Use>
-BOOL with_port(HANDLE handle, bool valid, Use&& use)
+BOOL WithPort(HANDLE handle, bool valid, Use&& use)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     if (!port)
         return FALSE;
     if (!valid)
@@ -484,10 +484,10 @@ BOOL with_port(HANDLE handle, bool valid, Use&& use)
 }
 
 // The line state a freshly opened tty reports once it is raw.
-DCB initial_state(const termios& tio)
+DCB InitialState(const termios& tio)
 {
     DCB dcb;
-    dcb.BaudRate = speed_baud(cfgetospeed(&tio));
+    dcb.BaudRate = SpeedBaud(cfgetospeed(&tio));
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = (tio.c_cflag & CSTOPB) ? TWOSTOPBITS : ONESTOPBIT;
@@ -500,7 +500,7 @@ DCB initial_state(const termios& tio)
 }
 
 // Raw, non-blocking, no flow control: what a serial driver gives at once.
-bool make_raw(int fd, termios& tio)
+bool MakeRaw(int fd, termios& tio)
 {
     if (tcgetattr(fd, &tio) != 0)
         return false;
@@ -570,17 +570,17 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void*, DWORD cre
     int mode = reads && writes ? O_RDWR : (reads ? O_RDONLY : O_WRONLY);
     int fd = open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(error_from_errno(errno));
+        SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     const bool shared = (shareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) != 0;
     termios tio {};
-    if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 || !make_raw(fd, tio)) {
-        SetLastError(error_from_errno(errno));
+    if (flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 || !MakeRaw(fd, tio)) {
+        SetLastError(ErrorFromErrno(errno));
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = insert_handle(std::make_shared<SerialPort>(fd, initial_state(tio)));
+    HANDLE handle = InsertHandle(std::make_shared<SerialPort>(fd, InitialState(tio)));
     return handle ? handle : INVALID_HANDLE_VALUE; // a full table has set the error
 }
 
@@ -594,7 +594,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD length, DWORD* read, LPOVERLAPPED
             return fail(ERROR_INVALID_PARAMETER);
         return ReadPlainFile(file, buffer, length, got);
     }
-    return with_port(file, !overlapped && (buffer || !length),
+    return WithPort(file, !overlapped && (buffer || !length),
         [&](SerialPort& port) { return port.Read(file, static_cast<BYTE*>(buffer), length, got); });
 }
 
@@ -603,23 +603,23 @@ BOOL WriteFile(HANDLE file, const void* data, DWORD length, DWORD* written, LPOV
     DWORD local = 0;
     DWORD& put = written ? *written : local;
     put = 0;
-    return with_port(file, !overlapped && (data || !length),
+    return WithPort(file, !overlapped && (data || !length),
         [&](SerialPort& port) { return port.Write(static_cast<const BYTE*>(data), length, put); });
 }
 
 BOOL GetCommState(HANDLE handle, LPDCB dcb)
 {
-    return with_port(handle, dcb != nullptr, [&](SerialPort& port) { return port.GetState(*dcb); });
+    return WithPort(handle, dcb != nullptr, [&](SerialPort& port) { return port.GetState(*dcb); });
 }
 
 BOOL SetCommState(HANDLE handle, LPDCB dcb)
 {
-    return with_port(handle, dcb != nullptr, [&](SerialPort& port) { return port.SetState(*dcb); });
+    return WithPort(handle, dcb != nullptr, [&](SerialPort& port) { return port.SetState(*dcb); });
 }
 
 BOOL GetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 {
-    return with_port(handle, timeouts != nullptr, [&](SerialPort& port) {
+    return WithPort(handle, timeouts != nullptr, [&](SerialPort& port) {
         *timeouts = port.Timeouts();
         return TRUE;
     });
@@ -627,7 +627,7 @@ BOOL GetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 
 BOOL SetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 {
-    return with_port(handle, timeouts != nullptr, [&](SerialPort& port) {
+    return WithPort(handle, timeouts != nullptr, [&](SerialPort& port) {
         port.SetTimeouts(*timeouts);
         return TRUE;
     });
@@ -635,7 +635,7 @@ BOOL SetCommTimeouts(HANDLE handle, LPCOMMTIMEOUTS timeouts)
 
 BOOL SetCommMask(HANDLE handle, DWORD mask)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     if (!port)
         return FALSE;
     port->SetMask(mask);
@@ -644,7 +644,7 @@ BOOL SetCommMask(HANDLE handle, DWORD mask)
 
 BOOL GetCommMask(HANDLE handle, DWORD* mask)
 {
-    return with_port(handle, mask != nullptr, [&](SerialPort& port) {
+    return WithPort(handle, mask != nullptr, [&](SerialPort& port) {
         *mask = port.Mask();
         return TRUE;
     });
@@ -652,41 +652,41 @@ BOOL GetCommMask(HANDLE handle, DWORD* mask)
 
 BOOL WaitCommEvent(HANDLE handle, DWORD* events, LPOVERLAPPED overlapped)
 {
-    return with_port(handle, events && !overlapped, [&](SerialPort& port) { return port.WaitEvent(handle, *events); });
+    return WithPort(handle, events && !overlapped, [&](SerialPort& port) { return port.WaitEvent(handle, *events); });
 }
 
 BOOL PurgeComm(HANDLE handle, DWORD flags)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     return port ? port->Purge(flags) : FALSE;
 }
 
 BOOL SetCommBreak(HANDLE handle)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     return port ? port->Break(true) : FALSE;
 }
 
 BOOL ClearCommBreak(HANDLE handle)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     return port ? port->Break(false) : FALSE;
 }
 
 BOOL ClearCommError(HANDLE handle, DWORD* errors, LPCOMSTAT status)
 {
-    auto port = port_of(handle);
+    auto port = PortOf(handle);
     return port ? port->ClearError(errors, status) : FALSE;
 }
 
 BOOL GetCommModemStatus(HANDLE handle, DWORD* status)
 {
-    return with_port(handle, status != nullptr, [&](SerialPort& port) { return port.ModemStatus(*status); });
+    return WithPort(handle, status != nullptr, [&](SerialPort& port) { return port.ModemStatus(*status); });
 }
 
 BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue)
 {
-    return with_port(handle, InQueueRange(inQueue) && InQueueRange(outQueue), [&](SerialPort& port) {
+    return WithPort(handle, InQueueRange(inQueue) && InQueueRange(outQueue), [&](SerialPort& port) {
         port.m_inQueue = inQueue;
         port.m_outQueue = outQueue;
         return TRUE;
@@ -695,7 +695,7 @@ BOOL SetupComm(HANDLE handle, DWORD inQueue, DWORD outQueue)
 
 BOOL GetCommProperties(HANDLE handle, LPCOMMPROP properties)
 {
-    return with_port(handle, properties != nullptr, [&](SerialPort& port) {
+    return WithPort(handle, properties != nullptr, [&](SerialPort& port) {
         *properties = COMMPROP {};
         properties->wPacketLength = sizeof(COMMPROP);
         properties->dwMaxTxQueue = properties->dwMaxRxQueue = kMaxQueue;

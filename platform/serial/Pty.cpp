@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kBitsPerByte = 10; // start, 8 data, stop
 constexpr std::size_t kDrainChunk = 4096;
 
-int poll_timeout(Clock::time_point deadline)
+int PollTimeout(Clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
@@ -39,7 +39,7 @@ constexpr SpeedEntry kSpeeds[] = { { B50, 50 }, { B75, 75 }, { B110, 110 }, { B1
     { B19200, 19200 }, { B38400, 38400 }, { B57600, 57600 }, { B115200, 115200 }, { B230400, 230400 },
     { B460800, 460800 }, { B921600, 921600 } };
 
-unsigned baud_of(speed_t code)
+unsigned BaudOf(speed_t code)
 {
     for (auto& entry : kSpeeds)
         if (entry.code == code)
@@ -60,8 +60,8 @@ public:
     }
     ~PtyMaster() override { close(m_fd); }
     int fd() const { return m_fd; }
-    int wait_fd() const override { return m_fd; }
-    bool on_poll(short revents) override { return (revents & POLLIN) != 0; }
+    int WaitFd() const override { return m_fd; }
+    bool OnPoll(short revents) override { return (revents & POLLIN) != 0; }
 
 private:
     int m_fd;
@@ -85,10 +85,10 @@ PtyPair::PtyPair()
     int flags = ok ? fcntl(master, F_GETFL) : -1;
     ok = ok && flags >= 0 && fcntl(master, F_SETFL, flags | O_NONBLOCK) == 0;
     if (!ok)
-        m_openError = error_from_errno(errno);
+        m_openError = ErrorFromErrno(errno);
     if (ok) {
         m_master = std::make_shared<PtyMaster>(master);
-        m_readable = insert_handle(m_master);
+        m_readable = InsertHandle(m_master);
         if (!m_readable) {
             ok = false;
             m_openError = ERROR_NOT_ENOUGH_MEMORY; // the handle table is full
@@ -198,7 +198,7 @@ long PtyPair::Read(void* buffer, std::size_t length, DWORD timeoutMs)
         if (n == 0 || errno != EAGAIN)
             return -1;
         pollfd pfd { m->fd(), POLLIN, 0 };
-        int ready = poll(&pfd, 1, poll_timeout(deadline));
+        int ready = poll(&pfd, 1, PollTimeout(deadline));
         if (ready < 0 && errno != EINTR)
             return -1;
         if (ready == 0)
@@ -212,7 +212,7 @@ std::vector<BYTE> PtyPair::ReadExactly(std::size_t count, DWORD timeoutMs)
     std::size_t got = 0;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (got < count) {
-        long n = Read(bytes.data() + got, count - got, static_cast<DWORD>(poll_timeout(deadline)));
+        long n = Read(bytes.data() + got, count - got, static_cast<DWORD>(PollTimeout(deadline)));
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);
@@ -239,7 +239,7 @@ bool PtyPair::WaitReadable(DWORD timeoutMs) const
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         pollfd pfd { m->fd(), POLLIN, 0 };
-        int ready = poll(&pfd, 1, poll_timeout(deadline));
+        int ready = poll(&pfd, 1, PollTimeout(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         return ready > 0 && (pfd.revents & POLLIN);
@@ -251,7 +251,7 @@ bool PtyPair::GetLineSettings(LineSettings& settings) const
     termios tio {};
     if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0)
         return false;
-    settings.baud = baud_of(cfgetospeed(&tio));
+    settings.baud = BaudOf(cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
     case CS5:
         settings.dataBits = 5;

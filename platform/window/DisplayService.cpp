@@ -107,7 +107,7 @@ private:
     std::thread m_thread;
     std::shared_ptr<Output> m_output; // shared with the screen-changed callback
     std::shared_ptr<Output> m_headless; // the same, headless
-    DWORD m_owner_thread { 0 };
+    DWORD m_ownerThread { 0 };
     bool m_signals { false };
 };
 
@@ -138,8 +138,8 @@ Backend Service::Start(const Options& options)
         window::SetScreenChangedCallback([output = m_headless] { output->ScreenChanged(); });
     }
     window::detail::CurrentQueue(); // a close request may come before the first GetMessage
-    m_owner_thread = GetCurrentThreadId();
-    g_owner_thread = m_owner_thread;
+    m_ownerThread = GetCurrentThreadId();
+    g_owner_thread = m_ownerThread;
     m_stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (options.close_signals && pipe2(g_signal_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         g_close_requested = false;

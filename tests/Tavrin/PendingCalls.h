@@ -4,6 +4,7 @@
 // then; every check of such a call goes through this one class.
 #pragma once
 
+#include "CECommonFiles/App/CallObserver.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/TavrinDlg.h"
 
@@ -22,14 +23,14 @@ class DisplayCallLog {
 public:
     DisplayCallLog()
     {
-        g_pfnDisplayCallObserver = [this](const char* name, int value) {
+        SetCallObserver([this](const char* name, int value) {
             const bool held = m_probe && DataLockHeldByCaller();
             std::lock_guard lock(m_mutex);
             m_calls.push_back(value == kNoValue ? std::string(name) : std::string(name) + " " + std::to_string(value));
             m_underDataLock += held ? 1 : 0;
-        };
+        });
     }
-    ~DisplayCallLog() { g_pfnDisplayCallObserver = nullptr; }
+    ~DisplayCallLog() { SetCallObserver({}); }
     DisplayCallLog(const DisplayCallLog&) = delete;
     DisplayCallLog& operator=(const DisplayCallLog&) = delete;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-int getpid_for_test() { return static_cast<int>(GetCurrentProcessId()); }
+int OwnProcessId() { return static_cast<int>(GetCurrentProcessId()); }
 
 TEST(Events, ManualAndAutoReset)
 {
@@ -71,12 +71,12 @@ TEST(Handles, StaleAndDoubleClosedHandlesFail)
     EXPECT_GE(trace.count("CloseHandle of a stale"), 2);
 }
 
-DWORD return_argument(void* p) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p)); }
+DWORD ReturnArgument(void* p) { return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(p)); }
 
 TEST(Threads, ExitCodeAndHandleSignalledAtEnd)
 {
     DWORD id = 0;
-    HANDLE t = CreateThread(nullptr, 0, return_argument, reinterpret_cast<void*>(42), 0, &id);
+    HANDLE t = CreateThread(nullptr, 0, ReturnArgument, reinterpret_cast<void*>(42), 0, &id);
     ASSERT_TRUE(t);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, GetCurrentThreadId());
@@ -92,8 +92,8 @@ TEST(Threads, ExitCodeAndHandleSignalledAtEnd)
 TEST(Threads, CreationFailureHook)
 {
     platform::test::FailThreadCreation(1);
-    EXPECT_EQ(CreateThread(nullptr, 0, return_argument, nullptr, 0, nullptr), nullptr);
-    HANDLE t = CreateThread(nullptr, 0, return_argument, nullptr, 0, nullptr);
+    EXPECT_EQ(CreateThread(nullptr, 0, ReturnArgument, nullptr, 0, nullptr), nullptr);
+    HANDLE t = CreateThread(nullptr, 0, ReturnArgument, nullptr, 0, nullptr);
     ASSERT_TRUE(t);
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
@@ -113,7 +113,7 @@ TEST(Ticks, WrapAndSleep)
 
 TEST(Trace, EightThreadsWriteWholeLines)
 {
-    auto path = std::filesystem::temp_directory_path() / ("velka-trace-" + std::to_string(getpid_for_test()) + ".log");
+    auto path = std::filesystem::temp_directory_path() / ("velka-trace-" + std::to_string(OwnProcessId()) + ".log");
     std::filesystem::remove(path);
     platform::SetTraceDestination(path.c_str());
     std::vector<std::thread> threads;

@@ -1,8 +1,8 @@
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 
-#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/App/FileLength.h"
-#include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
+#include "VelkaGUI/FWDownload/Downloader/DownloadTxOwner.h"
 #include "platform/ErrorText.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
@@ -34,8 +34,8 @@ std::FILE* OpenImage(const std::u16string& path) { return platform::OpenRegularF
 
 }
 
-CDownloaderTx::CDownloaderTx(CFWDownloadReceiver* receiver)
-    : m_pReceiver(receiver)
+CDownloaderTx::CDownloaderTx(IDownloadTxOwner* owner)
+    : m_pOwner(owner)
 {
 }
 
@@ -44,7 +44,7 @@ CDownloaderTx::~CDownloaderTx() { Stop(); }
 int CDownloaderTx::Run()
 {
     const DWORD threadId = ::GetCurrentThreadId();
-    IDownloadStatusSink* ctrl = m_pReceiver ? m_pReceiver->GetCtrl() : nullptr;
+    IDownloadStatusSink* ctrl = m_pOwner ? m_pOwner->GetStatusSink() : nullptr;
     if (ctrl != nullptr) {
         m_port = ctrl->GetPort();
         Trace("%s : SB Downloader Logic Thread [0x%x] is started for [COM %d].\r\n", kTag,
@@ -60,7 +60,7 @@ int CDownloaderTx::Run()
 
 void CDownloaderTx::Post(LPCWSTR text)
 {
-    if (IDownloadStatusSink* ctrl = m_pReceiver->GetCtrl())
+    if (IDownloadStatusSink* ctrl = m_pOwner->GetStatusSink())
         ctrl->PostStatusText(text);
 }
 
@@ -86,13 +86,13 @@ BOOL CDownloaderTx::EndStep(EAck ack, std::FILE* image)
 
 void CDownloaderTx::SendPacket(const CF082Packet& packet)
 {
-    m_pReceiver->SendRaw(packet.Bytes(), static_cast<DWORD>(packet.BodyLength()));
-    m_pReceiver->SendRaw(packet.Crc(), kF082CrcLength);
+    m_pOwner->SendRaw(packet.Bytes(), static_cast<DWORD>(packet.BodyLength()));
+    m_pOwner->SendRaw(packet.Crc(), kF082CrcLength);
 }
 
 CDownloaderTx::EAck CDownloaderTx::WaitForAck(const CF082Packet& packet, DWORD timeoutMs, int tries)
 {
-    const HANDLE handles[2] = { m_hStopEvent, m_pReceiver->GetAckEvent() };
+    const HANDLE handles[2] = { m_hStopEvent, m_pOwner->GetAckEvent() };
     for (int left = tries - 1;; --left) {
         const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
         if (woke == WAIT_OBJECT_0) {
@@ -117,14 +117,14 @@ BOOL CDownloaderTx::SendInit()
 {
     Post(kInitialising);
     const auto message = CF082Packet::EnterMessage();
-    m_pReceiver->SendFrame(message.data(), static_cast<int>(message.size()));
+    m_pOwner->SendFrame(message.data(), static_cast<int>(message.size()));
     return TRUE;
 }
 
 BOOL CDownloaderTx::SendHeader()
 {
     m_dwImageSize = 0;
-    const std::u16string& path = m_pReceiver->GetImagePath();
+    const std::u16string& path = m_pOwner->GetImagePath();
     std::FILE* image = OpenImage(path);
     const long long length = image ? GetFileLength(image) : -1;
     if (image)
@@ -156,7 +156,7 @@ BOOL CDownloaderTx::SendHeader()
 
 BOOL CDownloaderTx::SendBlocks()
 {
-    std::FILE* image = OpenImage(m_pReceiver->GetImagePath());
+    std::FILE* image = OpenImage(m_pOwner->GetImagePath());
     if (!image) {
         Post(kCannotOpen);
         m_outcome.store(EDownloadOutcome::Failed, std::memory_order_release);
@@ -180,7 +180,7 @@ BOOL CDownloaderTx::SendBlocks()
         Post(kTransferring);
         const DWORD before = sent;
         sent += static_cast<DWORD>(count);
-        if (IDownloadStatusSink* ctrl = m_pReceiver->GetCtrl())
+        if (IDownloadStatusSink* ctrl = m_pOwner->GetStatusSink())
             ctrl->PostProgress(static_cast<BYTE>(static_cast<double>(sent) / m_dwImageSize * 100.0));
         // One line each tenth of the image, so a log shows how far a download got.
         const auto tenth = [this](DWORD bytes) { return static_cast<unsigned long long>(bytes) * 10 / m_dwImageSize; };
@@ -197,7 +197,7 @@ BOOL CDownloaderTx::SendBlocks()
 void CDownloaderTx::SendEnd()
 {
     WORD crc = 0;
-    if (!CalcImageCrc16(m_pReceiver->GetImagePath().c_str(), crc) || crc != m_sentCrc) {
+    if (!CalcImageCrc16(m_pOwner->GetImagePath().c_str(), crc) || crc != m_sentCrc) {
         // Changed or gone since its bytes went out.
         Trace("%s : The image no longer matches what was sent (CRC %04X, sent %04X).\r\n", kTag, crc, m_sentCrc);
         Fail(nullptr);

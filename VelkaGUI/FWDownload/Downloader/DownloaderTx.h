@@ -9,6 +9,8 @@
 // Exactly the announced size goes out: an image that ends early, grows, or
 // no longer opens fails before the end packet, so the module never gets an
 // end for bytes it did not receive.
+//
+// It reaches its owner only through IDownloadTxOwner (DownloadTxOwner.h).
 #pragma once
 
 #include "CECommonFiles/Thread/WorkerThread.h"
@@ -18,7 +20,7 @@
 #include <atomic>
 #include <cstdio>
 
-class CFWDownloadReceiver;
+class IDownloadTxOwner;
 
 class CDownloaderTx : public CWorkerThread {
 public:
@@ -29,7 +31,7 @@ public:
         int blockTries { 5 };
     };
 
-    explicit CDownloaderTx(CFWDownloadReceiver* receiver);
+    explicit CDownloaderTx(IDownloadTxOwner* owner);
     ~CDownloaderTx() override;
 
     int Run() override;
@@ -58,7 +60,7 @@ private:
     void Post(LPCWSTR text);
     BOOL Fail(std::FILE* image);
 
-    CFWDownloadReceiver* m_pReceiver;
+    IDownloadTxOwner* m_pOwner;
     int m_port { 1 };
     DWORD m_dwImageSize { 0 };
     WORD m_sentCrc { 0 }; // CRC-16/KERMIT of the data bytes sent

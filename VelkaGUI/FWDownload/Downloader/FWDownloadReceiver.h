@@ -9,6 +9,7 @@
 #pragma once
 
 #include "VelkaGUI/FWDownload/DownloadStatusSink.h"
+#include "VelkaGUI/FWDownload/Downloader/DownloadTxOwner.h"
 #include "VelkaGUI/FWDownload/Downloader/DownloaderRx.h"
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 
@@ -16,14 +17,17 @@
 #include <mutex>
 #include <string>
 
-class CFWDownloadReceiver : public CDownloaderRx {
+class CFWDownloadReceiver : public CDownloaderRx, public IDownloadTxOwner {
 public:
     CFWDownloadReceiver(IDownloadStatusSink* ctrl, WORD port, int baud, LPCWSTR imagePath);
     ~CFWDownloadReceiver() override;
 
-    HANDLE GetAckEvent() const { return m_hAckEvent.load(std::memory_order_acquire); }
-    const std::u16string& GetImagePath() const { return m_strImagePath; }
-    IDownloadStatusSink* GetCtrl() const { return m_pCtrl; }
+    // What its transmitter asks of it.
+    BOOL SendFrame(const BYTE* data, int length) override { return CDownloaderRx::SendFrame(data, length); }
+    BOOL SendRaw(const BYTE* data, DWORD length) override { return CDownloaderRx::SendRaw(data, length); }
+    HANDLE GetAckEvent() const override { return m_hAckEvent.load(std::memory_order_acquire); }
+    const std::u16string& GetImagePath() const override { return m_strImagePath; }
+    IDownloadStatusSink* GetStatusSink() const override { return m_pCtrl; }
 
     // TRUE while there is no transmitter, else the transmitter's.
     BOOL IsFinished() const;

@@ -12,7 +12,7 @@
 namespace {
 
 // Wire bytes of many frames whose payload bytes are escapes with the given odds.
-std::vector<BYTE> make_stream(double escape_odds, std::size_t frame_payload, std::size_t total)
+std::vector<BYTE> MakeStream(double escape_odds, std::size_t frame_payload, std::size_t total)
 {
     std::mt19937 rng(1234);
     std::uniform_real_distribution<double> coin(0.0, 1.0);
@@ -36,7 +36,7 @@ std::vector<BYTE> make_stream(double escape_odds, std::size_t frame_payload, std
     return wire;
 }
 
-int decode_all(CAsync& codec, const std::vector<BYTE>& wire)
+int DecodeAll(CAsync& codec, const std::vector<BYTE>& wire)
 {
     int frames = 0;
     for (BYTE b : wire) {
@@ -49,7 +49,7 @@ int decode_all(CAsync& codec, const std::vector<BYTE>& wire)
     return frames;
 }
 
-int decode_all_bulk(CAsync& codec, const std::vector<BYTE>& wire)
+int DecodeAllBulk(CAsync& codec, const std::vector<BYTE>& wire)
 {
     int frames = 0;
     codec.PutBytes(wire.data(), static_cast<int>(wire.size()), [&](int r) {
@@ -61,7 +61,7 @@ int decode_all_bulk(CAsync& codec, const std::vector<BYTE>& wire)
     return frames;
 }
 
-WORD crc_all(const std::vector<BYTE>& wire)
+WORD CrcAll(const std::vector<BYTE>& wire)
 {
     WORD fcs = 0xFFFF;
     for (BYTE b : wire)
@@ -71,8 +71,8 @@ WORD crc_all(const std::vector<BYTE>& wire)
 
 const std::vector<BYTE>& stream(int kind)
 {
-    static const std::vector<BYTE> onePercent = make_stream(0.01, 64, 1 << 20);
-    static const std::vector<BYTE> allEscapes = make_stream(1.0, 64, 1 << 20);
+    static const std::vector<BYTE> onePercent = MakeStream(0.01, 64, 1 << 20);
+    static const std::vector<BYTE> allEscapes = MakeStream(1.0, 64, 1 << 20);
     return kind == 0 ? onePercent : allEscapes;
 }
 
@@ -81,7 +81,7 @@ void BM_DecodePerByte(benchmark::State& state)
     const auto& wire = stream(static_cast<int>(state.range(0)));
     auto codec = std::make_unique<CAsync>(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(decode_all(*codec, wire));
+        benchmark::DoNotOptimize(DecodeAll(*codec, wire));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wire.size()));
 }
 BENCHMARK(BM_DecodePerByte)->Arg(0)->Arg(1)->ArgNames({ "all_escapes" });
@@ -91,7 +91,7 @@ void BM_Decode(benchmark::State& state)
     const auto& wire = stream(static_cast<int>(state.range(0)));
     auto codec = std::make_unique<CAsync>(1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(decode_all_bulk(*codec, wire));
+        benchmark::DoNotOptimize(DecodeAllBulk(*codec, wire));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wire.size()));
 }
 BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->ArgNames({ "all_escapes" });
@@ -100,7 +100,7 @@ void BM_Crc16Bare(benchmark::State& state)
 {
     const auto& wire = stream(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(crc_all(wire));
+        benchmark::DoNotOptimize(CrcAll(wire));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * wire.size()));
 }
 BENCHMARK(BM_Crc16Bare)->Arg(0)->Arg(1)->ArgNames({ "all_escapes" });
@@ -114,9 +114,9 @@ void BM_DecodeToCrcRatio(benchmark::State& state)
     clock::duration decode_time {}, crc_time {};
     for (auto _ : state) {
         auto t0 = clock::now();
-        benchmark::DoNotOptimize(decode_all_bulk(*codec, wire));
+        benchmark::DoNotOptimize(DecodeAllBulk(*codec, wire));
         auto t1 = clock::now();
-        benchmark::DoNotOptimize(crc_all(wire));
+        benchmark::DoNotOptimize(CrcAll(wire));
         auto t2 = clock::now();
         decode_time += t1 - t0;
         crc_time += t2 - t1;

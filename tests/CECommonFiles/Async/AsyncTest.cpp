@@ -185,7 +185,7 @@ TEST(AsyncDecode, CheckOffReportsPositionMinusTwo)
 }
 
 template <typename Codec>
-void overflow_at_capacity_minus_one()
+void CheckOverflowAtCapacityMinusOne()
 {
     velka::test::TraceRecorder trace;
     Codec codec(1);
@@ -201,12 +201,12 @@ void overflow_at_capacity_minus_one()
 
 TEST(AsyncDecode, OverflowAtCapacityMinusOne)
 {
-    overflow_at_capacity_minus_one<CAsync4096>();
-    overflow_at_capacity_minus_one<CAsync6144>();
-    overflow_at_capacity_minus_one<CAsync>();
+    CheckOverflowAtCapacityMinusOne<CAsync4096>();
+    CheckOverflowAtCapacityMinusOne<CAsync6144>();
+    CheckOverflowAtCapacityMinusOne<CAsync>();
 }
 
-DWORD crc30_bitwise(const BYTE* data, unsigned bits)
+DWORD Crc30Bitwise(const BYTE* data, unsigned bits)
 {
     DWORD reg = 0x3FFFFFFF;
     for (unsigned i = 0; i < bits; ++i) {
@@ -222,7 +222,7 @@ TEST(AsyncCrc30, CheckValueAndPartialBytes)
     const auto* digits = reinterpret_cast<const BYTE*>("123456789");
     EXPECT_EQ(CAsyncCore::Crc30(digits, 72), 0x04C34ABFu);
     for (unsigned bits : { 1u, 3u, 7u, 9u, 69u, 71u })
-        EXPECT_EQ(CAsyncCore::Crc30(digits, static_cast<WORD>(bits)), crc30_bitwise(digits, bits)) << bits;
+        EXPECT_EQ(CAsyncCore::Crc30(digits, static_cast<WORD>(bits)), Crc30Bitwise(digits, bits)) << bits;
 }
 
 TEST(AsyncCrc30, ModeChecksFramesAndRefusesLongOnes)

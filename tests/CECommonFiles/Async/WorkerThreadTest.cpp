@@ -23,13 +23,6 @@ public:
     std::atomic<bool> finish { false };
 };
 
-bool wait_until(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 5000 && !condition(); ++i)
-        Sleep(1);
-    return condition();
-}
-
 TEST(WorkerThread, StartTwiceIsRefusedAndStopEndsIt)
 {
     Worker w;
@@ -62,11 +55,11 @@ TEST(WorkerThread, RestartsWithoutLeakingHandles)
         // the ended thread and its event.
         w.finish = true;
         ASSERT_TRUE(w.Start());
-        ASSERT_TRUE(wait_until([&] { return !w.IsRunning(); }));
+        ASSERT_TRUE(velka::test::WaitUntil([&] { return !w.IsRunning(); }));
         w.finish = false;
         ASSERT_TRUE(w.Start());
         EXPECT_EQ(platform::test::LiveHandleCount(), before + 2);
-        EXPECT_TRUE(wait_until([&] { return w.runs == 5; }));
+        EXPECT_TRUE(velka::test::WaitUntil([&] { return w.runs == 5; }));
     } // the destructor stops it
     EXPECT_EQ(platform::test::LiveHandleCount(), before);
 }
@@ -127,7 +120,7 @@ TEST(WorkerThread, StopOnItsOwnThreadIsRefused)
     velka::test::TraceRecorder trace;
     SelfStopper w;
     ASSERT_TRUE(w.Start());
-    ASSERT_TRUE(wait_until([&] { return w.result != -1; }));
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return w.result != -1; }));
     EXPECT_EQ(w.result, FALSE);
     EXPECT_EQ(trace.count("DEBUGCHK failed"), 1);
     EXPECT_TRUE(w.Stop());

@@ -1,10 +1,12 @@
 // The 0xF082 packets byte for byte, and the checksum they carry.
-#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Async/Async.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
+#include "VelkaGUI/FWDownload/Downloader/DownloadTxOwner.h"
 #include "VelkaGUI/FWDownload/Downloader/DownloaderTx.h"
 #include "VelkaGUI/FWDownload/F082Packet.h"
 
 #include "DownloadTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,67 @@ TEST(VelkaGUIDownloadPackets, ImagesCutIntoBlocks)
         add(CF082Packet::End(FWCrc16Kermit(0, bytes.data(), bytes.size())));
         EXPECT_EQ(wire, expected);
         EXPECT_EQ(writes, expectedWrites);
+    }
+}
+
+// The transmitter needs nothing but its owner's interface: a stand-in with
+// no port and no receiver takes a whole download, and one without a status
+// sink gets nothing at all.
+class OwnerStandIn final : public IDownloadTxOwner {
+public:
+    OwnerStandIn(IDownloadStatusSink* sink, const ImageFile& image)
+        : m_sink(sink)
+        , m_path(image.Path())
+        , m_ack(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+    ~OwnerStandIn() { CloseHandle(m_ack); }
+
+    BOOL SendFrame(const BYTE*, int length) override
+    {
+        m_writes.push_back(static_cast<std::size_t>(length));
+        return TRUE;
+    }
+    BOOL SendRaw(const BYTE*, DWORD length) override
+    {
+        m_writes.push_back(length);
+        if (length == kF082CrcLength) // the packet is whole
+            SetEvent(m_ack);
+        return TRUE;
+    }
+    HANDLE GetAckEvent() const override { return m_ack; }
+    const std::u16string& GetImagePath() const override { return m_path; }
+    IDownloadStatusSink* GetStatusSink() const override { return m_sink; }
+
+    std::vector<std::size_t> m_writes; // read after the transmitter ended
+
+private:
+    IDownloadStatusSink* m_sink;
+    std::u16string m_path;
+    HANDLE m_ack;
+};
+
+TEST(VelkaGUIDownloadPackets, TransmitterNeedsOnlyItsOwner)
+{
+    ImageFile image(300);
+    EventLog log;
+    for (IDownloadStatusSink* sink :
+        { static_cast<IDownloadStatusSink*>(&log), static_cast<IDownloadStatusSink*>(nullptr) }) {
+        SCOPED_TRACE(sink ? "with a sink" : "without");
+        OwnerStandIn owner(sink, image);
+        CDownloaderTx tx(&owner);
+        ASSERT_TRUE(tx.Start());
+        ASSERT_TRUE(velka::test::WaitUntil([&] { return tx.IsFinished() == TRUE; }));
+        tx.Stop();
+        if (sink) {
+            // The enter message; header, two blocks and end, each body then CRC.
+            EXPECT_EQ(owner.m_writes, (std::vector<std::size_t> { 4, 6, 2, 260, 2, 48, 2, 5, 2 }));
+            EXPECT_EQ(tx.GetOutcome(), EDownloadOutcome::Completed);
+            EXPECT_EQ(log.Only('S').back(), "화일전송을 완료하였습니다.");
+        } else {
+            EXPECT_TRUE(owner.m_writes.empty());
+            EXPECT_EQ(tx.GetOutcome(), EDownloadOutcome::NotStarted);
+        }
     }
 }
 
