@@ -34,7 +34,7 @@ UINT AutoHidePeriod(int setting)
 }
 
 // Screens read for a while: lists, information, the phone menu and setup.
-bool IsReadingMode(int mode)
+bool IsReadingScreen(int mode)
 {
     switch (mode) {
     case AUDIO_MODE_CD_LIST:
@@ -202,6 +202,6 @@ void CTavrinDlg::SetAutoHideTimerLocked(int setting)
 
 void CTavrinDlg::UpdateAutoHideForModeLocked(int mode)
 {
-    if ((m_nDisplayType == DISPLAY_FULL || m_nDisplayType == DISPLAY_AUDIO_BAR) && IsReadingMode(mode))
+    if ((m_nDisplayType == DISPLAY_FULL || m_nDisplayType == DISPLAY_AUDIO_BAR) && IsReadingScreen(mode))
         StopTimer(&m_nAutoHideTimer, TIMER_AUTO_HIDE);
 }

@@ -5,6 +5,7 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Trace.h"
 
 void CDrawMain::InvalidateAHUBarAirflowMode() { Invalidate(g_rcAHUBarAirflowMode); }
@@ -47,19 +48,9 @@ enum ClimateBarBitmap : int {
     IDB_BAR_HI_LO = 454,
 };
 
-constexpr int kExtraGlyph = 10; // the decimal point, after the ten digits
-constexpr int kAirflowEmptyFrame = 6;
-constexpr int kFanLevels = 9;
-constexpr int kLampOn = 1;
 constexpr int kRecirculation = 2;
 constexpr int kOutsideAirFrame = 0;
 constexpr int kRecirculationFrame = 1;
-constexpr int kAutoFrame = 0;
-constexpr int kDualFrame = 1;
-constexpr int kHighFrame = 0;
-constexpr int kLowFrame = 1;
-constexpr int kClimateOff = 0;
-constexpr int kClimateOn = 1;
 
 }
 

@@ -5,6 +5,7 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Trace.h"
 
 void CDrawMain::InvalidateOutsideTemp() { Invalidate(g_rcOutsideTempDigits); }
@@ -71,28 +72,9 @@ enum ClimateBitmap : int {
     IDB_OUTSIDE_TEMP_UNIT = 433,
 };
 
-// Digit sheets: ten glyphs side by side, then the extra one (minus sign or
-// decimal point) at 10 x the glyph width.
-//
-//   x: 0    w    2w        9w   10w
-//      | 0  | 1  | ...    | 9  | - or . |
-constexpr int kExtraGlyph = 10;
-
 // Air-flow modes 1..6 in the sheet's frame order; anything else the empty frame.
 constexpr int kAirflowFrames[] = { 0, 2, 1, 3, 4, 5 };
-constexpr int kAirflowEmptyFrame = 6;
-constexpr int kFanLevels = 9; // 0..8 bars lit
-constexpr int kLampOn = 1;
-constexpr int kAutoFrame = 0;
-constexpr int kDualFrame = 1;
 constexpr int kAirCleanBlankFrame = 0;
-constexpr int kHighFrame = 0;
-constexpr int kLowFrame = 1;
-
-// The climate unit's power states: 0 off, 1 on; others keep the set points
-// but light nothing.
-constexpr int kClimateOff = 0;
-constexpr int kClimateOn = 1;
 
 }
 

@@ -10,6 +10,7 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -39,7 +40,6 @@ constexpr int IDB_USB_ICON = 439;
 constexpr int IDB_VOICE_RECOGNITION = 440; // three 83x28 frames stacked
 constexpr int IDB_MUTE_ICON = 441;
 
-constexpr int kTextWeight = 400;
 constexpr int kDateHeight = 23;
 constexpr COLORREF kDateColour = RGB(255, 126, 0);
 
@@ -51,7 +51,6 @@ constexpr LONG kTitleHeight = 37;
 constexpr LONG kVoiceFrameHeight = 28;
 constexpr int kVoiceFrames = 3;
 
-constexpr int kVolumeMax = 45;
 constexpr LONG kVolumeStep = 3;
 constexpr LONG kMinMaxHeight = 13;
 constexpr LONG kVolumeGlyphWidth = 9;

@@ -17,6 +17,7 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -34,14 +35,12 @@ constexpr int IDB_CENTRE_FRAME_TALL = 369; // dark 536x278 panel
 constexpr int IDB_SCROLL_THUMB = 393; // 3x25
 constexpr int IDB_SCROLL_TRACK = 394; // 5x139
 
-constexpr int kRows = 3;
 constexpr int kRowIconFrames = 40;
 constexpr LONG kRowIconSide = 26;
 constexpr LONG kListTypeHeight = 24;
 constexpr LONG kInfoIconSide = 26;
 constexpr LONG kLoadingFrameWidth = 136;
 constexpr int kLoadingFrames = 6;
-constexpr int kTextWeight = 400;
 constexpr int kTitleHeight = 18;
 constexpr int kInfoTextHeight = 20;
 constexpr int kLoadingTextHeight = 20;
@@ -56,7 +55,6 @@ constexpr LONG kThumbTravel = kTrackLength - kThumbLength; // 114
 constexpr LONG kThumbWidth = 3;
 
 // Row icon frames: symbol s in variant v is frame 4s + v.
-constexpr int kPlayMarkFrame = 2;
 constexpr int kNoteFrame = 6;
 constexpr int kFolderFrame = 10;
 constexpr int kRedNoteOnOrangeFrame = 5;
@@ -178,7 +176,7 @@ void CDrawMain::DrawListTypeIcon(CDC* pDC, std::u16string_view title, int frame)
 
 void CDrawMain::DrawListRowIcon(CDC* pDC, int row, int frame)
 {
-    if (row < 0 || row >= kRows || frame < 0 || frame >= kRowIconFrames)
+    if (row < 0 || row >= kListRows || frame < 0 || frame >= kRowIconFrames)
         return;
     DrawSpriteFrame(
         pDC, Bitmap(IDB_ROW_ICONS), g_rcListRowIcons[static_cast<std::size_t>(row)], POINT { frame * kRowIconSide, 0 });
@@ -235,7 +233,7 @@ CDrawMain::ListPage CDrawMain::OpenList(CDC* pDC, int slotIndex, int minTexts)
         return list;
     list.slot = slot;
     list.texts = SlotTextCount(slot->m_nCount);
-    while (list.rows < kRows && list.rows + 1 < list.texts && slot->m_szTexts[list.rows + 1][0] != u'\0')
+    while (list.rows < kListRows && list.rows + 1 < list.texts && slot->m_szTexts[list.rows + 1][0] != u'\0')
         ++list.rows;
     const AudioDiscInfo* disc = m_pDisplayData->GetAudioDiscInfo();
     list.position = disc->DiscWord0;

@@ -13,7 +13,9 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
+#include "Tavrin/VelkaGUI/BitmapIds.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -22,21 +24,17 @@ namespace {
 constexpr int IDB_CALL_MIC_HINT = 338;
 constexpr int IDB_CALL_BUTTON = 356; // two 91x42 frames: highlighted, plain
 constexpr int IDB_HANDSET_SWITCH = 357; // two 72-wide frames: plain, highlighted
-constexpr int IDB_PHONE_ICONS = 358; // 32 frames of 26x26
 constexpr int IDB_MICROPHONE = 362; // three 72-wide frames: plain, crossed orange, crossed red
 constexpr int IDB_KEYPAD = 364;
 constexpr int IDB_KEYPAD_LIT = 365;
 
-constexpr int kRows = 3;
 constexpr int kMarkColumns = 3;
 constexpr int kPhoneIconFrames = 32;
 constexpr LONG kPhoneIconSide = 26;
 constexpr LONG kKeyFrameWidth = 72;
 constexpr LONG kCallButtonWidth = 91;
-constexpr int kTextWeight = 400;
 constexpr int kCallTextHeight = 24;
 constexpr int kEntryTextHeight = 20;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr int kHandsetSwitchKey = 8;
 constexpr int kMicrophoneKey = 9;
@@ -224,9 +222,9 @@ void CDrawMain::DrawPhoneBookEntry(CDC* pDC)
     const CK7422StringData& slot = *list.slot;
     DrawMenuPath(pDC, SlotText(slot.m_szTexts[0]));
     const int selectedRow = SelectionIndex(m_pDisplayData->GetAudioNormalInfo()->SoundField3);
-    constexpr int kIcons[kRows] = { kMobileFrame, kHouseFrame, kOfficeFrame };
-    constexpr const char16_t* kLabels[kRows] = { u"휴대폰", u"집", u"사무실" };
-    for (std::size_t r = 0; r < kRows; ++r) {
+    constexpr int kIcons[kListRows] = { kMobileFrame, kHouseFrame, kOfficeFrame };
+    constexpr const char16_t* kLabels[kListRows] = { u"휴대폰", u"집", u"사무실" };
+    for (std::size_t r = 0; r < kListRows; ++r) {
         const int row = static_cast<int>(r);
         DrawSpriteFrame(pDC, Bitmap(IDB_PHONE_ICONS), g_rcPhoneRowIcons[r], POINT { kIcons[r] * kPhoneIconSide, 0 });
         DrawTextInRect(pDC, platform::FormatText(u"%s", kLabels[r]), g_rcPhoneRowLabels[r], kEntryTextHeight,
@@ -241,7 +239,7 @@ void CDrawMain::DrawPhoneBookEntry(CDC* pDC)
 
 void CDrawMain::DrawPhoneRowIcon(CDC* pDC, int row, int frame)
 {
-    if (row < 0 || row >= kRows || frame < 0 || frame >= kPhoneIconFrames)
+    if (row < 0 || row >= kListRows || frame < 0 || frame >= kPhoneIconFrames)
         return;
     DrawSpriteFrame(pDC, Bitmap(IDB_PHONE_ICONS), g_rcListRowIcons[static_cast<std::size_t>(row)],
         POINT { frame * kPhoneIconSide, 0 });
@@ -249,7 +247,7 @@ void CDrawMain::DrawPhoneRowIcon(CDC* pDC, int row, int frame)
 
 void CDrawMain::DrawPhoneNumberTypeIcon(CDC* pDC, int row, int column, int frame)
 {
-    if (row < 0 || row >= kRows || column < 0 || column >= kMarkColumns || frame < 0 || frame >= kPhoneIconFrames)
+    if (row < 0 || row >= kListRows || column < 0 || column >= kMarkColumns || frame < 0 || frame >= kPhoneIconFrames)
         return;
     const RECT& mark = g_rcPhoneRowMarks[static_cast<std::size_t>(row)];
     const LONG dx = column * (mark.right - mark.left);

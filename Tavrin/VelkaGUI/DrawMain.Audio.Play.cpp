@@ -13,6 +13,7 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -49,12 +50,10 @@ constexpr LONG kProgressWidth = 223;
 constexpr LONG kDefaultPictureWidth = 100;
 constexpr LONG kDeviceWidth = 136;
 
-constexpr int kTextWeight = 400;
 constexpr int kRowTextHeight = 20;
 constexpr int kTitleTextHeight = 31;
 constexpr int kProgressTextHeight = 16;
 constexpr int kDeviceTextHeight = 20;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kProgressTextColour = RGB(255, 180, 0);
 constexpr COLORREF kDeviceTextColour = RGB(229, 233, 237);
 constexpr COLORREF kDeviceNameColour = RGB(252, 255, 0);

@@ -9,6 +9,7 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -36,12 +37,10 @@ constexpr LONG kMarkHeight = 37;
 constexpr LONG kPresetRowHeight = 49;
 constexpr int kIPodFrame = 5;
 
-constexpr int kTextWeight = 400;
 constexpr int kFrequencyHeight = 46;
 constexpr int kPresetNumberHeight = 26;
 constexpr int kRadioTextHeight = 20;
 constexpr int kPresetTextHeight = 23;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPresetNumberColour = RGB(255, 156, 0);
 constexpr COLORREF kPresetTextColour = RGB(235, 205, 208);
 

@@ -5,6 +5,7 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -96,11 +97,10 @@ enum TitleFrame : int {
 
 enum RadioBand : int { BAND_AM = 1, BAND_FM1 = 2, BAND_FM2 = 3 };
 
-constexpr COLORREF kWhite = 0x00FFFFFF;
 constexpr int kWeightNormal = 400;
 constexpr int kWeightHeavy = 900;
 constexpr int kMessageHeight = 20;
-constexpr int kFrequencyHeight = 21;
+constexpr int kBarFrequencyHeight = 21;
 constexpr int kPresetHeight = 17;
 constexpr int kMuteHeight = 18;
 constexpr int kTrackHeight = 20;
@@ -108,7 +108,6 @@ constexpr int kFileTextHeight = 20;
 constexpr int kFileNumberHeight = 17;
 constexpr int kFirstPreset = 1;
 constexpr int kLastPreset = 6;
-constexpr int kVolumeMax = 45;
 constexpr int kFileTextCell = 3; // the fourth member of the file-text rectangles
 constexpr int kIncomingCallSlot = 14; // CAN side
 constexpr int kOutgoingCallSlot = 24; // 422 side
@@ -242,7 +241,7 @@ void CDrawMain::DrawAudioBarRadio(CDC* pDC, int presetWeight)
 {
     const AudioRadioInfo radio = *m_pDisplayData->GetAudioRadioInfo();
     const std::u16string frequency = platform::ReadText(&radio.RadioTexts[0]);
-    DrawBarText(pDC, frequency, g_rcAudioBarFrequency, kFrequencyHeight, TA_CENTER);
+    DrawBarText(pDC, frequency, g_rcAudioBarFrequency, kBarFrequencyHeight, TA_CENTER);
     const int preset = radio.RadioPreset;
     if (radio.RadioScanMode == 0 && InRange(preset, kFirstPreset, kLastPreset))
         DrawBarText(

@@ -4,17 +4,15 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
 namespace {
 
-constexpr int kFirstBTState = 1;
-constexpr int kCallBTState = 3;
 constexpr LONG kBarIconFrameHeight = 23; // bitmap 450: Bluetooth symbol, then the handset
 constexpr int kBTAudioSlot = 24; // the 422-side slot of the Bluetooth audio text
 constexpr int kBTAudioTextHeight = 18;
-constexpr int kTextWeight = 400;
 constexpr COLORREF kBTAudioTextColour = RGB(0, 0, 0);
 
 }

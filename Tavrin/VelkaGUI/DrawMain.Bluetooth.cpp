@@ -3,13 +3,12 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Trace.h"
 
 namespace {
 
 // Bluetooth states with a picture: 1 linked, 2 linked with a download, 3 call.
-constexpr int kFirstBTState = 1;
-constexpr int kCallBTState = 3;
 constexpr LONG kBTFrameHeight = 27; // bitmap 290: three 27x27 frames, one under another
 constexpr LONG kTimerFrameHeight = 51; // bitmap 437: four 95x51 frames
 

@@ -12,7 +12,9 @@
 #include "CECommonFiles/UI/DrawHelper.h"
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
+#include "Tavrin/VelkaGUI/BitmapIds.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -25,7 +27,6 @@ namespace {
 constexpr int IDB_BALANCE_MARKER = 294; // 19x19
 constexpr int IDB_DOWNLOAD_DOT = 295; // 15x14
 constexpr int IDB_DOWNLOAD_KINDS = 296; // two 197x48 frames stacked: recent calls, phone book
-constexpr int IDB_PHONE_ICONS = 358; // 32 frames of 26x26
 constexpr int IDB_BRIGHTNESS_PAGE = 395;
 constexpr int IDB_BRIGHTNESS_BAR = 396;
 constexpr int IDB_BRIGHTNESS_BUTTONS = 397; // four 100x74 frames
@@ -44,13 +45,11 @@ constexpr int IDB_VOICE_VOLUME_PAGE = 427;
 constexpr int IDB_VOICE_VOLUME_FILL = 428; // 270x19, 45 segments
 constexpr int IDB_VOICE_VOLUME_BAR = 429;
 
-constexpr int kTextWeight = 400;
 constexpr int kValueTextHeight = 20;
 constexpr int kSpeedTextHeight = 25;
 constexpr int kLineTextHeight = 28;
 constexpr int kQuestionTextHeight = 25;
 constexpr int kVoiceVolumeTextHeight = 45;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLineColour = RGB(229, 233, 237);
 constexpr COLORREF kYellow = RGB(252, 255, 0);
 constexpr COLORREF kPinkText = RGB(253, 230, 235);
@@ -75,7 +74,6 @@ constexpr int kDownloadPlaces = 6;
 
 constexpr int kPhoneNameSlot = 24; // 422 side
 constexpr int kRegisteredPhonesSlot = 25; // 422 side
-constexpr int kPlayMarkFrame = 2;
 constexpr int kPhonesOnFirstPage = 3;
 constexpr int kRegisteredPhonePages = 2;
 

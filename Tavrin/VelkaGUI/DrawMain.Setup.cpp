@@ -10,6 +10,7 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/StringDataStore.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "Tavrin/VelkaGUI/PaintConstants.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
 
@@ -35,8 +36,6 @@ constexpr int IDB_LEVEL_KNOB = 421; // 5x19
 constexpr int IDB_VOICE_MODE_PAGE = 425;
 constexpr int IDB_VOICE_MODE_TILES = 426; // two 100x89 frames
 
-constexpr int kRows = 3;
-constexpr int kTextWeight = 400;
 constexpr int kMenuTextHeight = 18;
 constexpr int kRowTextHeight = 20;
 constexpr int kButtonTextHeight = 16;
@@ -44,7 +43,6 @@ constexpr int kButtonTextDrop = 4; // button labels sit 4 pixels below the butto
 constexpr int kPopupTextHeight = 20;
 constexpr int kLevelTextHeight = 45;
 constexpr COLORREF kMenuTextColour = RGB(231, 205, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kPopupTextColour = RGB(229, 233, 237);
 constexpr COLORREF kLevelTextColour = RGB(253, 230, 235);
@@ -66,7 +64,7 @@ constexpr int kMemorySlot = 12; // CAN side: capacity in use, total capacity
 
 constexpr char16_t kMicrophonePopup[] = u"폰>마이크 음량 설정";
 
-bool IsRow(int row) { return row >= 0 && row < kRows; }
+bool IsRow(int row) { return row >= 0 && row < kListRows; }
 
 std::size_t RowIndex(int row) { return static_cast<std::size_t>(row); }
 

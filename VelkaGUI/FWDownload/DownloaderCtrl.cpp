@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kTag[] = "SB_DNLD_CTRL";
+const char kCtrlTag[] = "SB_DNLD_CTRL";
 
 }
 
@@ -36,12 +36,12 @@ BOOL CDownloaderCtrl::Init(BYTE index, int port, int baud, LPCWSTR imagePath)
     const std::u16string path = imagePath ? imagePath : u"";
     std::FILE* image = platform::OpenRegularFile(path, u"rb");
     if (!image) {
-        Trace("%s : Could not find the F/W file [%s].\r\n", kTag, platform::Utf16ToUtf8(path).c_str());
+        Trace("%s : Could not find the F/W file [%s].\r\n", kCtrlTag, platform::Utf16ToUtf8(path).c_str());
         return FALSE;
     }
     std::fclose(image);
     if (CSerial::CheckPort(port) != CSerial::EPortAvailable) {
-        Trace("%s : Could not open serial port.\r\n", kTag);
+        Trace("%s : Could not open serial port.\r\n", kCtrlTag);
         return FALSE;
     }
     m_nPort = port;

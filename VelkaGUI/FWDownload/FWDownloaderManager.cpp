@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kTag[] = "FWDNLD_MGR";
+const char kManagerTag[] = "FWDNLD_MGR";
 
 }
 
@@ -23,7 +23,7 @@ CFWDownloaderManager::~CFWDownloaderManager()
 
 int CFWDownloaderManager::Run()
 {
-    Trace("%s : Start of F/W downloader manager.\r\n", kTag);
+    Trace("%s : Start of F/W downloader manager.\r\n", kManagerTag);
     auto* ctrl = new CDownloaderCtrl();
     ctrl->SetTiming(m_timing);
     m_pCtrl.store(ctrl, std::memory_order_release);
@@ -36,7 +36,7 @@ int CFWDownloaderManager::Run()
     while (!IsStopRequested() && !ctrl->IsFinished())
         WaitForSingleObject(m_hStopEvent, kWatchMs);
     ctrl->Stop();
-    Trace("%s : End of F/W downloader manager.\r\n", kTag);
+    Trace("%s : End of F/W downloader manager.\r\n", kManagerTag);
     m_finished.fetch_add(1, std::memory_order_acq_rel);
     return 1;
 }

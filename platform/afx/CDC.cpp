@@ -9,12 +9,12 @@
 
 namespace {
 
-std::mutex g_permanentMutex;
-platform::afx::HandleMap<HDC, CDC> g_permanent;
+std::mutex g_permanentDcMutex;
+platform::afx::HandleMap<HDC, CDC> g_permanentDcs;
 
-constexpr std::size_t kTemporarySweep = 4096; // dead temporaries go past this many
-std::mutex g_temporaryMutex;
-std::map<HDC, std::unique_ptr<CDC>> g_temporary;
+constexpr std::size_t kTemporaryDcSweep = 4096; // dead temporaries go past this many
+std::mutex g_temporaryDcMutex;
+std::map<HDC, std::unique_ptr<CDC>> g_temporaryDcs;
 
 }
 
@@ -31,8 +31,8 @@ BOOL CDC::Attach(HDC hdc)
     if (!hdc)
         return FALSE;
     m_hDC = hdc;
-    std::lock_guard lock(g_permanentMutex);
-    g_permanent.Bind(hdc, this);
+    std::lock_guard lock(g_permanentDcMutex);
+    g_permanentDcs.Bind(hdc, this);
     return TRUE;
 }
 
@@ -40,8 +40,8 @@ HDC CDC::Detach()
 {
     HDC hdc = std::exchange(m_hDC, nullptr);
     if (hdc && !m_temporary) {
-        std::lock_guard lock(g_permanentMutex);
-        g_permanent.Unbind(hdc, this);
+        std::lock_guard lock(g_permanentDcMutex);
+        g_permanentDcs.Unbind(hdc, this);
     }
     return hdc;
 }
@@ -60,22 +60,22 @@ CDC* CDC::FromHandle(HDC hdc)
     if (!hdc)
         return nullptr;
     {
-        std::lock_guard lock(g_permanentMutex);
-        if (CDC* bound = g_permanent.Find(hdc))
+        std::lock_guard lock(g_permanentDcMutex);
+        if (CDC* bound = g_permanentDcs.Find(hdc))
             return bound;
     }
     // The drawing lock first, as everywhere: the sweep below asks the GDI layer.
     auto drawing = platform::gfx::LockDrawing();
-    std::lock_guard lock(g_temporaryMutex);
-    if (auto it = g_temporary.find(hdc); it != g_temporary.end())
+    std::lock_guard lock(g_temporaryDcMutex);
+    if (auto it = g_temporaryDcs.find(hdc); it != g_temporaryDcs.end())
         return it->second.get();
-    if (g_temporary.size() > kTemporarySweep)
-        std::erase_if(g_temporary, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first); });
+    if (g_temporaryDcs.size() > kTemporaryDcSweep)
+        std::erase_if(g_temporaryDcs, [](const auto& entry) { return !platform::gfx::IsLiveHandle(entry.first); });
     auto dc = std::make_unique<CDC>();
     dc->m_temporary = true;
     dc->m_hDC = hdc;
     CDC* result = dc.get();
-    g_temporary[hdc] = std::move(dc);
+    g_temporaryDcs[hdc] = std::move(dc);
     return result;
 }
 

@@ -86,7 +86,7 @@ std::u16string Folded(std::u16string_view name)
     return out;
 }
 
-LONG ErrorFromErrno(int error)
+LONG RegistryError(int error)
 {
     switch (error) {
     case ENOENT:
@@ -258,11 +258,11 @@ LONG Child(const std::string& folder, std::u16string_view name, bool create, std
         }
     }
     if (error != 0 && error != ENOENT)
-        return ErrorFromErrno(error);
+        return RegistryError(error);
     if (!create)
         return ERROR_FILE_NOT_FOUND;
     if (mkdir((folder + "/" + escaped).c_str(), 0755) != 0 && errno != EEXIST)
-        return ErrorFromErrno(errno);
+        return RegistryError(errno);
     *child = folder + "/" + escaped;
     return ERROR_SUCCESS;
 }
@@ -282,7 +282,7 @@ LONG Resolve(HKEY key, LPCWSTR subKey, bool create, std::string* out)
             return ERROR_SUCCESS;
         }
         if (!create || !IsPredefined(key) || !MakeFolders(folder))
-            return ErrorFromErrno(errno);
+            return RegistryError(errno);
     }
     std::u16string_view rest = subKey ? subKey : u"";
     while (!rest.empty()) {
@@ -338,7 +338,7 @@ LONG WriteWhole(const std::string& path, const BYTE* data, DWORD size)
 {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return ErrorFromErrno(errno);
+        return RegistryError(errno);
     DWORD done = 0;
     while (done < size) {
         ssize_t n = write(fd, data + done, size - done);
@@ -348,14 +348,14 @@ LONG WriteWhole(const std::string& path, const BYTE* data, DWORD size)
             int error = errno;
             close(fd);
             unlink(path.c_str());
-            return ErrorFromErrno(error);
+            return RegistryError(error);
         }
         done += static_cast<DWORD>(n);
     }
     if (close(fd) != 0) {
         int error = errno;
         unlink(path.c_str());
-        return ErrorFromErrno(error);
+        return RegistryError(error);
     }
     return ERROR_SUCCESS;
 }
@@ -552,7 +552,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
             file = v.file; // keep the spelling it was first written with
     }
     if (rename(temporary.c_str(), (folder + "/" + file).c_str()) != 0) {
-        LONG r = ErrorFromErrno(errno);
+        LONG r = RegistryError(errno);
         unlink(temporary.c_str());
         return r;
     }
@@ -574,10 +574,10 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* da
     int error = 0;
     auto value = FindValue(*folder, valueName ? valueName : u"", &error);
     if (!value)
-        return error != 0 ? ErrorFromErrno(error) : ERROR_FILE_NOT_FOUND;
+        return error != 0 ? RegistryError(error) : ERROR_FILE_NOT_FOUND;
     std::string bytes;
     if (!ReadFile(*folder + "/" + value->file, &bytes))
-        return ErrorFromErrno(errno);
+        return RegistryError(errno);
     if (!SizeFits(value->type, bytes.size())) {
         Trace("REGISTRY : %s/%s has %zu bytes, read as absent\r\n", folder->c_str(), value->file.c_str(), bytes.size());
         return ERROR_FILE_NOT_FOUND;
@@ -605,8 +605,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
     int error = 0;
     auto value = FindValue(*folder, valueName ? valueName : u"", &error);
     if (!value)
-        return error != 0 ? ErrorFromErrno(error) : ERROR_FILE_NOT_FOUND;
-    return unlink((*folder + "/" + value->file).c_str()) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+        return error != 0 ? RegistryError(error) : ERROR_FILE_NOT_FOUND;
+    return unlink((*folder + "/" + value->file).c_str()) == 0 ? ERROR_SUCCESS : RegistryError(errno);
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
@@ -620,12 +620,12 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
     if (!Subkeys(folder, &error).empty())
         return ERROR_ACCESS_DENIED;
     if (error != 0)
-        return ErrorFromErrno(error);
+        return RegistryError(error);
     // Renamed away first, so no reader ever sees a half-emptied key.
     std::string parent = folder.substr(0, folder.rfind('/'));
     std::string detached = parent + "/" + PrivateName("del");
     if (rename(folder.c_str(), detached.c_str()) != 0)
-        return ErrorFromErrno(errno);
+        return RegistryError(errno);
     RemoveDetached(detached);
     return ERROR_SUCCESS;
 }
@@ -640,7 +640,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* size, DWORD*, LPWS
     int error = 0;
     auto subkeys = Subkeys(*folder, &error);
     if (error != 0 && error != ENOENT)
-        return ErrorFromErrno(error);
+        return RegistryError(error);
     if (index >= subkeys.size())
         return ERROR_NO_MORE_ITEMS;
     const auto& found = subkeys[index].name;
@@ -665,7 +665,7 @@ LONG RegEnumValueW(
     int error = 0;
     auto values = Values(*folder, &error);
     if (error != 0 && error != ENOENT)
-        return ErrorFromErrno(error);
+        return RegistryError(error);
     if (index >= values.size())
         return ERROR_NO_MORE_ITEMS;
     const auto& v = values[index];

@@ -1,4 +1,5 @@
 #include "platform/serial/Comm.h"
+#include "platform/serial/Line.h"
 
 #include "platform/KernelObject.h"
 #include "platform/Sync.h"
@@ -24,9 +25,12 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using line::Clock;
+using line::kBitsPerByte;
+using line::PollTimeout;
+using line::SpeedBaud;
+using line::SpeedCode;
 
-constexpr unsigned kBitsPerByte = 10; // start, 8 data, stop
 constexpr DWORD kWriteGraceMs = 1000;
 // Blocking waits look this often whether their handle was closed meanwhile.
 constexpr int kCloseCheckMs = 100;
@@ -36,33 +40,6 @@ constexpr bool InQueueRange(DWORD size) { return size >= kMinQueue && size <= kM
 constexpr DWORD kModemEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
 
 std::atomic<std::size_t> g_comm_calls { 0 };
-
-struct SpeedEntry {
-    speed_t code;
-    DWORD baud;
-};
-constexpr SpeedEntry kSpeeds[] = { { B50, 50 }, { B75, 75 }, { B110, 110 }, { B134, 134 }, { B150, 150 }, { B200, 200 },
-    { B300, 300 }, { B600, 600 }, { B1200, 1200 }, { B1800, 1800 }, { B2400, 2400 }, { B4800, 4800 }, { B9600, 9600 },
-    { B19200, 19200 }, { B38400, 38400 }, { B57600, 57600 }, { B115200, 115200 }, { B230400, 230400 },
-    { B460800, 460800 }, { B500000, 500000 }, { B576000, 576000 }, { B921600, 921600 }, { B1000000, 1000000 },
-    { B1152000, 1152000 }, { B1500000, 1500000 }, { B2000000, 2000000 }, { B2500000, 2500000 }, { B3000000, 3000000 },
-    { B3500000, 3500000 }, { B4000000, 4000000 } };
-
-std::optional<speed_t> SpeedCode(DWORD baud)
-{
-    for (auto& entry : kSpeeds)
-        if (entry.baud == baud)
-            return entry.code;
-    return std::nullopt;
-}
-
-DWORD SpeedBaud(speed_t code)
-{
-    for (auto& entry : kSpeeds)
-        if (entry.code == code)
-            return entry.baud;
-    return 0;
-}
 
 BOOL fail(DWORD error)
 {
@@ -74,12 +51,6 @@ BOOL FailErrno() { return fail(ErrorFromErrno(errno)); }
 
 // A device without modem lines (a pseudo-terminal) answers these.
 bool NoModemLines(int error) { return error == ENOTTY || error == EINVAL; }
-
-int PollTimeout(Clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
 
 }
 

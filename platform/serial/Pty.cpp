@@ -1,4 +1,5 @@
 #include "platform/serial/Pty.h"
+#include "platform/serial/Line.h"
 
 #include "platform/KernelObject.h"
 #include "platform/Sync.h"
@@ -19,33 +20,11 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using line::Clock;
+using line::kBitsPerByte;
+using line::PollTimeout;
 
-constexpr unsigned kBitsPerByte = 10; // start, 8 data, stop
 constexpr std::size_t kDrainChunk = 4096;
-
-int PollTimeout(Clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
-struct SpeedEntry {
-    speed_t code;
-    unsigned baud;
-};
-constexpr SpeedEntry kSpeeds[] = { { B50, 50 }, { B75, 75 }, { B110, 110 }, { B134, 134 }, { B150, 150 }, { B200, 200 },
-    { B300, 300 }, { B600, 600 }, { B1200, 1200 }, { B1800, 1800 }, { B2400, 2400 }, { B4800, 4800 }, { B9600, 9600 },
-    { B19200, 19200 }, { B38400, 38400 }, { B57600, 57600 }, { B115200, 115200 }, { B230400, 230400 },
-    { B460800, 460800 }, { B921600, 921600 } };
-
-unsigned BaudOf(speed_t code)
-{
-    for (auto& entry : kSpeeds)
-        if (entry.code == code)
-            return entry.baud;
-    return 0;
-}
 
 }
 
@@ -251,7 +230,7 @@ bool PtyPair::GetLineSettings(LineSettings& settings) const
     termios tio {};
     if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0)
         return false;
-    settings.baud = BaudOf(cfgetospeed(&tio));
+    settings.baud = line::SpeedBaud(cfgetospeed(&tio));
     switch (tio.c_cflag & CSIZE) {
     case CS5:
         settings.dataBits = 5;

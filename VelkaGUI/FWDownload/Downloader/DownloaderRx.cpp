@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kTag[] = "DNLD_RX";
+const char kRxTag[] = "DNLD_RX";
 constexpr int kLineBaud = 115200;
 constexpr int kDataBits = 8;
 
@@ -46,7 +46,7 @@ BOOL CDownloaderRx::SendRaw(const BYTE* data, DWORD length)
     const LONG result = Write(data, length);
     if (result == 0)
         return TRUE;
-    Trace("%s : Raw write of %u bytes failed [Error Code : %s]\r\n", kTag, static_cast<unsigned>(length),
+    Trace("%s : Raw write of %u bytes failed [Error Code : %s]\r\n", kRxTag, static_cast<unsigned>(length),
         platform::ErrorText(static_cast<DWORD>(result)).c_str());
     return FALSE;
 }
@@ -146,7 +146,7 @@ const char* CDownloaderRx::LineErrorText(DWORD errors)
 BOOL CDownloaderRx::OnLineError()
 {
     const DWORD errors = GetError();
-    Trace("%s : %s [Error Code : %s]\r\n", kTag, LineErrorText(errors),
+    Trace("%s : %s [Error Code : %s]\r\n", kRxTag, LineErrorText(errors),
         platform::ErrorText(static_cast<DWORD>(GetLastErrorCode())).c_str());
     return TRUE;
 }

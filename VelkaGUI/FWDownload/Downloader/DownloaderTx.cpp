@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kTag[] = "DNLD_TX";
+const char kTxTag[] = "DNLD_TX";
 constexpr long long kLargestImage = 0xFFFFFFFFLL; // the header's size field
 
 const char16_t kInitialising[] = u"초기화 중입니다.";
@@ -47,12 +47,12 @@ int CDownloaderTx::Run()
     IDownloadStatusSink* ctrl = m_pOwner ? m_pOwner->GetStatusSink() : nullptr;
     if (ctrl != nullptr) {
         m_port = ctrl->GetPort();
-        Trace("%s : SB Downloader Logic Thread [0x%x] is started for [COM %d].\r\n", kTag,
+        Trace("%s : SB Downloader Logic Thread [0x%x] is started for [COM %d].\r\n", kTxTag,
             static_cast<unsigned>(threadId), m_port);
         if (SendInit() && SendHeader() && SendBlocks())
             SendEnd();
     }
-    Trace("%s : SB Downloader Logic Thread [0x%x] is stopped for [COM %d].\r\n", kTag, static_cast<unsigned>(threadId),
+    Trace("%s : SB Downloader Logic Thread [0x%x] is stopped for [COM %d].\r\n", kTxTag, static_cast<unsigned>(threadId),
         m_port);
     m_finished.fetch_add(1, std::memory_order_acq_rel);
     return 1;
@@ -103,7 +103,7 @@ CDownloaderTx::EAck CDownloaderTx::WaitForAck(const CF082Packet& packet, DWORD t
             return EAck::Received;
         // A wait that fails outright counts as a time-out, so it can't spin.
         if (woke != WAIT_TIMEOUT)
-            Trace("%s : Wait failed [Error Code : %s]\r\n", kTag, platform::ErrorText(GetLastError()).c_str());
+            Trace("%s : Wait failed [Error Code : %s]\r\n", kTxTag, platform::ErrorText(GetLastError()).c_str());
         if (left <= 0) {
             Post(kFailed);
             return EAck::Failed;
@@ -170,7 +170,7 @@ BOOL CDownloaderTx::SendBlocks()
         const std::size_t count = std::fread(block.data(), 1, wanted, image);
         if (count < wanted) {
             // Shorter than announced: the module would get an end for bytes it never had.
-            Trace("%s : The image ended after %u of %u bytes.\r\n", kTag, static_cast<unsigned>(sent),
+            Trace("%s : The image ended after %u of %u bytes.\r\n", kTxTag, static_cast<unsigned>(sent),
                 static_cast<unsigned>(m_dwImageSize));
             return Fail(image);
         }
@@ -185,7 +185,7 @@ BOOL CDownloaderTx::SendBlocks()
         // One line each tenth of the image, so a log shows how far a download got.
         const auto tenth = [this](DWORD bytes) { return static_cast<unsigned long long>(bytes) * 10 / m_dwImageSize; };
         if (tenth(sent) > tenth(before))
-            Trace("%s : %llu%% of the image sent (%u of %u bytes).\r\n", kTag, tenth(sent) * 10,
+            Trace("%s : %llu%% of the image sent (%u of %u bytes).\r\n", kTxTag, tenth(sent) * 10,
                 static_cast<unsigned>(sent), static_cast<unsigned>(m_dwImageSize));
         if (!EndStep(WaitForAck(packet, m_timing.blockMs, m_timing.blockTries), image))
             return FALSE;
@@ -199,7 +199,7 @@ void CDownloaderTx::SendEnd()
     WORD crc = 0;
     if (!CalcImageCrc16(m_pOwner->GetImagePath().c_str(), crc) || crc != m_sentCrc) {
         // Changed or gone since its bytes went out.
-        Trace("%s : The image no longer matches what was sent (CRC %04X, sent %04X).\r\n", kTag, crc, m_sentCrc);
+        Trace("%s : The image no longer matches what was sent (CRC %04X, sent %04X).\r\n", kTxTag, crc, m_sentCrc);
         Fail(nullptr);
         return;
     }

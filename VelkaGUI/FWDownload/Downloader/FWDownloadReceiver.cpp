@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kTag[] = "DNLD_RX";
+const char kReceiverTag[] = "DNLD_RX";
 
 }
 
@@ -38,7 +38,7 @@ BOOL CFWDownloadReceiver::OnOpen()
     const HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event == nullptr) {
         // Without it every wait would fail: no transmitter, the image stays.
-        Trace("%s : Could not create the acknowledgement event [Error Code : %s]\r\n", kTag,
+        Trace("%s : Could not create the acknowledgement event [Error Code : %s]\r\n", kReceiverTag,
             platform::ErrorText(GetLastError()).c_str());
         return FALSE;
     }
@@ -47,7 +47,7 @@ BOOL CFWDownloadReceiver::OnOpen()
     tx->SetTiming(m_timing);
     m_pTx.store(tx, std::memory_order_release);
     if (!tx->Start()) {
-        Trace("%s : The transmitter did not start.\r\n", kTag);
+        Trace("%s : The transmitter did not start.\r\n", kReceiverTag);
         {
             std::lock_guard lock(m_txLock);
             m_pTx.store(nullptr, std::memory_order_release);
