@@ -45,7 +45,7 @@ public:
     struct Route {
         Decoder decoder { nullptr };
         int minimum { 0 };
-        int row { 0 }; // in the routing tables, under 64
+        int row { 0 }; // in the routing tables, for the short-message trace
     };
     static Route RouteOf(const EarlyDecoding& decoding, WORD id);
 
@@ -96,7 +96,6 @@ inline constexpr int kEarlyKeyBytes = 3;
 
 // How one library decodes, where the libraries differ.
 struct EarlyDecoding {
-    using Route = CEarlyDisplayDB::Route;
     struct RouteRow {
         WORD id;
         CEarlyDisplayDB::Decoder decoder;
@@ -107,7 +106,7 @@ struct EarlyDecoding {
     std::span<const RouteRow> routes;
     // The maker and vehicle tables a 0x2009 identity is checked on.
     DeviceTableProfile tables;
-    // Whether its maker is also the 0x2008 record's info byte, and whether a
+    // Whether its maker is also the 0x2000 record's info byte, and whether a
     // second version follows (its route then reads 9 bytes).
     bool identityMakerIsInfo;
     bool secondVersion;
