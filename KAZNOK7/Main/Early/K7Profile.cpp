@@ -5,6 +5,7 @@
 
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "KAZNOK7/Main/Early/ClimateDecode.h"
+#include "KAZNOK7/Main/Early/K7TextParse.h"
 
 namespace early {
 

@@ -32,9 +32,4 @@ inline constexpr int kTextKindBytes = 2;
 // media, USB or iPod and text numbers.
 void ReadKindNumbers(CTextRecordReader& reader, TextState& state);
 
-// The earlier K7's parse of a complete record into `state`.
-void ParseK7Text(const BYTE* data, int length, TextState& state);
-// The 5G Grandeur's: fields picked by attribute bits, attributes kept.
-void ParseHGGRDText(const BYTE* data, int length, TextState& state);
-
 }
