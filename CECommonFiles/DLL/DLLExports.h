@@ -4,10 +4,15 @@
 //
 //   struct Traits : dll::K7Codes {
 //       using Object = CK7Main<Profile>;
-//       static constexpr const char* kPrefix = "KAZNOK7";
+//       static constexpr const char* kPrefix = VELKA_BRIDGE_EXPORT_PREFIX_TEXT;
 //   };
 //   int KAZNOK7_Init(...) { return DLLExports<Traits>::Init(manager, ...); }
 #pragma once
+
+// The export prefix the library's CMake line gives, as text.
+#define VELKA_BRIDGE_TEXT_OF(name) #name
+#define VELKA_BRIDGE_TEXT(name) VELKA_BRIDGE_TEXT_OF(name)
+#define VELKA_BRIDGE_EXPORT_PREFIX_TEXT VELKA_BRIDGE_TEXT(VELKA_BRIDGE_EXPORT_PREFIX)
 
 #include "CECommonFiles/DLL/DLLObjectManager.h"
 #include "platform/Trace.h"

@@ -20,5 +20,5 @@ public:
     virtual int OnModuleKey(const Key* record) = 0; // 0x2003
     // 0x2001 whose first flag changed; before OnModuleStatusInfo.
     virtual int TriggerResend(const Status* record) = 0;
-    virtual int OnDisplayCode200E(int /*code*/) { return 1; } // KAZNORAYC, KAZNOYFBNOB
+    virtual int OnDisplayCode200E(int /*code*/) { return 1; } // kHasDisplayCode
 };

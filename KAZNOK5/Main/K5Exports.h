@@ -19,7 +19,7 @@ using Main = CLCTMain<Profile>;
 
 struct Traits : dll::K5Codes {
     using Object = Main;
-    static constexpr const char* kPrefix = "KAZNOK5";
+    static constexpr const char* kPrefix = VELKA_BRIDGE_EXPORT_PREFIX_TEXT;
 };
 static_assert(Traits::kInitFailed == k5::kInitFailed && Traits::kRegisterRefused == k5::kRefused);
 using Exports = DLLExports<Traits>;

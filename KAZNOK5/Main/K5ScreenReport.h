@@ -9,7 +9,7 @@ public:
     virtual ~IK5ScreenReport() = default;
 
     // Layout B: OnScreenState (screen id, text), or with the sub-flag and
-    // icon flag in KAZNORAYC and KAZNOYFBNOB; OnVolumeShown.
+    // icon flag where the profile has a display code; OnVolumeShown.
     virtual void ScreenState(int /*screenId*/, const WCHAR* /*text*/) { }
     virtual void ScreenStateFlags(int /*screenId*/, int /*subFlag*/, int /*iconFlag*/, const WCHAR* /*text*/) { }
     virtual void VolumeShown(int /*shown*/) { }

@@ -6,7 +6,7 @@
 //   id F: text regions --BtScreenTextTable--> text
 //         no text: phone-setup signature keeps F, else T
 //         "MP3 Play" -> M, other texts -> T
-//   T (and M in KAZNOK7L/KAZNOI40) with the mute icon -> M "Audio Mute"
+//   T (and M where the layout says MuteOnM) with the mute icon -> M "Audio Mute"
 //
 // Runs on the serial thread under the library's delivery lock; reads only
 // the first lines x L bytes of the screen (whatever the last screen left
@@ -26,8 +26,8 @@ namespace k5 {
 struct SignatureData {
     std::span<const ScreenRow> Screens;
     std::span<const TextRow> Texts;
-    std::span<const TextRow> AudioSetup; // KAZNORAYC
-    std::span<const ScreenRow> SubScreens; // KAZNOYFBNOB
+    std::span<const TextRow> AudioSetup; // a screens file's "audio" lines
+    std::span<const ScreenRow> SubScreens; // its "sub" lines
     IconPatterns Mute[2];
     IconPatterns Volume;
 };

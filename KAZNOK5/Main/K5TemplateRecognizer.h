@@ -1,15 +1,16 @@
-// Screen recognition by templates (KAZNOALP, KAZNOLCT): exact byte
+// Screen recognition by templates (the builds ETemplateBuild names, each
+// profile's kTemplateBuild): exact byte
 // comparisons at fixed places of the 144 x 32-byte bit screen.
 //
 //   OnScreenData(n):  n > 0: DetectScreenChange (first match ends it)
-//                     KAZNOALP: DetectTitleText (also for n == 0)
+//                     Alpheon: DetectTitleText (also for n == 0)
 //                     screen id from G1 at rows 40 or 47 -> state 2
 //                     report the state when it changed
 //
-//   chain KAZNOALP   climate, title change (unless radio contents), volume,
+//   chain Alpheon    climate, title change (unless radio contents), volume,
 //                    mode scan (13 tests, last match wins), mute on, mute
 //                    off, TEL, radio tune, check line, USB; each traced
-//   chain KAZNOLCT   climate and title (two forms each), volume, mode scan
+//   chain Lacetti    climate and title (two forms each), volume, mode scan
 //                    (7 tests, latched), mute on/off, TEL, radio tune
 //                    (state without latch), check line, USB, the top-left
 //                    and lower icons (latched); no traces
@@ -42,11 +43,11 @@ struct TemplateSet {
     Template UsbA;
     Template UsbB;
     Template RadioContents;
-    Template TopLeftIcon; // KAZNOLCT
-    Template LowerIcon[2]; // KAZNOLCT
+    Template TopLeftIcon; // Lacetti
+    Template LowerIcon[2]; // Lacetti
 };
 
-// KAZNOLCT's once-per-load latches.
+// The Lacetti build's once-per-load latches.
 struct TemplateLatches {
     bool Scan[7] {};
     bool TopLeftIcon { false };
@@ -93,7 +94,7 @@ public:
     }
 
     // The module's status reset (first flag 1): state 0, reported at once;
-    // KAZNOLCT only when the state was not 0 already.
+    // Lacetti only when the state was not 0 already.
     void StatusReset(IK5ScreenReport& report)
     {
         if (m_build == k5::ETemplateBuild::Lacetti && m_state == 0)
@@ -101,7 +102,7 @@ public:
         m_state = 0;
         report.ScreenStateA(m_state, kEmptyText, m_screenId);
     }
-    // KAZNOLCT's resend request.
+    // The Lacetti build's resend request.
     void SetState(int state) { m_state = state; }
 
     int State() const { return m_state; }
@@ -333,8 +334,8 @@ private:
         return true;
     }
 
-    // KAZNOALP: 13 tests, the last match wins, tests 1-8 make the match.
-    // KAZNOLCT: 7 of them, each with its own effect first.
+    // Alpheon: 13 tests, the last match wins, tests 1-8 make the match.
+    // Lacetti: 7 of them, each with its own effect first.
     bool ScanScreenMode(const BYTE* s)
     {
         const int remembered = m_state;
@@ -386,7 +387,7 @@ private:
     bool DetectUsbOperation(const BYTE* s) { return EventTest(s, m_t.UsbA) || EventTest(s, m_t.UsbB); }
     bool DetectTopLeftIcon(const BYTE* s) const { return Found(s, m_t.TopLeftIcon); }
 
-    // Four sub-tests, all run; KAZNOLCT sets the state from the glyph alone.
+    // Four sub-tests, all run; Lacetti sets the state from the glyph alone.
     bool DetectRadioTune(const BYTE* s)
     {
         struct SubTest {

@@ -5,7 +5,7 @@
 //   0x2003  key bytes (K1: 3, K2: 5)
 //   0x2004  second version x10              (layout B)
 //   0x2009  maker | product | type u16 | variant | vehicle u16 | ver | ver2
-//   0x200E  display code                    (KAZNORAYC, KAZNOYFBNOB)
+//   0x200E  display code                    (kHasDisplayCode)
 //   0x6000  a screen segment (K5ScreenAssembly.h)
 //
 // A message shorter than its handler reads is dropped with a trace and the

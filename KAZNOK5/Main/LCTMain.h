@@ -117,7 +117,7 @@ public:
         }
     }
 
-    // KAZNOK7L, KAZNOI40: the variation, and the configuration sent at once.
+    // kUpdateAudioVariation: the variation, and the configuration sent at once.
     BOOL UpdateAudioVariation(const k5::AudioVariation* variation)
     {
         if (!variation)
@@ -127,7 +127,7 @@ public:
         return TRUE;
     }
 
-    // KAZNOSOR: a new configuration block, sent at once when it is valid.
+    // kUpdateParams: a new configuration block, sent at once when it is valid.
     BOOL UpdateParams(const DeviceConfig* config)
     {
         if (!config)

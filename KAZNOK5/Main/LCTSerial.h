@@ -1,9 +1,10 @@
 // The link of a K5 library: the module link with the library's profile
-// (K5Profile.h), plus KAZNOK7L's audio variation after every configuration.
+// (K5Profile.h), plus the audio variation after every configuration where
+// the profile sends one (kAudioVariation).
 //
 //   hello/config builds:  3 zero frames, burst, wait, 4 x (burst, refresh,
 //                         100 ms); then the burst every 3000 ms
-//   KAZNOK7L, KAZNOI40:   200 ms, then the same four pairs on the start-up
+//   start-up thread:      200 ms, then the same four pairs on the start-up
 //                         thread
 #pragma once
 

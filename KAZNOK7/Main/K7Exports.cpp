@@ -14,7 +14,7 @@ using Main = CK7Main<Profile>;
 
 struct Traits : dll::K7Codes {
     using Object = Main;
-    static constexpr const char* kPrefix = "KAZNOK7";
+    static constexpr const char* kPrefix = VELKA_BRIDGE_EXPORT_PREFIX_TEXT;
 };
 static_assert(Traits::kInitFailed == KAZNOK7_REFUSED && Traits::kRegisterRefused == KAZNOK7_REFUSED);
 using Exports = DLLExports<Traits>;

@@ -113,8 +113,8 @@ struct K7DisplayState {
     std::int32_t Text422Count { 0 };
     BYTE Text422Attributes[kText422AttributeCount] {};
     char16_t Text422Texts[kText422Slots][kTextSlotLength] {};
-    std::int32_t Can009Flag { 0 }; // KAZNOHGGRD2013 only
-    std::int32_t SoundNibbleHigh { 0 }; // KAZNOHGGRD2013 only
+    std::int32_t Can009Flag { 0 }; // kHasCan009
+    std::int32_t SoundNibbleHigh { 0 }; // kHasSoundNibbleHigh
 };
 
 // The climate unit.

@@ -12,7 +12,7 @@ using Main = CSM2K10Main<Profile>;
 
 struct Traits : dll::SMCodes {
     using Object = Main;
-    static constexpr const char* kPrefix = "KAZNOSM2K10";
+    static constexpr const char* kPrefix = VELKA_BRIDGE_EXPORT_PREFIX_TEXT;
 };
 static_assert(Traits::kInitFailed == sm::kInitFailed && Traits::kRegisterRefused == sm::kRefused);
 using Exports = DLLExports<Traits>;

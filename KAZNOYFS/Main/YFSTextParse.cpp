@@ -1,6 +1,7 @@
-// KAZNOYFS's 0x3480 record: two phone fields (0x548A; a wide second one
-// replaces the first), one phone field (0x5692 from byte 3, 0x5681 from
-// byte 2) or two display texts behind the text number at bytes 4-5.
+// The YF Sonata 6CD's 0x3480 record: two phone fields (0x548A; a wide
+// second one replaces the first), one phone field (0x5692 from byte 3,
+// 0x5681 from byte 2) or two display texts behind the text number at bytes
+// 4-5.
 #include "KAZNOYFS/Main/YFSTextParse.h"
 
 #include "CECommonFiles/Util/LittleEndian.h"

@@ -1,4 +1,5 @@
-// KAZNOYFS's parse of a complete 0x3480 record into its database's texts.
+// The YF Sonata 6CD's parse of a complete 0x3480 record into its database's
+// texts.
 #pragma once
 
 #include "KAZNOK7/Main/Early/TextState.h"

@@ -3,7 +3,7 @@
 #include "tools/velka-bridge-host/FamilyK7Early.h"
 
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
-#include "KAZNOK7/Main/Early/EarlyProfile.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 #include "tools/velka-bridge-host/SharedRecordFields.h"
 

@@ -1,6 +1,6 @@
 // The earlier K7 family (CEDLLCommonFiles/KAZNOK7EarlyDLL.h): sixteen
 // exports, no keys, a table of each library's own. One family entry per
-// library EarlyProfile.h lists, named by its vehicle.
+// library VELKA_K7EARLY_PROFILES lists, named by its vehicle.
 #pragma once
 
 #include "tools/velka-bridge-host/BridgeFamily.h"

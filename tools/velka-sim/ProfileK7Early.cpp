@@ -8,7 +8,7 @@
 //   steps      cantext (as the 2013 family's)
 #include "tools/velka-sim/ProfileK7Early.h"
 
-#include "KAZNOK7/Main/Early/EarlyProfile.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ProfileK72013.h"
 #include "tools/velka-sim/TabledProfile.h"

@@ -1,4 +1,4 @@
-// The earlier K7 family: one profile per library of EarlyProfile.h.
+// The earlier K7 family: one profile per library of VELKA_K7EARLY_PROFILES.
 #pragma once
 
 #include "tools/velka-sim/Profile.h"

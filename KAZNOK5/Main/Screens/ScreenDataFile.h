@@ -4,12 +4,12 @@
 // read fixtures with the same parser.
 //
 //   # a comment                           blank lines are ignored
-//   library KAZNOK7L                      first line that says something
-//   base KAZNOALP                         templates not given here are its
+//   library <name>                        first line that says something
+//   base <name>                           templates not given here are its
 //   screen 4DC54E21 432C41F6 1            HeadUnitScreenTable: A, B, id
 //   text 0A1924D6 535E1CA7 "음성인식 중"   BtScreenTextTable: A, B, text
-//   audio missing missing "BASS"          AudioSetupScreenTable (KAZNORAYC)
-//   sub 12345678 9ABCDEF0 0               SubScreenTable (KAZNOYFBNOB)
+//   audio missing missing "BASS"          AudioSetupScreenTable
+//   sub 12345678 9ABCDEF0 0               SubScreenTable
 //   icon mute1 upper 70 190 missing       a line's pattern over bytes 70-190
 //   template mute_on 32 13 6 5            rows 32-37, byte columns 13-17,
 //   07 e0 00 81 f9                        then its 6 rows (or "missing")

@@ -1,6 +1,6 @@
 // How an earlier library's display database reports a change: one method per
-// exported record. KAZNOHGGRD's main object hears all of them, KAZNOK7's
-// nineteen, KAZNOYFS's sixteen; a method a library's database never calls
+// exported record. A main object hears those its library's routes and
+// table have (EarlyProfile.h); a method a library's database never calls
 // answers 1 here.
 #pragma once
 

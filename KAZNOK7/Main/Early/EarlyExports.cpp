@@ -1,8 +1,9 @@
 // The sixteen exports of one earlier library, built once per library with
-// VELKA_BRIDGE_PROFILE naming its profile and VELKA_BRIDGE_EXPORT_PREFIX its
-// name prefix (KAZNOK7 or KAZNOYFS).
+// VELKA_BRIDGE_PROFILE naming its profile (from VELKA_BRIDGE_PROFILE_HEADER)
+// and VELKA_BRIDGE_EXPORT_PREFIX its name prefix.
 #include "CECommonFiles/DLL/DLLExports.h"
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include VELKA_BRIDGE_PROFILE_HEADER
 
 #define EARLY_API extern "C" __attribute__((visibility("default")))
 #define EARLY_PASTE(prefix, name) prefix##_##name

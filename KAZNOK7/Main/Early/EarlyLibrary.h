@@ -1,10 +1,12 @@
 // The global state of one earlier library: the exported records, one
-// instance each for every object, KAZNOHGGRD's decoded state, and the
+// instance each for every object, the decoded state of a profile that keeps
+// one for the library (kSharedState), and the
 // delivery lock under which a serial thread decodes, fills and calls the
 // host (two objects would otherwise write the same records at once).
 #pragma once
 
-#include "KAZNOK7/Main/Early/EarlyProfile.h"
+#include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
+#include "KAZNOK7/Main/Early/EarlyDisplayState.h"
 
 #include <mutex>
 
@@ -32,7 +34,7 @@ struct EarlyLibrary {
     ModuleVersionInfo moduleVersion;
     ModuleIdInfo moduleId;
 
-    // KAZNOHGGRD decodes into one state for all its objects.
+    // A library with kSharedState decodes into one state for all its objects.
     DecodedState decoded;
 
     std::mutex delivery;

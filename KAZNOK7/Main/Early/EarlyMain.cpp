@@ -1,6 +1,8 @@
-// The main object's frame side and its fills, each library's mappings kept
-// beside each other (KAZNOHGGRD, KAZNOK7, KAZNOYFS).
+// The main object's frame side and its fills. Where the libraries differ
+// the profile says how, or the library's record or table has the field or
+// entry (EarlyProfile.h).
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include VELKA_BRIDGE_PROFILE_HEADER
 
 #include "CECommonFiles/DLL/InitChecks.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
@@ -13,8 +15,6 @@
 namespace early {
 
 namespace {
-
-constexpr bool IsYFS(ELibrary library) { return library == ELibrary::YFS; }
 
 int Flag(bool value) { return value ? 1 : 0; }
 int Kept(int value, int low, int high, int other = 0) { return value >= low && value <= high ? value : other; }
@@ -40,12 +40,12 @@ int PopupModeB(int value) { return (value & 0x0F) == 0 && value >= 0x10 && value
 
 // The play modes: 3..8 kept in every library; how 1, 2 and 14 map is each
 // frame's own.
-int PlayMode(int mode, int one, int two, int fourteen)
+int PlayMode(int mode, PlayModes modes, int fourteen)
 {
     if (mode == 1)
-        return one;
+        return modes.one;
     if (mode == 2)
-        return two;
+        return modes.two;
     if (mode == 0x0E)
         return fourteen;
     return Kept(mode, 3, 8);
@@ -65,7 +65,7 @@ void SetInfoByte(Record& record, BYTE value)
 template <class Profile>
 CEarlyMain<Profile>::CEarlyMain(Library& library)
     : SerialLink(library.delivery)
-    , DisplayDB(Profile::kLibrary, Profile::kLibrary == ELibrary::HGGRD ? &library.decoded : nullptr)
+    , DisplayDB(Profile::kDecoding, Profile::kSharedState ? &library.decoded : nullptr)
     , m_library(library)
 {
     static_assert(std::is_trivially_destructible_v<Library>, "the library's state outlives unloading threads");
@@ -114,7 +114,7 @@ int CEarlyMain<Profile>::NotifyAudioNormalInfo(const DisplayState* state)
     record.Reserved = Flag(state->reserved == 1);
     record.PopupModeB = PopupModeB(state->byte6High);
     record.PopupModeC = Kept(state->byte7Low, 1, 6);
-    if constexpr (IsYFS(Profile::kLibrary)) {
+    if constexpr (requires { record.SourceFlag; }) {
         record.SourceFlag = state->sourceFlag10;
         record.PopupModeA = Kept(state->byte6Low, 1, 5, 6) - 1;
         record.Value = state->sourceBit6;
@@ -122,7 +122,7 @@ int CEarlyMain<Profile>::NotifyAudioNormalInfo(const DisplayState* state)
         record.Source10 = state->sourceFlag10;
         record.Source44 = state->sourceFlag44;
         record.Source60 = state->sourceFlag60;
-        record.PopupOption = Profile::kLibrary == ELibrary::HGGRD ? state->popupOption : state->sourceBit6;
+        record.PopupOption = state->*Profile::kPopupOption;
         record.PopupModeA = Kept(state->byte6Low, 1, 7, 8) - 1;
         record.BluetoothHigh = state->btHigh;
         record.BluetoothLow = state->btLow;
@@ -162,12 +162,12 @@ template <class Profile>
 int CEarlyMain<Profile>::NotifyAudioClockSettingInfo(const DisplayState* state)
 {
     auto& record = m_library.clockSetting;
-    if constexpr (Profile::kLibrary == ELibrary::HGGRD) {
+    if constexpr (requires { record.Hour; }) {
         record.Hour = state->clockHour;
         record.Minute = state->clockMinute;
     } else {
         record.ClockFlag = Flag(state->clockFlag != 0);
-        if constexpr (IsYFS(Profile::kLibrary)) {
+        if constexpr (requires { record.ClockText; }) {
             record.ClockMode = Kept(state->clockMode, 1, 2);
             CopyField(&record.ClockText, state->clockText);
         }
@@ -195,9 +195,8 @@ int CEarlyMain<Profile>::NotifyAudioIPODPlayInfo(const DisplayState* state)
     auto& record = m_library.ipodPlay;
     CopyField(&record.PlayTime, state->ipodTime);
     record.Number = state->text.ipodNumber;
-    record.PlayFlag = Flag(state->ipodByte5 == (Profile::kLibrary == ELibrary::HGGRD ? 0x10 : 0x08));
-    record.PlayMode
-        = IsYFS(Profile::kLibrary) ? PlayMode(state->ipodMode, 1, 2, 9) : PlayMode(state->ipodMode, 1, 1, 9);
+    record.PlayFlag = Flag(state->ipodByte5 == Profile::kIpodPlaying);
+    record.PlayMode = PlayMode(state->ipodMode, Profile::kIpodModes, 9);
     Call(&Table::OnAudioIPODPlayInfo, static_cast<const AudioIPODPlayInfo*>(&record));
     return 1;
 }
@@ -209,7 +208,7 @@ int CEarlyMain<Profile>::NotifyAudioUSBPlayInfo(const DisplayState* state)
     CopyField(&record.PlayTime, state->usbTime);
     record.Number = state->text.usbNumber;
     record.PlayFlag = Flag(state->usbByte5 == 1);
-    record.PlayMode = IsYFS(Profile::kLibrary) ? PlayMode(state->usbMode, 1, 2, 0) : PlayMode(state->usbMode, 2, 1, 0);
+    record.PlayMode = PlayMode(state->usbMode, Profile::kUsbModes, 0);
     Call(&Table::OnAudioUSBPlayInfo, static_cast<const AudioUSBPlayInfo*>(&record));
     return 1;
 }
@@ -218,10 +217,8 @@ template <class Profile>
 int CEarlyMain<Profile>::NotifyAudioRadioInfo(const DisplayState* state)
 {
     auto& record = m_library.radio;
-    if constexpr (Profile::kLibrary == ELibrary::HGGRD)
-        record.Band = state->radioBand == 4 ? 1 : Kept(state->radioBand, 2, 3);
-    else
-        record.Band = Kept(state->radioBand, 1, 3);
+    const int band = state->radioBand;
+    record.Band = band >= 0 && band < static_cast<int>(Profile::kRadioBands.size()) ? Profile::kRadioBands[band] : 0;
     record.Preset = Kept(state->radioPreset, 1, 6);
     record.RadioFlag = Flag(state->radioByte3 == 1);
     record.RadioState = state->radioFlagB ? 2 : state->radioFlagC ? 3 : state->radioFlagA ? 1 : 0;
@@ -236,13 +233,9 @@ int CEarlyMain<Profile>::NotifyAudioMediaPlayInfo(const DisplayState* state)
     auto& record = m_library.mediaPlay;
     CopyField(&record.PlayTime, state->mediaTime);
     record.Number = state->text.mediaNumber;
-    if constexpr (IsYFS(Profile::kLibrary)) {
-        record.PlayMode = PlayMode(state->mediaMode, 1, 2, 0);
-    } else {
-        const bool disc = state->sourceMode >= 0x80 && state->sourceMode <= 0x82;
-        record.PlayMode = disc ? PlayMode(state->mediaMode, 1, 1, 0) : PlayMode(state->mediaMode, 2, 1, 0);
-    }
-    if constexpr (Profile::kLibrary == ELibrary::HGGRD)
+    const bool disc = state->sourceMode >= 0x80 && state->sourceMode <= 0x82;
+    record.PlayMode = PlayMode(state->mediaMode, disc ? Profile::kMediaDiscModes : Profile::kMediaModes, 0);
+    if constexpr (requires { record.PlayFlag; })
         record.PlayFlag = state->mediaFlag;
     Call(&Table::OnAudioMediaPlayInfo, static_cast<const typename Profile::MediaPlay*>(&record));
     return 1;
@@ -256,7 +249,7 @@ int CEarlyMain<Profile>::NotifyAudioStringData(const DisplayState* state)
     record.LineCount = text.displayTextCount;
     record.NameCount = text.phoneTextCount;
     for (int i = 0; i < std::min(text.displayTextCount, kSlotCount); ++i) {
-        if constexpr (Profile::kLibrary == ELibrary::HGGRD) {
+        if constexpr (requires { record.Lines[i].Attribute; }) {
             record.Lines[i].Attribute = Kept(text.displayAttributes[i], 1, 3);
             CopyField(&record.Lines[i].Text, text.displayTexts[i]);
         } else {
@@ -264,7 +257,7 @@ int CEarlyMain<Profile>::NotifyAudioStringData(const DisplayState* state)
         }
     }
     for (int i = 0; i < std::min(text.phoneTextCount, kSlotCount); ++i) {
-        if constexpr (Profile::kLibrary == ELibrary::HGGRD) {
+        if constexpr (requires { record.Names[i].Attribute; }) {
             record.Names[i].Attribute = Kept(text.phoneAttributes[i], 1, 3);
             CopyField(&record.Names[i].Text, text.phoneTexts[i]);
         } else {
@@ -279,7 +272,7 @@ int CEarlyMain<Profile>::NotifyAudioStringData(const DisplayState* state)
 template <class Profile>
 int CEarlyMain<Profile>::NotifyAHUSetTempInfo(const ClimateState* climate)
 {
-    if constexpr (!IsYFS(Profile::kLibrary)) {
+    if constexpr (requires { &Table::OnAHUSetTempInfo; }) {
         auto& record = m_library.ahuSetTemp;
         record.LeftSetTemperature = climate->leftSetTemp;
         record.RightSetTemperature = climate->rightSetTemp;
@@ -292,7 +285,7 @@ int CEarlyMain<Profile>::NotifyAHUSetTempInfo(const ClimateState* climate)
 template <class Profile>
 int CEarlyMain<Profile>::NotifyAHUStatusInfo(const ClimateState* climate)
 {
-    if constexpr (!IsYFS(Profile::kLibrary)) {
+    if constexpr (requires { &Table::OnAHUStatusInfo; }) {
         auto& record = m_library.ahuStatus;
         record.Status = Kept(climate->status0Low, 1, 6);
         record.Intake = climate->status1Bit2 == 0 ? 1 : 2;
@@ -301,7 +294,7 @@ int CEarlyMain<Profile>::NotifyAHUStatusInfo(const ClimateState* climate)
         record.Flag4 = climate->status3Bit0;
         record.FanSpeed = climate->fanSpeed;
         record.Flag6 = climate->status1Bit0;
-        if constexpr (Profile::kLibrary == ELibrary::HGGRD)
+        if constexpr (requires { record.Value7; })
             record.Value7 = climate->status5Bits == 0x10 ? 1 : climate->status5Bits == 0x20 ? 2 : 0;
         Call(&Table::OnAHUStatusInfo, static_cast<const typename Profile::AHUStatus*>(&record));
     }
@@ -322,7 +315,7 @@ int CEarlyMain<Profile>::NotifyAHUExternaltempInfo(const ClimateState* climate)
 {
     auto& record = m_library.ahuExternalTemp;
     record.OutsideTemperature = climate->outsideTemp;
-    if constexpr (!IsYFS(Profile::kLibrary))
+    if constexpr (requires { record.OutsideTemperatureValid; })
         record.OutsideTemperatureValid = Flag(climate->tempFlag != 0);
     Call(&Table::OnAHUExternaltempInfo, static_cast<const typename Profile::ExternalTemp*>(&record));
     return 1;
@@ -331,7 +324,7 @@ int CEarlyMain<Profile>::NotifyAHUExternaltempInfo(const ClimateState* climate)
 template <class Profile>
 int CEarlyMain<Profile>::NotifyAHUShowRequest()
 {
-    if constexpr (!IsYFS(Profile::kLibrary))
+    if constexpr (requires { &Table::OnAHUShowRequest; })
         Call(&Table::OnAHUShowRequest);
     return 1;
 }
@@ -339,7 +332,7 @@ int CEarlyMain<Profile>::NotifyAHUShowRequest()
 template <class Profile>
 int CEarlyMain<Profile>::NotifyAHUModeInfo(const ClimateState* climate)
 {
-    if constexpr (Profile::kLibrary == ELibrary::HGGRD) {
+    if constexpr (requires { &Table::OnAHUModeInfo; }) {
         auto& record = m_library.ahuMode;
         static constexpr int kModes[] = { 0x00, 0x20, 0x30, 0x40 };
         const auto* at = std::find(std::begin(kModes), std::end(kModes), climate->modeByte);
@@ -354,8 +347,7 @@ int CEarlyMain<Profile>::NotifyModuleStatusInfo(const ModuleState* module)
 {
     auto& record = m_library.moduleStatus;
     record.Voltage = module->voltage;
-    if constexpr (IsYFS(Profile::kLibrary)) {
-        // The level came as the wire had it.
+    if constexpr (Profile::kIlluminationAsItCame) {
         constexpr int kDarkLevel = 255;
         record.IlluminationOn = Flag(module->illumination == 1);
         record.IlluminationLevel
@@ -395,7 +387,7 @@ int CEarlyMain<Profile>::NotifyModuleVersion(const ModuleState* module)
 template <class Profile>
 int CEarlyMain<Profile>::NotifyKeyEvent(int value, int flag)
 {
-    if constexpr (Profile::kLibrary == ELibrary::HGGRD)
+    if constexpr (requires { &Table::OnKeyEvent; })
         return Call(&Table::OnKeyEvent, value, flag);
     return 1;
 }
@@ -420,3 +412,6 @@ int CEarlyMain<Profile>::NotifyModuleIdInfo(const ModuleState* module)
 template class CEarlyMain<VELKA_BRIDGE_PROFILE>;
 
 }
+
+// The library's link, compiled once, here.
+template class CModuleLink<VELKA_BRIDGE_PROFILE::Link>;

@@ -1,6 +1,6 @@
-// The earlier libraries' maker and vehicle tables: KAZNOHGGRD 13 / 25,
-// KAZNOK7 and KAZNOYFS 14 / 27, with their own texts (one vehicle name in
-// all three, one more in KAZNOHGGRD).
+// The earlier libraries' maker and vehicle tables: 13 makers and 25
+// vehicles, or 14 and 27, with their own texts (one vehicle name in both,
+// one more in the shorter).
 #pragma once
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"

@@ -1,9 +1,10 @@
-// KAZNOHGGRD's 0x3480 record. Each field is an attribute byte, a length byte
-// and the text; the attribute's bit 0x10 (0x50 for a display's second field)
-// makes the text wide. Multibyte name pieces are traced.
+// The 5G Grandeur's 0x3480 record. Each field is an attribute byte, a
+// length byte and the text; the attribute's bit 0x10 (0x50 for a display's
+// second field) makes the text wide. Multibyte name pieces are traced.
+#include "KAZNOK7/Main/Early/HGGRDTextParse.h"
+
 #include "CECommonFiles/Trace/PrintTrace.h"
 #include "CECommonFiles/Util/LittleEndian.h"
-#include "KAZNOK7/Main/Early/TextState.h"
 
 namespace early {
 

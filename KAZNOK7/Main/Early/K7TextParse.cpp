@@ -1,7 +1,7 @@
-// KAZNOK7's 0x3480 record: a phone name (0x5681), a phone name list (0x548A,
-// 0x5692) or two display texts behind the kind's numbers. A field of a kind
-// that is not taken stores nothing and its text is not skipped.
-#include "KAZNOK7/Main/Early/TextState.h"
+// The earlier K7's 0x3480 record: a phone name (0x5681), a phone name list
+// (0x548A, 0x5692) or two display texts behind the kind's numbers. A field
+// of a kind that is not taken stores nothing and its text is not skipped.
+#include "KAZNOK7/Main/Early/K7TextParse.h"
 
 #include "CECommonFiles/Util/LittleEndian.h"
 

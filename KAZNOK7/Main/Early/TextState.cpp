@@ -1,4 +1,4 @@
-// The numbers a display text's kind carries (KAZNOHGGRD, KAZNOK7).
+// The numbers a display text's kind carries, for the parses that read them.
 #include "KAZNOK7/Main/Early/TextState.h"
 
 namespace early {

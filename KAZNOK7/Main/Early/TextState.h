@@ -1,7 +1,7 @@
 // The texts of a 0x3480 record as the earlier libraries keep them: display
 // and phone texts in eight 512-unit slots each (the counts say which are
 // valid; slots are never cleared), the numbers some kinds carry, and the
-// attributes only KAZNOHGGRD keeps.
+// attributes only one parse keeps.
 #pragma once
 
 #include "KAZNOK7/Main/Early/EarlyText.h"
@@ -28,13 +28,8 @@ inline constexpr WORD kTextKindPhoneList = 0x548A;
 inline constexpr WORD kTextKindPhoneList2 = 0x5692;
 inline constexpr int kTextKindBytes = 2;
 
-// KAZNOHGGRD and KAZNOK7: the numbers (big-endian u16s) that follow a
-// display text's kind, into the media, USB or iPod and text numbers.
+// The numbers (big-endian u16s) that follow a display text's kind, into the
+// media, USB or iPod and text numbers.
 void ReadKindNumbers(CTextRecordReader& reader, TextState& state);
-
-// KAZNOK7's parse of a complete record into `state`.
-void ParseK7Text(const BYTE* data, int length, TextState& state);
-// KAZNOHGGRD's: fields picked by attribute bits, attributes kept.
-void ParseHGGRDText(const BYTE* data, int length, TextState& state);
 
 }

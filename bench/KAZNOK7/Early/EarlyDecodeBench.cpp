@@ -9,6 +9,7 @@
 // Each reports allocs_per_frame (goal 0).
 // The line carries about 886 frames/s.
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "bench/KAZNOK7/Bridge/ModuleTraffic.h"
 #include "bench/KAZNOK7/Decoders/CanTrace.h"
 #include "bench/support/AllocationCount.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -57,7 +59,7 @@ void BM_EarlyDisplayText(benchmark::State& state)
 {
     Rig<Profile> rig;
     // KAZNOYFS's display texts carry their number at bytes 4-5.
-    const std::vector<Message> frames = Profile::kLibrary == early::ELibrary::YFS
+    const std::vector<Message> frames = std::is_same_v<Profile, YFSProfile>
         ? std::vector<Message> {
               { 0x3480, { 0x10, 17, 0x23, 0x83, 0x00, 0x00, 0x00, 0x07 } },
               { 0x3480, { 0x21, 0x00, 0x05, 'V', 'E', 'L', 'K', 'A' } },

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>

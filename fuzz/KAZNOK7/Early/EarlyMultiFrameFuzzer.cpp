@@ -5,7 +5,8 @@
 // state sits between two guard blocks that must stay untouched, and every
 // slot must end in a terminator.
 #include "CECommonFiles/Decode/MultiFrameAssembly.h"
-#include "KAZNOK7/Main/Early/TextState.h"
+#include "KAZNOK7/Main/Early/HGGRDTextParse.h"
+#include "KAZNOK7/Main/Early/K7TextParse.h"
 #include "KAZNOYFS/Main/YFSTextParse.h"
 
 #include <algorithm>

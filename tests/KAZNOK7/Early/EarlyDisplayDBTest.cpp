@@ -2,6 +2,7 @@
 // cases, short messages of every routed id, texts from frames, and where
 // each library keeps its state.
 #include "KAZNOK7/Main/Early/EarlyDisplayDB.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,13 @@ namespace {
 
 using early::CEarlyDisplayDB;
 using early::DecodedState;
-using early::ELibrary;
+// The libraries by their decodings.
+using Library = const early::EarlyDecoding*;
+namespace lib {
+const Library HGGRD = &early::HGGRDProfile::kDecoding;
+const Library K7 = &early::K7Profile::kDecoding;
+const Library YFS = &early::YFSProfile::kDecoding;
+}
 using Bytes = std::vector<BYTE>;
 
 struct Recorder : early::IEarlyDisplayListener {
@@ -57,8 +64,8 @@ struct Message {
 };
 
 struct Fixture {
-    explicit Fixture(ELibrary library)
-        : db(library, library == ELibrary::HGGRD ? shared.get() : nullptr)
+    explicit Fixture(Library library)
+        : db(*library, library == lib::HGGRD ? shared.get() : nullptr)
     {
         db.SetListener(&recorder);
     }
@@ -79,7 +86,7 @@ struct Fixture {
 
 struct Case {
     const char* what;
-    ELibrary library;
+    Library library;
     std::vector<Message> messages;
     std::vector<std::string> calls; // of the last message
     std::function<void(const Fixture&)> check;
@@ -100,14 +107,14 @@ std::u16string Text(const char16_t* text) { return text; }
 TEST(EarlyDisplayDB, Decoders)
 {
     const Case cases[] = {
-        { "HG set points: 16.0 is LO, 10 * 0.5 + 16", ELibrary::HGGRD,
+        { "HG set points: 16.0 is LO, 10 * 0.5 + 16", lib::HGGRD,
             { { 0x3131, { 0x00, 0xFF, 0xFF, 0xFF, 0x0A, 0xFF, 0xFF, 0xFF } } }, { "settemp" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().leftSetTemp, -99.0);
                 EXPECT_EQ(f.Climate().rightSetTemp, 21.0);
                 EXPECT_EQ(f.Climate().tempFlag, 0);
             } },
-        { "HG popup 0x01 on disc 0 drops the number", ELibrary::HGGRD,
+        { "HG popup 0x01 on disc 0 drops the number", lib::HGGRD,
             { { 0x3007, kFrame }, { 0x310A, Frame({ { 0, 0x70 }, { 1, 0x44 }, { 2, 0x04 }, { 3, 0x01 } }) } },
             { "normal" },
             [](const Fixture& f) {
@@ -116,58 +123,57 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().sourceFlag44, 1);
                 EXPECT_EQ(f.Display().popupOption, 1);
             } },
-        { "HG popup 0x01 on disc 3", ELibrary::HGGRD,
+        { "HG popup 0x01 on disc 3", lib::HGGRD,
             { { 0x3007, Frame({ { 0, 0x03 } }) }, { 0x310A, Frame({ { 3, 0x01 } }) } }, { "normal" },
             [](const Fixture& f) { EXPECT_EQ(Text(f.Display().popupLine1), u"LOADING CD 3"); } },
-        { "HG Bluetooth under a popup: lines emptied, menu 0", ELibrary::HGGRD,
+        { "HG Bluetooth under a popup: lines emptied, menu 0", lib::HGGRD,
             { { 0x310A, Frame({ { 3, 0x05 } }) }, { 0x3102, Frame({ { 0, 0x02 }, { 1, 0x01 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"");
                 EXPECT_EQ(f.Display().btMenuId, 0);
                 EXPECT_EQ(f.Display().btFlag, 1);
             } },
-        { "HG phone by the high nibble", ELibrary::HGGRD, { { 0x3102, Frame({ { 2, 0x20 } }) } }, { "bt" },
+        { "HG phone by the high nibble", lib::HGGRD, { { 0x3102, Frame({ { 2, 0x20 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"통화중");
                 EXPECT_EQ(f.Display().phoneFlag, 1);
             } },
-        { "HG outside 0x00 and clock 0x3029", ELibrary::HGGRD,
+        { "HG outside 0x00 and clock 0x3029", lib::HGGRD,
             { { 0x3029, Frame({ { 0, 0x30 }, { 1, 0x50 } }) }, { 0x3531, kFrame } }, { "outside" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().outsideTemp, -41);
                 EXPECT_EQ(f.Display().clockHour, 12);
                 EXPECT_EQ(f.Display().clockMinute, 5);
             } },
-        { "HG 0x2003 is accepted and does nothing", ELibrary::HGGRD, { { 0x2003, { 1, 2, 3 } } }, {},
+        { "HG 0x2003 is accepted and does nothing", lib::HGGRD, { { 0x2003, { 1, 2, 3 } } }, {},
             [](const Fixture& f) { EXPECT_EQ(f.Module().keyCode, -1); } },
-        { "HG 0x306B reports a change only", ELibrary::HGGRD,
+        { "HG 0x306B reports a change only", lib::HGGRD,
             { { 0x306B, Frame({ { 3, 0x20 } }) }, { 0x306B, Frame({ { 3, 0x20 } }) } }, {},
             [](const Fixture& f) {
                 EXPECT_EQ(f.Module().keyCode, 7);
                 EXPECT_EQ(f.Module().keyState, 3);
             } },
-        { "HG show request needs mode 0x30", ELibrary::HGGRD,
+        { "HG show request needs mode 0x30", lib::HGGRD,
             { { 0x316A, Frame({ { 1, 0x30 } }) }, { 0x3132, Frame({ { 1, 0x10 }, { 7, 9 } }) } }, { "status", "show" },
             [](const Fixture& f) { EXPECT_EQ(f.Climate().fanSpeed, 8); } },
-        { "HG radio 0x3114 and key event 0x363D", ELibrary::HGGRD,
+        { "HG radio 0x3114 and key event 0x363D", lib::HGGRD,
             { { 0x3114, Frame({ { 0, 0x02 }, { 1, 0x13 }, { 7, 0x0A } }) }, { 0x363D, Frame({ { 7, 0x21 } }) } },
             { "event 1 2" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().frequencyText), u"88.5");
                 EXPECT_EQ(f.Display().radioPreset, 3);
             } },
-        { "K7 band 1 00 80 is 540", ELibrary::K7, { { 0x3107, Frame({ { 0, 0x21 }, { 2, 0x80 } }) } }, { "radio" },
+        { "K7 band 1 00 80 is 540", lib::K7, { { 0x3107, Frame({ { 0, 0x21 }, { 2, 0x80 } }) } }, { "radio" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().frequencyText), u"540");
                 EXPECT_EQ(f.Display().radioPreset, 2);
             } },
-        { "K7 0x3531 FF with 100 gives 58", ELibrary::K7, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } },
-            { "outside" },
+        { "K7 0x3531 FF with 100 gives 58", lib::K7, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().outsideTemp, 58);
                 EXPECT_EQ(f.Climate().tempFlag, 1);
             } },
-        { "K7 source 0x71 is kept as 0x81, flags from byte 2", ELibrary::K7,
+        { "K7 source 0x71 is kept as 0x81, flags from byte 2", lib::K7,
             { { 0x3006, Frame({ { 0, 0x71 }, { 2, 0x60 }, { 5, 0x43 }, { 7, 0x60 } }) } }, { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().sourceMode, 0x81);
@@ -176,35 +182,35 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().btLow, 3);
                 EXPECT_EQ(f.Display().btHigh, 0);
             } },
-        { "K7 source 0x76 stays", ELibrary::K7, { { 0x3006, Frame({ { 0, 0x76 }, { 3, 0x07 } }) } }, { "normal" },
+        { "K7 source 0x76 stays", lib::K7, { { 0x3006, Frame({ { 0, 0x76 }, { 3, 0x07 } }) } }, { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().sourceMode, 0x76);
                 EXPECT_EQ(Text(f.Display().popupLine1), u"CHANGE DISC 1");
             } },
-        { "K7 0x15 is TEL MUTE", ELibrary::K7, { { 0x3102, Frame({ { 2, 0x15 } }) } }, { "bt" },
+        { "K7 0x15 is TEL MUTE", lib::K7, { { 0x3102, Frame({ { 2, 0x15 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"TEL MUTE");
                 EXPECT_EQ(f.Display().phoneFlag, 0);
             } },
-        { "K7 0x10 is connecting", ELibrary::K7, { { 0x3102, Frame({ { 2, 0x10 } }) } }, { "bt" },
+        { "K7 0x10 is connecting", lib::K7, { { 0x3102, Frame({ { 2, 0x10 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"전화 연결 중");
                 EXPECT_EQ(Text(f.Display().btLine2), u"");
                 EXPECT_EQ(f.Display().phoneFlag, 1);
             } },
-        { "K7 menu 3", ELibrary::K7, { { 0x3102, Frame({ { 0, 0x13 } }) } }, { "bt" },
+        { "K7 menu 3", lib::K7, { { 0x3102, Frame({ { 0, 0x13 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"연결순서 변경");
                 EXPECT_EQ(f.Display().btMenuId, 3);
             } },
-        { "K7 show request whatever byte 0", ELibrary::K7, { { 0x3132, Frame({ { 0, 0xFF }, { 1, 0x10 } }) } },
+        { "K7 show request whatever byte 0", lib::K7, { { 0x3132, Frame({ { 0, 0xFF }, { 1, 0x10 } }) } },
             { "status", "show" }, nullptr },
-        { "K7 set points flag", ELibrary::K7, { { 0x3131, Frame({ { 0, 0xFF }, { 2, 0x0A } }) } }, { "settemp" },
+        { "K7 set points flag", lib::K7, { { 0x3131, Frame({ { 0, 0xFF }, { 2, 0x0A } }) } }, { "settemp" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().leftSetTemp, 70.0);
                 EXPECT_EQ(f.Climate().tempFlag, 1);
             } },
-        { "K7 play time without a colon", ELibrary::K7,
+        { "K7 play time without a colon", lib::K7,
             { { 0x3103, Frame({ { 1, 0x12 }, { 2, 0x34 }, { 4, 0x23 }, { 5, 0x77 }, { 7, 9 } }) } }, { "ipod" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().ipodTime), u"1234");
@@ -212,12 +218,12 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().ipodByte5, 0x77);
                 EXPECT_EQ(f.Display().text.ipodNumber, 9);
             } },
-        { "K7 key 0x2003", ELibrary::K7, { { 0x2003, { 0, 5, 3 } } }, { "key" },
+        { "K7 key 0x2003", lib::K7, { { 0x2003, { 0, 5, 3 } } }, { "key" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Module().keyCode, 5);
                 EXPECT_EQ(f.Module().keyState, 3);
             } },
-        { "K7 version and status", ELibrary::K7,
+        { "K7 version and status", lib::K7,
             { { 0x2000, { 12, 7, 'V', 'E', 'L', 'K', 'A', '1' } }, { 0x2001, { 121, 0, 5, 0, 0, 1, 0xE8, 0x03 } } },
             { "module" },
             [](const Fixture& f) {
@@ -227,33 +233,33 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Module().illuminationLevel, 254);
                 EXPECT_EQ(f.Module().statusValue, 5);
             } },
-        { "YFS clock 84 20", ELibrary::YFS, { { 0x3029, Frame({ { 0, 0x84 }, { 1, 0x20 } }) } }, { "clock" },
+        { "YFS clock 84 20", lib::YFS, { { 0x3029, Frame({ { 0, 0x84 }, { 1, 0x20 } }) } }, { "clock" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().clockFlag, 1);
                 EXPECT_EQ(Text(f.Display().clockText), u"0102");
                 EXPECT_EQ(f.Display().clockMode, 0);
             } },
-        { "YFS sound", ELibrary::YFS,
+        { "YFS sound", lib::YFS,
             { { 0x3028, Frame({ { 0, 0x50 }, { 1, 10 }, { 2, 10 }, { 3, 10 }, { 4, 10 }, { 5, 10 } }) } }, { "setup" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().volume, 20);
                 EXPECT_EQ(f.Display().soundValue5, 0);
             } },
-        { "YFS level FF FF kept raw", ELibrary::YFS, { { 0x2001, { 0, 0, 0, 0, 0, 1, 0xFF, 0xFF } } }, { "module" },
+        { "YFS level FF FF kept raw", lib::YFS, { { 0x2001, { 0, 0, 0, 0, 0, 1, 0xFF, 0xFF } } }, { "module" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Module().illuminationLevel, 65535);
                 EXPECT_EQ(f.Module().illumination, 1);
             } },
-        { "YFS maker 14 dropped", ELibrary::YFS, { { 0x2009, { 14, 1, 2, 0, 'A', 3, 0, 10, 20 } } }, {},
+        { "YFS maker 14 dropped", lib::YFS, { { 0x2009, { 14, 1, 2, 0, 'A', 3, 0, 10, 20 } } }, {},
             [](const Fixture& f) { EXPECT_EQ(Text(f.Module().versionText), u""); } },
-        { "YFS identity, both versions", ELibrary::YFS, { { 0x2009, { 13, 1, 2, 0, 'A', 3, 0, 0, 25 } } }, { "id" },
+        { "YFS identity, both versions", lib::YFS, { { 0x2009, { 13, 1, 2, 0, 'A', 3, 0, 0, 25 } } }, { "id" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Module().versionText), u"0.0");
                 EXPECT_EQ(Text(f.Module().secondVersionText), u"2.5");
                 EXPECT_EQ(f.Module().makerIndex, 13);
                 EXPECT_EQ(f.Module().infoByte, 0) << "0x2000's byte";
             } },
-        { "YFS popup 0x01 before and after 0x3007", ELibrary::YFS,
+        { "YFS popup 0x01 before and after 0x3007", lib::YFS,
             { { 0x3006, Frame({ { 3, 0x01 } }) }, { 0x3007, Frame({ { 0, 0x12 } }) },
                 { 0x3006, Frame({ { 0, 0x71 }, { 3, 0x01 } }) } },
             { "normal" },
@@ -262,9 +268,9 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().sourceMode, 0x71);
                 EXPECT_EQ(f.Display().byte6Low, 0);
             } },
-        { "YFS outside FF is 0", ELibrary::YFS, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
+        { "YFS outside FF is 0", lib::YFS, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
             [](const Fixture& f) { EXPECT_EQ(f.Climate().outsideTemp, 0); } },
-        { "YFS has no climate frames", ELibrary::YFS, { { 0x3131, kFrame }, { 0x3132, kFrame } }, {}, nullptr },
+        { "YFS has no climate frames", lib::YFS, { { 0x3131, kFrame }, { 0x3132, kFrame } }, {}, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,11 +287,11 @@ TEST(EarlyDisplayDB, Decoders)
 
 TEST(EarlyDisplayDB, Defaults)
 {
-    Fixture yfs(ELibrary::YFS);
+    Fixture yfs(lib::YFS);
     EXPECT_EQ(yfs.Display().byte6Low, 1);
     EXPECT_EQ(yfs.Display().discNumber, 1);
     EXPECT_EQ(yfs.Climate().outsideTemp, -99);
-    Fixture k7(ELibrary::K7);
+    Fixture k7(lib::K7);
     EXPECT_EQ(k7.Display().byte6Low, 0);
     EXPECT_EQ(Text(k7.Display().mediaTime), u"00:00");
     EXPECT_EQ(k7.Display().radioByte3, 255);
@@ -294,11 +300,11 @@ TEST(EarlyDisplayDB, Defaults)
 // Every id a library decodes, one byte short: dropped, nothing written.
 TEST(EarlyDisplayDB, AMessageAByteShortIsDropped)
 {
-    for (ELibrary library : { ELibrary::HGGRD, ELibrary::K7, ELibrary::YFS }) {
+    for (Library library : { lib::HGGRD, lib::K7, lib::YFS }) {
         Fixture f(library);
         int routed = 0;
         for (int id = 0x2000; id < 0x4000; ++id) {
-            const auto route = CEarlyDisplayDB::RouteOf(library, static_cast<WORD>(id));
+            const auto route = CEarlyDisplayDB::RouteOf(*library, static_cast<WORD>(id));
             if (!route.decoder || route.minimum == 0)
                 continue;
             ++routed;
@@ -307,7 +313,7 @@ TEST(EarlyDisplayDB, AMessageAByteShortIsDropped)
             EXPECT_EQ(std::memcmp(&before, &f.db.State(), sizeof before), 0) << std::hex << id;
         }
         EXPECT_TRUE(f.recorder.calls.empty());
-        EXPECT_GE(routed, library == ELibrary::HGGRD ? 23 : 15);
+        EXPECT_GE(routed, library == lib::HGGRD ? 23 : 15);
     }
 }
 
@@ -316,12 +322,12 @@ TEST(EarlyDisplayDB, AMessageAByteShortIsDropped)
 TEST(EarlyDisplayDB, TextsFromFrames)
 {
     struct TextCase {
-        ELibrary library;
+        Library library;
         int declared;
         int framesToComplete;
     };
-    for (const TextCase& c : { TextCase { ELibrary::HGGRD, 13, 1 }, TextCase { ELibrary::K7, 10, 1 },
-             TextCase { ELibrary::YFS, 6, 1 }, TextCase { ELibrary::K7, 5, -1 } }) {
+    for (const TextCase& c : { TextCase { lib::HGGRD, 13, 1 }, TextCase { lib::K7, 10, 1 }, TextCase { lib::YFS, 6, 1 },
+             TextCase { lib::K7, 5, -1 } }) {
         SCOPED_TRACE(c.declared);
         Fixture f(c.library);
         f.Send({ 0x3480, { 0x10, static_cast<BYTE>(c.declared), 0xB1, 0x80, 0x00, 1, 'a', 0x40 } });
@@ -333,11 +339,11 @@ TEST(EarlyDisplayDB, TextsFromFrames)
         EXPECT_EQ(frames, c.framesToComplete);
     }
 
-    Fixture lost(ELibrary::YFS);
+    Fixture lost(lib::YFS);
     lost.Send({ 0x3480, { 0x21, 0, 0, 0, 0, 0, 0, 0 } });
     EXPECT_TRUE(lost.recorder.calls.empty()) << "no first frame, no text";
 
-    Fixture phone(ELibrary::YFS);
+    Fixture phone(lib::YFS);
     phone.Send({ 0x3480, { 0x10, 7, 0x81, 0x56, 0x00, 3, 'K', 'I' } });
     phone.Send({ 0x3480, { 0x21, 'M', 0, 0, 0, 0, 0, 0 } });
     phone.Send({ 0x3006, Frame({ { 3, 0xB3 } }) });
@@ -348,13 +354,13 @@ TEST(EarlyDisplayDB, TextsFromFrames)
 TEST(EarlyDisplayDB, WhereStateLives)
 {
     DecodedState shared;
-    CEarlyDisplayDB first(ELibrary::HGGRD, &shared);
-    CEarlyDisplayDB second(ELibrary::HGGRD, &shared);
+    CEarlyDisplayDB first(*lib::HGGRD, &shared);
+    CEarlyDisplayDB second(*lib::HGGRD, &shared);
     first.OnMessage(0x3007, Frame({ { 0, 0x04 } }).data(), 8);
     EXPECT_EQ(second.State().display.discNumber, 4) << "KAZNOHGGRD: one state for the library";
 
-    CEarlyDisplayDB k7a(ELibrary::K7);
-    CEarlyDisplayDB k7b(ELibrary::K7);
+    CEarlyDisplayDB k7a(*lib::K7);
+    CEarlyDisplayDB k7b(*lib::K7);
     k7a.OnMessage(0x3007, Frame({ { 0, 0x04 } }).data(), 8);
     EXPECT_EQ(k7a.State().display.discNumber, 4);
     EXPECT_EQ(k7b.State().display.discNumber, 1) << "KAZNOK7: one per database";

@@ -4,7 +4,7 @@
 // hand out. One case per library; one start each.
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
-#include "KAZNOK7/Main/Early/EarlyProfile.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/TestSupport.h"

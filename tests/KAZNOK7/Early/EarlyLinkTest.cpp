@@ -2,7 +2,7 @@
 // at start-up with a good and with a refused configuration, the hello and
 // refresh bytes, and the tables the configuration is checked against. Frame
 // order is checked, never timing.
-#include "KAZNOK7/Main/Early/EarlySerial.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"

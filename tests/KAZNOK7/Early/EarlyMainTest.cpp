@@ -2,6 +2,7 @@
 // through its link's receive path, the host's table and its entries, Init's
 // refusals, and the table swapped while two objects decode.
 #include "KAZNOK7/Main/Early/EarlyMain.h"
+#include "VELKA_K7EARLY_PROFILES.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>

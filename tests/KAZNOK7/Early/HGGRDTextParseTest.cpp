@@ -1,7 +1,7 @@
 // KAZNOHGGRD's 0x3480 records: attributes pick the encoding and are kept for
 // display texts; a second field without bit 0x40 leaves its text; phone
 // names whole or in traced pieces.
-#include "KAZNOK7/Main/Early/TextState.h"
+#include "KAZNOK7/Main/Early/HGGRDTextParse.h"
 #include "tests/support/TestSupport.h"
 
 #include "tests/KAZNOK7/Early/TextParseFixture.h"

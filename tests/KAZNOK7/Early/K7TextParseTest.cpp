@@ -1,8 +1,8 @@
 // KAZNOK7's 0x3480 records: display texts behind their kind's numbers, a
 // phone name, phone name lists in pieces, fields of other kinds and fields
 // longer than the record; and a record assembled from frames.
+#include "KAZNOK7/Main/Early/K7TextParse.h"
 #include "CECommonFiles/Decode/MultiFrameAssembly.h"
-#include "KAZNOK7/Main/Early/TextState.h"
 
 #include "tests/KAZNOK7/Early/TextParseFixture.h"
 

@@ -1,0 +1,11 @@
+// The earlier K7's parse of a complete 0x3480 record into its database's
+// texts.
+#pragma once
+
+#include "KAZNOK7/Main/Early/TextState.h"
+
+namespace early {
+
+void ParseK7Text(const BYTE* data, int length, TextState& state);
+
+}
