@@ -7,6 +7,9 @@
 
 // The overlay's display states.
 enum class EVelkaDisplay : int { Full = 0, AHUBar = 1, Hidden = 2 };
+// As the display state is kept (an int, shared with the other threads).
+inline constexpr int kDisplayFull = static_cast<int>(EVelkaDisplay::Full);
+inline constexpr int kDisplayAHUBar = static_cast<int>(EVelkaDisplay::AHUBar);
 
 enum class EAHUAction { None, ShowFull, ShowAHUBar, Hide, SetAutoHideTimer };
 

@@ -3,13 +3,6 @@
 // under the display lock, and the areas of the state it leaves are marked.
 #include "VelkaGUI/VelkaGUIDlg.h"
 
-namespace {
-
-constexpr int kFull = static_cast<int>(EVelkaDisplay::Full);
-constexpr int kAHUBar = static_cast<int>(EVelkaDisplay::AHUBar);
-
-}
-
 int CVelkaGUIDlg::OnAHUStatus(const VuvazidAHUInfo* info)
 {
     bool airDirection = false, fanSpeed = false, autoAC = false;
@@ -23,7 +16,7 @@ int CVelkaGUIDlg::OnAHUStatus(const VuvazidAHUInfo* info)
     if (!m_bDisplayAllowed || m_nLongPress == 1)
         return 0;
     const int state = UpdateDisplayForAHU(info->ModeByte, info->FlagByte);
-    if (state == kFull) {
+    if (state == kDisplayFull) {
         if (airDirection)
             m_Drawing.InvalidateAirDirection();
         if (fanSpeed)
@@ -32,7 +25,7 @@ int CVelkaGUIDlg::OnAHUStatus(const VuvazidAHUInfo* info)
             m_Drawing.InvalidateAutoAC();
             m_Drawing.InvalidateAHU();
         }
-    } else if (state == kAHUBar) {
+    } else if (state == kDisplayAHUBar) {
         if (airDirection)
             m_Drawing.InvalidateAHUBarAirDirection();
         if (fanSpeed)
@@ -58,14 +51,14 @@ int CVelkaGUIDlg::OnAHUTemperature(const VuvazidAHUInfo* info)
     if (!m_bDisplayAllowed || m_nLongPress == 1)
         return 0;
     const int state = UpdateDisplayForAHU(info->ModeByte, info->FlagByte);
-    if (state == kFull) {
+    if (state == kDisplayFull) {
         if (outside)
             m_Drawing.InvalidateOutsideTemp();
         if (left)
             m_Drawing.InvalidateLeftTemp();
         if (right)
             m_Drawing.InvalidateRightTemp();
-    } else if (state == kAHUBar) {
+    } else if (state == kDisplayAHUBar) {
         if (outside)
             m_Drawing.InvalidateAHUBarOutsideTemp();
         if (left)

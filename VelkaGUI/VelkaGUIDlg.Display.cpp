@@ -13,8 +13,6 @@ constexpr RECT kBarPlace = MakeRect(0, 0, zaziziv::kOverlayWidth, zaziziv::kBarH
 // Hidden: a small window at the screen's corner.
 constexpr RECT kHiddenPlace = MakeRect(799, 480, 10, 10);
 
-constexpr int kFull = static_cast<int>(EVelkaDisplay::Full);
-constexpr int kAHUBar = static_cast<int>(EVelkaDisplay::AHUBar);
 constexpr int kHidden = static_cast<int>(EVelkaDisplay::Hidden);
 
 }
@@ -54,9 +52,9 @@ void CVelkaGUIDlg::SendNotices(int count) const
         m_Broadcaster.SendDisplayChanged(count);
 }
 
-void CVelkaGUIDlg::ShowFullLocked() { ShowLocked(kFull); }
+void CVelkaGUIDlg::ShowFullLocked() { ShowLocked(kDisplayFull); }
 
-void CVelkaGUIDlg::ShowAHUBarLocked() { ShowLocked(kAHUBar); }
+void CVelkaGUIDlg::ShowAHUBarLocked() { ShowLocked(kDisplayAHUBar); }
 
 // The paint mode changes before the window moves, so a paint that the move
 // brings draws the new state.
@@ -68,7 +66,7 @@ void CVelkaGUIDlg::ShowLocked(int state)
         KillAutoHideTimerLocked();
     else
         SetAutoHideTimerLocked();
-    const bool full = state == kFull;
+    const bool full = state == kDisplayFull;
     if (m_nDisplayState != state)
         m_Broadcaster.BroadcastPopup(full ? 1 : 0, 1);
     m_Drawing.SetDisplayMode(full ? CZovazodUdozOzar::kModeFull : CZovazodUdozOzar::kModeAHUBar);
@@ -81,9 +79,9 @@ void CVelkaGUIDlg::ShowLocked(int state)
 int CVelkaGUIDlg::HideLocked()
 {
     const int state = m_nDisplayState;
-    if (state == kAHUBar)
+    if (state == kDisplayAHUBar)
         m_Broadcaster.BroadcastPopup(0, 0);
-    else if (state == kFull)
+    else if (state == kDisplayFull)
         m_Broadcaster.BroadcastPopup(1, 0);
     ShowWindow(SW_HIDE);
     MoveWindow(&kHiddenPlace, FALSE);

@@ -10,6 +10,7 @@
 
 // Pixels of this colour are left out by the keyed copies (red 0x72, green 0xFF, blue 0).
 inline constexpr COLORREF kTransparentColour = 0x00FF72;
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The painters' idioms, each through one helper object.
 // A frame of `bitmap` (source offset `source`) copied opaque into `rect`.

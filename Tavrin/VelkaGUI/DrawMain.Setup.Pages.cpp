@@ -151,6 +151,12 @@ void DrawTwoLinePage(CDrawMain& draw, CDC* pDC, std::u16string_view path, std::u
         draw.DrawDialogButtons(pDC, buttons);
 }
 
+}
+
+// Types of CDrawMain::SetupListEntry's fields: a member type may not use the
+// file's own.
+namespace setup_lists {
+
 // What a list row shows beside its text.
 enum class Widget { None, CheckBox, NarrowButton, Button };
 
@@ -168,6 +174,13 @@ enum class Field {
     VoiceMode,
     Language,
 };
+
+}
+
+namespace {
+
+using setup_lists::Field;
+using setup_lists::Widget;
 
 // The values the lists show, read once per paint.
 struct ListValues {

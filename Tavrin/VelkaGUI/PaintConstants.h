@@ -5,7 +5,6 @@
 #include "platform/Types.h"
 
 inline constexpr int kTextWeight = 400;
-inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr int kListRows = 3; // rows on a list or menu page
 inline constexpr int kPlayMarkFrame = 2; // the list icon sheet's "playing" mark
 inline constexpr int kVolumeMax = 45;

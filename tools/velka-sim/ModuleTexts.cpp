@@ -10,7 +10,7 @@ constexpr BYTE kFirstFrame = 0x10;
 constexpr BYTE kFirstConsecutive = 0x21;
 constexpr int kFirstFrameBytes = 6;
 constexpr int kConsecutiveBytes = 7;
-constexpr BYTE kEscape = '~';
+constexpr BYTE kRunEscape = '~';
 constexpr int kMinRun = 4; // a run costs three bytes
 constexpr int kMaxRun = 255;
 
@@ -50,13 +50,13 @@ Bytes RunLengthEncode(const BYTE* pixels, std::size_t count, bool runs)
         std::size_t run = 1;
         while (i + run < count && pixels[i + run] == value && run < kMaxRun)
             ++run;
-        if (runs && value != kEscape && run >= kMinRun) {
-            out.insert(out.end(), { kEscape, value, static_cast<BYTE>(run) });
+        if (runs && value != kRunEscape && run >= kMinRun) {
+            out.insert(out.end(), { kRunEscape, value, static_cast<BYTE>(run) });
             i += run;
             continue;
         }
-        if (value == kEscape)
-            out.push_back(kEscape);
+        if (value == kRunEscape)
+            out.push_back(kRunEscape);
         out.push_back(value);
         ++i;
     }
@@ -94,7 +94,7 @@ Bytes PicturePattern(std::string_view name, BYTE value, int count)
     if (name == "gradient") {
         for (int i = 0; i < count; ++i) {
             const BYTE value = static_cast<BYTE>((i % 100 + 3 * (i / 100)) & 0xFF);
-            pixels.push_back(value == kEscape ? kEscape + 1 : value);
+            pixels.push_back(value == kRunEscape ? kRunEscape + 1 : value);
         }
     } else if (name == "solid") {
         pixels.assign(static_cast<std::size_t>(count), value);

@@ -4,8 +4,6 @@ namespace early {
 
 namespace {
 
-constexpr BYTE kNoValue = 0xFF;
-
 double Celsius(BYTE raw)
 {
     const double value = raw * 0.5 + 16.0;

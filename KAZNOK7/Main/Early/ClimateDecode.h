@@ -7,6 +7,9 @@
 
 namespace early {
 
+// A byte the unit sends for "no value".
+inline constexpr BYTE kNoValue = 0xFF;
+
 inline constexpr double kSetPointLow = -99.0;
 inline constexpr double kSetPointHigh = 99.0;
 

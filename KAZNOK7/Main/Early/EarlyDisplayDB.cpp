@@ -17,7 +17,6 @@ namespace early {
 namespace {
 
 constexpr const char* kTag = "K7DisplayDB";
-constexpr BYTE kNoValue = 0xFF;
 
 int Flag(bool value) { return StateFlag(value); }
 

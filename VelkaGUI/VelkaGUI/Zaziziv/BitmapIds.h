@@ -31,7 +31,7 @@ enum VelkaBitmapId : int {
     IDB_CALL_ICON = 224,
     IDB_SETUP_PANEL = 152,
     IDB_SETUP_BUTTONS = 153,
-    IDB_DEFAULT_RETURN = 158,
+    IDB_DEFAULT_RETURN = 158, // two frames: default, then return
     IDB_TONE_PANEL = 154,
     IDB_TONE_ROWS = 155,
     IDB_TONE_KNOB = 159,
@@ -73,3 +73,8 @@ enum VelkaBitmapId : int {
 
 // The key colour of the keyed copies (check mark and the like).
 inline constexpr COLORREF kVuvazidKeyColour = 0x000C1928; // RGB(40, 25, 12)
+
+// The frames of IDB_DEFAULT_RETURN.
+inline constexpr int kDefaultFrame = 0;
+inline constexpr int kReturnFrame = 1;
+inline constexpr int kDefaultReturnFrames = 2;

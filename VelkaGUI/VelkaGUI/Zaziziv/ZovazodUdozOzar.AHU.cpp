@@ -2,6 +2,8 @@
 // the climate bar, the same algorithms on two layouts.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
+#include "CECommonFiles/UI/DrawHelper.h"
+
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "platform/Text.h"
@@ -36,7 +38,6 @@ constexpr double kLowSetting = 0.0;
 constexpr double kHighSetting = 9999.0;
 constexpr int kFanFrames = 9;
 constexpr int kAutoACFrames = 4;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // The AUTO / A/C state chooses the elements.
 constexpr int kClimateOff = 0;

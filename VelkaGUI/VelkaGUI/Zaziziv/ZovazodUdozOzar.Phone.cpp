@@ -2,13 +2,14 @@
 // actions, registration, messages and calls.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
+#include "CECommonFiles/UI/DrawHelper.h"
+
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
 #include "platform/Text.h"
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kSelected = RGB(46, 49, 146);
 constexpr COLORREF kCheckKey = RGB(40, 25, 12);
 constexpr CZovazodUdozOzar::ScreenFont kLineFont { 28, 14, 400 };
@@ -18,8 +19,6 @@ constexpr CZovazodUdozOzar::ScreenFont kPINFont { 38, 18, 400 };
 constexpr CZovazodUdozOzar::ScreenFont kEntryNameFont { 22, 10, 700 };
 
 constexpr int kMenuButtonFrames = 2;
-constexpr int kReturnFrame = 1;
-constexpr int kDefaultReturnFrames = 2;
 constexpr int kListEntries = 5;
 constexpr int kReturnItem = 5;
 constexpr LONG kNameInsetX = 20;

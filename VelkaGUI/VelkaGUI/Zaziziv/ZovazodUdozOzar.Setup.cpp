@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLineColour = RGB(47, 22, 5);
 constexpr COLORREF kMarkKey = RGB(114, 255, 0);
 constexpr COLORREF kSurroundKey = RGB(0, 255, 0);
@@ -25,9 +24,6 @@ constexpr int kOnItem = 0;
 constexpr int kSetupButtons = 6;
 constexpr int kToneRows = 3;
 constexpr int kToneRowFrames = 6;
-constexpr int kDefaultFrame = 0;
-constexpr int kReturnFrame = 1;
-constexpr int kDefaultReturnFrames = 2;
 constexpr LONG kKnobWidth = 9;
 constexpr LONG kKnobHeight = 14;
 constexpr LONG kKnobStep = 10;

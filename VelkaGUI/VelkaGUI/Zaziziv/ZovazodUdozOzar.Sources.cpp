@@ -3,6 +3,8 @@
 // messages.
 #include "VelkaGUI/VelkaGUI/Zaziziv/ZovazodUdozOzar.h"
 
+#include "CECommonFiles/UI/DrawHelper.h"
+
 #include "VelkaGUI/Comm/Zaziziv/AudioModes.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/BitmapIds.h"
 #include "VelkaGUI/VelkaGUI/Zaziziv/Layout.h"
@@ -14,7 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRowKey = RGB(0, 255, 0);
 constexpr CZovazodUdozOzar::ScreenFont kLargeFont { 65, 25, 700 };
 constexpr CZovazodUdozOzar::ScreenFont kTimeFont { 30, 12, 700 };
