@@ -185,8 +185,10 @@ std::string FieldText(const Bytes& record, std::size_t offset)
 }
 
 // The simulator of the library's profile on kPort, playing `script`.
+// With `symlink`, "COM<n>:" is that link (a simulator started again while
+// the library runs).
 std::unique_ptr<velka::test::RunningSimulator> StartSimulator(
-    const char* name, const std::string& script, velka::sim::Scenario& scenario)
+    const char* name, const std::string& script, velka::sim::Scenario& scenario, const std::string& symlink = {})
 {
     std::vector<std::string> errors;
     const auto* profile = velka::sim::FindProfile(name);
@@ -198,7 +200,8 @@ std::unique_ptr<velka::test::RunningSimulator> StartSimulator(
     options.profile = profile;
     options.baud = 0;
     options.lingerMs = 0;
-    return std::make_unique<velka::test::RunningSimulator>(kPort, velka::sim::ModuleIdentity {}, options, &scenario);
+    return std::make_unique<velka::test::RunningSimulator>(
+        kPort, velka::sim::ModuleIdentity {}, options, &scenario, symlink);
 }
 
 class K5Libraries : public ::testing::TestWithParam<Build> { };
@@ -406,12 +409,15 @@ TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
     host.statusSize = sizeof(KAZNOK5Profile::Status);
     const auto table = RecordingTable<k5::K5CallbackTable>();
     velka::sim::Scenario cut, whole;
+    // Both simulators on one link: the library's link thread reads the
+    // environment, which is set once, before it starts.
+    const std::string link = ::testing::TempDir() + "velka-k5-restart-" + std::to_string(GetCurrentProcessId());
     // Segments 0 and 1 of four, then a version named "CUT" to know they came.
     auto first = StartSimulator("KAZNOK5",
         "send 6000 00 02 00 08 00 00 41 41\n"
         "send 6000 00 02 00 08 00 01 41 41\n"
         "send 2000 19 42 43 55 54 00\n",
-        cut);
+        cut, link);
     ASSERT_TRUE(first);
     int id = -1;
     ASSERT_EQ(library.Create(&id), k5::kOk);
@@ -424,12 +430,14 @@ TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
         << first->Log();
     first.reset();
 
-    auto second = StartSimulator("KAZNOK5", "screen gradient\n", whole);
+    auto second = StartSimulator("KAZNOK5", "screen gradient\n", whole, link);
     ASSERT_TRUE(second);
     EXPECT_TRUE(velka::test::WaitUntil(
         host.mutex, [&] { return host.screenLength > 0; }, kStartMs))
         << second->Log();
     EXPECT_EQ(library.Remove(id), k5::kOk);
+    second.reset();
+    std::remove(link.c_str());
 #ifndef VELKA_TEST_LSAN
     EXPECT_TRUE(FreeLibrary(library.module));
 #endif

@@ -24,11 +24,31 @@ public:
     {
     }
     // With `symlink`, "COM<n>:" is that link, which follows the port when it
-    // vanishes and comes back.
+    // vanishes and comes back. A simulator started again on the same link
+    // leaves the environment as it is: a library's link thread may be reading
+    // it, and setenv and unsetenv are not safe beside getenv.
     RunningSimulator(
         int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options, const std::string& symlink)
         : RunningSimulator(port, identity, options, nullptr, symlink)
     {
+    }
+    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
+        const sim::Scenario* scenario, const std::string& symlink)
+        : m_variable("VELKA_COM" + std::to_string(port))
+        , m_symlink(symlink)
+        , m_scenario(scenario)
+    {
+        EXPECT_TRUE(m_pty.IsOpen());
+        if (!symlink.empty()) {
+            EXPECT_TRUE(m_pty.CreateSymlink(symlink));
+        }
+        m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
+        m_simulator->Start();
+        m_runner = std::thread([this] { m_simulator->Run(m_scenario, m_stop); });
+        const std::string path = symlink.empty() ? m_pty.Path() : symlink;
+        const char* now = std::getenv(m_variable.c_str());
+        if (!now || path != now)
+            setenv(m_variable.c_str(), path.c_str(), 1);
     }
     ~RunningSimulator() { Stop(); }
     RunningSimulator(const RunningSimulator&) = delete;
@@ -42,29 +62,16 @@ public:
         m_stop = true;
         m_runner.join();
         m_simulator->Stop();
-        unsetenv(m_variable.c_str());
+        if (m_symlink.empty())
+            unsetenv(m_variable.c_str());
     }
 
     sim::Simulator& simulator() { return *m_simulator; }
     std::string Log() const { return m_log.str() + m_errors.str(); }
 
 private:
-    RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
-        const sim::Scenario* scenario, const std::string& symlink)
-        : m_variable("VELKA_COM" + std::to_string(port))
-        , m_scenario(scenario)
-    {
-        EXPECT_TRUE(m_pty.IsOpen());
-        if (!symlink.empty()) {
-            EXPECT_TRUE(m_pty.CreateSymlink(symlink));
-        }
-        m_simulator = std::make_unique<sim::Simulator>(m_pty, identity, options, m_log, m_errors);
-        m_simulator->Start();
-        m_runner = std::thread([this] { m_simulator->Run(m_scenario, m_stop); });
-        setenv(m_variable.c_str(), symlink.empty() ? m_pty.Path().c_str() : symlink.c_str(), 1);
-    }
-
     std::string m_variable;
+    std::string m_symlink;
     const sim::Scenario* m_scenario;
     sim::PtyLink m_pty;
     std::ostringstream m_log, m_errors;
