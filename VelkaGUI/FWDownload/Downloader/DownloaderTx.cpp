@@ -52,8 +52,8 @@ int CDownloaderTx::Run()
         if (SendInit() && SendHeader() && SendBlocks())
             SendEnd();
     }
-    Trace("%s : SB Downloader Logic Thread [0x%x] is stopped for [COM %d].\r\n", kTxTag, static_cast<unsigned>(threadId),
-        m_port);
+    Trace("%s : SB Downloader Logic Thread [0x%x] is stopped for [COM %d].\r\n", kTxTag,
+        static_cast<unsigned>(threadId), m_port);
     m_finished.fetch_add(1, std::memory_order_acq_rel);
     return 1;
 }

@@ -1,6 +1,6 @@
 // The firmware image's helpers: its CRC and the length of an open file.
-#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/App/FileLength.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "tests/support/KermitByBits.h"
 
 #include <cstdio>
