@@ -1,5 +1,6 @@
 // The play elements, the header icons, the volume bar and the lock, each
 // called alone on a copy of the background.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/Tavrin/paint/audio/AudioFixture.h"
 
 #include <climits>
@@ -11,7 +12,6 @@ namespace {
 
 using AudioScreenElementsTest = AudioFixture;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kProgressText = 0x0000B4FF;
 
 LONG Width(const RECT& rect) { return rect.right - rect.left; }

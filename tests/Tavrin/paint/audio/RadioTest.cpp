@@ -1,5 +1,6 @@
 // The choice screens and the radio screens, each called alone on a copy of
 // the background.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/Tavrin/paint/audio/AudioFixture.h"
 
 #include <climits>
@@ -10,7 +11,6 @@ namespace {
 
 using AudioScreenRadioTest = AudioFixture;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kPresetNumber = 0x00009CFF;
 constexpr COLORREF kPresetText = 0x00D0CDEB;
 constexpr COLORREF kBlack = RGB(0, 0, 0);

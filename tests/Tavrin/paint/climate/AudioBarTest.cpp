@@ -1,6 +1,7 @@
 // The audio bar: record state, screen and text histories -> title frame,
 // panel clears and the texts in order (font height, weight, colour,
 // rectangle, reference point, alignment) from the recording text sink.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "platform/Text.h"
 #include "tests/Tavrin/paint/climate/PaintSupport.h"
 
@@ -14,7 +15,6 @@ constexpr int kTitles = 455;
 constexpr int kPanel = 452;
 constexpr int kBarBackground = 451;
 constexpr int kNoTitle = -1;
-constexpr COLORREF kWhite = 0x00FFFFFF;
 
 struct Text {
     std::u16string text;

@@ -1,4 +1,5 @@
 // Browsing lists, information and reading screens, and the shared list parts.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/Tavrin/paint/lists/PaintListsFixture.h"
 
 #include <climits>
@@ -10,7 +11,6 @@ namespace {
 using ListsTest = PaintListsFixture;
 
 constexpr COLORREF kTitle = 0x00CFCDE7; // RGB(231, 205, 207)
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 using Painter = void (CDrawMain::*)(CDC*);

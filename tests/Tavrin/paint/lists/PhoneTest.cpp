@@ -1,5 +1,6 @@
 // Phone screens: call texts, paths and keypads, recent calls, the phone book
 // and one entry.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/Tavrin/paint/lists/PaintListsFixture.h"
 
 #include <climits>
@@ -8,7 +9,6 @@ using namespace velka::test;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kMenuText = 0x0000CDE7;
 

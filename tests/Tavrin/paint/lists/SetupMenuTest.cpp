@@ -1,5 +1,6 @@
 // The setup menu's pieces and the system pages: placements read back from the
 // signature artwork, texts from the recording sink.
+#include "CECommonFiles/UI/DrawHelper.h"
 #include "tests/Tavrin/paint/lists/PaintListsFixture.h"
 
 using namespace velka::test;
@@ -9,7 +10,6 @@ namespace {
 using SetupMenuTest = PaintListsFixture;
 
 constexpr COLORREF kMenuText = 0x0000CDE7; // RGB(231, 205, 0)
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 TEST_F(SetupMenuTest, TopMenuHighlightsTheCategoryTile)
