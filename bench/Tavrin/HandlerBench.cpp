@@ -111,7 +111,8 @@ public:
     void Settle()
     {
         const LPARAM token = ++m_posted;
-        PostMessageW(m_dialog.m_hWnd, kMarker, 0, token);
+        if (!PostMessageW(m_dialog.m_hWnd, kMarker, 0, token))
+            return; // the dialog is gone: nothing will handle it
         while (m_handled.load() < token)
             std::this_thread::yield();
     }
