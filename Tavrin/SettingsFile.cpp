@@ -57,11 +57,41 @@ void CSettingsFile::TraceProblems(std::vector<std::string> problems, std::vector
     *last = std::move(problems);
 }
 
+bool CSettingsFile::UnchangedSinceLoad(const std::u16string& path) const
+{
+    platform::FileStamp stamp;
+    return m_bLoaded && path == m_loadedPath && platform::StampOf(m_loadedNativePath, &stamp) && stamp == m_loadedStamp
+        && m_nAutoHide == m_loadedValues[0] && m_nBarAtTop == m_loadedValues[1] && m_nValue3 == m_loadedValues[2]
+        && m_nValue4 == m_loadedValues[3];
+}
+
+void CSettingsFile::RememberLoad(const std::u16string& path, const platform::FileStamp& stamp)
+{
+    if (path != m_loadedPath) {
+        m_loadedPath = path;
+        m_loadedNativePath = platform::NativePath(path);
+    }
+    m_loadedStamp = stamp;
+    m_loadedValues[0] = m_nAutoHide;
+    m_loadedValues[1] = m_nBarAtTop;
+    m_loadedValues[2] = m_nValue3;
+    m_loadedValues[3] = m_nValue4;
+    m_bLoaded = true;
+}
+
 BOOL CSettingsFile::Load()
 {
-    const std::u16string path = Path();
+    // A path of its own is used where it lies, not copied.
+    std::u16string fallback;
+    const std::u16string& path = m_path.empty() ? (fallback = Path()) : m_path;
     if (path.empty())
         return FALSE;
+    if (UnchangedSinceLoad(path))
+        return TRUE;
+    m_bLoaded = false;
+    // Taken before the read: an edit meanwhile gives another stamp next time.
+    platform::FileStamp stamp;
+    const bool stamped = platform::StampOf(platform::NativePath(path), &stamp);
     std::string why;
     std::FILE* file = platform::OpenRegularFile(path, u"rb", &why);
     if (!file) {
@@ -98,6 +128,8 @@ BOOL CSettingsFile::Load()
     }
     std::fclose(file);
     TraceProblems(std::move(problems), &m_loadProblems);
+    if (stamped)
+        RememberLoad(path, stamp);
     return TRUE;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "CECommonFiles/Util/DecimalValue.h"
+#include "platform/File.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -29,7 +30,8 @@ public:
     static constexpr int kAutoHideLast = 3;
     static constexpr int kDefaultAutoHide = 1;
 
-    // Reads the file; a missing one is written with the current values and
+    // Reads the file (unless it and the values are as the last load left
+    // them: every show loads, and then reads nothing); a missing one is written with the current values and
     // FALSE returned, as is FALSE for one that can't be read (left alone).
     // Lines that are not there leave their value alone.
     BOOL Load();
@@ -53,6 +55,8 @@ private:
     // `value` when within low..high, else `fallback` and a problem noted.
     int InRange(int line, int value, int low, int high, int fallback, std::vector<std::string>* problems);
     void TraceProblems(std::vector<std::string> problems, std::vector<std::string>* last);
+    bool UnchangedSinceLoad(const std::u16string& path) const;
+    void RememberLoad(const std::u16string& path, const platform::FileStamp& stamp);
 
     int m_nAutoHide { kDefaultAutoHide };
     int m_nBarAtTop { 0 };
@@ -62,4 +66,11 @@ private:
     // What the last load and the last save found (traced when it changes).
     std::vector<std::string> m_loadProblems;
     std::vector<std::string> m_saveProblems;
+    // The last load that read the file: which file, its stamp before the
+    // read, and the values it left.
+    bool m_bLoaded { false };
+    std::u16string m_loadedPath;
+    std::string m_loadedNativePath;
+    platform::FileStamp m_loadedStamp;
+    int m_loadedValues[4] {};
 };

@@ -17,7 +17,7 @@ void CopySlotText(char16_t (&slot)[kSlotTextLength], const AudioStringData& reco
 {
     const auto* base = reinterpret_cast<const BYTE*>(&record) + fieldOffset
         + static_cast<std::size_t>(index) * kTextSlotLength * sizeof(char16_t);
-    platform::CopyText(slot, kSlotTextLength, platform::ReadText(base, kTextSlotLength));
+    platform::CopyFieldText(slot, kSlotTextLength, base, kTextSlotLength);
 }
 
 int TextsToCopy(int count) { return std::clamp(count, 0, kSlotTextCount); }

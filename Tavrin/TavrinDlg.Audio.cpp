@@ -64,7 +64,7 @@ bool IsPhoneMode(int mode) { return InRange(mode, AUDIO_MODE_PHONE_MENU, AUDIO_M
 template <std::size_t N>
 bool TextDiffers(const char16_t (*a)[N], const char16_t (*b)[N])
 {
-    return platform::ReadText(a) != platform::ReadText(b);
+    return !platform::SameText(a, b);
 }
 
 // A source's screens on the full screen and the bar: from the clock when no

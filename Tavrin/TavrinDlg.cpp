@@ -83,6 +83,9 @@ BOOL CTavrinDlg::OnInitDialog()
     StartBridge();
     {
         std::lock_guard lock(m_displayLock);
+        // The program's folder and name stay while it runs: the file's path is
+        // worked out once, not at every show.
+        m_Settings.SetPath(m_Settings.Path());
         m_Settings.Load();
         m_nClockTimer = SetTimer(TIMER_CLOCK, kClockPeriod);
         m_nBarAtTop = m_Settings.GetBarAtTop();

@@ -89,6 +89,18 @@ bool FlagsOf(std::u16string_view mode, int* flags, std::string* clean)
 
 }
 
+bool StampOf(const std::string& native, FileStamp* stamp)
+{
+    struct stat st { };
+    if (stamp == nullptr || ::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    constexpr std::int64_t kNs = 1000000000;
+    *stamp = FileStamp { static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::int64_t>(st.st_size), st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+        st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec };
+    return true;
+}
+
 std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, std::string* why)
 {
     int flags = 0;

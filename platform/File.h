@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,6 +21,20 @@ std::string NativePath(std::u16string_view path);
 // ignored). On failure errno tells why (ENOENT: no such file) and `why`, when
 // given, gets a short reason for the trace.
 std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, std::string* why = nullptr);
+
+// What a file's status says of its contents: writing it or putting another
+// in its place gives another stamp.
+struct FileStamp {
+    std::uint64_t device { 0 };
+    std::uint64_t inode { 0 };
+    std::int64_t size { 0 };
+    std::int64_t modified { 0 }; // ns
+    std::int64_t changed { 0 }; // ns
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the regular file at `native` (a path as NativePath gives it,
+// so a caller that keeps one allocates nothing); false when there is none.
+bool StampOf(const std::string& native, FileStamp* stamp);
 
 // Replaces a file whole: a temporary file beside it, renamed over it, so a
 // power cut leaves the old contents or the new, never none. The new file

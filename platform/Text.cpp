@@ -333,6 +333,48 @@ std::u16string ReadText(const void* field, std::size_t capacity)
     return out;
 }
 
+namespace {
+
+char16_t UnitAt(const void* field, std::size_t i)
+{
+    char16_t unit;
+    std::memcpy(&unit, static_cast<const BYTE*>(field) + i * sizeof(char16_t), sizeof unit);
+    return unit;
+}
+
+}
+
+bool SameText(const void* a, const void* b, std::size_t capacity)
+{
+    if (a == nullptr || b == nullptr)
+        return (a == nullptr || capacity == 0 || UnitAt(a, 0) == 0)
+            && (b == nullptr || capacity == 0 || UnitAt(b, 0) == 0);
+    for (std::size_t i = 0; i < capacity; ++i) {
+        const char16_t unit = UnitAt(a, i);
+        if (unit != UnitAt(b, i))
+            return false;
+        if (unit == 0)
+            break;
+    }
+    return true;
+}
+
+std::size_t CopyFieldText(void* field, std::size_t capacity, const void* source, std::size_t sourceCapacity)
+{
+    if (field == nullptr || capacity == 0)
+        return 0;
+    std::size_t length = 0;
+    while (source != nullptr && length < sourceCapacity && UnitAt(source, length) != 0)
+        ++length;
+    std::size_t count = std::min(length, capacity - 1);
+    if (count > 0 && count < length && IsHighSurrogate(UnitAt(source, count - 1)))
+        --count; // as CopyText: half a pair is worse than one character less
+    auto* bytes = static_cast<BYTE*>(field);
+    std::memmove(bytes, source, count * sizeof(char16_t));
+    std::memset(bytes + count * sizeof(char16_t), 0, (capacity - count) * sizeof(char16_t));
+    return count;
+}
+
 // ---- Formatting -----------------------------------------------------------------
 
 namespace {

@@ -35,6 +35,10 @@ std::size_t WideLength(const char16_t* text);
 std::size_t CopyText(void* field, std::size_t capacity, std::u16string_view text);
 // The text up to the first zero unit or the end of the field.
 std::u16string ReadText(const void* field, std::size_t capacity);
+// What ReadText of both gives, compared, and CopyText of ReadText(source),
+// without a string between them: nothing is allocated.
+bool SameText(const void* a, const void* b, std::size_t capacity);
+std::size_t CopyFieldText(void* field, std::size_t capacity, const void* source, std::size_t sourceCapacity);
 
 // The same for a whole array, given by address: CopyText(&rec.VersionText, u"1.2").
 template <std::size_t N>
@@ -46,6 +50,11 @@ template <std::size_t N>
 std::u16string ReadText(const char16_t (*field)[N])
 {
     return ReadText(static_cast<const void*>(field), N);
+}
+template <std::size_t N>
+bool SameText(const char16_t (*a)[N], const char16_t (*b)[N])
+{
+    return SameText(static_cast<const void*>(a), static_cast<const void*>(b), N);
 }
 
 // printf-style formatting into UTF-16, for the texts the unit formats with

@@ -94,6 +94,17 @@ struct Scene {
         if (!g_BridgeDll.IsLoaded())
             std::abort();
         FillCallbackTable(&dialog);
+        firstTimer = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
+    }
+    // The dialog has no window, so every timer it sets is a new thread timer,
+    // which its KillTimer (by the dialog's own id) never finds; none fires
+    // here. They go after each input, or each run would scan more of them.
+    void DropThreadTimers()
+    {
+        const UINT_PTR last = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
+        for (UINT_PTR id = firstTimer; id <= last; ++id)
+            KillTimer(nullptr, id);
+        firstTimer = last + 1;
     }
     // The drawing object and the library are globals: they let go of their
     // bitmaps and handle here, while the tables those live in still exist.
@@ -106,6 +117,8 @@ struct Scene {
         std::filesystem::remove_all(folder, ignored);
     }
 
+    static constexpr UINT kTimerPeriod = 1000000;
+    UINT_PTR firstTimer { 0 };
     std::string folder;
     OwnerWindow owner;
     CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
@@ -147,6 +160,20 @@ void Accept(CTavrinDlg& dialog, char variant)
     platform::CopyText(&info.VersionText, u"1.4");
     dialog.OnModuleIdInfo(&info);
 }
+
+}
+
+// The key pause (half a second on the caller's thread, counted by the
+// dialog) is not waited out: a run tests the dialog's code, not the clock.
+// The target links with --wrap for Sleep(DWORD); other sleeps still sleep.
+extern "C" void __real__Z5Sleepj(DWORD milliseconds);
+extern "C" void __wrap__Z5Sleepj(DWORD milliseconds)
+{
+    if (milliseconds != kKeyHidePause)
+        __real__Z5Sleepj(milliseconds);
+}
+
+namespace {
 
 // Made before the first input where libFuzzer runs the initialiser, so the
 // bitmaps' loading counts against no input's time limit.
@@ -217,5 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #undef VELKA_ENTRY
         }
     }
+    scene.DropThreadTimers();
     return 0;
 }

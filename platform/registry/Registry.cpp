@@ -86,6 +86,14 @@ std::u16string Folded(std::u16string_view name)
     return out;
 }
 
+// Folded(a) < Folded(b), without making either.
+bool FoldedLess(std::u16string_view a, std::u16string_view b)
+{
+    const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [&](char16_t x, char16_t y) { return fold(x) < fold(y); });
+}
+
 LONG RegistryError(int error)
 {
     switch (error) {
@@ -144,12 +152,19 @@ std::vector<Entry> ListFolder(const std::string& folder, int* error)
         std::string file = d->d_name;
         if (file == "." || file == ".." || file[0] == kPrivatePrefix)
             continue;
-        struct stat st { };
-        if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        // The listing mostly says what an entry is; asked only when it can't.
+        // Links, devices and the like are no keys or values.
+        bool isFolder = d->d_type == DT_DIR;
+        if (d->d_type == DT_UNKNOWN) {
+            struct stat st { };
+            if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
+                || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)))
+                continue;
+            isFolder = S_ISDIR(st.st_mode);
+        } else if (!isFolder && d->d_type != DT_REG) {
             continue;
-        Entry e { file, {}, S_ISDIR(st.st_mode) };
-        if (!e.folder && !S_ISREG(st.st_mode))
-            continue;
+        }
+        Entry e { file, {}, isFolder };
         std::string_view stem = file;
         if (!e.folder) {
             auto dot = stem.rfind('.');
@@ -161,7 +176,7 @@ std::vector<Entry> ListFolder(const std::string& folder, int* error)
             out.push_back(std::move(e));
     }
     closedir(dir);
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return Folded(a.name) < Folded(b.name); });
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return FoldedLess(a.name, b.name); });
     return out;
 }
 

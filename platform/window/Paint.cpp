@@ -170,7 +170,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return nullptr;
         }
-        paint->region = std::move(w->update);
+        // Copied, not moved: the window keeps its list's room, so whatever
+        // invalidates next (a handler on another thread) adds without allocating.
+        paint->region.assign(w->update.begin(), w->update.end());
         w->update.clear();
         erase = w->erase;
         w->erase = false;

@@ -124,14 +124,8 @@ Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
             ServeSent(lock, *q);
             continue;
         }
-        auto it = std::find_if(
-            q->posted.begin(), q->posted.end(), [&](const MSG& m) { return MatchesFilter(m, filter, low, high); });
-        if (it != q->posted.end()) {
-            *msg = *it;
-            if (remove)
-                q->posted.erase(it);
+        if (q->posted.First([&](const MSG& m) { return MatchesFilter(m, filter, low, high); }, msg, remove))
             return Got::Message;
-        }
         if (q->quit && !filter) {
             *msg = MSG { nullptr, WM_QUIT, static_cast<WPARAM>(q->quit_code), 0, NowLocked(), {} };
             if (remove)
@@ -188,7 +182,7 @@ BOOL PostLocked(State& s, Queue& q, const MSG& msg)
     return TRUE;
 }
 
-std::vector<HWND> TopLevelWindowsLocked(const State& s) { return s.z_order; }
+const std::vector<HWND>& TopLevelWindowsLocked(const State& s) { return s.z_order; }
 
 }
 

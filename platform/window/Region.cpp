@@ -40,6 +40,12 @@ void AddToRegion(std::vector<RECT>& region, const RECT& rect)
             return;
     }
     std::erase_if(region, [&](const RECT& r) { return Contains(rect, r); });
+    // Room for what a screen's fields invalidate between two paints, made
+    // once: a list that grows a little at a time would allocate now and then
+    // for as long as the window lives (it keeps its room across paints).
+    constexpr std::size_t kRoom = 32;
+    if (region.capacity() < kRoom)
+        region.reserve(kRoom);
     region.push_back(rect);
 }
 

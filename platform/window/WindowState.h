@@ -6,6 +6,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -40,6 +41,60 @@ struct Timer {
     TIMERPROC proc { nullptr };
 };
 
+// Posted messages in order, in a ring that keeps its room: a queue that was
+// as long before takes a message without allocating.
+class PostedMessages {
+public:
+    bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
+    void clear()
+    {
+        m_head = 0;
+        m_count = 0;
+    }
+    void push_back(const MSG& msg)
+    {
+        if (m_count == m_ring.size()) {
+            std::vector<MSG> larger(std::max<std::size_t>(8, m_ring.size() * 2));
+            for (std::size_t i = 0; i < m_count; ++i)
+                larger[i] = At(i);
+            m_ring.swap(larger);
+            m_head = 0;
+        }
+        m_ring[(m_head + m_count) % m_ring.size()] = msg;
+        ++m_count;
+    }
+    // The first message `match` accepts into `out`, taken out when `remove`;
+    // false when there is none.
+    template <class Match>
+    bool First(Match match, MSG* out, bool remove)
+    {
+        for (std::size_t i = 0; i < m_count; ++i) {
+            if (!match(At(i)))
+                continue;
+            *out = At(i);
+            if (remove) {
+                if (i == 0) {
+                    m_head = (m_head + 1) % m_ring.size();
+                } else {
+                    for (std::size_t j = i; j + 1 < m_count; ++j)
+                        At(j) = At(j + 1);
+                }
+                --m_count;
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    MSG& At(std::size_t i) { return m_ring[(m_head + i) % m_ring.size()]; }
+
+    std::vector<MSG> m_ring;
+    std::size_t m_head { 0 };
+    std::size_t m_count { 0 };
+};
+
 // One per thread that uses windows. `wake_fd` is an eventfd that is written
 // whenever something for this thread changes; the owner drains it before it
 // looks at the state and polls it when there is nothing to do.
@@ -54,7 +109,7 @@ struct Queue {
     DWORD thread { 0 };
     int wake_fd { -1 };
     bool alive { true };
-    std::deque<MSG> posted;
+    PostedMessages posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::vector<Timer> timers;
     bool quit { false };

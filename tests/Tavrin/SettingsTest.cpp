@@ -213,3 +213,39 @@ TEST(TavrinDecimalValueTest, RuntimeConversion)
 }
 
 }
+
+// Every show loads the file, and an unchanged file is not read again; what
+// changed since the last load (the file, even to as many bytes, or a value
+// set without a save) is loaded as before.
+TEST(TavrinSettingsFileTest, EachLoadSeesWhatChangedSinceTheLast)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("Tavrin.cfg");
+    WriteFileBytes(path, "2\r\n1\r\n5\r\n0\r\n");
+    CSettingsFile settings;
+    settings.SetPath(platform::Utf8ToUtf16(path));
+    ASSERT_TRUE(settings.Load());
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.GetAutoHide(), 2);
+
+    WriteFileBytes(path, "3\r\n0\r\n6\r\n1\r\n"); // the same size, at once
+    EXPECT_TRUE(settings.Load());
+    EXPECT_EQ(settings.GetAutoHide(), 3);
+    EXPECT_EQ(settings.GetBarAtTop(), 0);
+    EXPECT_EQ(settings.GetValue3(), 6);
+    EXPECT_EQ(settings.GetValue4(), 1);
+
+    settings.SetAutoHide(0);
+    settings.SetBarAtTop(1);
+    EXPECT_TRUE(settings.Load());
+    EXPECT_EQ(settings.GetAutoHide(), 3);
+    EXPECT_EQ(settings.GetBarAtTop(), 0);
+
+    std::filesystem::remove(path);
+    EXPECT_FALSE(settings.Load()); // made again with the values in use
+    EXPECT_EQ(ReadFileBytes(path), "3\r\n0\r\n6\r\n1\r\n");
+    WriteFileBytes(path, "0\r\n1\r\n6\r\n1\r\n");
+    EXPECT_TRUE(settings.Load());
+    EXPECT_EQ(settings.GetAutoHide(), 0);
+    EXPECT_EQ(settings.GetBarAtTop(), 1);
+}

@@ -45,10 +45,13 @@ Bytes Text422Data(const Bytes& record)
 Bytes RunLengthEncode(const BYTE* pixels, std::size_t count, bool runs)
 {
     Bytes out;
+    // Room for a picture without escapes at once: a screen is many kilobytes.
+    out.reserve(count);
     for (std::size_t i = 0; i < count;) {
         const BYTE value = pixels[i];
+        const std::size_t longest = std::min<std::size_t>(count - i, kMaxRun);
         std::size_t run = 1;
-        while (i + run < count && pixels[i + run] == value && run < kMaxRun)
+        while (run < longest && pixels[i + run] == value)
             ++run;
         if (runs && value != kRunEscape && run >= kMinRun) {
             out.insert(out.end(), { kRunEscape, value, static_cast<BYTE>(run) });
@@ -92,6 +95,7 @@ Bytes PicturePattern(std::string_view name, BYTE value, int count)
 {
     Bytes pixels;
     if (name == "gradient") {
+        pixels.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i) {
             const BYTE value = static_cast<BYTE>((i % 100 + 3 * (i / 100)) & 0xFF);
             pixels.push_back(value == kRunEscape ? kRunEscape + 1 : value);

@@ -19,6 +19,8 @@
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Wire.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <sstream>
@@ -221,7 +223,26 @@ bool ScreenSegments(
     const Bytes& pixels, int segmentMax, bool runs, std::string_view fault, std::vector<Bytes>& out, std::string& error)
 {
     out.clear();
-    const Bytes coded = RunLengthEncode(pixels.data(), pixels.size(), runs);
+    // A scenario sends the same few pattern screens again and again: the
+    // last few codings are kept rather than made anew for every step.
+    struct Coded {
+        Bytes pixels;
+        bool runs { false };
+        Bytes coded;
+    };
+    thread_local std::array<Coded, 4> kept;
+    thread_local std::size_t next = 0;
+    const auto found = std::find_if(kept.begin(), kept.end(),
+        [&](const Coded& c) { return !c.coded.empty() && c.runs == runs && c.pixels == pixels; });
+    Coded* entry = found != kept.end() ? &*found : nullptr;
+    if (!entry) {
+        entry = &kept[next];
+        next = (next + 1) % kept.size();
+        entry->coded = RunLengthEncode(pixels.data(), pixels.size(), runs);
+        entry->pixels = pixels;
+        entry->runs = runs;
+    }
+    const Bytes& coded = entry->coded;
     const std::size_t quarter = (coded.size() + kSegments - 1) / kSegments;
     if (quarter > static_cast<std::size_t>(segmentMax) && fault != "over") {
         error = "the screen codes to " + std::to_string(coded.size()) + " bytes: more than 4 x "

@@ -63,7 +63,12 @@ BOOL CZovazodUdozOzar::SetTarget(CDC* pDC, int cx, int cy)
     return TRUE;
 }
 
-BOOL CZovazodUdozOzar::Paint() { return Paint({ MakeRect(0, 0, m_cx, m_cy) }); }
+BOOL CZovazodUdozOzar::Paint()
+{
+    // In kept room: a whole paint allocates nothing either.
+    m_WholeRegion.assign(1, MakeRect(0, 0, m_cx, m_cy));
+    return Paint(m_WholeRegion);
+}
 
 BOOL CZovazodUdozOzar::Paint(const std::vector<RECT>& region)
 {

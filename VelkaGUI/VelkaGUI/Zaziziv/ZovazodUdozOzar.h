@@ -264,6 +264,7 @@ private:
     int m_cy { 480 };
     CBitmapTable m_Bitmaps;
     CVuvazidMemoryDC m_Buffer; // made at Init, reused by every paint
+    std::vector<RECT> m_WholeRegion; // the region of a whole paint
     int m_nFailedBitmap { 0 };
     std::atomic<int> m_nPressedKey { -1 };
     std::atomic<int> m_nAudioScreen { kAudioScreenOff };

@@ -113,9 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Store& s = store();
     std::error_code ignored;
-    fs::remove_all(s.root, ignored);
-    std::string folder = s.root + "/HKEY_LOCAL_MACHINE";
-    fs::create_directories(folder + "/T", ignored);
+    const std::string folder = s.root + "/HKEY_LOCAL_MACHINE";
+    // The last run's delete normally left the root's folder empty: then only
+    // T is made again, else the whole store.
+    if (!fs::is_empty(folder, ignored) || ignored || !fs::create_directory(folder + "/T", ignored)) {
+        fs::remove_all(s.root, ignored);
+        fs::create_directories(folder + "/T", ignored);
+    }
     // A bounded tree: each call lists folders (and every enumeration by index
     // lists the folder again), so more operations cost time, not cases.
     constexpr int kMaxOperations = 8;

@@ -1,6 +1,7 @@
 // Scenario files are typed by hand: any text parses to steps or to
 // "file:line: reason" messages, and every step it accepts can be framed.
 // A first line "# profile NAME" parses with that profile's own steps.
+#include "fuzz/support/SmallQuarantine.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 

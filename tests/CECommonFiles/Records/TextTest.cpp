@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,4 +209,58 @@ TEST(FixedFields, UnalignedField)
     EXPECT_EQ(platform::ReadText(field, 17), u"too");
 }
 
+}
+
+// Field to field without a string between: as CopyText of ReadText, and as
+// comparing what ReadText gives, on unaligned fields.
+TEST(FixedFields, FieldToFieldAsThroughAString)
+{
+    struct Case {
+        std::u16string source; // laid into a field of `sourceCapacity`, unterminated when it fills it
+        std::size_t sourceCapacity;
+        std::size_t capacity;
+    };
+    const Case cases[] = {
+        { u"0:00:00", 8, 8 },
+        { u"12:34:567", 9, 8 },
+        { u"", 4, 4 },
+        { u"a\U0001F600", 3, 3 }, // the pair would not fit with its terminator
+        { u"a\U0001F600b", 4, 4 },
+        { u"full field", 10, 16 },
+        { u"anything", 8, 1 },
+    };
+    for (const Case& c : cases) {
+        alignas(4) std::array<unsigned char, 1 + 2 * 32> from {};
+        alignas(4) std::array<unsigned char, 1 + 2 * 32> direct {};
+        alignas(4) std::array<unsigned char, 1 + 2 * 32> through {};
+        direct.fill(0x23);
+        through.fill(0x23);
+        std::memcpy(from.data() + 1, c.source.data(), c.source.size() * 2);
+        const std::u16string read = platform::ReadText(from.data() + 1, c.sourceCapacity);
+        EXPECT_EQ(platform::CopyFieldText(direct.data() + 1, c.capacity, from.data() + 1, c.sourceCapacity),
+            platform::CopyText(through.data() + 1, c.capacity, read))
+            << platform::Utf16ToUtf8(c.source);
+        EXPECT_EQ(direct, through) << platform::Utf16ToUtf8(c.source);
+    }
+
+    const auto same = [](std::u16string_view a, std::u16string_view b, std::size_t capacity) {
+        alignas(4) std::array<unsigned char, 1 + 2 * 16> x {};
+        alignas(4) std::array<unsigned char, 3 + 2 * 16> y {};
+        x.fill(0x5A); // past the terminator anything may follow
+        std::memcpy(x.data() + 1, a.data(), a.size() * 2);
+        x[1 + a.size() * 2] = x[2 + a.size() * 2] = 0;
+        std::memcpy(y.data() + 3, b.data(), b.size() * 2);
+        const bool result = platform::SameText(x.data() + 1, y.data() + 3, capacity);
+        EXPECT_EQ(result, platform::ReadText(x.data() + 1, capacity) == platform::ReadText(y.data() + 3, capacity))
+            << platform::Utf16ToUtf8(a) << " / " << platform::Utf16ToUtf8(b);
+        return result;
+    };
+    EXPECT_TRUE(same(u"98.10", u"98.10", 8));
+    EXPECT_FALSE(same(u"98.10", u"107.70", 8));
+    EXPECT_FALSE(same(u"98.1", u"98.10", 8));
+    EXPECT_TRUE(same(u"", u"", 8));
+    EXPECT_TRUE(same(u"abcdefgh", u"abcdefgX", 7)); // read within the field only
+    EXPECT_TRUE(same(u"abc", u"abd", 0));
+    EXPECT_TRUE(platform::SameText(nullptr, u"", 4));
+    EXPECT_FALSE(platform::SameText(u"a", nullptr, 4));
 }

@@ -1,4 +1,5 @@
-// A repaint of the radio frequency allocates nothing once warm: the drawing
+// A repaint of the radio frequency, and of the whole screen, allocates
+// nothing once warm: the drawing
 // object's buffer is kept and the drawing calls work in room kept between
 // calls. Counted by bench/support's allocation counter, which this program
 // links.
@@ -28,6 +29,19 @@ TEST_F(PaintAllocationTest, ClippedRepaintOfTheFrequencyAllocatesNothingOnceWarm
         audio.FrequencyText.assign(frequencies[i % 2]); // within the text's room
         ASSERT_TRUE(VelkaPaintScene::PaintFull(region));
     }
+    EXPECT_EQ(velka::bench::ThreadAllocationCount() - before, 0);
+}
+
+TEST_F(PaintAllocationTest, WholeRepaintAllocatesNothingOnceWarm)
+{
+    audio.Band = 4;
+    audio.FrequencyText = u"107.7";
+    Screen(CZovazodUdozOzar::kAudioScreenSource, 4);
+    PaintFull();
+    PaintFull();
+    const long before = velka::bench::ThreadAllocationCount();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(VelkaPaintScene::PaintFull());
     EXPECT_EQ(velka::bench::ThreadAllocationCount() - before, 0);
 }
 
