@@ -93,8 +93,9 @@ fi
 tests_beside_build release asan
 tests_beside_build asan tsan
 
-stage "fuzzing (${fuzz_seconds}s each, $jobs at a time)"
-mkdir -p build-asan/fuzz-work
+# Fuzzing keeps its seconds per target whatever else runs, so it goes beside
+# the ThreadSanitizer tests (which mostly wait), at a lower priority.
+mkdir -p build-asan/fuzz-work build-logs
 rm -f build-asan/fuzz-work/FAILED
 fuzz_target() {
     local target=$1 name work log
@@ -103,7 +104,7 @@ fuzz_target() {
     log=build-asan/fuzz-work/$name.log
     rm -rf "$work" && mkdir -p "$work"
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-    if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! nice -n 10 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1; then
         { tail -40 "$log"; echo "fuzz target $name failed"; } >"build-asan/fuzz-work/$name.failure"
         touch build-asan/fuzz-work/FAILED
@@ -111,20 +112,34 @@ fuzz_target() {
     fi
     echo "   $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo ok)"
 }
-for target in build-asan/fuzz/*; do
-    [ -f "$target" ] && [ -x "$target" ] || continue
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    fuzz_target "$target" &
-done
-wait
+fuzz_all() {
+    local began=$SECONDS
+    for target in build-asan/fuzz/*; do
+        [ -f "$target" ] && [ -x "$target" ] || continue
+        while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+        fuzz_target "$target" &
+    done
+    wait
+    echo "   (fuzzing took $((SECONDS - began))s)"
+}
+
+stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time)"
+fuzz_all >build-logs/fuzz.log 2>&1 &
+fuzz_pid=$!
+trap 'kill -- -$fuzz_pid 2>/dev/null || kill $fuzz_pid 2>/dev/null || true' EXIT
+tsan_rc=0
+run_tests tsan || tsan_rc=$?
+wait "$fuzz_pid" || true
+trap - EXIT
+cat build-logs/fuzz.log
 if [ -e build-asan/fuzz-work/FAILED ]; then
     cat build-asan/fuzz-work/*.failure
     exit 1
 fi
-stage_done
-
-stage "tsan: tests"
-run_tests tsan
+if [ $tsan_rc -ne 0 ]; then
+    echo "tsan tests failed"
+    exit $tsan_rc
+fi
 stage_done
 
 stage "benchmarks (one short run each)"
