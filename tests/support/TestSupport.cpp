@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <sstream>
+
 namespace velka::test {
 
 TraceRecorder::TraceRecorder()
@@ -31,6 +33,15 @@ void TraceRecorder::clear()
 {
     std::lock_guard lock(m_mutex);
     m_lines.clear();
+}
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 }

@@ -30,6 +30,9 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// The lines of `text`, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // Polls `done` under `mutex` every 10 ms for up to `timeoutMs`; its last answer.
 template <class Predicate>
 bool WaitUntil(std::mutex& mutex, Predicate&& done, int timeoutMs = 10000)

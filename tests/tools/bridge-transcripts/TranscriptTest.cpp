@@ -15,6 +15,9 @@
 // on purpose: a difference is what the test is for). VELKA_TRANSCRIPT_LIBS=DIR
 // takes the libraries from DIR (another build's bin) with this build's tools,
 // VELKA_TRANSCRIPT_TOOLS=DIR velka-sim and velka-bridge-host.
+#include "tests/support/ExportedNames.h"
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -40,6 +43,8 @@
 extern char** environ;
 
 namespace {
+
+using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -147,15 +152,6 @@ std::string ReadFile(const fs::path& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 bool WaitFor(const std::function<bool()>& state)
@@ -342,23 +338,6 @@ std::string WithoutTime(std::string record)
     return record;
 }
 
-std::vector<std::string> ExportedNames(const std::string& path)
-{
-    std::vector<std::string> names;
-    FILE* pipe = popen(("nm -D --defined-only " + path).c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        char address[64], type[8], name[256];
-        if (std::sscanf(line, "%63s %7s %255s", address, type, name) == 3)
-            names.emplace_back(name);
-    }
-    pclose(pipe);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The first differing line with a little of what comes before and after.
 std::string FirstDifference(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
 {
@@ -451,7 +430,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     simulator.Wait();
 
     std::vector<std::string> transcript { "# " + std::string(drive.library) + ": nm -D --defined-only" };
-    const std::vector<std::string> names = ExportedNames(library);
+    const std::set<std::string> names = velka::test::ExportedNames(library);
     transcript.insert(transcript.end(), names.begin(), names.end());
     const std::vector<std::string> frames = HostFrames(ReadFile(simLog));
     transcript.push_back("# the start-up, frame by frame");

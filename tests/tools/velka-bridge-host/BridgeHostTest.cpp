@@ -8,6 +8,7 @@
 #include "platform/module/Module.h"
 #include "platform/serial/Comm.h"
 #include "platform/serial/Pty.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
@@ -28,6 +29,8 @@
 
 namespace velka::bridgehost {
 namespace {
+
+using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -250,15 +253,6 @@ bool Ended(int pid)
     const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
-}
-
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 class Program : public ::testing::Test {
