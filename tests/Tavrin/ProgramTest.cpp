@@ -281,7 +281,7 @@ TEST_F(TavrinSecondInstanceTest, WakesTheFirstAndEnds)
 // stderr and in the trace, and a non-zero status.
 TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
 {
-    enum class Kind { kFile, kNone, kFifo, kFolder };
+    using Kind = velka::test::ProcFile;
     struct Case {
         const char* name;
         Kind kind;
@@ -306,13 +306,7 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(bin("Tavrin.proc"));
-        if (c.kind == Kind::kFile)
-            WriteFileBytes(bin("Tavrin.proc"), c.file);
-        else if (c.kind == Kind::kFifo)
-            ASSERT_EQ(mkfifo(bin("Tavrin.proc").c_str(), 0600), 0);
-        else if (c.kind == Kind::kFolder)
-            std::filesystem::create_directories(bin("Tavrin.proc"));
+        ASSERT_TRUE(velka::test::MakeProcFile(bin("Tavrin.proc"), c.kind, c.file));
         const std::string tag = "run" + std::to_string(run++);
         ScopedEnv trace("VELKA_TRACE", dir.file(tag + ".trace"));
         Start(c.program, tag);

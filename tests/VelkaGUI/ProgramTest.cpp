@@ -167,7 +167,7 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
     HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD5}");
     ASSERT_TRUE(mutex);
     ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    enum class Kind { kFile, kNone, kFifo, kFolder };
+    using Kind = velka::test::ProcFile;
     struct Case {
         const char* name;
         Kind kind;
@@ -185,13 +185,7 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
     int run = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(Folder("VelkaGUI.proc"));
-        if (c.kind == Kind::kFile)
-            WriteFileBytes(Folder("VelkaGUI.proc"), c.file);
-        else if (c.kind == Kind::kFifo)
-            ASSERT_EQ(mkfifo(Folder("VelkaGUI.proc").c_str(), 0600), 0);
-        else if (c.kind == Kind::kFolder)
-            std::filesystem::create_directories(Folder("VelkaGUI.proc"));
+        ASSERT_TRUE(velka::test::MakeProcFile(Folder("VelkaGUI.proc"), c.kind, c.file));
         const std::string tag = "second" + std::to_string(run++);
         ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace velka::test {
@@ -82,6 +83,23 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// What a second start may find where the first instance's process-id file
+// should be.
+enum class ProcFile { kFile, kNone, kFifo, kFolder };
+
+// Leaves `path` as that kind (a file holding `bytes`); false when it could not.
+inline bool MakeProcFile(const std::string& path, ProcFile kind, const std::string& bytes)
+{
+    std::filesystem::remove_all(path);
+    if (kind == ProcFile::kFile)
+        WriteFileBytes(path, bytes);
+    else if (kind == ProcFile::kFifo)
+        return mkfifo(path.c_str(), 0600) == 0;
+    else if (kind == ProcFile::kFolder)
+        std::filesystem::create_directories(path);
+    return true;
 }
 
 // Invalidations of one window, as the window system reports them.
