@@ -19,6 +19,7 @@
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "bench/Tavrin/EndDialog.h"
 #include "bench/support/IdleModule.h"
 #include "bench/support/PresentHook.h"
 #include "platform/File.h"
@@ -103,16 +104,7 @@ public:
         m_ui = std::thread([this] { m_dialog.DoModal(); });
         WaitFor([this] { return m_dialog.ready.load(); }, 10s);
     }
-    ~RunningTavrin()
-    {
-        PostMessageW(m_dialog.m_hWnd, WM_CLOSE, 0, 0);
-        m_ui.join();
-        m_dialog.StopBridge();
-        g_BridgeDll.Free();
-        g_DrawMain.FreeResources();
-        std::error_code ignored;
-        std::filesystem::remove(platform::NativePath(m_dialog.Settings().Path()), ignored);
-    }
+    ~RunningTavrin() { velka::bench::EndTavrinDialog(m_dialog, m_ui); }
     BenchDialog& Dialog() { return m_dialog; }
 
 private:

@@ -12,6 +12,7 @@
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
+#include "bench/Tavrin/EndDialog.h"
 #include "bench/support/AllocationCount.h"
 #include "bench/support/IdleModule.h"
 #include "platform/File.h"
@@ -93,15 +94,8 @@ public:
     ~Scene()
     {
         platform::window::SetObservers({});
-        if (m_ui.joinable()) {
-            PostMessageW(m_dialog.m_hWnd, WM_CLOSE, 0, 0);
-            m_ui.join();
-        }
-        m_dialog.StopBridge();
-        g_BridgeDll.Free();
-        g_DrawMain.FreeResources();
+        velka::bench::EndTavrinDialog(m_dialog, m_ui);
         std::error_code ignored;
-        std::filesystem::remove(platform::NativePath(m_dialog.Settings().Path()), ignored);
         platform::test::SetApplicationName(std::nullopt);
         std::filesystem::remove_all(m_path, ignored);
     }
