@@ -57,6 +57,9 @@ endfunction()
 function(velka_add_test name)
     cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # A folder's tests are few programs of many files, compiled in batches:
+    # each batch parses the precompiled header and the product's headers once.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${VELKA_UNITY} UNITY_BUILD_BATCH_SIZE 6)
     if(TARGET velka_test_pch)
         target_precompile_headers(${name} REUSE_FROM velka_test_pch)
         # g++ 12 reports false array bounds in std::string with it (tests only;
