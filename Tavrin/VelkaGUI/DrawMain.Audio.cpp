@@ -4,8 +4,10 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "platform/Trace.h"
+#include "platform/graphics/Gdi.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <mutex>
 
@@ -449,10 +451,14 @@ void CDrawMain::RenderPicture(const BYTE* pixels, DWORD tick, int kind)
 {
     if (!pixels || !m_PictureBuffer.GetDC() || !m_RenderBuffer.GetDC())
         return;
+    // A row to a call: one lock and one walk of the clip per row, not per pixel.
     CDC* render = m_RenderBuffer.GetDC();
-    for (int y = 0; y < kPictureSide; ++y)
+    std::array<COLORREF, kPictureSide> row;
+    for (int y = 0; y < kPictureSide; ++y) {
         for (int x = 0; x < kPictureSide; ++x)
-            render->FillSolidRect(x, y, 1, 1, Rgb565ToColorRef(Rgb332ToRgb565(pixels[y * kPictureSide + x])));
+            row[x] = Rgb565ToColorRef(Rgb332ToRgb565(pixels[y * kPictureSide + x]));
+        platform::gfx::DrawPixelRow(render->GetSafeHdc(), 0, y, row);
+    }
 
     std::lock_guard lock(CDisplayData::DataLock());
     m_PictureBuffer.GetDC()->BitBlt(0, 0, kPictureSide, kPictureSide, render, 0, 0, SRCCOPY);

@@ -432,6 +432,26 @@ BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour)
     return TRUE;
 }
 
+BOOL DrawPixelRow(HDC hdc, int x, int y, std::span<const COLORREF> colours)
+{
+    auto lock = LockDrawing();
+    DcState* dc = Table::Get().FindDc(hdc, "DrawPixelRow");
+    if (!dc)
+        return FALSE;
+    Table::Target target = Table::Get().TargetOf(*dc);
+    if (!target.surface)
+        return TRUE;
+    const long long left = static_cast<long long>(x) + target.origin.x;
+    const long long top = static_cast<long long>(y) + target.origin.y;
+    const RECT device = MakeRect(left, top, left + static_cast<long long>(colours.size()), top + 1);
+    target.ForEachClip(device, [&](const RECT& clip) {
+        Pixel* row = target.surface->Row(clip.top);
+        for (long long column = clip.left; column < clip.right; ++column)
+            row[column] = PixelFromColorRef(colours[static_cast<std::size_t>(column - left)]);
+    });
+    return TRUE;
+}
+
 }
 
 BOOL RectVisible(HDC hdc, const RECT* rect)

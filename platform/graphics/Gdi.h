@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // Raster operations, background modes, alignment, text options.
@@ -190,6 +191,11 @@ BOOL ResetClip(HDC hdc);
 
 // The framework's FillSolidRect: sets the background colour and fills with it.
 BOOL FillSolid(HDC hdc, const RECT& rect, COLORREF colour);
+
+// One row of `colours.size()` pixels at (x, y), as that many one-pixel
+// FillSolidRect calls would draw them (clip and origin alike) but under one
+// lock, and leaving the background colour as it was.
+BOOL DrawPixelRow(HDC hdc, int x, int y, std::span<const COLORREF> colours);
 
 // True while `handle` names a live DC or GDI object (no trace).
 bool IsLiveHandle(const void* handle);

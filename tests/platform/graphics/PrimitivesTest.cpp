@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -235,6 +236,35 @@ TEST_F(PrimitivesTest, ClippedBufferDrawsOnlyInsideItsRectangles)
     EXPECT_TRUE(dc.RectVisible(CRect(10, 0, 50, 50)));
     dc.FillSolidRect(0, 0, 100, 60, RGB(0, 255, 0));
     EXPECT_EQ(PixelAt(buffer, 30, 30), 0x00FF00u);
+}
+
+// A row of pixels draws what as many one-pixel fills draw: clipped, cut at
+// the bitmap's edges, nothing for a row outside it.
+TEST_F(PrimitivesTest, PixelRowDrawsAsOnePixelFills)
+{
+    CDrawingMemoryBuffer byRow;
+    CDrawingMemoryBuffer byPixel;
+    ASSERT_TRUE(byRow.Create(&m_screen, 40, 8, 0));
+    ASSERT_TRUE(byPixel.Create(&m_screen, 40, 8, 0));
+    const std::vector<RECT> clip { RECT { 0, 0, 12, 8 }, RECT { 20, 2, 50, 8 } };
+    std::array<COLORREF, 48> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = RGB(static_cast<BYTE>(i * 5), static_cast<BYTE>(255 - i), static_cast<BYTE>(i));
+    for (CDrawingMemoryBuffer* buffer : { &byRow, &byPixel })
+        ASSERT_TRUE(platform::gfx::SelectClipRects(buffer->GetDC()->GetSafeHdc(), clip));
+    struct Row {
+        int x, y;
+    };
+    for (const Row row : { Row { -3, 0 }, Row { 5, 3 }, Row { -20, 7 }, Row { 0, -1 }, Row { 0, 8 } }) {
+        EXPECT_TRUE(platform::gfx::DrawPixelRow(byRow.GetDC()->GetSafeHdc(), row.x, row.y, colours));
+        for (std::size_t i = 0; i < colours.size(); ++i)
+            byPixel.GetDC()->FillSolidRect(row.x + static_cast<int>(i), row.y, 1, 1, colours[i]);
+    }
+    const auto drawn = platform::gfx::SurfaceOfDC(byRow.GetDC()->GetSafeHdc());
+    EXPECT_EQ(drawn->pixels, platform::gfx::SurfaceOfDC(byPixel.GetDC()->GetSafeHdc())->pixels);
+    EXPECT_EQ(PixelAt(byRow, 0, 0), platform::gfx::PixelFromColorRef(colours[3]));
+    EXPECT_EQ(PixelAt(byRow, 15, 3), 0u);
+    EXPECT_EQ(PixelAt(byRow, 27, 7), platform::gfx::PixelFromColorRef(colours[47]));
 }
 
 // Runs of three pixels and gaps of three; the gaps take the background
