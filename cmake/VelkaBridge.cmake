@@ -2,7 +2,8 @@
 #
 #   velka_bridge_family(<core> BASE <static library> ENTRY <source>
 #       PROFILE_SOURCES <source>... EXPORTS <name>...
-#       [OPTIONAL_EXPORTS <name> <source> ...] [LIST <macro>])
+#       [OPTIONAL_EXPORTS <name> <source> ...]
+#       LIST <macro> [PROFILES_HEADER <header>])
 #   velka_bridge(NAME <library> PROFILE <profile struct> CORE <core>
 #       EXPORT_PREFIX <prefix> [EXPORTS <optional name>...]
 #       [HEADER <profile header>] [SOURCES <source>...])
@@ -17,13 +18,14 @@
 # An optional export is a source of its own, built into the libraries whose
 # line names it and exported by them only.
 #
-# A library whose profile has a header of its own names it (HEADER): the
-# family's sources include it as VELKA_BRIDGE_PROFILE_HEADER, and a family
-# with a LIST gets the generated header "<macro>.h" (in the core's include
-# path, ${VELKA_BRIDGE_LISTS} for a tool that only reads profiles) that includes
-# every such header and defines <macro>(X) as X(<profile>) for each library,
-# in the order of their lines. SOURCES are what only this library has (its
-# own decoding, tables, text parse), built into its profile code.
+# The tools and tests that run one case per library read the generated
+# header "<macro>.h" (in ${VELKA_BRIDGE_LISTS}, on every include path): it
+# includes the family's PROFILES_HEADER and every library's own HEADER and
+# defines <macro>(X) as X(<profile>) for each library, in the order of their
+# lines. A library whose profile has a header of its own names it (HEADER):
+# the family's sources include it as VELKA_BRIDGE_PROFILE_HEADER. SOURCES are
+# what only this library has (its own decoding, tables, text parse), built
+# into its profile code.
 # Every library's name is in the global property VELKA_BRIDGE_LIBRARIES.
 
 set(VELKA_BRIDGE_LISTS ${CMAKE_BINARY_DIR}/generated)
@@ -36,9 +38,9 @@ function(velka_bridge_hide_symbols target)
 endfunction()
 
 function(velka_bridge_family core)
-    cmake_parse_arguments(ARG "" "BASE;ENTRY;LIST" "PROFILE_SOURCES;EXPORTS;OPTIONAL_EXPORTS" ${ARGN})
-    if(NOT ARG_BASE OR NOT ARG_ENTRY OR NOT ARG_PROFILE_SOURCES OR NOT ARG_EXPORTS)
-        message(FATAL_ERROR "velka_bridge_family(${core}) needs BASE, ENTRY, PROFILE_SOURCES and EXPORTS")
+    cmake_parse_arguments(ARG "" "BASE;ENTRY;LIST;PROFILES_HEADER" "PROFILE_SOURCES;EXPORTS;OPTIONAL_EXPORTS" ${ARGN})
+    if(NOT ARG_BASE OR NOT ARG_ENTRY OR NOT ARG_PROFILE_SOURCES OR NOT ARG_EXPORTS OR NOT ARG_LIST)
+        message(FATAL_ERROR "velka_bridge_family(${core}) needs BASE, ENTRY, PROFILE_SOURCES, EXPORTS and LIST")
     endif()
     list(TRANSFORM ARG_PROFILE_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     add_library(${core} INTERFACE)
@@ -58,11 +60,10 @@ function(velka_bridge_family core)
         set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_SOURCE_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
     endwhile()
     set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_OPTIONAL_EXPORTS "${optional}")
-    if(ARG_LIST)
-        target_include_directories(${core} INTERFACE ${VELKA_BRIDGE_LISTS})
-        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\"
-            CALL velka_bridge_write_list ${core} ${ARG_LIST})")
-    endif()
+    set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_LIST_HEADERS ${ARG_PROFILES_HEADER})
+    set_property(TARGET ${core} PROPERTY VELKA_BRIDGE_LIST_PROFILES "")
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\"
+        CALL velka_bridge_write_list ${core} ${ARG_LIST})")
 endfunction()
 
 # The list header of a family, once every library's line has been read.
@@ -109,8 +110,8 @@ function(velka_bridge)
     if(ARG_HEADER)
         list(APPEND definitions VELKA_BRIDGE_PROFILE_HEADER="${ARG_HEADER}")
         set_property(TARGET ${ARG_CORE} APPEND PROPERTY VELKA_BRIDGE_LIST_HEADERS ${ARG_HEADER})
-        set_property(TARGET ${ARG_CORE} APPEND PROPERTY VELKA_BRIDGE_LIST_PROFILES ${ARG_PROFILE})
     endif()
+    set_property(TARGET ${ARG_CORE} APPEND PROPERTY VELKA_BRIDGE_LIST_PROFILES ${ARG_PROFILE})
 
     # The family's templates for this profile, and what is the library's own.
     set(code ${ARG_NAME}_profile)

@@ -40,9 +40,3 @@ struct HGGRDProfile2013 {
 
 static_assert(sizeof(K7Profile2013::AudioNormal) == 2253);
 static_assert(sizeof(HGGRDProfile2013::AudioNormal) == 2261);
-
-// Every profile, the main program's first, for the tools and tests that run
-// one case per library.
-#define VELKA_K72013_PROFILES(X)                                                                                       \
-    X(K7Profile2013)                                                                                                   \
-    X(HGGRDProfile2013)

@@ -37,8 +37,3 @@ struct KAZNORSMProfile {
     static constexpr std::array<std::u16string_view, 3> kRadioNames { u"AM", u"FM", u"RADIO" };
     static constexpr bool kAmpersandIsThree = false;
 };
-
-// Every profile, for the tools and tests that run one case per library.
-#define VELKA_SM_PROFILES(X)                                                                                           \
-    X(KAZNORSM2013Profile)                                                                                             \
-    X(KAZNORSMProfile)

@@ -7,7 +7,7 @@
 //   1 KAZNOYFL: family screen, two text pairs, mute and volume tests
 //   2 KAZNORAYC, 3 KAZNOYFBNOB
 //   4 KAZNOALP, 5 KAZNOLCT: every template one byte short of matching
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 
 #include <benchmark/benchmark.h>
 

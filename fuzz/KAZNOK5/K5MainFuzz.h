@@ -4,6 +4,7 @@
 // handed, so the recognisers and the host's path run behind the decoder.
 #pragma once
 
+#include "KAZNOK5/Main/K5Profiles.h"
 #include "KAZNOK5/Main/LCTMain.h"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 //   byte 1: bit 0 stored flag 1; bits 1-6 which fixture rows match this
 //           screen (family, text, "MP3 Play", mute, volume, sub/audio)
 //   byte 2: screen length for the template builds; then the screen
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 
 #include <cstdint>
 #include <memory>

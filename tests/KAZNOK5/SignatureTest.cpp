@@ -1,5 +1,5 @@
 #include "CECommonFiles/CRC/Crc32Forge.h"
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 #include "KAZNOK5/Main/LCTMain.h"
 #include "tests/KAZNOK5/K5ScreenRecorder.h"
 

@@ -5,7 +5,7 @@
 #include "tools/velka-bridge-host/FamilyK5.h"
 
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 
 #include "CEDLLCommonFiles/KAZNOK7Bridge.h"
 #include "KAZNOK7/Main/K7Profile.h"
+#include "VELKA_K72013_PROFILES.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 #include "tools/velka-bridge-host/SharedRecordFields.h"
 

@@ -6,6 +6,7 @@
 
 #include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
 #include "KAZNOSM2K10/Main/SMProfile.h"
+#include "VELKA_SM_PROFILES.h"
 #include "tools/velka-bridge-host/EntryThunk.h"
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "tools/velka-sim/ProfileK5.h"
 
 #include "CECommonFiles/CRC/Crc32Forge.h"
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/InputFile.h"
 #include "tools/velka-sim/ModuleTexts.h"

@@ -8,6 +8,7 @@
 
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "KAZNOK7/Main/K7Profile.h"
+#include "VELKA_K72013_PROFILES.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/TabledProfile.h"

@@ -15,6 +15,7 @@
 
 #include "CEDLLCommonFiles/KAZNOSM2K10DLL.h"
 #include "KAZNOSM2K10/Main/SMProfile.h"
+#include "VELKA_SM_PROFILES.h"
 #include "tools/velka-sim/HostMessages.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/SmDisplayMessage.h"

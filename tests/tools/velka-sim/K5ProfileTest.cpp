@@ -1,7 +1,7 @@
 // The simulator's K5 profiles against the K5 decoder: every library accepts
 // its own profile's announcement, and a `screen` step comes out as the
 // screen it was made from, or not at all with a fault.
-#include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5Profiles.h"
 #include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "tests/KAZNOK5/K5RecordingListener.h"
 #include "tools/velka-sim/Profile.h"
