@@ -39,16 +39,6 @@ std::u16string PublishedModuleVersion()
     return result == ERROR_SUCCESS ? std::u16string(text, size / sizeof(char16_t)) : std::u16string();
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 15s)
-{
-    for (auto waited = 0ms; waited < limit; waited += 5ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
 using TavrinTrampolineTest = BridgeFixture;
 
 TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
@@ -160,7 +150,7 @@ TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
         { "OnPictureClear", [&](void* context, bool) { return t.OnPictureClear(context); },
             [] { return g_DrawMain.GetPictureTick() == 0; } },
         { "OnPictureInfo", record(t.OnPictureInfo, picture),
-            [] { return WaitFor([] { return g_DrawMain.GetPictureTick() == 99; }); } },
+            [] { return WaitUntil([] { return g_DrawMain.GetPictureTick() == 99; }); } },
         { "OnAHUSetTempInfo", record(t.OnAHUSetTempInfo, temps), STORED(g_AHUSetTempInfo, LeftSetTemperature, 20.0) },
         { "OnAHUStatusInfo", record(t.OnAHUStatusInfo, climate), STORED(g_AHUStatusInfo, FanSpeed, 3) },
         { "OnAHUCurrentTime", record(t.OnAHUCurrentTime, time), [] { return true; } },
@@ -261,21 +251,6 @@ protected:
     DisplayCallLog calls;
 };
 
-class RunningDialog : public CTavrinDlg {
-public:
-    std::function<void(RunningDialog&)> afterInit;
-    std::atomic<bool> ready { false };
-
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CTavrinDlg::OnInitDialog();
-        if (afterInit)
-            afterInit(*this);
-        ready = true;
-        return result;
-    }
-};
-
 TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
 {
     velka::sim::PtyLink link;
@@ -310,17 +285,17 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     std::u16string published;
     int firstId = 0, secondId = 0;
     std::thread driver([&] {
-        if (WaitFor([&] { return dialog.ready.load(); })) {
-            accepted = WaitFor([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; });
+        if (WaitUntil([&] { return dialog.ready.load(); })) {
+            accepted = WaitUntil([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; });
             // The registry is written last in the handler.
-            WaitFor([&] { return PublishedModuleVersion() == u"V 1.4"; });
+            WaitUntil([&] { return PublishedModuleVersion() == u"V 1.4"; });
             published = PublishedModuleVersion();
-            status = WaitFor([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
-            climate = WaitFor([&] {
+            status = WaitUntil([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
+            climate = WaitUntil([&] {
                 return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
                     && dialog.GetDisplayType() == DISPLAY_AHU_BAR;
             });
-            picture = WaitFor(
+            picture = WaitUntil(
                 [] { return g_DrawMain.GetPictureKind() == AUDIO_MODE_USB_PLAY && g_DrawMain.GetPictureTick() != 0; },
                 20s);
             renderRunning = dialog.ImageRenderThread().IsRunning();
@@ -331,7 +306,7 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
             CDisplayData::Store(&g_ModuleStatusInfo, ModuleStatusInfo {});
             dialog.StartBridgeIn(LibraryDirectory());
             secondId = dialog.GetBridgeId();
-            again = WaitFor([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
+            again = WaitUntil([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
     });
@@ -375,10 +350,10 @@ TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundAtTheNextRetry)
     bool heard = false;
     std::string simLog;
     std::thread driver([&] {
-        if (WaitFor([&] { return dialog.ready.load(); })) {
+        if (WaitUntil([&] { return dialog.ready.load(); })) {
             std::this_thread::sleep_for(2500ms); // a retry or two find nothing
             SimProcess sim(VELKA_SIM_BINARY, link, dir.file("sim.log"), { "--announce", "0", "--set", "voltage=127" });
-            heard = WaitFor([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 10s);
+            heard = WaitUntil([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 10s);
             simLog = sim.Log();
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);

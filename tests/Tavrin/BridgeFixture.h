@@ -20,7 +20,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -83,6 +85,22 @@ inline void ResetStoredData()
     g_StringDataStore.Clear();
     g_StringDataStore.Init();
 }
+
+// The dialog, run for real; `afterInit` runs at the end of its start.
+class RunningDialog : public CTavrinDlg {
+public:
+    std::function<void(RunningDialog&)> afterInit;
+    std::atomic<bool> ready { false };
+
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CTavrinDlg::OnInitDialog();
+        if (afterInit)
+            afterInit(*this);
+        ready = true;
+        return result;
+    }
+};
 
 class BridgeFixture : public ::testing::Test {
 protected:

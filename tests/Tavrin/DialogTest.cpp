@@ -43,16 +43,6 @@ struct DialogWatch {
     ~DialogWatch() { platform::window::SetObservers({}); }
 };
 
-bool WaitFor(const std::function<bool()>& condition)
-{
-    for (auto waited = 0ms; waited < 20s; waited += 5ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
-
 // The dialog with hooks for the test; what it sees is kept for the checks.
 class TestDialog : public CTavrinDlg {
 public:
@@ -108,7 +98,7 @@ protected:
     void Run(TestDialog& dialog, const std::function<void(TestDialog&)>& drive)
     {
         std::thread driver([&] {
-            ASSERT_TRUE(WaitFor([&] { return dialog.ready.load(); }));
+            ASSERT_TRUE(WaitUntil([&] { return dialog.ready.load(); }));
             watch.dialog = dialog.m_hWnd;
             drive(dialog);
             PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
@@ -156,7 +146,7 @@ TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
     Run(dialog, [&](TestDialog&) {
         for (int expiry = 1; expiry <= 2; ++expiry) {
             platform::window::test::AdvanceClock(kAnimationPeriod);
-            EXPECT_TRUE(WaitFor([&] { return watch.loadingInvalidations.load() == expiry; })) << expiry;
+            EXPECT_TRUE(WaitUntil([&] { return watch.loadingInvalidations.load() == expiry; })) << expiry;
             // The handler re-arms the timer after the repaint: let it end before the clock moves.
             ::SendMessageW(dialog.m_hWnd, WM_NULL, 0, 0);
         }
@@ -165,7 +155,7 @@ TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
         CDisplayData::Store(g_DisplayData.GetAudioNormalInfo(), playing);
         // One more expiry finds another mode: no repaint, and no timer after it.
         platform::window::test::AdvanceClock(kAnimationPeriod);
-        EXPECT_TRUE(WaitFor([&] { return watch.animationTimers.load() == 3; }));
+        EXPECT_TRUE(WaitUntil([&] { return watch.animationTimers.load() == 3; }));
         platform::window::test::AdvanceClock(kAnimationPeriod * 4);
     });
     EXPECT_EQ(watch.loadingInvalidations.load(), 2);

@@ -19,11 +19,15 @@
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace velka::test {
 
 using namespace std::chrono_literals;
+
+using Texts = std::vector<std::string>;
 
 // The dialog with a stand-in for the bridge library's presence.
 class DisplayDialog : public CTavrinDlg {

@@ -15,8 +15,6 @@ using namespace velka::test;
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
 constexpr RECT kFullRect = MakeRect(0, -48, 800, 528);
 constexpr RECT kHiddenRect = MakeRect(0, 480, 800, 480);
 constexpr RECT kBottomBar = MakeRect(0, 432, 800, 48);

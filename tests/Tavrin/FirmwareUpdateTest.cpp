@@ -16,17 +16,6 @@ namespace {
 constexpr std::size_t kImageSize = 1500; // 24 blocks of 64
 const std::u16string kDone = u"F/W 업데이트를 무사히 마쳤습니다.";
 
-class RunningDialog : public CTavrinDlg {
-public:
-    std::atomic<bool> ready { false };
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CTavrinDlg::OnInitDialog();
-        ready = true;
-        return result;
-    }
-};
-
 struct UpdateCase {
     const char* name;
     std::vector<std::string> faults;

@@ -9,7 +9,6 @@ using namespace velka::test;
 
 namespace {
 
-using Texts = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
 class TavrinKeyShellTest : public DisplayTestBase {

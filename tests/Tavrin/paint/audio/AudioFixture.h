@@ -23,6 +23,8 @@ namespace velka::test {
 // 13:07:00 on Wednesday 11 September 2013, local time.
 inline CTime FixedClock() { return CTime(2013, 9, 11, 13, 7, 0); }
 
+inline LONG Width(const RECT& rect) { return rect.right - rect.left; }
+
 class AudioFixture : public PaintListsFixture {
 protected:
     void SetUp() override

@@ -14,8 +14,6 @@ using AudioScreenElementsTest = AudioFixture;
 
 constexpr COLORREF kProgressText = 0x0000B4FF;
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-
 // Glyph g of a sheet whose first place is `first`.
 POINT Glyph(const RECT& first, int g) { return POINT { g * Width(first), 0 }; }
 

@@ -11,8 +11,6 @@ namespace {
 
 using AudioScreenFrameTest = AudioFixture;
 
-LONG Width(const RECT& rect) { return rect.right - rect.left; }
-
 TEST_F(AudioScreenFrameTest, ClockTimes)
 {
     struct Case {

@@ -30,7 +30,7 @@ struct PlayCase {
 };
 
 // Pixels of the received picture: all 0, black.
-void ReceivePicture(CDrawMain& draw, DWORD tick, int kind)
+void ReceiveBlackPicture(CDrawMain& draw, DWORD tick, int kind)
 {
     static const std::array<BYTE, kPicturePixels> black {};
     draw.RenderPicture(black.data(), tick, kind);
@@ -83,33 +83,33 @@ std::vector<PlayCase> Cases()
             [](CDrawMain& draw) {
                 SetPlay(g_AudioMediaPlayInfo, 2, 0, 0, 1, 10);
                 g_K7422StringHistory[29].m_nTick = 50;
-                ReceivePicture(draw, 51, 9);
+                ReceiveBlackPicture(draw, 51, 9);
             },
             1, { -1, -1 }, 0, 0, 0, kReceived, {}, false },
         { "MP3 CD picture not newer than its slot", &CDrawMain::DrawMP3CDPlay, 8,
             [](CDrawMain& draw) {
                 SetPlay(g_AudioMediaPlayInfo, 2, 0, 0, 1, 10);
                 g_K7422StringHistory[29].m_nTick = 50;
-                ReceivePicture(draw, 50, 9);
+                ReceiveBlackPicture(draw, 50, 9);
             },
             1, { -1, -1 }, 0, 0, 0, 3, {}, false },
         { "MP3 CD picture of another source", &CDrawMain::DrawMP3CDPlay, 11,
             [slotCAN](CDrawMain& draw) {
                 SetPlay(g_AudioMediaPlayInfo, 2, 0, 0, 1, 10);
-                ReceivePicture(draw, 5, 16);
+                ReceiveBlackPicture(draw, 5, 16);
                 slotCAN(7, { u"Album", u"Artist", u"Title" });
             },
             1, { -1, -1 }, 0, 0, 0, 3, { u"Album", u"Artist", u"Title" }, true },
         { "USB progress 0 hides the picture", &CDrawMain::DrawUSBPlay, 16,
             [](CDrawMain& draw) {
                 SetPlay(g_AudioUSBPlayInfo, 2, 0, 0, 0, 33);
-                ReceivePicture(draw, 5, 16);
+                ReceiveBlackPicture(draw, 5, 16);
             },
             33, { -1, -1 }, 0, 0, 0, 1, {}, false },
         { "USB with progress shows it", &CDrawMain::DrawUSBPlay, 16,
             [slotCAN](CDrawMain& draw) {
                 SetPlay(g_AudioUSBPlayInfo, 2, 4, 1, 0, 33);
-                ReceivePicture(draw, 5, 20);
+                ReceiveBlackPicture(draw, 5, 20);
                 slotCAN(3, { u"Folder", u"Song" });
             },
             33, { -1, -1 }, 0, 368, 3, kReceived, { u"Folder", u"Song" }, true },
@@ -122,7 +122,7 @@ std::vector<PlayCase> Cases()
         { "iPod scanning keeps the state place empty", &CDrawMain::DrawIPODPlay, 27,
             [slotCAN](CDrawMain& draw) {
                 SetPlay(g_AudioIPODPlayInfo, 6, 0, 0, 345, 12);
-                ReceivePicture(draw, 5, 28);
+                ReceiveBlackPicture(draw, 5, 28);
                 slotCAN(9, { u"Album", u"Artist", u"Title" });
             },
             -2, { 12, 345 }, -1, 0, 0, kReceived, { u"Album", u"Artist", u"Title" }, true },

@@ -13,7 +13,6 @@ using AudioScreenRadioTest = AudioFixture;
 
 constexpr COLORREF kPresetNumber = 0x00009CFF;
 constexpr COLORREF kPresetText = 0x00D0CDEB;
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 

@@ -206,7 +206,7 @@ void RichState(int slotTexts)
     }
 }
 
-void SetPlay(int state, int playMode, int progress, int a, int b, const char16_t* time = u"0:03:07")
+void SetEveryPlay(int state, int playMode, int progress, int a, int b, const char16_t* time = u"0:03:07")
 {
     AudioPlayInfo* const records[]
         = { &g_AudioMediaPlayInfo, &g_AudioUSBPlayInfo, &g_AudioIPODPlayInfo, &g_AudioMyMusicPlayInfo };
@@ -245,7 +245,7 @@ std::pair<int, int> OwnPicture(int mode)
 }
 
 // A received picture of `kind`.
-void ReceivePicture(CDrawMain& draw, DWORD tick, int kind)
+void ReceivePatternPicture(CDrawMain& draw, DWORD tick, int kind)
 {
     std::array<BYTE, kPicturePixels> pixels {};
     for (std::size_t i = 0; i < pixels.size(); ++i)
@@ -255,7 +255,7 @@ void ReceivePicture(CDrawMain& draw, DWORD tick, int kind)
 
 TEST_F(AudioScreenRecordTest, PlayScreens)
 {
-    auto picture = [&](DWORD tick, int kind) { ReceivePicture(draw, tick, kind); };
+    auto picture = [&](DWORD tick, int kind) { ReceivePatternPicture(draw, tick, kind); };
 
     // The play screens: one value changed at a time from a playing state.
     for (const int mode : kPlayModes) {
@@ -263,7 +263,7 @@ TEST_F(AudioScreenRecordTest, PlayScreens)
         auto base = [&](int texts) {
             RichState(texts);
             g_AudioNormalInfo.AudioMode = mode;
-            SetPlay(2, 1, 40, 7, 12);
+            SetEveryPlay(2, 1, 40, 7, 12);
             picture(0, 0);
         };
         for (int texts : { 0, 1, 2, 3, 5 }) {
@@ -273,36 +273,36 @@ TEST_F(AudioScreenRecordTest, PlayScreens)
         for (int state : { -1, 0, 1, 2, 3, 4, 5, 6, 7 })
             for (int playMode : { 0, 2 }) {
                 base(3);
-                SetPlay(state, playMode, 40, 7, 12);
+                SetEveryPlay(state, playMode, 40, 7, 12);
                 RecordScreen(m + "/state" + std::to_string(state) + "-mode" + std::to_string(playMode), state == 6);
             }
         for (int playMode : { -1, 1, 3, 6, 7 }) {
             base(3);
-            SetPlay(2, playMode, 40, 7, 12);
+            SetEveryPlay(2, playMode, 40, 7, 12);
             RecordScreen(m + "/mode" + std::to_string(playMode));
         }
         for (int progress : { -1, 0, 1, 34, 100, 150 })
             for (int state : { 2, 3 }) {
                 base(3);
-                SetPlay(state, 1, progress, 7, 12);
+                SetEveryPlay(state, 1, progress, 7, 12);
                 RecordScreen(m + "/progress" + std::to_string(progress) + "-state" + std::to_string(state));
             }
         const std::pair<int, int> numbers[] = { { 0, 0 }, { 12345, 99999 }, { -3, -1 } };
         for (const auto& [a, b] : numbers) {
             base(3);
-            SetPlay(2, 1, 40, a, b);
+            SetEveryPlay(2, 1, 40, a, b);
             RecordScreen(m + "/number" + std::to_string(a) + "-" + std::to_string(b));
         }
         for (const char16_t* time : { u"", u"1:2", u"12:34:56789" }) {
             base(3);
-            SetPlay(2, 1, 40, 7, 12, time);
+            SetEveryPlay(2, 1, 40, 7, 12, time);
             RecordScreen(m + "/time" + platform::Utf16ToUtf8(time));
         }
         const auto [kind, slot] = OwnPicture(mode);
         for (int progress : { 0, 40 }) {
             const std::string p = m + "/progress" + std::to_string(progress);
             base(3);
-            SetPlay(2, 1, progress, 7, 12);
+            SetEveryPlay(2, 1, progress, 7, 12);
             g_K7422StringHistory[static_cast<std::size_t>(slot)].m_nTick = 50;
             picture(51, kind);
             RecordScreen(p + "/own-picture", true);
@@ -331,7 +331,7 @@ TEST_F(AudioScreenRecordTest, PlayScreens)
         for (int mode = 0; mode <= AUDIO_MODE_SETUP + 1; ++mode) {
             RichState(3);
             g_AudioNormalInfo.AudioMode = mode;
-            SetPlay(2, 1, 40, 7, 12);
+            SetEveryPlay(2, 1, 40, 7, 12);
             picture(0, 0);
             RecordPainter(std::string("painter-") + name + "/mode" + std::to_string(mode), painter);
         }
@@ -342,7 +342,7 @@ TEST_F(AudioScreenRecordTest, PlayScreens)
 // Every audio mode through the dispatcher, each radio band.
 TEST_F(AudioScreenRecordTest, EveryMode)
 {
-    auto picture = [&](DWORD tick, int kind) { ReceivePicture(draw, tick, kind); };
+    auto picture = [&](DWORD tick, int kind) { ReceivePatternPicture(draw, tick, kind); };
     for (int texts : { 0, 1, 2, 4, 5 })
         for (int mode = 0; mode <= AUDIO_MODE_SETUP + 1; ++mode)
             for (int band : { 0, 1, 2, 3, 4 }) {
@@ -360,7 +360,7 @@ TEST_F(AudioScreenRecordTest, EveryMode)
                 g_AudioDiscInfo.DiscByte5 = 5;
                 g_AudioBTInfo.PhoneState = 2;
                 g_AudioBTInfo.PhoneWord1 = 94;
-                SetPlay(2, 1, 40, 7, 12);
+                SetEveryPlay(2, 1, 40, 7, 12);
                 picture(0, 0);
                 RecordScreen(
                     "mode" + std::to_string(mode) + "/band" + std::to_string(band) + "/texts" + std::to_string(texts),

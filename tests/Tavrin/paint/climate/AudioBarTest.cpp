@@ -33,7 +33,7 @@ Text Frequency(std::u16string text) { return { std::move(text), g_rcAudioBarFreq
 Text Preset(std::u16string text, int weight) { return { std::move(text), g_rcAudioBarPreset, 17, weight, TA_LEFT }; }
 Text Track(std::u16string text) { return { std::move(text), g_rcAudioBarTrack, 20, 400, TA_LEFT }; }
 
-struct Case {
+struct BarCase {
     std::string name;
     int mode;
     int screen;
@@ -84,9 +84,9 @@ std::function<void()> VolumeOverlay(int volume, int voice = 0)
     };
 }
 
-std::vector<Case> Cases()
+std::vector<BarCase> BarCases()
 {
-    std::vector<Case> cases {
+    std::vector<BarCase> cases {
         { "off, whatever the overlays", 0, SCREEN_SOURCE,
             [] {
                 g_AudioNormalInfo.PopupActive = 1;
@@ -299,7 +299,7 @@ TEST_F(AudioBarTest, TitlesPanelsAndTexts)
 {
     ASSERT_TRUE(InitDraw());
     draw.SetBarPosition(1);
-    for (const Case& c : Cases()) {
+    for (const BarCase& c : BarCases()) {
         ResetRecords();
         g_StringDataStore.Clear();
         g_StringDataStore.Init();

@@ -14,7 +14,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct Row {
+struct PlacementRow {
     std::string name;
     std::function<void()> set;
     std::vector<Placement> drawn;
@@ -45,7 +45,7 @@ constexpr int kBarAC = 442, kBarFan = 443, kBarAirflow = 444, kBarIntake = 446, 
               kBarPassengerOff = 449, kBarDigits = 453, kBarHiLo = 454;
 constexpr int kMinus = 10, kPoint = 10;
 
-std::vector<Row> OutsideTemperatureRows(int mode)
+std::vector<PlacementRow> OutsideTemperatureRows(int mode)
 {
     const auto& d = g_rcOutsideTempDigits;
     const Placement unit { g_rcOutsideTempUnit, kOutsideUnit, {}, false };
@@ -78,7 +78,7 @@ std::vector<Row> OutsideTemperatureRows(int mode)
     };
 }
 
-std::vector<Row> VoltageRows()
+std::vector<PlacementRow> VoltageRows()
 {
     const auto& d = g_rcVoltageDigits;
     auto set = [](double v, int mode = 1, int indicator = 0) {
@@ -115,7 +115,7 @@ std::vector<Row> VoltageRows()
     };
 }
 
-std::vector<Row> StatusRows()
+std::vector<PlacementRow> StatusRows()
 {
     auto status = [](int mode, int fan, int on, int ac = 0, int autoOn = 0, int dual = 0, int clean = 0) {
         return [=] {
@@ -141,7 +141,7 @@ std::vector<Row> StatusRows()
     const std::vector<std::pair<RECT, int>> unlit { { g_rcFanSpeedLeft, kFanLeft }, { g_rcFanSpeedRight, kFanRight },
         { g_rcACLamp, kAC }, { g_rcAutoLamp, kAutoDual }, { g_rcDualLamp, kAutoDual },
         { g_rcAirCleanLamp, kAirClean } };
-    std::vector<Row> rows;
+    std::vector<PlacementRow> rows;
     const int frames[] = { 6, 0, 2, 1, 3, 4, 5, 6 };
     for (int mode = 0; mode <= 7; ++mode)
         rows.push_back({ "airflow " + std::to_string(mode), status(mode, 0, 0), { airflow(frames[mode]) }, unlit });
@@ -164,7 +164,7 @@ std::vector<Row> StatusRows()
     return rows;
 }
 
-std::vector<Row> SetPointRows()
+std::vector<PlacementRow> SetPointRows()
 {
     auto set = [](double left, double right, int flag, int on = 1) {
         return [=] {
@@ -215,10 +215,10 @@ std::vector<Row> SetPointRows()
 
 using ClimateScreenTest = PaintFixture;
 
-void RunRows(ClimateScreenTest& test, const std::vector<Row>& rows, int type, CDrawingMemoryBuffer& buffer,
+void RunRows(ClimateScreenTest& test, const std::vector<PlacementRow>& rows, int type, CDrawingMemoryBuffer& buffer,
     const std::function<BOOL(int)>& paint)
 {
-    for (const Row& row : rows) {
+    for (const PlacementRow& row : rows) {
         PaintFixture::ResetRecords();
         row.set();
         ASSERT_TRUE(paint(type)) << row.name;
@@ -233,16 +233,16 @@ void RunRows(ClimateScreenTest& test, const std::vector<Row>& rows, int type, CD
 TEST_F(ClimateScreenTest, FullScreenPlacements)
 {
     ASSERT_TRUE(InitDraw());
-    std::vector<Row> rows = OutsideTemperatureRows(0);
-    for (Row& row : OutsideTemperatureRows(1))
+    std::vector<PlacementRow> rows = OutsideTemperatureRows(0);
+    for (PlacementRow& row : OutsideTemperatureRows(1))
         rows.push_back(std::move(row));
     for (auto* more : { &VoltageRows, &StatusRows, &SetPointRows })
-        for (Row& row : more())
+        for (PlacementRow& row : more())
             rows.push_back(std::move(row));
     RunRows(*this, rows, DISPLAY_FULL, fullWork, [this](int type) { return PaintType(type); });
 }
 
-std::vector<Row> BarRows()
+std::vector<PlacementRow> BarRows()
 {
     auto status = [](int mode, int intake, int fan, int on, int ac = 0, int autoOn = 0, int dual = 0) {
         return [=] {
@@ -273,7 +273,7 @@ std::vector<Row> BarRows()
     };
     const std::vector<std::pair<RECT, int>> unlit { { g_rcAHUBarFanSpeed, kBarFan }, { g_rcAHUBarAC, kBarAC },
         { g_rcAHUBarAuto, kBarAutoDual }, { g_rcAHUBarDual, kBarAutoDual } };
-    std::vector<Row> rows;
+    std::vector<PlacementRow> rows;
     const int frames[] = { 6, 0, 2, 1, 3, 4, 5, 6 };
     for (int mode : { 0, 7 }) {
         auto absent = unlit;

@@ -20,14 +20,14 @@ Rects Cat(const std::array<RECT, N>& cells, Rects tail = {})
     return out;
 }
 
-struct Case {
+struct InvalidatorCase {
     std::string name;
     std::function<void(CDrawMain&)> call;
     Rects rects;
     int screen; // -1: the screen is left alone
 };
 
-std::vector<Case> Cases()
+std::vector<InvalidatorCase> InvalidatorCases()
 {
     const RECT textPanel = MakeRect(197, 0, 484, 48);
     const RECT bar = MakeRect(0, 0, 800, 48);
@@ -92,7 +92,7 @@ using ClimateInvalidateTest = DrawMainFixture;
 TEST_F(ClimateInvalidateTest, EachGivesItsRectanglesInOrder)
 {
     ASSERT_TRUE(InitDraw());
-    for (const Case& c : Cases()) {
+    for (const InvalidatorCase& c : InvalidatorCases()) {
         invalidations.Clear();
         const int before = draw.GetAudioScreen();
         c.call(draw);
@@ -108,7 +108,7 @@ TEST_F(ClimateInvalidateTest, EachGivesItsRectanglesInOrder)
 
 TEST_F(ClimateInvalidateTest, NothingBeforeInitButSettersStillStore)
 {
-    for (const Case& c : Cases()) {
+    for (const InvalidatorCase& c : InvalidatorCases()) {
         c.call(draw);
         if (c.screen >= 0) {
             EXPECT_EQ(draw.GetAudioScreen(), c.screen) << c.name;

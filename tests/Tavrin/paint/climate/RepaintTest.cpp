@@ -11,7 +11,7 @@ using namespace velka::test;
 
 namespace {
 
-struct Row {
+struct RepaintRow {
     std::string name;
     int type;
     std::function<void()> before;
@@ -24,7 +24,7 @@ std::function<void()> Nothing()
     return [] {};
 }
 
-std::vector<Row> Rows()
+std::vector<RepaintRow> RepaintRows()
 {
     auto climateOn = [] {
         g_AHUStatusInfo.ClimateOn = 1;
@@ -195,7 +195,7 @@ class RepaintTest : public PaintFixture {
 protected:
     // The row's first state painted whole (its pixels in `before`), then its
     // change and invalidators: the rectangles they invalidated.
-    std::vector<RECT> PaintThenChange(const Row& row, std::vector<platform::gfx::Pixel>* before = nullptr)
+    std::vector<RECT> PaintThenChange(const RepaintRow& row, std::vector<platform::gfx::Pixel>* before = nullptr)
     {
         ResetRecords();
         g_StringDataStore.Clear();
@@ -223,7 +223,7 @@ bool Inside(const std::vector<RECT>& rects, int x, int y)
 TEST_F(RepaintTest, UpdateRegionEqualsFullPaint)
 {
     ASSERT_TRUE(InitDraw());
-    for (const Row& row : Rows()) {
+    for (const RepaintRow& row : RepaintRows()) {
         std::vector<platform::gfx::Pixel> old;
         const auto rects = PaintThenChange(row, &old);
         CDrawingMemoryBuffer& buffer = WorkOf(row.type);
@@ -253,7 +253,7 @@ TEST_F(RepaintTest, UpdateRegionEqualsFullPaint)
 TEST_F(RepaintTest, ClippedPaintEqualsWholePaint)
 {
     ASSERT_TRUE(InitDraw());
-    for (const Row& row : Rows()) {
+    for (const RepaintRow& row : RepaintRows()) {
         ASSERT_TRUE(PaintType(row.type, PaintThenChange(row))) << row.name;
         CDrawingMemoryBuffer& buffer = WorkOf(row.type);
         const auto clipped = Pixels(buffer);

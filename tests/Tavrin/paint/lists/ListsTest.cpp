@@ -11,7 +11,6 @@ namespace {
 using ListsTest = PaintListsFixture;
 
 constexpr COLORREF kTitle = 0x00CFCDE7; // RGB(231, 205, 207)
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 using Painter = void (CDrawMain::*)(CDC*);
 

@@ -13,6 +13,9 @@
 
 namespace velka::test {
 
+inline constexpr COLORREF kMenuText = 0x0000CDE7; // RGB(231, 205, 0)
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+
 class PaintListsFixture : public DrawMainFixture {
 protected:
     void SetUp() override

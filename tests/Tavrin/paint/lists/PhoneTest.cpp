@@ -9,9 +9,6 @@ using namespace velka::test;
 
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kMenuText = 0x0000CDE7;
-
 RECT Key(int index) { return g_rcCallKeys[static_cast<std::size_t>(index)]; }
 
 class PhoneTest : public PaintListsFixture {

@@ -9,9 +9,6 @@ namespace {
 
 using SetupMenuTest = PaintListsFixture;
 
-constexpr COLORREF kMenuText = 0x0000CDE7; // RGB(231, 205, 0)
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-
 TEST_F(SetupMenuTest, TopMenuHighlightsTheCategoryTile)
 {
     struct Case {

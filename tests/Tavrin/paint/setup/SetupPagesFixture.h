@@ -11,8 +11,6 @@
 
 namespace velka::test {
 
-inline constexpr COLORREF kMenuText = 0x0000CDE7; // RGB(231, 205, 0)
-inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kLineText = RGB(229, 233, 237);
 inline constexpr COLORREF kYellowText = RGB(252, 255, 0);
 inline constexpr COLORREF kPinkText = RGB(253, 230, 235);
