@@ -454,7 +454,8 @@ private:
     Engine& m_engine;
     Request m_request;
     std::vector<Member> m_members;
-    std::map<char32_t, std::pair<int, unsigned>> m_found;
+    // Hashed: a text of many scripts makes it thousands long.
+    std::unordered_map<char32_t, std::pair<int, unsigned>> m_found;
     std::shared_ptr<const Glyph> m_box;
     int m_height { 0 };
     int m_ascent { 0 };
