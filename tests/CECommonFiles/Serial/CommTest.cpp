@@ -14,9 +14,9 @@
 namespace {
 
 using velka::test::Bytes;
+using velka::test::Clock;
 using velka::test::MissingPort;
 using velka::test::PtyPort;
-using Clock = std::chrono::steady_clock;
 
 HANDLE OpenPort(const std::u16string& name, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE)
 {
