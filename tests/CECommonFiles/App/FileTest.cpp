@@ -1,6 +1,7 @@
 // The firmware image's helpers: its CRC and the length of an open file.
 #include "CECommonFiles/App/FileLength.h"
 #include "CECommonFiles/CRC/Crc16Kermit.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/KermitByBits.h"
 
 #include <cstdio>
@@ -12,7 +13,7 @@ using velka::test::KermitByBits;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using velka::test::Bytes;
 
 Bytes Image(std::size_t size)
 {

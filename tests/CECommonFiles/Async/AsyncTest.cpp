@@ -1,4 +1,5 @@
 #include "CECommonFiles/Async/Async.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using velka::test::Bytes;
 
 template <typename Codec>
 Bytes encode(Codec& codec, const Bytes& payload)

@@ -1,7 +1,7 @@
 // The K5 libraries' tables: the bounds of every library, their own texts, and
 // that no lookup reaches past the master list.
 #include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
-#include "platform/Text.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Utf8(LPCWSTR text) { return platform::Utf16ToUtf8(text); }
+using velka::test::Utf8;
 
 DeviceConfig Config(int maker, int vehicle, int paramA = 4, int paramB = 150)
 {

@@ -1,5 +1,5 @@
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
-#include "platform/Text.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Utf8(LPCWSTR text) { return platform::Utf16ToUtf8(text); }
+using velka::test::Utf8;
 
 // Rows as the product lists write them, in UTF-8, independent of the table's
 // own UTF-16 literals.

@@ -1,4 +1,5 @@
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ static_assert(std::is_same_v<AudioNormalInfoLayout<true>::type, AudioNormalInfoH
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using velka::test::Bytes;
 
 // Constructs T over storage full of 0xAA, so a byte the constructor leaves
 // alone shows up in the image.

@@ -1,6 +1,7 @@
 #include "platform/serial/Comm.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 
 namespace {
 
+using velka::test::Bytes;
+using velka::test::Clock;
 using velka::test::MissingPort;
 using velka::test::PtyPort;
-using Bytes = std::vector<BYTE>;
-using Clock = std::chrono::steady_clock;
 
 HANDLE OpenPort(const std::u16string& name, DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE)
 {

@@ -3,6 +3,7 @@
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/Text.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using velka::test::Bytes;
 
 TEST(ModuleIdentity, ReadsEveryField)
 {

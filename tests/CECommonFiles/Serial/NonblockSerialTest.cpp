@@ -1,5 +1,6 @@
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
 #include "tests/CECommonFiles/Serial/RecordingLink.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
@@ -11,12 +12,12 @@
 namespace {
 
 using velka::test::Bytes;
+using velka::test::Clock;
 using velka::test::Encoded;
 using velka::test::MissingPort;
 using velka::test::PtyPort;
 using velka::test::RecordingLink;
 using velka::test::TraceRecorder;
-using Clock = std::chrono::steady_clock;
 
 Bytes Join(std::initializer_list<Bytes> parts)
 {

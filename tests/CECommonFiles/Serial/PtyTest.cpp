@@ -1,6 +1,7 @@
 #include "platform/serial/Pty.h"
 #include "platform/Sync.h"
 #include "platform/serial/Comm.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@
 
 namespace {
 
+using velka::test::Bytes;
 using velka::test::PtyPort;
-using Bytes = std::vector<BYTE>;
 
 HANDLE OpenShared(const std::u16string& name)
 {

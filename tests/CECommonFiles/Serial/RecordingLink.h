@@ -13,8 +13,6 @@
 
 namespace velka::test {
 
-using Bytes = std::vector<BYTE>;
-
 class RecordingLink final : public CHDLCSerialCE, public INonblockSerialListener {
 public:
     explicit RecordingLink(int port)

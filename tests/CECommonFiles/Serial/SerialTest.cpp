@@ -1,5 +1,6 @@
 #include "CECommonFiles/Serial/Serial.h"
 #include "platform/Sync.h"
+#include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,9 +11,9 @@
 
 namespace {
 
+using velka::test::Bytes;
 using velka::test::MissingPort;
 using velka::test::PtyPort;
-using Bytes = std::vector<BYTE>;
 
 class SerialOnPty : public ::testing::Test {
 protected:

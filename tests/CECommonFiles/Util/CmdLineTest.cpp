@@ -102,7 +102,7 @@ TEST(CmdLine, ParseNextBeforeParseFirstFindsNothing)
 
 TEST(CmdLine, AppNameIsTheExecutablesNameWithoutExtension)
 {
-    EXPECT_EQ(CCmdLine().GetAppName(), u"util_cmdline_test");
+    EXPECT_EQ(CCmdLine().GetAppName(), u"common_unit_test");
     platform::test::SetApplicationName(u"VelkaGUI");
     EXPECT_EQ(CCmdLine().GetAppName(), u"VelkaGUI");
     platform::test::SetApplicationName(std::nullopt);

@@ -10,16 +10,16 @@ namespace {
 
 using Tokens = std::vector<std::u16string>;
 
-struct Case {
+struct TokenCase {
     const char* name;
     std::u16string text;
     std::u16string delimiter;
     Tokens tokens;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
-const Case kCases[] = {
+const TokenCase kTokenCases[] = {
     { "download parameter", u"4|\\a\\fw.bin|64", u"|", { u"4", u"\\a\\fw.bin", u"64" } },
     { "three plain", u"a|b|c", u"|", { u"a", u"b", u"c" } },
     { "empty middle token", u"a||b", u"|", { u"a", u"", u"b" } },
@@ -39,11 +39,11 @@ const Case kCases[] = {
     { "hangul", u"가|나다", u"|", { u"가", u"나다" } },
 };
 
-class TokenizerTable : public ::testing::TestWithParam<Case> { };
+class TokenizerTable : public ::testing::TestWithParam<TokenCase> { };
 
 TEST_P(TokenizerTable, CountsAndHandsOutTokens)
 {
-    const Case& c = GetParam();
+    const TokenCase& c = GetParam();
     CStringTokenizer tokenizer(c.text, c.delimiter);
     Tokens got;
     while (tokenizer.HasMoreTokens())
@@ -53,7 +53,7 @@ TEST_P(TokenizerTable, CountsAndHandsOutTokens)
     EXPECT_EQ(tokenizer.HasMoreTokens(), FALSE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Util, TokenizerTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Util, TokenizerTable, ::testing::ValuesIn(kTokenCases), [](const auto& info) {
     std::string name;
     for (const char* p = info.param.name; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

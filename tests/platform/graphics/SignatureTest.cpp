@@ -214,9 +214,9 @@ TEST(ResourceTest, DefaultFolderIsResAndTheProgramNameBesideTheExecutable)
         GTEST_SKIP() << "VELKA_RESOURCES overrides the default";
     platform::gfx::SetResourceDirectory("");
     const std::filesystem::path folder = platform::gfx::ResourceDirectory();
-    EXPECT_EQ(folder.filename(), "graphics_signature_test-signature");
+    EXPECT_EQ(folder.filename(), "platform_unit_test-signature");
     EXPECT_EQ(folder.parent_path().filename(), "res");
-    EXPECT_TRUE(std::filesystem::exists(folder.parent_path().parent_path() / "graphics_signature_test"));
+    EXPECT_TRUE(std::filesystem::exists(folder.parent_path().parent_path() / "platform_unit_test"));
 }
 
 // VELKA_ART picks the set: the drawn pictures unless "signature"; the

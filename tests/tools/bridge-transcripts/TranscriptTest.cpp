@@ -17,6 +17,7 @@
 // VELKA_TRANSCRIPT_TOOLS=DIR velka-sim and velka-bridge-host.
 #include "tests/support/ExportedNames.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,7 @@ extern char** environ;
 
 namespace {
 
+using velka::test::ReadFile;
 using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
@@ -145,14 +147,6 @@ const Drive kDrives[] = {
     { "KAZNORSM2013", "rsm2013.scn", kSmExtra, "maker=4,vehicle=13", 1, false, nullptr, false },
     { "KAZNORSM", "rsm.scn", kSmExtra, "maker=4,vehicle=13", 1, false, nullptr, false },
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WaitFor(const std::function<bool()>& state)
 {

@@ -9,6 +9,7 @@
 #include "platform/serial/Comm.h"
 #include "platform/serial/Pty.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ToolsTestSupport.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
@@ -30,6 +31,7 @@
 namespace velka::bridgehost {
 namespace {
 
+using velka::test::ReadFile;
 using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
@@ -238,14 +240,6 @@ TEST(FamilyExports, EachLibraryIsKnownByItsExports)
 }
 
 // ---- The program -------------------------------------------------------------------
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // True once process `pid` has ended and waits to be reaped.
 bool Ended(int pid)

@@ -12,7 +12,7 @@ namespace velka::sim::test {
 namespace {
 
 // Generous: the CI machine may be small and busy.
-constexpr int kArrivalMs = 5000;
+constexpr int kEventArrivalMs = 5000;
 
 // A simulator on a pseudo-terminal, run on its own thread, and a host on it.
 class Rig {
@@ -96,7 +96,7 @@ TEST(SimulatorEndToEnd, ConfigurationBringsVersionIdentityAndStatus)
     EXPECT_FALSE(rig.simulator().IsConfigured());
 
     ASSERT_TRUE(rig.host().SendMessage(kConfigMessage));
-    const auto events = rig.host().WaitEvents(3, kArrivalMs);
+    const auto events = rig.host().WaitEvents(3, kEventArrivalMs);
     EXPECT_EQ(Describe(events),
         std::vector<std::string>({ "2000 [0C 04 56 45 4C 4B 41 31]", "2009 [04 01 11 00 41 3D 00 0C 00 00 00]",
             "2001 [78 00 00 00 00 00 00 00]" }));
@@ -127,7 +127,7 @@ send 2001 7C
     ASSERT_TRUE(rig.host().SendMessage({ 0x03, 0x10 })); // the port is open before the first byte goes out
     const auto started = Clock::now();
     rig.Run(&scenario);
-    const auto events = rig.host().WaitEvents(8, kArrivalMs);
+    const auto events = rig.host().WaitEvents(8, kEventArrivalMs);
     EXPECT_EQ(Describe(events),
         std::vector<std::string>({ "bad", "2001 [78]", "bad", "2001 [79]", "bad", "bad", "2001 [7B]", "2001 [7C]" }));
     ASSERT_EQ(events.size(), 8u);
@@ -154,7 +154,7 @@ std::vector<SimHost::Event> RunAnnouncing(int port, const std::string& text,
         *configuring = Clock::now();
     EXPECT_TRUE(rig.host().SendMessage(kConfigMessage));
     EXPECT_EQ(rig.Finish(), Simulator::kExitOk);
-    for (int waited = 0; waited < kArrivalMs && !enough(rig.host().Events()); waited += 10)
+    for (int waited = 0; waited < kEventArrivalMs && !enough(rig.host().Events()); waited += 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return rig.host().Events();
 }
@@ -229,7 +229,7 @@ TEST(SimulatorEndToEnd, CandumpLogArrivesInOrder)
     ASSERT_TRUE(rig.host().SendMessage({ 0x03, 0x10 }));
     const auto started = Clock::now();
     rig.Run(&scenario);
-    const auto events = rig.host().WaitEvents(3, kArrivalMs);
+    const auto events = rig.host().WaitEvents(3, kEventArrivalMs);
     EXPECT_EQ(Describe(events),
         std::vector<std::string>(
             { "3531 [7F 00 00 00 00 00 00 00]", "3006 [01 02 03 04 05 06 07 08]", "3107 [02 01 00 00 00 00 00 00]" }));
@@ -277,7 +277,7 @@ TEST(SimulatorEndToEnd, BadHostFramesAreCountedNotFatal)
     EXPECT_EQ(rig.host().Write(badCheck, sizeof badCheck, &written), 0);
     EXPECT_EQ(rig.host().Write(tooShort.data(), static_cast<DWORD>(tooShort.size()), &written), 0);
     ASSERT_TRUE(rig.host().SendMessage(kConfigMessage));
-    EXPECT_EQ(rig.host().WaitEvents(3, kArrivalMs).size(), 3u); // still answers
+    EXPECT_EQ(rig.host().WaitEvents(3, kEventArrivalMs).size(), 3u); // still answers
     rig.Finish(true);
     const SimulatorStats stats = rig.simulator().Stats();
     EXPECT_EQ(stats.badHostFrames, 2);
