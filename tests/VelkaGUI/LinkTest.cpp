@@ -21,14 +21,14 @@ using namespace velka::test;
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-constexpr int kPort = 81;
+constexpr int kLinkPort = 81;
 
 // The dialog's wiring: database behind the link, the transmit thread on it.
 struct Wired {
     Wired()
     {
         db.SetListener(&listener);
-        link->SetPort(kPort, 115200);
+        link->SetPort(kLinkPort, 115200);
         link->SetReceiver(&db);
         tx.SetLink(link.get());
     }
@@ -52,7 +52,7 @@ long Ms(Clock::time_point from, Clock::time_point to) { return duration_cast<mil
 
 TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSeconds)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kLinkPort);
     Wired wired;
     const auto started = Clock::now();
     wired.Start();
@@ -75,7 +75,7 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
 
 TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kLinkPort);
     Wired wired;
     EXPECT_EQ(wired.link->GetVersionText(), u"N/A");
     EXPECT_EQ(wired.link->GetModelName(), u"N/A");
@@ -206,7 +206,7 @@ TEST(ZazizivLink, FailedWritesLoseOneMessageEveryRest)
 
 TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kLinkPort);
     Wired wired;
     wired.Start();
     ASSERT_TRUE(module.WaitFor(0x1000, 10000));
@@ -224,7 +224,7 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
     // changed under its thread); the device appears behind it later.
     const std::string path
         = (std::filesystem::temp_directory_path() / ("velka-zaziziv-" + std::to_string(getpid()))).string();
-    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    const std::string variable = "VELKA_COM" + std::to_string(kLinkPort);
     setenv(variable.c_str(), path.c_str(), 1);
     TraceRecorder trace;
     Wired wired;
@@ -250,7 +250,7 @@ namespace {
 
 TEST(ZazizivLink, WritesRacingTheCloseFailCleanly)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kLinkPort);
     Wired wired;
     std::atomic<bool> done { false };
     std::thread keys([&] {

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPort = 84;
+constexpr int kScenarioPort = 84;
 
 // What the test reads back, copied on the link's thread.
 class RecordingListener : public velka::test::CopyingVuvazidListener {
@@ -97,8 +97,8 @@ void Play(const std::string& file, RecordingListener& listener, Done done)
     velka::sim::SimulatorOptions options;
     options.profile = profile;
     options.announceMs = 0;
-    velka::test::RunningSimulator module(kPort, identity, options, &scenario);
-    velka::test::RunningZazizivLink wired(kPort, &listener);
+    velka::test::RunningSimulator module(kScenarioPort, identity, options, &scenario);
+    velka::test::RunningZazizivLink wired(kScenarioPort, &listener);
     velka::test::WaitUntil([&] { return done(); }, 10s);
     wired.Stop();
     module.Stop();

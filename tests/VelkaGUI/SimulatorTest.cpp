@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPort = 83;
+constexpr int kSimulatorPort = 83;
 
 TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
 {
@@ -28,10 +28,10 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     options.profile = velka::sim::FindProfile("VelkaGUI");
     ASSERT_NE(options.profile, nullptr);
     options.announceMs = 0;
-    velka::test::RunningSimulator module(kPort, identity, options);
+    velka::test::RunningSimulator module(kSimulatorPort, identity, options);
 
     velka::test::CopyingVuvazidListener listener;
-    velka::test::RunningZazizivLink wired(kPort, &listener);
+    velka::test::RunningZazizivLink wired(kSimulatorPort, &listener);
     CDezuzuzOdedoduVA& db = wired.db;
     CVuruzerEdodiv& link = wired.link;
     for (int i = 0; i < 500 && link.GetVersionText() != u"V1.5"; ++i)

@@ -19,11 +19,9 @@
 namespace velka::download::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kPort = 74;
-constexpr std::size_t kImageSize = 2000; // 8 data packets, the last of 208 bytes
+constexpr int kEndToEndPort = 74;
 
 // The module on its own pseudo-terminal, reached as "COM74:" through a
 // symlink that follows the port when it vanishes and returns.
@@ -31,7 +29,7 @@ class SimulatedModule {
 public:
     SimulatedModule(const ImageFile& image, const std::vector<std::string>& faults)
         : m_output((image.Dir() / "module-copy.bin").string())
-        , m_module(kPort, sim::ModuleIdentity {}, Options(m_output, faults), (image.Dir() / "com74").string())
+        , m_module(kEndToEndPort, sim::ModuleIdentity {}, Options(m_output, faults), (image.Dir() / "com74").string())
     {
     }
     std::string Log() const { return m_module.Log(); }
@@ -73,7 +71,7 @@ struct Outcome {
 Outcome Download(const ImageFile& image)
 {
     CFWDownloaderManager manager(image.Path().c_str());
-    manager.SetPort(kPort);
+    manager.SetPort(kEndToEndPort);
     const auto start = Clock::now();
     EXPECT_TRUE(manager.Start());
     EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), 60000), WAIT_OBJECT_0);
@@ -93,7 +91,7 @@ Outcome Download(const ImageFile& image)
 // The link again: its hello is answered with the module's version.
 bool HelloAnswered()
 {
-    velka::test::RunningZazizivLink wired(kPort);
+    velka::test::RunningZazizivLink wired(kEndToEndPort);
     bool answered = false;
     for (int i = 0; i < 400 && !answered; ++i) {
         answered = wired.link.GetVersionText() != u"N/A";

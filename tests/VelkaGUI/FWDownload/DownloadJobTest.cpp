@@ -16,8 +16,6 @@
 namespace velka::download::test {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 TEST(VelkaGUIDownloadReceiver, AckOnlyWhenTheChunkBeginsWithU)
 {
     ImageFile image(0); // the transmitter gives up at once; the event stays

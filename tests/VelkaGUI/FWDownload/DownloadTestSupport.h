@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,10 @@
 namespace velka::download::test {
 
 using Bytes = std::vector<BYTE>;
+using Clock = std::chrono::steady_clock;
+
+// An image of 8 data packets, the last of 208 bytes.
+inline constexpr std::size_t kImageSize = 2000;
 
 // What the module and the world do when one packet transmission is complete.
 enum class Act {

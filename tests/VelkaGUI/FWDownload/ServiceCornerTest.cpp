@@ -28,7 +28,6 @@ namespace {
 
 using velka::test::ScopedEnv;
 
-constexpr std::size_t kImageSize = 2000;
 constexpr platform::gfx::Pixel kDialogFace = 0xD4D0C8; // the dialogs' background
 
 using MainDialog = velka::test::CReadyDialog<CVelkaGUIDlg>;

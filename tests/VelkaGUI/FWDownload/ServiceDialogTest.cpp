@@ -27,7 +27,7 @@
 namespace velka::download::test {
 namespace {
 
-constexpr int kPort = 76;
+constexpr int kDialogPort = 76;
 
 // A link that knows the module's version and model ("V1.5", "GS123") without a port.
 class KnownLink {
@@ -35,7 +35,7 @@ public:
     explicit KnownLink(bool identified)
     {
         m_link.SetReceiver(&m_db);
-        m_link.SetPort(kPort, 115200);
+        m_link.SetPort(kDialogPort, 115200);
         m_tx.SetLink(&m_link);
         m_tx.Start(); // writes the link's queue once the link runs
         if (identified) {
@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<CFWDownloaderManager> MakeManager(const std::u16string& imagePath) override
     {
         auto manager = CSysCtrlDlg::MakeManager(imagePath);
-        manager->SetPort(kPort);
+        manager->SetPort(kDialogPort);
         return manager;
     }
 };
@@ -185,7 +185,7 @@ TEST(VelkaGUIDownloadDialog, ACloseDuringADownloadWaitsAndSaysSo)
 {
     Card card;
     card.Put("GS123-V1.6.bin", 2000);
-    velka::test::RunningSimulator module(kPort, GS123Identity(), GS123Options(card.ModuleCopy()));
+    velka::test::RunningSimulator module(kDialogPort, GS123Identity(), GS123Options(card.ModuleCopy()));
     KnownLink link(true);
     velka::test::TraceRecorder traces;
     const std::string waits = "SYSCTRL_DLG : The program ends once the firmware download now running has ended.";
@@ -203,7 +203,7 @@ TEST(VelkaGUIDownloadDialog, ACloseDuringADownloadWaitsAndSaysSo)
     EXPECT_EQ(traces.count("100% of the image sent"), 1);
 }
 
-struct Download {
+struct DialogDownload {
     const char* name;
     std::vector<std::string> faults;
     std::u16string status;
@@ -211,13 +211,13 @@ struct Download {
     std::vector<std::u16string> shown {}; // the status line's texts, when the outcome fixes them
 };
 
-void PrintTo(const Download& d, std::ostream* out) { *out << d.name; }
+void PrintTo(const DialogDownload& d, std::ostream* out) { *out << d.name; }
 
-class VelkaGUIDownloadDialogRun : public ::testing::TestWithParam<Download> { };
+class VelkaGUIDownloadDialogRun : public ::testing::TestWithParam<DialogDownload> { };
 
 TEST_P(VelkaGUIDownloadDialogRun, Runs)
 {
-    const Download& d = GetParam();
+    const DialogDownload& d = GetParam();
     Card card;
     const auto image = card.Put("GS123-V1.6.bin", 2000);
     sim::SimulatorOptions options = GS123Options(card.ModuleCopy());
@@ -227,7 +227,7 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
         ASSERT_TRUE(sim::ParseDownloadFault(text, fault, error)) << error;
         options.downloadFaults.push_back(fault);
     }
-    velka::test::RunningSimulator module(kPort, GS123Identity(), options);
+    velka::test::RunningSimulator module(kDialogPort, GS123Identity(), options);
     KnownLink link(true);
 
     std::atomic<HWND> progressBar { nullptr };
@@ -280,10 +280,10 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
     ::testing::Values(
-        Download { "Completed", {}, u"화일전송을 완료하였습니다.", false,
+        DialogDownload { "Completed", {}, u"화일전송을 완료하였습니다.", false,
             { u"초기화 중입니다.", u"화일전송 준비중입니다.", u"화일전송 중입니다.", u"화일전송을 완료하였습니다." } },
-        Download { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
-    [](const ::testing::TestParamInfo<Download>& info) { return std::string(info.param.name); });
+        DialogDownload { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
+    [](const ::testing::TestParamInfo<DialogDownload>& info) { return std::string(info.param.name); });
 
 }
 }

@@ -73,7 +73,6 @@ TEST_P(VelkaGUIScreensClimateLayouts, AutoACChoosesTheElements)
         ahu.AutoAC = c.autoAC;
         platform::gfx::TextRecorder texts;
         Paint();
-        using E = std::pair<int, int>;
         EXPECT_EQ(Element(l.leftSprite, l.spriteProbe), c.temps ? E(l.leftId, 1) : E(0, 0));
         EXPECT_EQ(Element(l.rightSprite, l.spriteProbe), c.temps ? E(l.rightId, 2) : E(0, 0));
         EXPECT_EQ(Element(l.fan), c.fan ? E(l.fanId, 3) : E(0, 0));

@@ -10,11 +10,6 @@ using namespace velka::test;
 
 namespace {
 
-using E = std::pair<int, int>;
-constexpr int kOff = CZovazodUdozOzar::kAudioScreenOff;
-constexpr int kSource = CZovazodUdozOzar::kAudioScreenSource;
-constexpr int kMenu = CZovazodUdozOzar::kAudioScreenMenu;
-
 class VelkaGUIScreensDispatch : public ScreensFixture {
 protected:
     void SetUp() override

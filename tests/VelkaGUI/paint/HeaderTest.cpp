@@ -7,9 +7,6 @@ using namespace velka::test;
 namespace {
 
 using VelkaGUIScreensHeader = ScreensFixture;
-using E = std::pair<int, int>;
-constexpr int kSource = CZovazodUdozOzar::kAudioScreenSource;
-constexpr int kMenu = CZovazodUdozOzar::kAudioScreenMenu;
 
 TEST_F(VelkaGUIScreensHeader, TitleByModeAndBand)
 {

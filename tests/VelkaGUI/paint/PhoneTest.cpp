@@ -6,8 +6,6 @@ using namespace velka::test;
 
 namespace {
 
-using E = std::pair<int, int>;
-
 class VelkaGUIScreensPhone : public ScreensFixture {
 protected:
     void SetUp() override

@@ -29,6 +29,12 @@ inline constexpr int kFullCx = kVelkaFullCx;
 inline constexpr int kFullCy = kVelkaFullCy;
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kSelected = RGB(46, 49, 146);
+inline constexpr int kOff = CZovazodUdozOzar::kAudioScreenOff;
+inline constexpr int kSource = CZovazodUdozOzar::kAudioScreenSource;
+inline constexpr int kMenu = CZovazodUdozOzar::kAudioScreenMenu;
+
+// A bitmap and its frame, as Element reads them back.
+using E = std::pair<int, int>;
 
 // What a pixel of the picture came from.
 struct Probe {

@@ -6,8 +6,6 @@ using namespace velka::test;
 
 namespace {
 
-using E = std::pair<int, int>;
-
 class VelkaGUIScreensSetup : public ScreensFixture {
 protected:
     void Page(int mode)

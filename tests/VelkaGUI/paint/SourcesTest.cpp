@@ -15,8 +15,6 @@ protected:
         audio.VolumeState = 0;
     }
 };
-using E = std::pair<int, int>;
-constexpr int kSource = CZovazodUdozOzar::kAudioScreenSource;
 
 TextWant Large(POINT at, const RECT& clip, UINT align) { return TextWant { at, clip, align, 65, 25, 700 }; }
 TextWant Small(POINT at, const RECT& clip, UINT align) { return TextWant { at, clip, align, 20, 8, 700 }; }
