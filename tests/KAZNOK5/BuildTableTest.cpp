@@ -4,6 +4,7 @@
 // configuration at once, two objects sharing one library's state.
 #include "KAZNOK5/Main/LCTMain.h"
 #include "platform/serial/Comm.h"
+#include "tests/KAZNOK5/K5Config.h"
 #include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
@@ -24,8 +25,8 @@ namespace {
 using velka::test::Bytes;
 using velka::test::ModuleEnd;
 
-constexpr DeviceConfig kConfig { 0, 4, 0, 20, 4, 150 };
-constexpr int kPort = 180;
+using velka::test::kK5Config;
+constexpr int kBuildPort = 180;
 
 using Host = velka::test::K5HostCalls;
 
@@ -142,10 +143,10 @@ TYPED_TEST_SUITE(K5Build, Builds, BuildName);
 TYPED_TEST(K5Build, InitRefusalsAndANullTable)
 {
     typename TestFixture::Main main;
-    EXPECT_FALSE(main.Init(kPort, 115200, nullptr));
+    EXPECT_FALSE(main.Init(kBuildPort, 115200, nullptr));
     {
         velka::test::TraceRecorder traces;
-        EXPECT_FALSE(main.Init(198, 115200, &kConfig));
+        EXPECT_FALSE(main.Init(198, 115200, &kK5Config));
         EXPECT_EQ(traces.count("SB_LCT_MAIN : Failed to open the port."), 1);
     }
     EXPECT_FALSE(main.SerialLink.IsRunning());
@@ -206,13 +207,13 @@ TYPED_TEST(K5Build, ScreenRecognisedBeforeTheScreenEntry)
 // 0 bring one resend.
 TYPED_TEST(K5Build, FlagsZeroOneZeroBringOneResend)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBuildPort);
     typename TestFixture::Main main;
     // Init on a thread of its own: 248 there where the build sets it.
     int priority = 0;
     BOOL initialised = FALSE;
     std::thread([&] {
-        initialised = main.Init(kPort, 115200, &kConfig);
+        initialised = main.Init(kBuildPort, 115200, &kK5Config);
         priority = CeGetThreadPriority(GetCurrentThread());
     }).join();
     ASSERT_TRUE(initialised);
@@ -245,11 +246,11 @@ TYPED_TEST(K5Build, KeysQueuedBeforeInit)
     if constexpr (Profile::kLayoutA) {
         EXPECT_FALSE(main.SendKey(0x15, 1, 7));
     } else {
-        ModuleEnd module(kPort);
+        ModuleEnd module(kBuildPort);
         EXPECT_TRUE(main.SendKey(0x15, 1, 7));
         EXPECT_TRUE(main.SendKey(0x16, 0, 0));
         EXPECT_TRUE(main.SendKey(0x1FF, 2, 0));
-        ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+        ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
         std::vector<Bytes> expected;
         if (Profile::kKeyQueueCapacity == 4) {
             expected.push_back({ 0x01, 0x10, 0, 0, 0, 0, 0, 0x07, 0x01, 0x15 });
@@ -275,12 +276,12 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
 {
     using Main = CLCTMain<KAZNORAYCProfile>;
     ResetLibrary<KAZNORAYCProfile>();
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBuildPort);
     Main main;
     Host host;
     const auto table = velka::test::K5CallTable<k5::K5CallbackTableFlags>();
     main.RegisterCallbacks(&table, &host);
-    ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+    ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<KAZNORAYCProfile>(module);
     BYTE step = 0;
     for (BYTE code : { 0, 5, 5, 3 }) {
@@ -318,9 +319,9 @@ bool MoreOf(const std::string& sequence, const std::string& expected, const std:
 template <class Profile>
 void VariationRound(std::string& sequence)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBuildPort);
     CLCTMain<Profile> main;
-    ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+    ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<Profile>(module);
     WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateAudioVariation(nullptr));
@@ -367,18 +368,18 @@ TEST(K5Updates, AudioVariationResendsTheConfigurationAtOnce)
 // ParamA of each configuration sent.
 void ParamsRound(std::string& sequence)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBuildPort);
     CLCTMain<KAZNOSORProfile> main;
-    ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+    ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<KAZNOSORProfile>(module);
     WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateParams(nullptr));
     Marker(main, module, 0);
-    DeviceConfig invalid = kConfig;
+    DeviceConfig invalid = kK5Config;
     invalid.VehicleIndex = 200;
     EXPECT_TRUE(main.UpdateParams(&invalid));
     Marker(main, module, 1);
-    DeviceConfig changed = kConfig;
+    DeviceConfig changed = kK5Config;
     changed.ParamA = 9;
     EXPECT_TRUE(main.UpdateParams(&changed));
     Marker(main, module, 2);
@@ -416,8 +417,8 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
         const auto table = velka::test::K5CallTable<k5::K5CallbackTable>();
         first->RegisterCallbacks(&table, &hostA);
         second->RegisterCallbacks(&table, &hostB);
-        ASSERT_TRUE(first->Init(181, 115200, &kConfig));
-        ASSERT_TRUE(second->Init(182, 115200, &kConfig)); // listener and owner now
+        ASSERT_TRUE(first->Init(181, 115200, &kK5Config));
+        ASSERT_TRUE(second->Init(182, 115200, &kK5Config)); // listener and owner now
         std::atomic<bool> talking { true };
         std::thread modules([&] {
             while (talking) {
@@ -451,9 +452,9 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
 // no other, though a request waits.
 TEST(K5Threads, StopWaitsForThePassInProgressOnly)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBuildPort);
     CLCTMain<KAZNOK7LProfile> main;
-    ASSERT_TRUE(main.Init(kPort, 115200, &kConfig));
+    ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<KAZNOK7LProfile>(module);
     main.ResendThread().RequestResend();
     ASSERT_TRUE(WaitForCycles(main, 1));

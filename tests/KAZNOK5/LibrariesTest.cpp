@@ -10,6 +10,7 @@
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
 #include "platform/Sync.h"
 #include "platform/module/Module.h"
+#include "tests/KAZNOK5/K5Config.h"
 #include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/RunningSimulator.h"
@@ -78,10 +79,10 @@ const Build kBuilds[] = {
     BuildOf<KAZNOYFBNOBProfile>(),
 };
 
-constexpr int kPort = 190;
-constexpr DeviceConfig kConfig { 0, 4, 0, 20, 4, 150 };
+constexpr int kLibrariesPort = 190;
+using velka::test::kK5Config;
 
-std::u16string LibraryPath(const char* name)
+std::u16string WideLibraryPath(const char* name)
 {
     std::u16string path;
     for (char c : std::string(VELKA_BIN_DIR) + "/" + name + ".so")
@@ -100,7 +101,7 @@ struct Library {
     k5::UpdateParamsFn UpdateParams {};
 
     explicit Library(const char* name)
-        : module(LoadLibraryW(LibraryPath(name).c_str()))
+        : module(LoadLibraryW(WideLibraryPath(name).c_str()))
     {
         if (!module)
             return;
@@ -126,7 +127,7 @@ struct Library {
     }
 };
 
-struct Host {
+struct BuildHost {
     std::mutex mutex;
     std::size_t statusSize { 0 };
     Bytes version, status;
@@ -140,7 +141,7 @@ struct Host {
     }
 };
 
-Host* AsHost(void* context) { return static_cast<Host*>(context); }
+BuildHost* AsHost(void* context) { return static_cast<BuildHost*>(context); }
 
 int KeepVersion(void* c, const void* record)
 {
@@ -184,7 +185,7 @@ std::string FieldText(const Bytes& record, std::size_t offset)
     return text;
 }
 
-// The simulator of the library's profile on kPort, playing `script`.
+// The simulator of the library's profile on kLibrariesPort, playing `script`.
 // With `symlink`, "COM<n>:" is that link (a simulator started again while
 // the library runs).
 std::unique_ptr<velka::test::RunningSimulator> StartSimulator(
@@ -201,7 +202,7 @@ std::unique_ptr<velka::test::RunningSimulator> StartSimulator(
     options.baud = 0;
     options.lingerMs = 0;
     return std::make_unique<velka::test::RunningSimulator>(
-        kPort, velka::sim::ModuleIdentity {}, options, &scenario, symlink);
+        kLibrariesPort, velka::sim::ModuleIdentity {}, options, &scenario, symlink);
 }
 
 class K5Libraries : public ::testing::TestWithParam<Build> { };
@@ -221,7 +222,7 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
     EXPECT_EQ(library.UpdateAudioVariation != nullptr, build.audioVariation);
     EXPECT_EQ(library.UpdateParams != nullptr, build.params);
 
-    Host host;
+    BuildHost host;
     host.statusSize = build.statusSize;
     const auto tableA = RecordingTable<k5::K5CallbackTableA>();
     const auto tableB = RecordingTable<k5::K5CallbackTable>();
@@ -235,12 +236,12 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
         : build.flags                    ? library.Register(id, &tableFlags, &host)
                                          : library.Register(id, &tableB, &host);
     ASSERT_EQ(registered, k5::kOk);
-    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    ASSERT_EQ(library.Init(id, kLibrariesPort, 115200, &kK5Config), k5::kOk);
     ASSERT_TRUE(host.WaitUntil([&] { return !host.version.empty() && !host.status.empty() && host.screenLength > 0; }))
         << simulator.Log();
     // The serial thread opens the port: held once the module has been heard.
     if (build.exclusive) {
-        EXPECT_NE(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+        EXPECT_NE(CSerial::CheckPort(kLibrariesPort), CSerial::EPortAvailable);
     }
     {
         std::lock_guard lock(host.mutex);
@@ -259,7 +260,7 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
     }
     if (build.params) {
         EXPECT_EQ(library.UpdateParams(id, nullptr), k5::kRefused);
-        EXPECT_EQ(library.UpdateParams(id, &kConfig), k5::kOk);
+        EXPECT_EQ(library.UpdateParams(id, &kK5Config), k5::kOk);
     }
     if (build.sendKey) {
         for (int i = 0; i < 1000 && simulator.simulator().Stats().hostFrames[0x1001] == 0; ++i)
@@ -269,7 +270,7 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
 
     EXPECT_EQ(library.Remove(id), k5::kOk);
     EXPECT_EQ(library.Remove(id), k5::kNoSuchId);
-    EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+    EXPECT_EQ(CSerial::CheckPort(kLibrariesPort), CSerial::EPortAvailable);
     simulator.Stop();
     const auto stats = simulator.simulator().Stats();
     EXPECT_EQ(stats.hostFrames.count(0x1000) > 0, build.hello) << simulator.Log();
@@ -380,7 +381,7 @@ TEST_P(K5Recognised, ReachesTheHostBeforeTheScreen)
         : build->flags                    ? library.Register(id, &tableFlags, &host)
                                           : library.Register(id, &tableB, &host);
     ASSERT_EQ(registered, k5::kOk);
-    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    ASSERT_EQ(library.Init(id, kLibrariesPort, 115200, &kK5Config), k5::kOk);
     auto seen = [&] {
         std::vector<std::string> calls;
         for (const auto& call : host.Calls())
@@ -405,7 +406,7 @@ TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
 {
     Library library("KAZNOK5");
     ASSERT_TRUE(library.HasFrame());
-    Host host;
+    BuildHost host;
     host.statusSize = sizeof(KAZNOK5Profile::Status);
     const auto table = RecordingTable<k5::K5CallbackTable>();
     velka::sim::Scenario cut, whole;
@@ -422,7 +423,7 @@ TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
     int id = -1;
     ASSERT_EQ(library.Create(&id), k5::kOk);
     ASSERT_EQ(library.Register(id, &table, &host), k5::kOk);
-    ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+    ASSERT_EQ(library.Init(id, kLibrariesPort, 115200, &kK5Config), k5::kOk);
     // Each wait spans a start-up (3 s before the configuration) and a reopen.
     constexpr int kStartMs = 30000;
     ASSERT_TRUE(velka::test::WaitUntil(
@@ -452,15 +453,15 @@ TEST(K5LibraryUnload, WithoutRemoveThenReload)
     for (const char* name : { "KAZNOALP", "KAZNOK7L" }) {
         velka::sim::SimulatorOptions options;
         options.profile = velka::sim::FindProfile(name);
-        velka::test::RunningSimulator simulator(kPort, velka::sim::ModuleIdentity {}, options);
+        velka::test::RunningSimulator simulator(kLibrariesPort, velka::sim::ModuleIdentity {}, options);
         for (int round = 0; round < 2; ++round) {
             Library library(name);
             ASSERT_TRUE(library.HasFrame()) << name;
             int id = -1;
             ASSERT_EQ(library.Create(&id), k5::kOk);
-            ASSERT_EQ(library.Init(id, kPort, 115200, &kConfig), k5::kOk);
+            ASSERT_EQ(library.Init(id, kLibrariesPort, 115200, &kK5Config), k5::kOk);
             EXPECT_TRUE(FreeLibrary(library.module));
-            EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable) << name << " round " << round;
+            EXPECT_EQ(CSerial::CheckPort(kLibrariesPort), CSerial::EPortAvailable) << name << " round " << round;
         }
     }
 #endif

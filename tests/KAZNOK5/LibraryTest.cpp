@@ -28,7 +28,7 @@ namespace {
 using velka::test::Bytes;
 using velka::test::ModuleEnd;
 
-constexpr int kPort = 173;
+constexpr int kLibraryPort = 173;
 
 std::string LibraryPath(const std::string& library = "KAZNOK5")
 {
@@ -65,7 +65,7 @@ struct Api {
     }
 };
 
-struct Host {
+struct RecordHost {
     std::mutex mutex;
     std::thread::id serial;
     bool oneThread { true };
@@ -98,26 +98,26 @@ k5::K5CallbackTable Table()
 {
     k5::K5CallbackTable table {};
     table.OnModuleVersion = [](void* c, const k5::ModuleVersionInfo* r) {
-        static_cast<Host*>(c)->Keep(static_cast<Host*>(c)->versions, r, sizeof *r);
+        static_cast<RecordHost*>(c)->Keep(static_cast<RecordHost*>(c)->versions, r, sizeof *r);
         return 1;
     };
     table.OnModuleIdInfo = [](void* c, const k5::ModuleIdInfo* r) {
-        static_cast<Host*>(c)->Keep(static_cast<Host*>(c)->ids, r, sizeof *r);
+        static_cast<RecordHost*>(c)->Keep(static_cast<RecordHost*>(c)->ids, r, sizeof *r);
         return 1;
     };
     table.OnModuleStatusInfo = [](void* c, const void* r) {
-        static_cast<Host*>(c)->Keep(static_cast<Host*>(c)->statuses, r, sizeof(k5::ModuleStatusS4));
+        static_cast<RecordHost*>(c)->Keep(static_cast<RecordHost*>(c)->statuses, r, sizeof(k5::ModuleStatusS4));
         return 1;
     };
     table.OnModuleKey = [](void* c, const k5::KeyRecordK2* r) {
-        auto* host = static_cast<Host*>(c);
+        auto* host = static_cast<RecordHost*>(c);
         if (host->remove)
             host->removeInEntry = host->remove(host->id);
         host->Keep(host->keys, r, sizeof *r);
         return 1;
     };
     table.OnScreenData = [](void* c, const void* r) {
-        auto* host = static_cast<Host*>(c);
+        auto* host = static_cast<RecordHost*>(c);
         const auto* screen = static_cast<const k5::ScreenDataK5*>(r);
         std::lock_guard lock(host->mutex);
         host->screenLengths.push_back(screen->ScreenLength);
@@ -159,23 +159,23 @@ TEST(K5Library, ExportSets)
 
 TEST(K5Library, EndToEnd)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kLibraryPort);
     Api api;
     ASSERT_TRUE(api.Load());
     EXPECT_EQ(api.Create(nullptr), k5::kNoObjectMade);
     int id = -1;
     ASSERT_EQ(api.Create(&id), k5::kOk);
     const DeviceConfig config { 0, 4, 0, 20, 4, 150 };
-    EXPECT_EQ(api.Init(id + 1, kPort, 115200, &config), k5::kNoSuchId);
-    EXPECT_EQ(api.Init(id, kPort, 115200, nullptr), k5::kInitFailed);
-    Host host;
+    EXPECT_EQ(api.Init(id + 1, kLibraryPort, 115200, &config), k5::kNoSuchId);
+    EXPECT_EQ(api.Init(id, kLibraryPort, 115200, nullptr), k5::kInitFailed);
+    RecordHost host;
     host.remove = api.Remove;
     host.id = id;
     const k5::K5CallbackTable table = Table();
     EXPECT_EQ(api.RegisterCallbacks(id, nullptr, nullptr), k5::kOk);
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &host), k5::kOk);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), k5::kOk);
-    EXPECT_EQ(api.Init(id, kPort, 115200, &config), k5::kInitFailed);
+    ASSERT_EQ(api.Init(id, kLibraryPort, 115200, &config), k5::kOk);
+    EXPECT_EQ(api.Init(id, kLibraryPort, 115200, &config), k5::kInitFailed);
 
     // The opening on the wire, byte for byte.
     const auto opening = module.WaitFrames(5, 3000);
@@ -254,7 +254,7 @@ TEST(K5Library, EndToEnd)
     EXPECT_EQ(api.Remove(id), k5::kOk);
     EXPECT_EQ(api.Remove(id), k5::kNoSuchId);
     // The port is closed: it can be opened exclusively again.
-    EXPECT_EQ(CSerial::CheckPort(kPort), CSerial::EPortAvailable);
+    EXPECT_EQ(CSerial::CheckPort(kLibraryPort), CSerial::EPortAvailable);
 #ifndef VELKA_TEST_LSAN
     EXPECT_TRUE(FreeLibrary(api.module));
 #endif

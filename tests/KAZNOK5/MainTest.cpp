@@ -1,6 +1,7 @@
 // The main object of KAZNOK5 on a pseudo-terminal: entries through the
 // table, the status reset, resend requests folding into cycles, paced keys.
 #include "KAZNOK5/Main/LCTMain.h"
+#include "tests/KAZNOK5/K5HostCalls.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,22 +22,9 @@ using namespace std::chrono_literals;
 
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
-struct Host {
-    std::mutex mutex;
-    std::vector<std::string> calls;
-    void Note(std::string what)
-    {
-        std::lock_guard lock(mutex);
-        calls.push_back(std::move(what));
-    }
-    std::vector<std::string> Calls()
-    {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-};
+using Host = velka::test::K5HostCalls;
 
-k5::K5CallbackTable RecordingTable()
+k5::K5CallbackTable NotingTable()
 {
     k5::K5CallbackTable table {};
     table.OnModuleStatusInfo = [](void* c, const void*) {
@@ -54,7 +42,7 @@ k5::K5CallbackTable RecordingTable()
     return table;
 }
 
-void Status(Main& main, BYTE byte1)
+void StatusToDisplayDB(Main& main, BYTE byte1)
 {
     const BYTE status[8] = { 10, byte1, 0, 0, 0, 0, 0, 0 };
     main.DisplayDB().OnMessage(0x2001, status, sizeof status);
@@ -77,12 +65,12 @@ TEST(K5Main, StatusResetBeforeTheStatusEntryEveryTime)
 {
     Main main;
     Host host;
-    const auto table = RecordingTable();
+    const auto table = NotingTable();
     main.RegisterCallbacks(&table, &host);
     main.DisplayDB().SetListener(&main);
-    Status(main, 0); // first flag 1
-    Status(main, 0);
-    Status(main, 7); // first flag 0: no reset
+    StatusToDisplayDB(main, 0); // first flag 1
+    StatusToDisplayDB(main, 0);
+    StatusToDisplayDB(main, 7); // first flag 0: no reset
     EXPECT_EQ(
         host.Calls(), (std::vector<std::string> { "state 0 empty", "status", "state 0 empty", "status", "status" }));
     const k5::ModuleStatusS4 status { 1.0, 1, 0, 0, 0xFF, 0, 0 };
@@ -108,17 +96,17 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     ASSERT_TRUE(main.Init(171, 115200, &config));
     EXPECT_EQ(CeGetThreadPriority(GetCurrentThread()), 248);
     ASSERT_TRUE(module.WaitFor(0x1000, 10000));
-    Status(main, 7); // 0
-    Status(main, 0); // 1
+    StatusToDisplayDB(main, 7); // 0
+    StatusToDisplayDB(main, 0); // 1
     EXPECT_EQ(main.ResendThread().Cycles(), 0);
     const auto asked = std::chrono::steady_clock::now();
-    Status(main, 7); // 0: the stored flag was 1
+    StatusToDisplayDB(main, 7); // 0: the stored flag was 1
     ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, 10s));
     ASSERT_EQ(main.ResendThread().Cycles(), 1);
-    Status(main, 0);
-    Status(main, 7);
-    Status(main, 0);
-    Status(main, 7); // two more during the first cycle (500 ms): one more cycle
+    StatusToDisplayDB(main, 0);
+    StatusToDisplayDB(main, 7);
+    StatusToDisplayDB(main, 0);
+    StatusToDisplayDB(main, 7); // two more during the first cycle (500 ms): one more cycle
     // The cycle began after `asked`: within 500 ms of it, all four came inside it.
     const bool inside = std::chrono::steady_clock::now() - asked < 500ms;
     EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, 10s));

@@ -85,7 +85,10 @@ void FirstTopForm(Screen& s)
     s[2 * kColumns] = 0x80;
 }
 
-std::string State(int state, int id = 0) { return "state " + std::to_string(state) + " '' id " + std::to_string(id); }
+std::string StateWithId(int state, int id = 0)
+{
+    return "state " + std::to_string(state) + " '' id " + std::to_string(id);
+}
 
 // Every complete template is found at its place and not one byte to the side.
 TEST(TemplateRecognizer, EveryGivenTemplateAtItsPlaceOnly)
@@ -136,23 +139,23 @@ TEST(TemplateRecognizer, AlpheonChain)
     const Case cases[] = {
         { "blank", [](Screen&, const k5::TemplateSet&) {}, {}, nullptr },
         { "screen id", [](Screen& s, const k5::TemplateSet& m) { PutGlyph(s, m.G1, 12, 40, 1); },
-            { "event", State(2, 1), State(2, 1) }, nullptr },
+            { "event", StateWithId(2, 1), StateWithId(2, 1) }, nullptr },
         { "screen id, lower", [](Screen& s, const k5::TemplateSet& m) { PutGlyph(s, m.G1, 12, 47, 1); },
-            { State(2, 1), State(2, 1) }, nullptr },
+            { StateWithId(2, 1), StateWithId(2, 1) }, nullptr },
         { "modes 1 and 9: the later wins",
             [](Screen& s, const k5::TemplateSet& m) {
                 Put(s, m.Mode[0]);
                 Put(s, m.Mode[8]);
             },
-            { "event", State(1), "event", State(1) }, nullptr },
+            { "event", StateWithId(1), "event", StateWithId(1) }, nullptr },
         { "mode 9 alone marks nothing",
             [](Screen& s, const k5::TemplateSet& m) {
                 Put(s, m.Mode[8]);
                 Put(s, m.MuteOn);
             },
-            { "event", State(1) }, "Mute on" },
+            { "event", StateWithId(1) }, "Mute on" },
         { "mode 5", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.Mode[4]); },
-            { "event", State(2), "event", State(2) }, nullptr },
+            { "event", StateWithId(2), "event", StateWithId(2) }, nullptr },
         { "climate",
             [](Screen& s, const k5::TemplateSet&) {
                 std::fill_n(s.begin() + 2 * kColumns + 1, 30, 0xFF);
@@ -221,11 +224,11 @@ TEST(TemplateRecognizer, AlpheonLengthZeroAndStatusReset)
     Put(s, t.Set().MuteOn);
     PutGlyph(s, t.Set().G1, 12, 40, 1);
     // Length 0: no chain, but the title and screen-id tests read the buffer.
-    EXPECT_EQ(run.Screen(s, 0), (Calls { "event", State(2, 1), State(2, 1) }));
+    EXPECT_EQ(run.Screen(s, 0), (Calls { "event", StateWithId(2, 1), StateWithId(2, 1) }));
     run.Recognizer().StatusReset(run.Report());
-    EXPECT_EQ(run.Report().Take(), Calls { State(0, 1) });
+    EXPECT_EQ(run.Report().Take(), Calls { StateWithId(0, 1) });
     run.Recognizer().StatusReset(run.Report());
-    EXPECT_EQ(run.Report().Take(), Calls { State(0, 1) });
+    EXPECT_EQ(run.Report().Take(), Calls { StateWithId(0, 1) });
     // The shipped set never matches the ungathered templates.
     TemplateRun shipped(k5::ETemplateBuild::Alpheon, k5::screens::TemplateSetOf("KAZNOALP"));
     Screen modes = Blank();
@@ -246,33 +249,36 @@ TEST(TemplateRecognizer, LacettiLatchesAndRadioTune)
     };
     // Scan test 2: its event, its latched state, the scan's report and event,
     // then OnScreenData's own report.
-    EXPECT_EQ(with([&](Screen& s) { Put(s, set.Mode[1]); }), (Calls { "event", State(4), "event", State(4) }));
+    EXPECT_EQ(
+        with([&](Screen& s) { Put(s, set.Mode[1]); }), (Calls { "event", StateWithId(4), "event", StateWithId(4) }));
     // The top-left icon from state 4: state 1, reported once by OnScreenData.
-    EXPECT_EQ(with([&](Screen& s) { Put(s, set.TopLeftIcon); }), Calls { State(1) });
-    EXPECT_EQ(with([&](Screen& s) { Put(s, set.Mode[0]); }), (Calls { "event", State(3), "event", State(3) }));
+    EXPECT_EQ(with([&](Screen& s) { Put(s, set.TopLeftIcon); }), Calls { StateWithId(1) });
+    EXPECT_EQ(
+        with([&](Screen& s) { Put(s, set.Mode[0]); }), (Calls { "event", StateWithId(3), "event", StateWithId(3) }));
     // Latched: the icon changes nothing now.
     EXPECT_EQ(with([&](Screen& s) { Put(s, set.TopLeftIcon); }), Calls {});
     // Scan 6, then scan 1 again (its latch is set: the scan alone changes it).
-    EXPECT_EQ(with([&](Screen& s) { Put(s, set.Mode[6]); }), (Calls { State(6), "event", State(6) }));
-    EXPECT_EQ(with([&](Screen& s) { Put(s, set.Mode[0]); }), (Calls { "event", State(3), "event", State(3) }));
+    EXPECT_EQ(with([&](Screen& s) { Put(s, set.Mode[6]); }), (Calls { StateWithId(6), "event", StateWithId(6) }));
+    EXPECT_EQ(
+        with([&](Screen& s) { Put(s, set.Mode[0]); }), (Calls { "event", StateWithId(3), "event", StateWithId(3) }));
     // Radio tune sets the state from the glyph, without an event when row 58
     // is not clear.
     EXPECT_EQ(with([&](Screen& s) {
         PutGlyph(s, set.G3, 8, 53, 1);
         s[58 * kColumns + 30] = 1;
     }),
-        Calls { State(4) });
-    EXPECT_EQ(with([&](Screen& s) { PutGlyph(s, set.G2, 8, 58, 1); }), (Calls { "event", "event", State(3) }));
+        Calls { StateWithId(4) });
+    EXPECT_EQ(with([&](Screen& s) { PutGlyph(s, set.G2, 8, 58, 1); }), (Calls { "event", "event", StateWithId(3) }));
     // Length 0: only the pending report and nothing read.
     run.Recognizer().SetState(5);
     Screen icon = Blank();
     Put(icon, set.Mode[1]);
-    EXPECT_EQ(run.Screen(icon, 0), Calls { State(5) });
+    EXPECT_EQ(run.Screen(icon, 0), Calls { StateWithId(5) });
     EXPECT_EQ(traces.lines().size(), 0u);
     // Status reset only from a state other than 0.
     run.Recognizer().StatusReset(run.Report());
     run.Recognizer().StatusReset(run.Report());
-    EXPECT_EQ(run.Report().Take(), Calls { State(0) });
+    EXPECT_EQ(run.Report().Take(), Calls { StateWithId(0) });
 }
 
 TEST(TemplateRecognizer, LacettiChainForms)
@@ -304,14 +310,15 @@ TEST(TemplateRecognizer, LacettiChainForms)
                 s[4 * kColumns + 20] = 0x02;
             },
             true, { "climate" } },
-        { "lower icon 1", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.LowerIcon[0]); }, true, { State(6) } },
+        { "lower icon 1", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.LowerIcon[0]); }, true,
+            { StateWithId(6) } },
         { "lower icon 2 without a table", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.LowerIcon[1]); }, false,
             {} },
         { "mode 5 is scan test 4", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.Mode[4]); }, true,
-            { "event", State(2), "event", State(2) } },
+            { "event", StateWithId(2), "event", StateWithId(2) } },
         { "mode 4 is not in this scan", [](Screen& s, const k5::TemplateSet& m) { Put(s, m.Mode[3]); }, true, {} },
         { "screen id", [](Screen& s, const k5::TemplateSet& m) { PutGlyph(s, m.G1, 12, 47, 1); }, true,
-            { State(2, 1), State(2, 1) } },
+            { StateWithId(2, 1), StateWithId(2, 1) } },
     };
     for (const Case& c : cases) {
         TemplateRun run(k5::ETemplateBuild::Lacetti, t.Set());
@@ -333,7 +340,7 @@ k5::K5CallbackTableA TableA()
 {
     k5::K5CallbackTableA table {};
     table.OnScreenState = [](void* c, int state, const WCHAR*, int id) {
-        static_cast<HostA*>(c)->calls.push_back(State(state, id));
+        static_cast<HostA*>(c)->calls.push_back(StateWithId(state, id));
         return 0;
     };
     table.OnClimateScreen = [](void* c) {
@@ -366,7 +373,7 @@ TEST(TemplateRecognizer, LayoutAThroughTheHostTable)
         EXPECT_EQ(host.calls, Calls { "event" });
         EXPECT_EQ(traces.count("Mute on"), 1);
         alpheon.StatusReset(callbacks);
-        EXPECT_EQ(host.calls.back(), State(0));
+        EXPECT_EQ(host.calls.back(), StateWithId(0));
     }
     // KAZNOLCT's top-left icon: once per load, and only for a registered host.
     host.calls.clear();
@@ -379,7 +386,7 @@ TEST(TemplateRecognizer, LayoutAThroughTheHostTable)
     EXPECT_EQ(unheard.Recognizer().State(), -1);
     CK5TemplateRecognition<KAZNOLCTProfile> first;
     first.OnScreenData(record.get(), callbacks);
-    EXPECT_EQ(host.calls, Calls { State(1) });
+    EXPECT_EQ(host.calls, Calls { StateWithId(1) });
     first.ResendRequested();
     EXPECT_EQ(first.Recognizer().State(), 0);
     CK5TemplateRecognition<KAZNOLCTProfile> second;

@@ -23,6 +23,9 @@ namespace velka::test {
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
+// The module's end of the line is "COM4:".
+inline constexpr int kBridgePort = 4;
+
 // The identity, version and status messages the simulator's default module sends.
 inline const Bytes kVersionData { 7, 4, 'V', 'E', 'L', 'K', 'A', '7' };
 inline const Bytes kIdentityData { 4, 1, 17, 0, 'A', 61, 0, 25 };

@@ -25,7 +25,6 @@ namespace {
 using namespace velka::test;
 using namespace std::chrono_literals;
 
-constexpr int kPort = 4;
 constexpr int kStartupMs = 1800; // the whole start-up sequence, with room
 
 std::u16string PortName() { return u"COM4:"; }
@@ -42,7 +41,7 @@ TEST_P(Library, ExportsExactlyTheSeventeenNames)
 
 TEST_P(Library, ExportCodesThroughTheLifecycle)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     const DeviceConfig config = HostConfig();
     EXPECT_EQ(api.Create(nullptr), KAZNOK7_NO_OBJECT_MADE);
     const int id = Create();
@@ -53,15 +52,15 @@ TEST_P(Library, ExportCodesThroughTheLifecycle)
         int result;
         int expected;
     } cases[] = {
-        { "Init of an unknown id", api.Init(other, kPort, 115200, &config), KAZNOK7_NO_SUCH_ID },
-        { "Init without a config", api.Init(id, kPort, 115200, nullptr), KAZNOK7_REFUSED },
+        { "Init of an unknown id", api.Init(other, kBridgePort, 115200, &config), KAZNOK7_NO_SUCH_ID },
+        { "Init without a config", api.Init(id, kBridgePort, 115200, nullptr), KAZNOK7_REFUSED },
         { "RegisterCallbacks of an unknown id", api.RegisterCallbacks(other, nullptr, nullptr), KAZNOK7_NO_SUCH_ID },
         { "RegisterCallbacks(null)", api.RegisterCallbacks(id, nullptr, nullptr), KAZNOK7_OK },
         { "SendKey of an unknown id", api.SendKey(other, 1, 1, 0), KAZNOK7_NO_SUCH_ID },
         { "SendKey on a closed port", api.SendKey(id, 1, 1, 0), KAZNOK7_NOT_SENT },
         { "Remove of an unknown id", api.Remove(other), KAZNOK7_NO_SUCH_ID },
-        { "Init", api.Init(id, kPort, 115200, &config), KAZNOK7_OK },
-        { "Init while running", api.Init(id, kPort, 115200, &config), KAZNOK7_REFUSED },
+        { "Init", api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK },
+        { "Init while running", api.Init(id, kBridgePort, 115200, &config), KAZNOK7_REFUSED },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, c.expected) << c.what;
@@ -106,15 +105,15 @@ TEST_P(Library, CreateLeavesTheHostsRandomSequenceAlone)
 
 TEST_P(Library, ExactWireBytes)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     const DeviceConfig config = HostConfig();
     const DeviceConfig before = config;
     const int id = Create();
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the host's block is never written";
     // A second Init is refused before it touches the running link's settings.
     const DeviceConfig other = HostConfig(57);
-    EXPECT_EQ(api.Init(id, kPort, 115200, &other), KAZNOK7_REFUSED);
+    EXPECT_EQ(api.Init(id, kBridgePort, 115200, &other), KAZNOK7_REFUSED);
     ASSERT_TRUE(module.WaitFor(0x1003, 3000));
 
     const Bytes configFrame { 0x09, 0x10, 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00, 0xBC, 0x35, 0x7E };
@@ -162,10 +161,10 @@ TEST_P(Library, ExactWireBytes)
 
 TEST_P(Library, InvalidConfigSendsRefreshFramesOnly)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     const DeviceConfig config = HostConfig(62); // outside both tables
     const int id = Create();
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     const auto frames = module.WaitFrames(5, kStartupMs);
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     ASSERT_EQ(frames.size(), 4u);
@@ -175,12 +174,12 @@ TEST_P(Library, InvalidConfigSendsRefreshFramesOnly)
 
 TEST_P(Library, InitOnAPortHeldElsewhereGives4)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     CSerial holder;
     ASSERT_EQ(holder.Open(PortName().c_str()), 0);
     const DeviceConfig config = HostConfig();
     const int id = Create();
-    EXPECT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_REFUSED);
+    EXPECT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_REFUSED);
     holder.Close();
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     EXPECT_TRUE(module.Frames().empty());
@@ -254,13 +253,13 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 
 TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     Seen seen;
     const K7CallbackTable table = RecordingTable();
     const DeviceConfig config = HostConfig(57); // inside both tables
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     for (int round = 0; round < 2; ++round) {
@@ -301,13 +300,13 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
 
 TEST_P(Library, TheLineIsRawBothWays)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     Seen seen;
     const K7CallbackTable table = RecordingTable();
     const DeviceConfig config = HostConfig(57);
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     // CR, LF, XON, XOFF, ^C, DEL: a cooked line would eat or change them.
@@ -351,7 +350,7 @@ struct Slow {
 
 TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     Slow slow;
     slow.api = &api;
     K7CallbackTable table {};
@@ -366,7 +365,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     const DeviceConfig config = HostConfig(57);
     slow.id = Create();
     ASSERT_EQ(api.RegisterCallbacks(slow.id, &table, &slow), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(slow.id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(slow.id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
     ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 10000));
@@ -395,11 +394,11 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 #endif
     BridgeApi api;
     ASSERT_TRUE(api.Load(GetParam(), true)) << dlerror();
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     const DeviceConfig config = HostConfig(57);
     int id = -1;
     ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     // A mark in a record, to see whether the next load starts afresh.
     auto* temperature = const_cast<AHUExternaltempInfo*>(api.GetAHUExternaltempInfo(id));
@@ -426,10 +425,10 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 
 TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     const DeviceConfig config = HostConfig(57);
     const int id = Create();
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     std::atomic<int> sent { 0 };
     auto hammer = [&](int key) {
         const auto end = Clock::now() + 1700ms;
@@ -471,7 +470,7 @@ struct Nested {
 
 TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     Nested nested;
     nested.api = &api;
     K7CallbackTable table {};
@@ -486,7 +485,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
     const DeviceConfig config = HostConfig(57);
     const int runner = Create();
     ASSERT_EQ(api.RegisterCallbacks(runner, &table, &nested), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(runner, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(runner, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
 
     std::atomic<int> failures { 0 };
@@ -546,7 +545,7 @@ int PairEntry(void* c, bool slow)
 TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
 {
     constexpr int kSecondPort = 5;
-    ModuleEnd first(kPort);
+    ModuleEnd first(kBridgePort);
     ModuleEnd second(kSecondPort);
     Pair pair;
     K7CallbackTable table {};
@@ -557,7 +556,7 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
     const int b = Create();
     ASSERT_EQ(api.RegisterCallbacks(a, &table, &pair), KAZNOK7_OK);
     ASSERT_EQ(api.RegisterCallbacks(b, &table, &pair), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(a, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(a, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_EQ(api.Init(b, kSecondPort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(first.WaitFor(0x1009, 10000));
     ASSERT_TRUE(second.WaitFor(0x1009, 10000));
@@ -596,7 +595,7 @@ int g_contextB = 0;
 
 TEST_P(Library, TableAndContextAreSwappedAsOnePair)
 {
-    ModuleEnd module(kPort);
+    ModuleEnd module(kBridgePort);
     K7CallbackTable tableA {};
     tableA.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo*) {
         g_swapped.mismatches += c != &g_contextA;
@@ -616,7 +615,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     // A table from the start: a status that came before the swapper's first
     // turn would otherwise find none and never be counted.
     ASSERT_EQ(api.RegisterCallbacks(id, &tableA, &g_contextA), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, 10000));
     std::atomic<bool> done { false };
     std::thread swapper([&] {

@@ -18,8 +18,6 @@ using namespace velka::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kPort = 4;
-
 struct Voltage {
     std::mutex mutex;
     double last { 0 };
@@ -66,7 +64,7 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
 {
     const Folder dir;
     const fs::path link = dir / "com4";
-    const std::string variable = "VELKA_COM" + std::to_string(kPort);
+    const std::string variable = "VELKA_COM" + std::to_string(kBridgePort);
     setenv(variable.c_str(), link.c_str(), 1);
     auto module = [&](const char* voltage) {
         return std::make_unique<SimProcess>(
@@ -85,7 +83,7 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
     const DeviceConfig config = HostConfig(57); // inside both tables
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
-    ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+    ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     EXPECT_TRUE(WaitForVoltage(seen, 12.1, 10s)) << sim->Log();
 
     sim->End(SIGKILL);

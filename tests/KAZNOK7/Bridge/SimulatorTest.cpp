@@ -22,10 +22,9 @@ namespace {
 using namespace velka::test;
 using namespace std::chrono_literals;
 
-constexpr int kPort = 4;
 constexpr int kArrivalMs = 8000;
 
-struct Seen {
+struct SeenRecords {
     std::mutex mutex;
     std::set<DWORD> threads;
     int versions { 0 }, identities { 0 }, statuses { 0 };
@@ -38,21 +37,21 @@ K7CallbackTable Table()
 {
     K7CallbackTable table {};
     table.OnModuleVersion = [](void* c, const ModuleVersionInfo* r) {
-        auto* s = static_cast<Seen*>(c);
+        auto* s = static_cast<SeenRecords*>(c);
         std::lock_guard lock(s->mutex);
         s->threads.insert(GetCurrentThreadId());
         s->version = *r;
         return ++s->versions;
     };
     table.OnModuleIdInfo = [](void* c, const ModuleIdInfo* r) {
-        auto* s = static_cast<Seen*>(c);
+        auto* s = static_cast<SeenRecords*>(c);
         std::lock_guard lock(s->mutex);
         s->threads.insert(GetCurrentThreadId());
         s->identity = *r;
         return ++s->identities;
     };
     table.OnModuleStatusInfo = [](void* c, const ModuleStatusInfo* r) {
-        auto* s = static_cast<Seen*>(c);
+        auto* s = static_cast<SeenRecords*>(c);
         std::lock_guard lock(s->mutex);
         s->threads.insert(GetCurrentThreadId());
         s->status = *r;
@@ -85,7 +84,7 @@ protected:
         const DeviceConfig config = HostConfig(57);
         ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
         ASSERT_EQ(api.RegisterCallbacks(id, &table, context), KAZNOK7_OK);
-        ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+        ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     }
     // Waits until `done` holds (for kArrivalMs at most), then stops both ends.
     template <class Done>
@@ -122,7 +121,7 @@ protected:
     int id { -1 };
 
 private:
-    const std::string m_variable { "VELKA_COM" + std::to_string(kPort) };
+    const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
 };
 INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
 
@@ -131,7 +130,7 @@ TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
     identity.name = "K7SIM1";
     identity.illumination = 500;
     options.announceMs = 0;
-    Seen seen;
+    SeenRecords seen;
     const K7CallbackTable table = Table();
     Start(table, &seen);
     auto all = [&] {

@@ -13,8 +13,6 @@ namespace {
 
 using namespace velka::test;
 
-constexpr int kPort = 4;
-
 using Library = LibraryFixture;
 
 INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
@@ -45,12 +43,12 @@ TEST_P(Library, StartupTimelineAndKeepAlive)
 {
     std::string late;
     for (int run = 0; run < kRuns; ++run) {
-        ModuleEnd module(kPort);
+        ModuleEnd module(kBridgePort);
         const DeviceConfig config = HostConfig(57); // inside both tables
         const int id = Create();
         velka::test::StallProbe stalls;
         const auto start = Clock::now();
-        ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
+        ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
         const auto frames = module.WaitFrames(std::size(kTimeline), 10000 + 2000);
         EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
         const int allowedMs = kLateMs + stalls.StalledMs();

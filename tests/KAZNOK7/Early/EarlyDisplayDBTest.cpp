@@ -3,6 +3,7 @@
 // each library keeps its state.
 #include "KAZNOK7/Main/Early/EarlyDisplayDB.h"
 #include "VELKA_K7EARLY_PROFILES.h"
+#include "tests/KAZNOK7/Early/EarlyFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,13 @@ namespace {
 
 using early::CEarlyDisplayDB;
 using early::DecodedState;
+using velka::test::EarlyFrame;
 // The libraries by their decodings.
-using Library = const early::EarlyDecoding*;
+using Decoding = const early::EarlyDecoding*;
 namespace lib {
-const Library HGGRD = &early::HGGRDProfile::kDecoding;
-const Library K7 = &early::K7Profile::kDecoding;
-const Library YFS = &early::YFSProfile::kDecoding;
+const Decoding HGGRD = &early::HGGRDProfile::kDecoding;
+const Decoding K7 = &early::K7Profile::kDecoding;
+const Decoding YFS = &early::YFSProfile::kDecoding;
 }
 using Bytes = std::vector<BYTE>;
 
@@ -64,7 +66,7 @@ struct Message {
 };
 
 struct Fixture {
-    explicit Fixture(Library library)
+    explicit Fixture(Decoding library)
         : db(*library, library == lib::HGGRD ? shared.get() : nullptr)
     {
         db.SetListener(&recorder);
@@ -86,21 +88,13 @@ struct Fixture {
 
 struct Case {
     const char* what;
-    Library library;
+    Decoding library;
     std::vector<Message> messages;
     std::vector<std::string> calls; // of the last message
     std::function<void(const Fixture&)> check;
 };
 
 const Bytes kFrame(8, 0);
-
-Bytes Frame(std::initializer_list<std::pair<int, BYTE>> bytes)
-{
-    Bytes frame(8, 0);
-    for (const auto& [at, value] : bytes)
-        frame[at] = value;
-    return frame;
-}
 
 std::u16string Text(const char16_t* text) { return text; }
 
@@ -115,7 +109,7 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Climate().tempFlag, 0);
             } },
         { "HG popup 0x01 on disc 0 drops the number", lib::HGGRD,
-            { { 0x3007, kFrame }, { 0x310A, Frame({ { 0, 0x70 }, { 1, 0x44 }, { 2, 0x04 }, { 3, 0x01 } }) } },
+            { { 0x3007, kFrame }, { 0x310A, EarlyFrame({ { 0, 0x70 }, { 1, 0x44 }, { 2, 0x04 }, { 3, 0x01 } }) } },
             { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().popupLine1), u"LOADING CD");
@@ -124,22 +118,22 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().popupOption, 1);
             } },
         { "HG popup 0x01 on disc 3", lib::HGGRD,
-            { { 0x3007, Frame({ { 0, 0x03 } }) }, { 0x310A, Frame({ { 3, 0x01 } }) } }, { "normal" },
+            { { 0x3007, EarlyFrame({ { 0, 0x03 } }) }, { 0x310A, EarlyFrame({ { 3, 0x01 } }) } }, { "normal" },
             [](const Fixture& f) { EXPECT_EQ(Text(f.Display().popupLine1), u"LOADING CD 3"); } },
         { "HG Bluetooth under a popup: lines emptied, menu 0", lib::HGGRD,
-            { { 0x310A, Frame({ { 3, 0x05 } }) }, { 0x3102, Frame({ { 0, 0x02 }, { 1, 0x01 } }) } }, { "bt" },
+            { { 0x310A, EarlyFrame({ { 3, 0x05 } }) }, { 0x3102, EarlyFrame({ { 0, 0x02 }, { 1, 0x01 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"");
                 EXPECT_EQ(f.Display().btMenuId, 0);
                 EXPECT_EQ(f.Display().btFlag, 1);
             } },
-        { "HG phone by the high nibble", lib::HGGRD, { { 0x3102, Frame({ { 2, 0x20 } }) } }, { "bt" },
+        { "HG phone by the high nibble", lib::HGGRD, { { 0x3102, EarlyFrame({ { 2, 0x20 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"통화중");
                 EXPECT_EQ(f.Display().phoneFlag, 1);
             } },
         { "HG outside 0x00 and clock 0x3029", lib::HGGRD,
-            { { 0x3029, Frame({ { 0, 0x30 }, { 1, 0x50 } }) }, { 0x3531, kFrame } }, { "outside" },
+            { { 0x3029, EarlyFrame({ { 0, 0x30 }, { 1, 0x50 } }) }, { 0x3531, kFrame } }, { "outside" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().outsideTemp, -41);
                 EXPECT_EQ(f.Display().clockHour, 12);
@@ -148,33 +142,35 @@ TEST(EarlyDisplayDB, Decoders)
         { "HG 0x2003 is accepted and does nothing", lib::HGGRD, { { 0x2003, { 1, 2, 3 } } }, {},
             [](const Fixture& f) { EXPECT_EQ(f.Module().keyCode, -1); } },
         { "HG 0x306B reports a change only", lib::HGGRD,
-            { { 0x306B, Frame({ { 3, 0x20 } }) }, { 0x306B, Frame({ { 3, 0x20 } }) } }, {},
+            { { 0x306B, EarlyFrame({ { 3, 0x20 } }) }, { 0x306B, EarlyFrame({ { 3, 0x20 } }) } }, {},
             [](const Fixture& f) {
                 EXPECT_EQ(f.Module().keyCode, 7);
                 EXPECT_EQ(f.Module().keyState, 3);
             } },
         { "HG show request needs mode 0x30", lib::HGGRD,
-            { { 0x316A, Frame({ { 1, 0x30 } }) }, { 0x3132, Frame({ { 1, 0x10 }, { 7, 9 } }) } }, { "status", "show" },
-            [](const Fixture& f) { EXPECT_EQ(f.Climate().fanSpeed, 8); } },
+            { { 0x316A, EarlyFrame({ { 1, 0x30 } }) }, { 0x3132, EarlyFrame({ { 1, 0x10 }, { 7, 9 } }) } },
+            { "status", "show" }, [](const Fixture& f) { EXPECT_EQ(f.Climate().fanSpeed, 8); } },
         { "HG radio 0x3114 and key event 0x363D", lib::HGGRD,
-            { { 0x3114, Frame({ { 0, 0x02 }, { 1, 0x13 }, { 7, 0x0A } }) }, { 0x363D, Frame({ { 7, 0x21 } }) } },
+            { { 0x3114, EarlyFrame({ { 0, 0x02 }, { 1, 0x13 }, { 7, 0x0A } }) },
+                { 0x363D, EarlyFrame({ { 7, 0x21 } }) } },
             { "event 1 2" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().frequencyText), u"88.5");
                 EXPECT_EQ(f.Display().radioPreset, 3);
             } },
-        { "K7 band 1 00 80 is 540", lib::K7, { { 0x3107, Frame({ { 0, 0x21 }, { 2, 0x80 } }) } }, { "radio" },
+        { "K7 band 1 00 80 is 540", lib::K7, { { 0x3107, EarlyFrame({ { 0, 0x21 }, { 2, 0x80 } }) } }, { "radio" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().frequencyText), u"540");
                 EXPECT_EQ(f.Display().radioPreset, 2);
             } },
-        { "K7 0x3531 FF with 100 gives 58", lib::K7, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
+        { "K7 0x3531 FF with 100 gives 58", lib::K7, { { 0x3531, EarlyFrame({ { 0, 0xFF }, { 2, 100 } }) } },
+            { "outside" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().outsideTemp, 58);
                 EXPECT_EQ(f.Climate().tempFlag, 1);
             } },
         { "K7 source 0x71 is kept as 0x81, flags from byte 2", lib::K7,
-            { { 0x3006, Frame({ { 0, 0x71 }, { 2, 0x60 }, { 5, 0x43 }, { 7, 0x60 } }) } }, { "normal" },
+            { { 0x3006, EarlyFrame({ { 0, 0x71 }, { 2, 0x60 }, { 5, 0x43 }, { 7, 0x60 } }) } }, { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().sourceMode, 0x81);
                 EXPECT_EQ(f.Display().sourceFlag60, 1);
@@ -182,36 +178,36 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Display().btLow, 3);
                 EXPECT_EQ(f.Display().btHigh, 0);
             } },
-        { "K7 source 0x76 stays", lib::K7, { { 0x3006, Frame({ { 0, 0x76 }, { 3, 0x07 } }) } }, { "normal" },
+        { "K7 source 0x76 stays", lib::K7, { { 0x3006, EarlyFrame({ { 0, 0x76 }, { 3, 0x07 } }) } }, { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().sourceMode, 0x76);
                 EXPECT_EQ(Text(f.Display().popupLine1), u"CHANGE DISC 1");
             } },
-        { "K7 0x15 is TEL MUTE", lib::K7, { { 0x3102, Frame({ { 2, 0x15 } }) } }, { "bt" },
+        { "K7 0x15 is TEL MUTE", lib::K7, { { 0x3102, EarlyFrame({ { 2, 0x15 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"TEL MUTE");
                 EXPECT_EQ(f.Display().phoneFlag, 0);
             } },
-        { "K7 0x10 is connecting", lib::K7, { { 0x3102, Frame({ { 2, 0x10 } }) } }, { "bt" },
+        { "K7 0x10 is connecting", lib::K7, { { 0x3102, EarlyFrame({ { 2, 0x10 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"전화 연결 중");
                 EXPECT_EQ(Text(f.Display().btLine2), u"");
                 EXPECT_EQ(f.Display().phoneFlag, 1);
             } },
-        { "K7 menu 3", lib::K7, { { 0x3102, Frame({ { 0, 0x13 } }) } }, { "bt" },
+        { "K7 menu 3", lib::K7, { { 0x3102, EarlyFrame({ { 0, 0x13 } }) } }, { "bt" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().btLine1), u"연결순서 변경");
                 EXPECT_EQ(f.Display().btMenuId, 3);
             } },
-        { "K7 show request whatever byte 0", lib::K7, { { 0x3132, Frame({ { 0, 0xFF }, { 1, 0x10 } }) } },
+        { "K7 show request whatever byte 0", lib::K7, { { 0x3132, EarlyFrame({ { 0, 0xFF }, { 1, 0x10 } }) } },
             { "status", "show" }, nullptr },
-        { "K7 set points flag", lib::K7, { { 0x3131, Frame({ { 0, 0xFF }, { 2, 0x0A } }) } }, { "settemp" },
+        { "K7 set points flag", lib::K7, { { 0x3131, EarlyFrame({ { 0, 0xFF }, { 2, 0x0A } }) } }, { "settemp" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Climate().leftSetTemp, 70.0);
                 EXPECT_EQ(f.Climate().tempFlag, 1);
             } },
         { "K7 play time without a colon", lib::K7,
-            { { 0x3103, Frame({ { 1, 0x12 }, { 2, 0x34 }, { 4, 0x23 }, { 5, 0x77 }, { 7, 9 } }) } }, { "ipod" },
+            { { 0x3103, EarlyFrame({ { 1, 0x12 }, { 2, 0x34 }, { 4, 0x23 }, { 5, 0x77 }, { 7, 9 } }) } }, { "ipod" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().ipodTime), u"1234");
                 EXPECT_EQ(f.Display().ipodMode, 3);
@@ -233,14 +229,15 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Module().illuminationLevel, 254);
                 EXPECT_EQ(f.Module().statusValue, 5);
             } },
-        { "YFS clock 84 20", lib::YFS, { { 0x3029, Frame({ { 0, 0x84 }, { 1, 0x20 } }) } }, { "clock" },
+        { "YFS clock 84 20", lib::YFS, { { 0x3029, EarlyFrame({ { 0, 0x84 }, { 1, 0x20 } }) } }, { "clock" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().clockFlag, 1);
                 EXPECT_EQ(Text(f.Display().clockText), u"0102");
                 EXPECT_EQ(f.Display().clockMode, 0);
             } },
         { "YFS sound", lib::YFS,
-            { { 0x3028, Frame({ { 0, 0x50 }, { 1, 10 }, { 2, 10 }, { 3, 10 }, { 4, 10 }, { 5, 10 } }) } }, { "setup" },
+            { { 0x3028, EarlyFrame({ { 0, 0x50 }, { 1, 10 }, { 2, 10 }, { 3, 10 }, { 4, 10 }, { 5, 10 } }) } },
+            { "setup" },
             [](const Fixture& f) {
                 EXPECT_EQ(f.Display().volume, 20);
                 EXPECT_EQ(f.Display().soundValue5, 0);
@@ -260,15 +257,15 @@ TEST(EarlyDisplayDB, Decoders)
                 EXPECT_EQ(f.Module().infoByte, 0) << "0x2000's byte";
             } },
         { "YFS popup 0x01 before and after 0x3007", lib::YFS,
-            { { 0x3006, Frame({ { 3, 0x01 } }) }, { 0x3007, Frame({ { 0, 0x12 } }) },
-                { 0x3006, Frame({ { 0, 0x71 }, { 3, 0x01 } }) } },
+            { { 0x3006, EarlyFrame({ { 3, 0x01 } }) }, { 0x3007, EarlyFrame({ { 0, 0x12 } }) },
+                { 0x3006, EarlyFrame({ { 0, 0x71 }, { 3, 0x01 } }) } },
             { "normal" },
             [](const Fixture& f) {
                 EXPECT_EQ(Text(f.Display().popupLine1), u"LOADING DISC 18");
                 EXPECT_EQ(f.Display().sourceMode, 0x71);
                 EXPECT_EQ(f.Display().byte6Low, 0);
             } },
-        { "YFS outside FF is 0", lib::YFS, { { 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
+        { "YFS outside FF is 0", lib::YFS, { { 0x3531, EarlyFrame({ { 0, 0xFF }, { 2, 100 } }) } }, { "outside" },
             [](const Fixture& f) { EXPECT_EQ(f.Climate().outsideTemp, 0); } },
         { "YFS has no climate frames", lib::YFS, { { 0x3131, kFrame }, { 0x3132, kFrame } }, {}, nullptr },
     };
@@ -300,7 +297,7 @@ TEST(EarlyDisplayDB, Defaults)
 // Every id a library decodes, one byte short: dropped, nothing written.
 TEST(EarlyDisplayDB, AMessageAByteShortIsDropped)
 {
-    for (Library library : { lib::HGGRD, lib::K7, lib::YFS }) {
+    for (Decoding library : { lib::HGGRD, lib::K7, lib::YFS }) {
         Fixture f(library);
         int routed = 0;
         for (int id = 0x2000; id < 0x4000; ++id) {
@@ -322,7 +319,7 @@ TEST(EarlyDisplayDB, AMessageAByteShortIsDropped)
 TEST(EarlyDisplayDB, TextsFromFrames)
 {
     struct TextCase {
-        Library library;
+        Decoding library;
         int declared;
         int framesToComplete;
     };
@@ -346,7 +343,7 @@ TEST(EarlyDisplayDB, TextsFromFrames)
     Fixture phone(lib::YFS);
     phone.Send({ 0x3480, { 0x10, 7, 0x81, 0x56, 0x00, 3, 'K', 'I' } });
     phone.Send({ 0x3480, { 0x21, 'M', 0, 0, 0, 0, 0, 0 } });
-    phone.Send({ 0x3006, Frame({ { 3, 0xB3 } }) });
+    phone.Send({ 0x3006, EarlyFrame({ { 3, 0xB3 } }) });
     EXPECT_EQ(Text(phone.Display().popupLine1), u"KIM");
     EXPECT_EQ(Text(phone.Display().popupLine2), u"연결 중");
 }
@@ -356,12 +353,12 @@ TEST(EarlyDisplayDB, WhereStateLives)
     DecodedState shared;
     CEarlyDisplayDB first(*lib::HGGRD, &shared);
     CEarlyDisplayDB second(*lib::HGGRD, &shared);
-    first.OnMessage(0x3007, Frame({ { 0, 0x04 } }).data(), 8);
+    first.OnMessage(0x3007, EarlyFrame({ { 0, 0x04 } }).data(), 8);
     EXPECT_EQ(second.State().display.discNumber, 4) << "KAZNOHGGRD: one state for the library";
 
     CEarlyDisplayDB k7a(*lib::K7);
     CEarlyDisplayDB k7b(*lib::K7);
-    k7a.OnMessage(0x3007, Frame({ { 0, 0x04 } }).data(), 8);
+    k7a.OnMessage(0x3007, EarlyFrame({ { 0, 0x04 } }).data(), 8);
     EXPECT_EQ(k7a.State().display.discNumber, 4);
     EXPECT_EQ(k7b.State().display.discNumber, 1) << "KAZNOK7: one per database";
 }

@@ -356,7 +356,7 @@ TEST(EarlyLibraries, StayApartFromThe2013Library)
     ASSERT_NE(later, nullptr);
     auto earlyCreate = Bound<CreateFn>(earlier, "KAZNOK7_Create");
     auto earlyGet = Bound<const early::AudioNormalInfo* (*)(int)>(earlier, "KAZNOK7_GetAudioNormalInfo");
-    auto laterGet = Bound<const AudioNormalInfo* (*)(int)>(later, "KAZNOK7_GetAudioNormalInfo");
+    auto laterGet = Bound<const ::AudioNormalInfo* (*)(int)>(later, "KAZNOK7_GetAudioNormalInfo");
     auto earlyRemove = Bound<RemoveFn>(earlier, "KAZNOK7_Remove");
     EXPECT_EQ(dlsym(earlier, "KAZNOK7_SendKey"), nullptr);
     EXPECT_NE(dlsym(later, "KAZNOK7_SendKey"), nullptr);

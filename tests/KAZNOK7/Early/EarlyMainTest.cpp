@@ -3,6 +3,7 @@
 // refusals, and the table swapped while two objects decode.
 #include "KAZNOK7/Main/Early/EarlyMain.h"
 #include "VELKA_K7EARLY_PROFILES.h"
+#include "tests/KAZNOK7/Early/EarlyFrame.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 
 using namespace early;
 using velka::test::Bytes;
+using velka::test::EarlyFrame;
 using velka::test::FrameMessage;
 
 template <class Profile>
@@ -36,14 +38,6 @@ struct Object {
     EarlyLibrary<Profile>& library { EarlyLibrary<Profile>::Get() };
     std::unique_ptr<CEarlyMain<Profile>> main { std::make_unique<CEarlyMain<Profile>>() };
 };
-
-Bytes Frame(std::initializer_list<std::pair<int, BYTE>> bytes)
-{
-    Bytes frame(8, 0);
-    for (const auto& [at, value] : bytes)
-        frame[at] = value;
-    return frame;
-}
 
 // A message, then what its fill must show.
 struct FillCase {
@@ -67,17 +61,17 @@ TEST(EarlyMain, HGGRDFills)
 {
     Object<HGGRDProfile> hg;
     auto& lib = hg.library;
-    hg.Send(0x310A, Frame({ { 0, 0x70 }, { 1, 0x10 }, { 6, 0x23 }, { 7, 0x09 } }));
+    hg.Send(0x310A, EarlyFrame({ { 0, 0x70 }, { 1, 0x10 }, { 6, 0x23 }, { 7, 0x09 } }));
     EXPECT_EQ(+lib.audioNormal.SourceValue, 6);
     EXPECT_EQ(+lib.audioNormal.Source10, 1);
     EXPECT_EQ(+lib.audioNormal.PopupModeA, 2);
     EXPECT_EQ(+lib.audioNormal.PopupModeB, 2);
     EXPECT_EQ(+lib.audioNormal.PopupModeC, 0);
-    hg.Send(0x316A, Frame({ { 1, 0x10 } }));
+    hg.Send(0x316A, EarlyFrame({ { 1, 0x10 } }));
     EXPECT_EQ(+lib.ahuMode.AHUDisplayMode, 0);
-    hg.Send(0x316A, Frame({ { 1, 0x40 } }));
+    hg.Send(0x316A, EarlyFrame({ { 1, 0x40 } }));
     EXPECT_EQ(+lib.ahuMode.AHUDisplayMode, 3);
-    hg.Send(0x3114, Frame({ { 0, 0x04 }, { 1, 0x02 }, { 7, 1 } }));
+    hg.Send(0x3114, EarlyFrame({ { 0, 0x04 }, { 1, 0x02 }, { 7, 1 } }));
     EXPECT_EQ(+lib.radio.Band, 1) << "band 4 is AM";
     EXPECT_EQ(platform::ReadText(&lib.radio.FrequencyText), u"540");
     // A display text: line count 2, attributes 1..3 kept.
@@ -96,41 +90,41 @@ TEST(EarlyMain, K7Fills)
     Object<K7Profile> k7;
     auto& lib = k7.library;
     const FillCase cases[] = {
-        { "iPod byte 5 0x08", 0x3103, Frame({ { 5, 0x08 }, { 4, 0x0E } }),
+        { "iPod byte 5 0x08", 0x3103, EarlyFrame({ { 5, 0x08 }, { 4, 0x0E } }),
             [&] {
                 EXPECT_EQ(+lib.ipodPlay.PlayFlag, 1);
                 EXPECT_EQ(+lib.ipodPlay.PlayMode, 9);
             } },
-        { "iPod byte 5 0x18", 0x3103, Frame({ { 5, 0x18 }, { 4, 0x02 } }),
+        { "iPod byte 5 0x18", 0x3103, EarlyFrame({ { 5, 0x18 }, { 4, 0x02 } }),
             [&] {
                 EXPECT_EQ(+lib.ipodPlay.PlayFlag, 0);
                 EXPECT_EQ(+lib.ipodPlay.PlayMode, 1);
             } },
-        { "USB mode 1 is 2", 0x3104, Frame({ { 4, 0x01 }, { 5, 1 } }),
+        { "USB mode 1 is 2", 0x3104, EarlyFrame({ { 4, 0x01 }, { 5, 1 } }),
             [&] {
                 EXPECT_EQ(+lib.usbPlay.PlayMode, 2);
                 EXPECT_EQ(+lib.usbPlay.PlayFlag, 1);
             } },
-        { "radio 0x21", 0x3107, Frame({ { 0, 0x21 } }),
+        { "radio 0x21", 0x3107, EarlyFrame({ { 0, 0x21 } }),
             [&] {
                 EXPECT_EQ(+lib.radio.Band, 1);
                 EXPECT_EQ(+lib.radio.Preset, 2);
             } },
-        { "radio 0x74", 0x3107, Frame({ { 0, 0x74 } }),
+        { "radio 0x74", 0x3107, EarlyFrame({ { 0, 0x74 } }),
             [&] {
                 EXPECT_EQ(+lib.radio.Band, 0);
                 EXPECT_EQ(+lib.radio.Preset, 0);
             } },
-        { "Bluetooth nibbles", 0x3006, Frame({ { 0, 0x70 }, { 7, 0x30 }, { 5, 0x02 } }),
+        { "Bluetooth nibbles", 0x3006, EarlyFrame({ { 0, 0x70 }, { 7, 0x30 }, { 5, 0x02 } }),
             [&] {
                 EXPECT_EQ(+lib.audioNormal.SourceValue, 6);
                 EXPECT_EQ(+lib.audioNormal.BluetoothHigh, 3);
                 EXPECT_EQ(+lib.audioNormal.BluetoothLow, 2);
             } },
-        { "high nibble 6 is none", 0x3006, Frame({ { 7, 0x60 } }),
+        { "high nibble 6 is none", 0x3006, EarlyFrame({ { 7, 0x60 } }),
             [&] { EXPECT_EQ(+lib.audioNormal.BluetoothHigh, 0); } },
-        { "clock flag", 0x3029, Frame({ { 0, 0x80 } }), [&] { EXPECT_EQ(+lib.clockSetting.ClockFlag, 1); } },
-        { "status, fifth is 0x0D", 0x3132, Frame({ { 0, 0x03 }, { 1, 0x04 }, { 2, 0x0D }, { 3, 0x1D }, { 7, 5 } }),
+        { "clock flag", 0x3029, EarlyFrame({ { 0, 0x80 } }), [&] { EXPECT_EQ(+lib.clockSetting.ClockFlag, 1); } },
+        { "status, fifth is 0x0D", 0x3132, EarlyFrame({ { 0, 0x03 }, { 1, 0x04 }, { 2, 0x0D }, { 3, 0x1D }, { 7, 5 } }),
             [&] {
                 EXPECT_EQ(+lib.ahuStatus.Status, 3);
                 EXPECT_EQ(+lib.ahuStatus.Intake, 2);
@@ -139,7 +133,7 @@ TEST(EarlyMain, K7Fills)
                 EXPECT_EQ(+lib.ahuStatus.Flag4, 1);
                 EXPECT_EQ(+lib.ahuStatus.FanSpeed, 4);
             } },
-        { "outside 0xFF", 0x3531, Frame({ { 0, 0xFF }, { 2, 100 } }),
+        { "outside 0xFF", 0x3531, EarlyFrame({ { 0, 0xFF }, { 2, 100 } }),
             [&] {
                 EXPECT_EQ(+lib.ahuExternalTemp.OutsideTemperature, 58);
                 EXPECT_EQ(+lib.ahuExternalTemp.OutsideTemperatureValid, 1);
@@ -172,30 +166,31 @@ TEST(EarlyMain, YFSFills)
                 EXPECT_EQ(+lib.moduleStatus.IlluminationOn, 0);
                 EXPECT_EQ(+lib.moduleStatus.IlluminationLevel, 255);
             } },
-        { "source 0x93, mode A 6", 0x3006, Frame({ { 0, 0x93 }, { 2, 0x10 }, { 6, 0x06 }, { 5, 0x40 } }),
+        { "source 0x93, mode A 6", 0x3006, EarlyFrame({ { 0, 0x93 }, { 2, 0x10 }, { 6, 0x06 }, { 5, 0x40 } }),
             [&] {
                 EXPECT_EQ(+lib.audioNormal.SourceValue, 18);
                 EXPECT_EQ(+lib.audioNormal.SourceFlag, 1);
                 EXPECT_EQ(+lib.audioNormal.PopupModeA, 5);
                 EXPECT_EQ(+lib.audioNormal.Value, 1);
             } },
-        { "source 1", 0x3006, Frame({ { 0, 0x01 } }), [&] { EXPECT_EQ(+lib.audioNormal.SourceValue, 0); } },
-        { "iPod 14", 0x3103, Frame({ { 4, 14 } }), [&] { EXPECT_EQ(+lib.ipodPlay.PlayMode, 9); } },
-        { "USB 14", 0x3104, Frame({ { 4, 14 } }), [&] { EXPECT_EQ(+lib.usbPlay.PlayMode, 0); } },
-        { "radio 0x0A", 0x3107, Frame({ { 0, 0x04 }, { 2, 0x0A } }),
+        { "source 1", 0x3006, EarlyFrame({ { 0, 0x01 } }), [&] { EXPECT_EQ(+lib.audioNormal.SourceValue, 0); } },
+        { "iPod 14", 0x3103, EarlyFrame({ { 4, 14 } }), [&] { EXPECT_EQ(+lib.ipodPlay.PlayMode, 9); } },
+        { "USB 14", 0x3104, EarlyFrame({ { 4, 14 } }), [&] { EXPECT_EQ(+lib.usbPlay.PlayMode, 0); } },
+        { "radio 0x0A", 0x3107, EarlyFrame({ { 0, 0x04 }, { 2, 0x0A } }),
             [&] {
                 EXPECT_EQ(+lib.radio.RadioState, 2);
                 EXPECT_EQ(+lib.radio.Band, 0);
             } },
-        { "radio 0x08", 0x3107, Frame({ { 2, 0x08 } }), [&] { EXPECT_EQ(+lib.radio.RadioState, 1); } },
-        { "radio 0x02", 0x3107, Frame({ { 2, 0x02 } }), [&] { EXPECT_EQ(+lib.radio.RadioState, 0); } },
-        { "clock 84 21", 0x3029, Frame({ { 0, 0x84 }, { 1, 0x21 } }),
+        { "radio 0x08", 0x3107, EarlyFrame({ { 2, 0x08 } }), [&] { EXPECT_EQ(+lib.radio.RadioState, 1); } },
+        { "radio 0x02", 0x3107, EarlyFrame({ { 2, 0x02 } }), [&] { EXPECT_EQ(+lib.radio.RadioState, 0); } },
+        { "clock 84 21", 0x3029, EarlyFrame({ { 0, 0x84 }, { 1, 0x21 } }),
             [&] {
                 EXPECT_EQ(+lib.clockSetting.ClockFlag, 1);
                 EXPECT_EQ(+lib.clockSetting.ClockMode, 1);
                 EXPECT_EQ(platform::ReadText(&lib.clockSetting.ClockText), u"0102");
             } },
-        { "outside", 0x3531, Frame({ { 0, 0x54 } }), [&] { EXPECT_EQ(+lib.ahuExternalTemp.OutsideTemperature, 1); } },
+        { "outside", 0x3531, EarlyFrame({ { 0, 0x54 } }),
+            [&] { EXPECT_EQ(+lib.ahuExternalTemp.OutsideTemperature, 1); } },
         { "identity, second version", 0x2009, { 3, 1, 2, 0, 'A', 3, 0, 12, 34 },
             [&] {
                 const ModuleIdInfo& id = yfs.main->IdentityRecord();
@@ -237,7 +232,7 @@ TEST(EarlyMain, EntriesAndTheirContext)
 
     // A null table: records still filled, nobody called.
     ASSERT_TRUE(yfs.main->RegisterCallbacks(nullptr, &host));
-    yfs.Send(0x3007, Frame({ { 0, 5 } }));
+    yfs.Send(0x3007, EarlyFrame({ { 0, 5 } }));
     EXPECT_EQ(+yfs.library.disc.DiscNumber, 5);
     EXPECT_EQ(host.calls.size(), 2u);
 }
@@ -332,7 +327,7 @@ TEST(EarlyMain, SwappedTablesKeepTheirContexts)
     // As the links do: decode under the library's delivery lock.
     auto decode = [](Object<K7Profile>& object) {
         for (int i = 0; i < 500; ++i) {
-            const Bytes frame = Frame({ { 0, static_cast<BYTE>(i & 0x0F) } });
+            const Bytes frame = EarlyFrame({ { 0, static_cast<BYTE>(i & 0x0F) } });
             std::lock_guard lock(object.library.delivery);
             object.main->DisplayDB.OnMessage(0x3007, frame.data(), static_cast<int>(frame.size()));
         }
