@@ -123,15 +123,32 @@ fuzz_all() {
     echo "   (fuzzing took $((SECONDS - began))s)"
 }
 
-stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time)"
+# The benchmarks mostly sleep (the idle ones watch a program for seconds):
+# one short run each, beside the same tests, one after another.
+bench_all() {
+    local began=$SECONDS
+    # The idle benchmarks watch a whole program for this long (60 s for figures).
+    export VELKA_BENCH_IDLE_SECONDS=${VELKA_BENCH_IDLE_SECONDS:-5}
+    for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
+        [ -f "$bench" ] && [ -x "$bench" ] || continue
+        "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1 || return 1
+    done
+    echo "   (benchmarks took $((SECONDS - began))s)"
+}
+
+stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time) and the benchmarks"
 fuzz_all >build-logs/fuzz.log 2>&1 &
 fuzz_pid=$!
-trap 'kill -- -$fuzz_pid 2>/dev/null || kill $fuzz_pid 2>/dev/null || true' EXIT
+bench_all >build-logs/bench.log 2>&1 &
+bench_pid=$!
+trap 'kill -- -$fuzz_pid -$bench_pid 2>/dev/null || kill $fuzz_pid $bench_pid 2>/dev/null || true' EXIT
 tsan_rc=0
 run_tests tsan || tsan_rc=$?
 wait "$fuzz_pid" || true
+bench_rc=0
+wait "$bench_pid" || bench_rc=$?
 trap - EXIT
-cat build-logs/fuzz.log
+cat build-logs/fuzz.log build-logs/bench.log
 if [ -e build-asan/fuzz-work/FAILED ]; then
     cat build-asan/fuzz-work/*.failure
     exit 1
@@ -140,15 +157,10 @@ if [ $tsan_rc -ne 0 ]; then
     echo "tsan tests failed"
     exit $tsan_rc
 fi
-stage_done
-
-stage "benchmarks (one short run each)"
-# The idle benchmarks watch a whole program for this long (60 s for figures).
-export VELKA_BENCH_IDLE_SECONDS=${VELKA_BENCH_IDLE_SECONDS:-5}
-for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
-    [ -f "$bench" ] && [ -x "$bench" ] || continue
-    "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1
-done
+if [ $bench_rc -ne 0 ]; then
+    echo "a benchmark failed"
+    exit $bench_rc
+fi
 stage_done
 
 echo "== all tests passed in $((SECONDS - started))s"
