@@ -18,14 +18,11 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "bench/Tavrin/EndDialog.h"
+#include "bench/Tavrin/RunningTavrin.h"
 #include "bench/support/IdleModule.h"
 #include "bench/support/PresentHook.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "platform/graphics/Resource.h"
-#include "platform/process_info/ProcessInfo.h"
 #include "platform/window/WindowHooks.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/Wire.h"
@@ -35,14 +32,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <random>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -57,60 +51,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace velka::bench;
-
-// A private folder for the registry and the library's link.
-struct Scratch {
-    std::filesystem::path path;
-    Scratch()
-    {
-        path = std::filesystem::temp_directory_path()
-            / ("velka-bridge-bench-" + std::to_string(std::random_device {}()));
-        std::filesystem::create_directories(path / "lib");
-        std::filesystem::create_symlink(VELKA_BIN_DIR "/KAZNOK72013.so", path / "lib" / "KAZNOK72013.so");
-        setenv("VELKA_REGISTRY", (path / "registry").c_str(), 1);
-        setenv("VELKA_TRACE", "off", 1);
-        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/Tavrin-signature");
-        platform::test::SetApplicationName(
-            u"tavrin-bench-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
-    }
-    ~Scratch()
-    {
-        platform::test::SetApplicationName(std::nullopt);
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-class BenchDialog : public CTavrinDlg {
-public:
-    std::u16string libraryDir;
-    std::atomic<bool> ready { false };
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CTavrinDlg::OnInitDialog();
-        StartBridgeIn(libraryDir);
-        ready = true;
-        return result;
-    }
-};
-
-// The dialog running modal on a thread of its own, on the port at `port`.
-class RunningTavrin {
-public:
-    RunningTavrin(const Scratch& scratch, const std::string& port)
-    {
-        setenv("VELKA_COM4", port.c_str(), 1);
-        m_dialog.libraryDir = platform::Utf8ToUtf16((scratch.path / "lib").string());
-        m_ui = std::thread([this] { m_dialog.DoModal(); });
-        WaitFor([this] { return m_dialog.ready.load(); }, 10s);
-    }
-    ~RunningTavrin() { velka::bench::EndTavrinDialog(m_dialog, m_ui); }
-    BenchDialog& Dialog() { return m_dialog; }
-
-private:
-    BenchDialog m_dialog;
-    std::thread m_ui;
-};
 
 // Reads what the host writes, so its configuration frames never fill the
 // pty, and counts the frames (each ends with the flag 0x7E).
@@ -154,7 +94,7 @@ bool Covers(const std::vector<RECT>& region, const RECT& rect)
 
 void BM_VoltageToPresent(benchmark::State& state)
 {
-    Scratch scratch;
+    TavrinScratch scratch("bridge-bench");
     velka::sim::PtyLink link;
     if (!link.IsOpen()) {
         state.SkipWithError("no pseudo-terminal");
@@ -241,7 +181,7 @@ BENCHMARK(BM_VoltageToPresent)
 
 void BM_IdleCpu(benchmark::State& state)
 {
-    Scratch scratch;
+    TavrinScratch scratch("bridge-bench");
     const std::string port = (scratch.path / "com4").string();
     IdleModule module(VELKA_BIN_DIR "/velka-sim", port, { "--set", "version=14" });
     if (!module.Ready()) {

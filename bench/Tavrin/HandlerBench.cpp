@@ -11,23 +11,17 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
-#include "Tavrin/VelkaGUI/DrawMain.h"
-#include "bench/Tavrin/EndDialog.h"
+#include "bench/Tavrin/RunningTavrin.h"
 #include "bench/support/AllocationCount.h"
-#include "bench/support/IdleModule.h"
 #include "platform/File.h"
 #include "platform/Text.h"
-#include "platform/graphics/Resource.h"
-#include "platform/process_info/ProcessInfo.h"
 #include "platform/window/WindowHooks.h"
 
 #include <atomic>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,47 +29,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class BenchDialog : public CTavrinDlg {
-public:
-    std::u16string libraryDir;
-    std::atomic<bool> ready { false };
-    BOOL OnInitDialog() override
-    {
-        const BOOL result = CTavrinDlg::OnInitDialog();
-        StartBridgeIn(libraryDir); // made; its port is missing, so it is not bound
-        ready = true;
-        return result;
-    }
-};
-
 // The dialog running modal on a thread of its own, the module accepted and
 // the full screen up with no auto-hide.
 class Scene {
 public:
     Scene()
     {
-        m_path = std::filesystem::temp_directory_path()
-            / ("velka-handler-bench-" + std::to_string(std::random_device {}()));
-        std::filesystem::create_directories(m_path / "lib");
-        std::filesystem::create_symlink(VELKA_BIN_DIR "/KAZNOK72013.so", m_path / "lib" / "KAZNOK72013.so");
-        setenv("VELKA_REGISTRY", (m_path / "registry").c_str(), 1);
-        setenv("VELKA_COM4", (m_path / "no-such-port").c_str(), 1);
-        setenv("VELKA_TRACE", "off", 1);
-        platform::gfx::SetResourceDirectory(VELKA_BIN_DIR "/res/Tavrin-signature");
-        platform::test::SetApplicationName(
-            u"tavrin-handler-bench-" + platform::Utf8ToUtf16(std::to_string(std::random_device {}())));
-        m_dialog.libraryDir = platform::Utf8ToUtf16((m_path / "lib").string());
         platform::window::Observers observers;
         observers.on_message = [this](const platform::window::MessageRecord& r) {
             if (r.message == kMarker)
                 m_handled = r.lParam;
         };
         platform::window::SetObservers(std::move(observers));
-        m_ui = std::thread([this] { m_dialog.DoModal(); });
-        m_ready = velka::bench::WaitFor([this] { return m_dialog.ready.load(); }, 10s) && g_BridgeDll.IsLoaded();
+        // Made, but its port is missing, so the bridge is not bound.
+        m_tavrin.emplace(m_scratch, (m_scratch.path / "no-such-port").string());
+        m_ready = m_tavrin->Ready() && g_BridgeDll.IsLoaded();
         if (!m_ready)
             return;
-        FillCallbackTable(&m_dialog);
+        velka::bench::BenchDialog& dialog = m_tavrin->Dialog();
+        FillCallbackTable(&dialog);
         ModuleIdInfo identity;
         identity.MakerIndex = 4;
         identity.ProductNumber = 1;
@@ -83,38 +55,34 @@ public:
         identity.Variant = 'A';
         identity.VehicleIndex = 61;
         platform::CopyText(&identity.VersionText, u"1.4");
-        m_dialog.OnModuleIdInfo(&identity);
-        std::ofstream(platform::NativePath(m_dialog.Settings().Path()), std::ios::binary) << "3\r\n0\r\n0\r\n0\r\n";
+        dialog.OnModuleIdInfo(&identity);
+        std::ofstream(platform::NativePath(dialog.Settings().Path()), std::ios::binary) << "3\r\n0\r\n0\r\n0\r\n";
         AudioNormalInfo radio;
         radio.AudioMode = AUDIO_MODE_RADIO;
-        g_K7CallbackTable.OnAudioNormalInfo(&m_dialog, &radio);
-        m_dialog.ShowFull(0);
-        m_ready = m_dialog.IsModuleAccepted();
+        g_K7CallbackTable.OnAudioNormalInfo(&dialog, &radio);
+        dialog.ShowFull(0);
+        m_ready = dialog.IsModuleAccepted();
     }
     ~Scene()
     {
         platform::window::SetObservers({});
-        velka::bench::EndTavrinDialog(m_dialog, m_ui);
-        std::error_code ignored;
-        platform::test::SetApplicationName(std::nullopt);
-        std::filesystem::remove_all(m_path, ignored);
+        m_tavrin.reset();
     }
     bool Ready() const { return m_ready; }
-    void* Context() { return &m_dialog; }
+    void* Context() { return &m_tavrin->Dialog(); }
     // Returns once the dialog has handled everything posted to it so far.
     void Settle()
     {
         const LPARAM token = ++m_posted;
-        if (!PostMessageW(m_dialog.m_hWnd, kMarker, 0, token))
+        if (!PostMessageW(m_tavrin->Dialog().m_hWnd, kMarker, 0, token))
             return; // the dialog is gone: nothing will handle it
         while (m_handled.load() < token)
             std::this_thread::yield();
     }
 
 private:
-    std::filesystem::path m_path;
-    BenchDialog m_dialog;
-    std::thread m_ui;
+    velka::bench::TavrinScratch m_scratch { "handler-bench" };
+    std::optional<velka::bench::RunningTavrin> m_tavrin;
     bool m_ready { false };
     static constexpr UINT kMarker = WM_APP + 0x35;
     LPARAM m_posted { 0 };

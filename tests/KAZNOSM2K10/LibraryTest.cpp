@@ -251,14 +251,6 @@ sm::SM2K10CallbackTable Table()
     return table;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // One library on its own port, against the simulator playing its scenario.
 struct LibraryRun {
     Api api;
@@ -273,9 +265,9 @@ struct LibraryRun {
         const velka::sim::Profile* profile = velka::sim::FindProfile(name);
         ASSERT_NE(profile, nullptr);
         std::vector<std::string> errors;
-        ASSERT_TRUE(
-            velka::sim::ParseScenario(ReadFile(std::string(VELKA_SOURCE_DIR) + "/tools/velka-sim/" + scenarioFile),
-                scenarioFile, scenario, errors, *profile));
+        ASSERT_TRUE(velka::sim::ParseScenario(
+            velka::test::ReadFileBytes(std::string(VELKA_SOURCE_DIR) + "/tools/velka-sim/" + scenarioFile),
+            scenarioFile, scenario, errors, *profile));
         velka::sim::SimulatorOptions options;
         options.profile = profile;
         options.announceMs = 0;

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/support/Signature.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -70,20 +71,6 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
-
-inline std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // What a second start may find where the first instance's process-id file
 // should be.

@@ -2,6 +2,8 @@
 // in a log file; ended with SIGTERM (or killed, as a crash would).
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,13 +71,7 @@ public:
         return true;
     }
     const std::filesystem::path& link() const { return m_link; }
-    std::string Log() const
-    {
-        std::ifstream in(m_log);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return velka::test::ReadFileBytes(m_log); }
 
 private:
     std::filesystem::path m_link;

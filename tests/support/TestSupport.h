@@ -5,6 +5,7 @@
 #include "platform/Trace.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -32,6 +33,11 @@ private:
 
 // The lines of `text`, without their line ends.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// A whole file as bytes (empty when it cannot be read), and a file made of
+// `bytes` alone.
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
 // Polls `done` under `mutex` every 10 ms for up to `timeoutMs`; its last answer.
 template <class Predicate>

@@ -217,11 +217,10 @@ public:
     {
         const auto* profile = velka::sim::FindProfile(library.name);
         EXPECT_NE(profile, nullptr);
-        std::ifstream in(std::string(VELKA_SOURCE_DIR) + "/tools/velka-sim/" + library.scenario);
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text
+            = velka::test::ReadFileBytes(std::string(VELKA_SOURCE_DIR) + "/tools/velka-sim/" + library.scenario);
         std::vector<std::string> errors;
-        EXPECT_TRUE(velka::sim::ParseScenario(text.str(), library.scenario, m_scenario, errors, *profile));
+        EXPECT_TRUE(velka::sim::ParseScenario(text, library.scenario, m_scenario, errors, *profile));
         m_options.profile = profile;
         m_options.announceMs = 0;
         m_options.quiet = true;

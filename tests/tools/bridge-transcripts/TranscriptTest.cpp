@@ -17,7 +17,6 @@
 // VELKA_TRANSCRIPT_TOOLS=DIR velka-sim and velka-bridge-host.
 #include "tests/support/ExportedNames.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ToolsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +44,7 @@ extern char** environ;
 
 namespace {
 
-using velka::test::ReadFile;
+using velka::test::ReadFileBytes;
 using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
@@ -173,7 +172,7 @@ std::string DriveScenario(const Drive& drive, const std::vector<Input>& inputs, 
     std::string text;
     if (drive.scenario) {
         for (const std::string& line :
-            SplitLines(ReadFile(fs::path(VELKA_SOURCE_DIR) / "tools/velka-sim" / drive.scenario))) {
+            SplitLines(ReadFileBytes(fs::path(VELKA_SOURCE_DIR) / "tools/velka-sim" / drive.scenario))) {
             int ms = 0;
             if (std::sscanf(line.c_str(), "wait %d", &ms) == 1 && ms > kLongestWaitMs)
                 text += "wait " + std::to_string(kLongestWaitMs) + "\n";
@@ -388,9 +387,9 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     const fs::path simLog = m_dir / "sim.log";
     const fs::path hostOut = m_dir / "host.out";
     const auto failure = [&](const std::string& what) {
-        return what + " (kept in " + m_dir.string() + ")\n--- velka-sim:\n" + ReadFile(simLog)
-            + ReadFile(m_dir / "sim.err") + "--- velka-bridge-host:\n" + ReadFile(hostOut)
-            + ReadFile(m_dir / "host.err");
+        return what + " (kept in " + m_dir.string() + ")\n--- velka-sim:\n" + ReadFileBytes(simLog)
+            + ReadFileBytes(m_dir / "sim.err") + "--- velka-bridge-host:\n" + ReadFileBytes(hostOut)
+            + ReadFileBytes(m_dir / "host.err");
     };
 
     Process simulator;
@@ -405,7 +404,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
         m_dir / "host.err", true, { "VELKA_COM4=" + link.string(), "VELKA_TRACE=" + (m_dir / "trace").string() }));
     // The drive's last status reached the host: every record before it did.
     ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& line : SplitLines(ReadFile(hostOut)))
+        for (const std::string& line : SplitLines(ReadFileBytes(hostOut)))
             if (line.rfind("OnModuleStatusInfo ", 0) == 0 && line.find("=9.9") != std::string::npos)
                 return true;
         return false;
@@ -415,7 +414,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         ASSERT_TRUE(host.Write(inputs[i].line));
         const std::string met = "drive.scn:" + std::to_string(expectLines[i]) + ": expect ";
-        ASSERT_TRUE(WaitFor([&] { return ReadFile(simLog).find(met) != std::string::npos; }))
+        ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(simLog).find(met) != std::string::npos; }))
             << failure(std::string("no frame for \"") + inputs[i].line + "\"");
     }
     host.CloseInput();
@@ -426,7 +425,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     std::vector<std::string> transcript { "# " + std::string(drive.library) + ": nm -D --defined-only" };
     const std::set<std::string> names = velka::test::ExportedNames(library);
     transcript.insert(transcript.end(), names.begin(), names.end());
-    const std::vector<std::string> frames = HostFrames(ReadFile(simLog));
+    const std::vector<std::string> frames = HostFrames(ReadFileBytes(simLog));
     transcript.push_back("# the start-up, frame by frame");
     const std::vector<std::string> startUp = StartUp(frames, drive.refreshes);
     transcript.insert(transcript.end(), startUp.begin(), startUp.end());
@@ -434,10 +433,10 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
     const std::vector<std::string> first = FirstFrames(frames);
     transcript.insert(transcript.end(), first.begin(), first.end());
     transcript.push_back("# velka-sim's errors (an expectation not met)");
-    const std::vector<std::string> errors = SplitLines(ReadFile(m_dir / "sim.err"));
+    const std::vector<std::string> errors = SplitLines(ReadFileBytes(m_dir / "sim.err"));
     transcript.insert(transcript.end(), errors.begin(), errors.end());
     transcript.push_back("# records, as velka-bridge-host prints them");
-    for (std::string record : SplitLines(ReadFile(hostOut)))
+    for (std::string record : SplitLines(ReadFileBytes(hostOut)))
         transcript.push_back(WithoutTime(std::move(record)));
     std::string text;
     for (const std::string& line : transcript)
@@ -450,7 +449,7 @@ TEST_P(Transcripts, AsTheModuleAndTheHostSeeThem)
         std::ofstream(golden, std::ios::binary) << text;
         return;
     }
-    const std::vector<std::string> expected = SplitLines(ReadFile(golden));
+    const std::vector<std::string> expected = SplitLines(ReadFileBytes(golden));
     if (expected != transcript) {
         const fs::path actual = m_dir / (std::string(drive.library) + ".txt");
         std::ofstream(actual, std::ios::binary) << text;

@@ -9,7 +9,6 @@
 #include "platform/serial/Comm.h"
 #include "platform/serial/Pty.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/ToolsTestSupport.h"
 #include "tools/velka-bridge-host/EntryPrinter.h"
 #include "tools/velka-bridge-host/Families.h"
 #include "tools/velka-bridge-host/FamilyK72013.h"
@@ -31,7 +30,7 @@
 namespace velka::bridgehost {
 namespace {
 
-using velka::test::ReadFile;
+using velka::test::ReadFileBytes;
 using velka::test::SplitLines;
 
 namespace fs = std::filesystem;
@@ -244,7 +243,7 @@ TEST(FamilyExports, EachLibraryIsKnownByItsExports)
 // True once process `pid` has ended and waits to be reaped.
 bool Ended(int pid)
 {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
@@ -273,10 +272,10 @@ protected:
         const std::string command
             = "(" + Command(environment, args) + " < /dev/null); echo $? > " + (m_dir / "code").string();
         EXPECT_EQ(std::system(command.c_str()), 0);
-        return std::stoi(ReadFile(m_dir / "code"));
+        return std::stoi(ReadFileBytes(m_dir / "code"));
     }
-    std::string Out() const { return ReadFile(m_dir / "out"); }
-    std::string Err() const { return ReadFile(m_dir / "err"); }
+    std::string Out() const { return ReadFileBytes(m_dir / "out"); }
+    std::string Err() const { return ReadFileBytes(m_dir / "err"); }
 
     fs::path m_dir;
 };
@@ -330,7 +329,7 @@ TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
     runner.join(); // the expectation met, or its time-out
     // Its input still open, the signal alone stops it: it has ended (a zombie
     // until pclose reaps it) before the pipe closes.
-    const int pid = std::stoi(ReadFile(pidFile));
+    const int pid = std::stoi(ReadFileBytes(pidFile));
     kill(pid, SIGTERM);
     const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
     while (!Ended(pid) && std::chrono::steady_clock::now() < stopDeadline)
@@ -437,7 +436,7 @@ TEST_F(Program, InputLinesOutOfRangeAreRefused)
             "--port 7 " + std::string(VELKA_BIN_DIR) + "/KAZNOK72013.so")
         + " < " + (m_dir / "in").string() + "); echo $? > " + (m_dir / "code").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(ReadFile(m_dir / "code"), "0\n") << Err();
+    EXPECT_EQ(ReadFileBytes(m_dir / "code"), "0\n") << Err();
     const std::string where = "velka-bridge-host: input line ";
     EXPECT_EQ(SplitLines(Err()),
         (std::vector<std::string> {
@@ -455,7 +454,7 @@ TEST_F(Program, InputLinesOutOfRangeAreRefused)
                 + ", vehicle 0..61, parama 0..64, paramb 1..4999) (not sent)",
             where + "5: expected variation 0..255",
         }));
-    const std::string traced = ReadFile(trace);
+    const std::string traced = ReadFileBytes(trace);
     EXPECT_EQ(traced.find("undefined symbol"), std::string::npos) << traced;
 }
 

@@ -1,5 +1,6 @@
 // The velka-sim program itself: usage, exit codes, the first line it prints,
 // and a host on "COM<n>:" that learns the module's identity.
+#include "tests/support/TestSupport.h"
 #include "tests/tools/velka-sim/SimHost.h"
 #include "tools/velka-sim/Profile.h"
 
@@ -35,13 +36,7 @@ protected:
         std::ofstream(m_dir / name) << text;
         return (m_dir / name).string();
     }
-    std::string Read(const std::string& name)
-    {
-        std::ifstream in(m_dir / name);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read(const std::string& name) { return velka::test::ReadFileBytes(m_dir / name); }
     // Runs velka-sim with `args`; its exit code (stdout and stderr kept in files).
     int Run(const std::string& args)
     {
