@@ -10,11 +10,35 @@
 #include <array>
 #include <atomic>
 #include <future>
+#include <string>
+#include <string_view>
 #include <thread>
 
 namespace platform::display {
 
 namespace {
+
+// Without a display SDL falls back to a driver that shows nothing: such a
+// driver is no display unless SDL_VIDEODRIVER names it. Its name, else null.
+const char* UnseenDriver()
+{
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current)
+        return nullptr;
+    const std::string_view driver(current);
+    if (driver != "offscreen" && driver != "dummy")
+        return nullptr;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string_view list = asked ? asked : "";
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        if (name.size() == driver.size() && SDL_strncasecmp(name.data(), current, name.size()) == 0)
+            return nullptr;
+        list = comma == std::string_view::npos ? std::string_view {} : list.substr(comma + 1);
+    }
+    return current;
+}
 
 class SdlOutput final : public Output {
 public:
@@ -135,6 +159,11 @@ void SdlOutput::Run(std::promise<std::string> opened)
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         opened.set_value(SDL_GetError());
         SDL_Quit(); // hints and half-made subsystems
+        return;
+    }
+    if (const char* unseen = UnseenDriver()) {
+        opened.set_value(std::string("only SDL's ") + unseen + " driver, which shows nothing");
+        SDL_Quit();
         return;
     }
     m_event = SDL_RegisterEvents(1);

@@ -1,12 +1,15 @@
 // The SDL output under SDL_VIDEODRIVER=offscreen (or dummy): frames follow the
 // paints, the left button touches, quitting closes the main window, and
-// without a usable display the program runs headless.
+// without a usable display (SDL's offscreen driver unasked is none) the
+// program runs headless.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace velka::test;
 using namespace platform;
@@ -19,11 +22,38 @@ namespace {
 
 constexpr RECT kFullScreen { 0, -48, 800, 480 };
 
+// An environment variable set, or unset for null, for the scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", driver, 0); // CI may choose its own
         display::Options options;
         options.backend = "sdl";
         options.control_socket = false;
@@ -32,7 +62,9 @@ protected:
             GTEST_SKIP() << "no SDL video driver here";
     }
     void TearDown() override { display::Stop(); }
-    const char* driver = "offscreen";
+    // CI may choose its own.
+    ScopedVariable driver { "SDL_VIDEODRIVER",
+        std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen" };
     WindowRecorder recorder;
 };
 
@@ -65,18 +97,25 @@ TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
     DestroyWindow(full);
 }
 
+// A driver asked for that is not there; none asked for and no display, where
+// SDL falls back to its offscreen driver.
 TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 {
-    TraceRecorder traces;
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    display::Options options;
-    options.backend = "sdl";
-    options.control_socket = false;
-    options.close_signals = false;
-    EXPECT_EQ(display::Start(options), display::Backend::Headless);
-    EXPECT_EQ(traces.count("running headless"), 1);
-    EXPECT_FALSE(display::test::InjectQuit());
-    display::Stop();
+    for (const char* asked : { "no-such-driver", static_cast<const char*>(nullptr) }) {
+        SCOPED_TRACE(asked ? asked : "SDL_VIDEODRIVER unset");
+        ScopedVariable driver("SDL_VIDEODRIVER", asked);
+        ScopedVariable x11("DISPLAY", nullptr);
+        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        TraceRecorder traces;
+        display::Options options;
+        options.backend = "sdl";
+        options.control_socket = false;
+        options.close_signals = false;
+        EXPECT_EQ(display::Start(options), display::Backend::Headless);
+        EXPECT_EQ(traces.count("running headless"), 1);
+        EXPECT_FALSE(display::test::InjectQuit());
+        display::Stop();
+    }
 }
 
 }
