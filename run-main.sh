@@ -4,7 +4,8 @@
 # newer than the module's, on a private message bus.
 #
 #   ./run-main.sh                      headless: snapshots in build/run-main/snapshots
-#   VELKA_DISPLAY=sdl ./run-main.sh    an 800x480 window (close it to end)
+#   VELKA_DISPLAY=sdl ./run-main.sh    an 800x480 window (close it to end); headless
+#                                      when there is no display
 set -euo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
@@ -15,11 +16,14 @@ head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
 # Module version 1.4: the image beside Tavrin (1.5) is newer, so the notice shows.
 velka_start_simulator --set version=14 --firmware-out "$run/received.bin" --scenario "$root/tools/velka-sim/demo.scn"
 
-(cd "$run/bin" && VELKA_COM4=$run/com4 exec ./Tavrin) &
-tavrin=$!
-pids+=("$tavrin")
+velka_start_program Tavrin
+tavrin=$program
 echo "run-main: velka-sim on $run/com4, Tavrin pid $tavrin; trace in $VELKA_TRACE"
 
+if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$tavrin"; then
+    echo "run-main: no display here: headless instead"
+    VELKA_DISPLAY=headless
+fi
 if [ "$VELKA_DISPLAY" = sdl ]; then
     status=0
     wait "$tavrin" || status=$?
@@ -28,8 +32,9 @@ else
     # One snapshot a second through the drive.
     for n in $(seq -w 1 16); do
         sleep 1
-        "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null \
-            || velka_fail "no snapshot at second $n (Tavrin pid $tavrin)"
+        velka_check_job
+        velka_tool "no snapshot at second $n" \
+            "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null
     done
     velka_check_simulator "$sim"
     # An open dialog closes with it; a firmware download still running ends

@@ -5,7 +5,8 @@
 #
 #   ./run-velkagui.sh                      headless: snapshots in build/run-velkagui/snapshots
 #                                          (climate bar, full screen, FM key pressed)
-#   VELKA_DISPLAY=sdl ./run-velkagui.sh    an 800x480 window (close it to end)
+#   VELKA_DISPLAY=sdl ./run-velkagui.sh    an 800x480 window (close it to end); headless
+#                                          when there is no display
 #   VELKA_DRIVE=1 ./run-velkagui.sh        tools/velka-sim/zaziziv-drive.scn instead: every audio
 #                                          mode and the climate bar, one snapshot per "# mark:" line
 #   ./run-velkagui.sh --download [FAULT]   the firmware download: an image in SDMMC, the service
@@ -47,14 +48,18 @@ fi
 velka_start_simulator --profile VelkaGUI --set version=15 --set name=GS123 "${sim_flags[@]}" \
     ${scenario:+--scenario "$scenario"}
 
-(cd "$run/bin" && VELKA_COM4=$run/com4 exec ./VelkaGUI) &
-velkagui=$!
-pids+=("$velkagui")
+velka_start_program VelkaGUI
+velkagui=$program
 echo "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VELKA_TRACE"
 
 snapshot() {
-    "$run/bin/velka-display" --pid "$velkagui" snapshot "$run/snapshots/$1.png" >/dev/null \
-        || velka_fail "no snapshot $1 (VelkaGUI pid $velkagui)"
+    velka_check_job
+    velka_tool "no snapshot $1" "$run/bin/velka-display" --pid "$velkagui" snapshot "$run/snapshots/$1.png" >/dev/null
+}
+
+# The shell's request: the full screen ($1 = 1) or not (0).
+show() {
+    velka_tool "WM_SH_VELKASHOW $1 was not posted" "$run/bin/velka-msg" post WM_SH_VELKASHOW "$1" 0 >/dev/null
 }
 
 # Each mark of the drive: its name, the log line of the last frame before it
@@ -70,30 +75,31 @@ drive_marks() {
 # button 1001. Template 190 sits at screen (0, 0); the button's centre, at
 # dialog units (237, 14), is (593, 33) in the dialog font's 10 x 19 units.
 download_run() {
-    local list=("$run/bin/velka-display" --pid "$velkagui" list)
+    local list=(timeout -k 2 15 "$run/bin/velka-display" --pid "$velkagui" list)
     # The shell asks for the full screen once the program's window is there.
     for _ in $(seq 100); do
-        "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+        show 1
         sleep 0.2
         "${list[@]}" 2>/dev/null | grep -qE ' 0 -71 [0-9]+ 551 topmost VELKA' && break
     done
     # The corner is client (0, 71, 60, 60): screen y = client y - 71.
-    "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null \
-        || velka_fail "the service corner took no press"
+    velka_tool "the service corner took no press" \
+        "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null
     # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
     for _ in $(seq 50); do
         "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
+        velka_check_job
         sleep 0.1
     done
     echo "run-velkagui: windows, topmost last (the service dialog at 0 0):"
-    "${list[@]}"
+    velka_tool "no window list" "${list[@]:4}"
     snapshot service-dialog
-    "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null \
-        || velka_fail "button 1001 took no touch"
+    velka_tool "button 1001 took no touch" "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null
     local done_texts='화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.'
     local ended=0
     for _ in $(seq 600); do
         grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && ended=1 && break
+        velka_check_job
         sleep 0.1
     done
     [ "$ended" = 1 ] || velka_fail "the download did not end within 60 s"
@@ -116,6 +122,10 @@ download_run() {
     velka_close_program "$velkagui" 100
 }
 
+if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$velkagui"; then
+    echo "run-velkagui: no display here: headless instead"
+    VELKA_DISPLAY=headless
+fi
 if [ "$VELKA_DISPLAY" = sdl ]; then
     status=0
     wait "$velkagui" || status=$?
@@ -126,14 +136,16 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     # The shell asks for the full screen at each audio screen, and lets go
     # before the climate unit asks for its bar.
     while IFS=$'\t' read -r name line times; do
-        [ "$name" = climate-bar ] && "$run/bin/velka-msg" post WM_SH_VELKASHOW 0 0 >/dev/null
+        [ "$name" != climate-bar ] || show 0
         arrived=0
         for _ in $(seq 300); do
             [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && arrived=1 && break
+            velka_check_job
             sleep 0.1
         done
         [ "$arrived" = 1 ] || velka_fail "the drive's mark $name was not reached within 30 s"
-        [ "$name" = climate-bar ] || "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+        [ "$arrived" = 1 ] || velka_finish
+        [ "$name" = climate-bar ] || show 1
         sleep 0.7
         snapshot "$name"
     done < <(drive_marks)
@@ -148,17 +160,17 @@ else
         snapshot "screen-$n"
     done
     # The shell asks for the full screen; the FM key is touched and held.
-    "$run/bin/velka-msg" post WM_SH_VELKASHOW 1 0 >/dev/null
+    show 1
     sleep 0.3
-    "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000 >/dev/null &
-    touch=$!
+    velka_tool_start "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000 >/dev/null
+    touch=$tool_pid
     sleep 0.5
     snapshot fm-pressed
-    wait "$touch" || velka_fail "the FM key took no touch"
+    velka_tool_wait "$touch" "the FM key took no touch"
     sleep 0.5
     snapshot fm-released
     echo "run-velkagui: registry:"
-    "$run/bin/velka-reg" dump | sed -n '/SORBEL/,$p'
+    velka_tool "no registry" "$run/bin/velka-reg" dump 'HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL'
     velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
     echo "run-velkagui: snapshots in $run/snapshots:"

@@ -1,0 +1,367 @@
+// run-main.sh and run-velkagui.sh on this build's programs, each in a scratch
+// tree of its own: a job whose program or simulator ends, or that is
+// interrupted, ends at once with its reason as the last line and leaves no
+// process behind; a second run of a job refuses while the first lives.
+#include "tests/support/ProcessLeftovers.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous: on a loaded machine many such jobs run side by side.
+constexpr auto kStateLimit = 120s;
+
+// A copy of the scripts and their scenarios; build/bin is this build's.
+class Tree {
+public:
+    Tree()
+    {
+        std::random_device random;
+        m_root = fs::temp_directory_path() / ("velka-scripts-" + std::to_string(random()));
+        fs::create_directories(m_root / "tools" / "velka-sim");
+        fs::create_directories(m_root / "build");
+        const fs::path source = VELKA_SOURCE_DIR;
+        for (const char* file : { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh" })
+            fs::copy_file(source / file, m_root / file);
+        for (const auto& entry : fs::directory_iterator(source / "tools" / "velka-sim")) {
+            if (entry.path().extension() == ".scn")
+                fs::copy_file(entry.path(), m_root / "tools" / "velka-sim" / entry.path().filename());
+        }
+        fs::create_directory_symlink(VELKA_BIN_DIR, m_root / "build" / "bin");
+    }
+    ~Tree()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    const fs::path& root() const { return m_root; }
+    // The job's folder, e.g. build/run-main.
+    fs::path Job(const std::string& script) const { return m_root / "build" / fs::path(script).stem(); }
+
+private:
+    fs::path m_root;
+};
+
+struct Running {
+    pid_t pid;
+    std::string name;
+};
+
+// Every process running from the tree: by its program file, its working
+// folder or its command line (the bus names its socket there).
+std::vector<Running> ProcessesOf(const fs::path& root)
+{
+    std::vector<Running> found;
+    const std::string mark = root.string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code ignored;
+        const std::string exe = fs::read_symlink(entry.path() / "exe", ignored).string();
+        const std::string cwd = fs::read_symlink(entry.path() / "cwd", ignored).string();
+        std::string cmdline = velka::test::ReadFileBytes(entry.path() / "cmdline");
+        for (char& c : cmdline) {
+            if (c == '\0')
+                c = ' ';
+        }
+        if (exe.find(mark) != std::string::npos || cwd.find(mark) != std::string::npos
+            || cmdline.find(mark) != std::string::npos)
+            found.push_back({ std::stoi(name), fs::path(exe).filename().string() });
+    }
+    return found;
+}
+
+std::string Names(const std::vector<Running>& processes)
+{
+    std::string names;
+    for (const Running& p : processes)
+        names += p.name + " (" + std::to_string(p.pid) + ") ";
+    return names;
+}
+
+// A script of the tree run by bash as the leader of a process group of its
+// own (as a terminal runs it), with VELKA_NO_BUILD=1 and `settings` beside the
+// test's environment less what would point the job elsewhere.
+class Script {
+public:
+    Script(const Tree& tree, const std::string& script, const std::vector<std::string>& settings = {})
+        : m_tree(tree)
+    {
+        static int runs = 0;
+        m_log = tree.root() / (fs::path(script).stem().string() + "-" + std::to_string(++runs) + ".log");
+        static const char* const kDropped[] = { "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "VELKA_TRACE=",
+            "VELKA_DISPLAY=", "VELKA_DRIVE=", "VELKA_NO_BUILD=", "VELKA_ROOT=", "VELKA_REGISTRY=", "VELKA_SNAPSHOT=",
+            "VELKA_COM4=", "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=" };
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string setting = *e;
+            bool dropped = false;
+            for (const char* name : kDropped)
+                dropped = dropped || setting.rfind(name, 0) == 0;
+            if (!dropped)
+                environment.push_back(setting);
+        }
+        environment.emplace_back("VELKA_NO_BUILD=1");
+        environment.insert(environment.end(), settings.begin(), settings.end());
+        std::vector<char*> envp;
+        for (std::string& e : environment)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string bash = "/bin/bash";
+        std::string path = (tree.root() / script).string();
+        char* argv[] = { bash.data(), path.data(), nullptr };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A test run from a background job ignores SIGINT: the script must not.
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, &attributes, argv, envp.data()), 0);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Script()
+    {
+        if (!Running())
+            return;
+        kill(-m_pid, SIGKILL);
+        for (const auto& p : ProcessesOf(m_tree.root()))
+            kill(p.pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    bool Running()
+    {
+        int status = 0;
+        if (m_status || m_pid <= 0)
+            return false;
+        if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+            return true;
+        m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return false;
+    }
+
+    // True once `reached` holds; false when the script ended first or it
+    // never did.
+    bool WaitFor(const std::function<bool()>& reached)
+    {
+        return velka::test::WaitUntil([&] { return reached() || !Running(); }, kStateLimit) && reached();
+    }
+
+    // Its exit status as a shell gives it; -1 while it still runs.
+    int Wait()
+    {
+        velka::test::WaitUntil([&] { return !Running(); }, kStateLimit);
+        return m_status.value_or(-1);
+    }
+
+    std::string Output() const { return velka::test::ReadFileBytes(m_log); }
+    std::string LastLine() const
+    {
+        auto lines = velka::test::SplitLines(Output());
+        while (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+        return lines.empty() ? std::string() : lines.back();
+    }
+
+private:
+    const Tree& m_tree;
+    fs::path m_log;
+    pid_t m_pid { -1 };
+    std::optional<int> m_status;
+};
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+std::size_t Snapshots(const fs::path& job)
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(job / "snapshots", error))
+        ++count;
+    return count;
+}
+
+// How a job is cut short once a snapshot shows it under way: a program of
+// the job gets a signal, or (no program named) the script does, its whole
+// process group for SIGINT as Ctrl-C in a terminal.
+struct Ending {
+    const char* name;
+    const char* script;
+    std::vector<std::string> settings;
+    const char* snapshot;
+    const char* program;
+    int signal;
+    int status;
+    const char* reason; // how the last line begins
+    const char* mentions; // and what else it says, if anything
+};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+class ScriptEnding : public ::testing::TestWithParam<Ending> { };
+
+TEST_P(ScriptEnding, EndsAtOnceWithItsReasonLastAndNothingLeft)
+{
+    const Ending& e = GetParam();
+    Tree tree;
+    Script script(tree, e.script, e.settings);
+    const fs::path job = tree.Job(e.script);
+    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / e.snapshot); })) << script.Output();
+
+    std::size_t snapshots = Snapshots(job);
+    if (e.program) {
+        bool found = false;
+        for (const auto& p : ProcessesOf(tree.root())) {
+            if (p.name == e.program) {
+                found = true;
+                kill(p.pid, e.signal);
+            }
+        }
+        ASSERT_TRUE(found) << e.program;
+        snapshots = Snapshots(job);
+    } else {
+        kill(e.signal == SIGINT ? -script.pid() : script.pid(), e.signal);
+    }
+    EXPECT_EQ(script.Wait(), e.status) << script.Output();
+    EXPECT_TRUE(StartsWith(script.LastLine(), e.reason)) << script.LastLine();
+    if (e.mentions) {
+        EXPECT_NE(script.LastLine().find(e.mentions), std::string::npos) << script.LastLine();
+    }
+    // Nothing more from a job that cannot go on: at most the snapshot under way.
+    EXPECT_LE(Snapshots(job), snapshots + 1);
+    const auto left = ProcessesOf(tree.root());
+    EXPECT_TRUE(left.empty()) << Names(left);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
+    ::testing::Values(Ending { "TavrinKilled", "run-main.sh", {}, "screen-02.png", "Tavrin", SIGKILL, 1,
+                          "run-main: FAILED: Tavrin ended by itself with status 137", nullptr },
+        Ending { "VelkaGUIClosedByCtrlC", "run-velkagui.sh", {}, "screen-02.png", "VelkaGUI", SIGINT, 1,
+            "run-velkagui: FAILED: VelkaGUI ended by itself with status ", nullptr },
+        Ending { "TavrinStopped", "run-main.sh", {}, "screen-02.png", "Tavrin", SIGSTOP, 1,
+            "run-main: FAILED: no snapshot at second ", "answer" },
+        Ending { "SimulatorKilledInTheDrive", "run-velkagui.sh", { "VELKA_DRIVE=1" }, "radio-fm.png", "velka-sim",
+            SIGKILL, 1, "run-velkagui: FAILED: velka-sim ended early with status 137", nullptr },
+        Ending { "CtrlC", "run-main.sh", {}, "screen-02.png", nullptr, SIGINT, 130,
+            "run-main: FAILED: interrupted by SIGINT", nullptr },
+        Ending { "Terminated", "run-velkagui.sh", {}, "screen-02.png", nullptr, SIGTERM, 143,
+            "run-velkagui: FAILED: interrupted by SIGTERM", nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lock left by a run that has gone is taken over; a second run then
+// refuses at once, naming the first, which goes on undisturbed.
+TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
+{
+    Tree tree;
+    const fs::path lock = tree.root() / "build" / "run-main.lock";
+    velka::test::WriteFileBytes(lock, std::to_string(velka::test::EndedPid()) + "\n");
+    Script first(tree, "run-main.sh");
+    const fs::path snapshots = tree.Job("run-main.sh") / "snapshots";
+    ASSERT_TRUE(first.WaitFor([&] { return fs::exists(snapshots / "screen-01.png"); })) << first.Output();
+
+    Script second(tree, "run-main.sh");
+    EXPECT_EQ(second.Wait(), 1);
+    EXPECT_EQ(second.LastLine(),
+        "run-main: FAILED: run-main is already running as process " + std::to_string(first.pid()) + " (lock "
+            + lock.string() + ")");
+
+    EXPECT_TRUE(first.WaitFor([&] { return fs::exists(snapshots / "screen-03.png"); })) << first.Output();
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.Wait(), 143) << first.Output();
+    EXPECT_FALSE(fs::exists(lock));
+    const auto left = ProcessesOf(tree.root());
+    EXPECT_TRUE(left.empty()) << Names(left);
+}
+
+// Runs to their end: VelkaGUI's lists only its own registry key and its
+// trace no bus that went first; a window asked for where there is no display
+// gives the headless run.
+struct Finished {
+    const char* name;
+    const char* script;
+    std::vector<std::string> settings;
+    std::vector<std::string> said;
+    std::vector<std::string> unsaid;
+    const char* traced; // once
+    std::size_t snapshots;
+};
+
+void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
+
+class ScriptFinished : public ::testing::TestWithParam<Finished> { };
+
+TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
+{
+    const Finished& f = GetParam();
+    Tree tree;
+    Script script(tree, f.script, f.settings);
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    const std::string output = script.Output();
+    for (const std::string& text : f.said)
+        EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+    for (const std::string& text : f.unsaid)
+        EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+    const std::string trace = velka::test::ReadFileBytes(tree.Job(f.script) / "trace.log");
+    EXPECT_EQ(trace.find("no message bus"), std::string::npos) << trace;
+    if (f.traced) {
+        const auto at = trace.find(f.traced);
+        EXPECT_NE(at, std::string::npos) << f.traced;
+        EXPECT_EQ(trace.find(f.traced, at + 1), std::string::npos) << f.traced;
+    }
+    EXPECT_EQ(Snapshots(tree.Job(f.script)), f.snapshots);
+    const auto left = ProcessesOf(tree.root());
+    EXPECT_TRUE(left.empty()) << Names(left);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
+    ::testing::Values(
+        Finished { "VelkaGUI", "run-velkagui.sh", {},
+            { "run-velkagui: registry:\nHKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n", "run-velkagui: snapshots in " },
+            { "HKEY_USERS", "FAILED" }, nullptr, 18 },
+        Finished { "TavrinWithoutADisplay", "run-main.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-main: no display here: headless instead" }, { "FAILED" }, "running headless", 16 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}
