@@ -21,6 +21,7 @@ velka_run_setup() {
     velka_failure=
     velka_said=
     velka_lock=
+    velka_cleaned=
     declare -gA velka_tool_late=()
     # A command that fails under set -e names itself in the last line.
     set -E
@@ -47,10 +48,17 @@ velka_run_setup() {
     # The programs keep files beside themselves: run a copy of build/bin.
     cp -r "$root/build/bin/." "$run/bin"
 
-    local bus_address
-    bus_address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 --address="unix:path=$run/bus" 3>"$run/bus.pid")
-    bus_pid=$(cat "$run/bus.pid")
-    export DBUS_SESSION_BUS_ADDRESS=$bus_address
+    # The bus as a child of the script: it is reaped when it ends.
+    dbus-daemon --session --nofork --print-address=3 --address="unix:path=$run/bus" 3>"$run/bus.address" 2>"$run/bus.log" &
+    bus_pid=$!
+    echo "$bus_pid" >"$run/bus.pid"
+    for _ in $(seq 50); do [ -s "$run/bus.address" ] && break; sleep 0.1; done
+    if [ ! -s "$run/bus.address" ]; then
+        velka_fail "dbus-daemon gave no bus address within 5 s (log: $run/bus.log)"
+        velka_finish
+    fi
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
     export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$run/runtime VELKA_SNAPSHOT=$run/snapshots
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
 }
@@ -108,10 +116,14 @@ velka_end() {
 # Ends everything the job started: the programs and tools first, the bus
 # they use last (none of them then sees it go).
 velka_run_cleanup() {
-    local started
-    started=$(jobs -p)
-    # shellcheck disable=SC2086 # one process id a word
-    velka_end "${pids[@]}" $started
+    # Once: the ids of ended jobs may be another process's by then.
+    [ -z "${velka_cleaned:-}" ] || return 0
+    velka_cleaned=1
+    local started=() pid
+    for pid in $(jobs -p); do
+        [ "$pid" = "${bus_pid:-}" ] || started+=("$pid")
+    done
+    velka_end "${pids[@]}" "${started[@]}"
     pids=()
     if [ -n "${bus_pid:-}" ]; then
         velka_end "$bus_pid"
