@@ -143,8 +143,10 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
             velka_check_job
             sleep 0.1
         done
-        [ "$arrived" = 1 ] || velka_fail "the drive's mark $name was not reached within 30 s"
-        [ "$arrived" = 1 ] || velka_finish
+        if [ "$arrived" != 1 ]; then
+            velka_fail "the drive's mark $name was not reached within 30 s"
+            velka_finish
+        fi
         [ "$name" = climate-bar ] || show 1
         sleep 0.7
         snapshot "$name"

@@ -177,15 +177,20 @@ velka_wait_link() {
     return 1
 }
 
-# Ends the job when the program or the simulator has ended: the first sign
-# that the job cannot go on.
-velka_check_job() {
+# Ends the job when the program has ended by itself.
+velka_check_program() {
     if [ -n "${program:-}" ] && ! velka_alive "$program"; then
         local status=0
         wait "$program" || status=$?
         velka_fail "$program_name ended by itself with status $status"
         velka_finish
     fi
+}
+
+# Ends the job when the program or the simulator has ended: the first sign
+# that the job cannot go on.
+velka_check_job() {
+    velka_check_program
     if [ -n "${sim:-}" ] && ! velka_alive "$sim"; then
         velka_check_simulator "$sim"
         velka_finish
@@ -224,7 +229,11 @@ velka_tool_wait() {
     local status=0 err=$run/tool.$1.err
     wait "$1" || status=$?
     if [ "$status" != 0 ]; then
-        velka_check_job
+        # A program that ends closes its socket before it is seen to end.
+        for _ in $(seq 10); do
+            velka_check_job
+            sleep 0.1
+        done
         if [ "$status" = 124 ] || [ "$status" = 137 ]; then
             velka_fail "$2: ${velka_tool_late[$1]}"
         else
@@ -251,7 +260,7 @@ velka_runs_headless() {
 # already, had to be ended or ended with a non-zero status.
 velka_close_program() {
     local forced=0 status=0
-    velka_check_job
+    velka_check_program
     timeout -k 2 15 "$run/bin/velka-msg" send VELKA WM_CLOSE 0 0 >/dev/null 2>&1 || kill -TERM "$1" 2>/dev/null || true
     for _ in $(seq "$2"); do velka_alive "$1" || break; sleep 0.1; done
     if velka_alive "$1"; then
@@ -261,9 +270,9 @@ velka_close_program() {
         kill -TERM "$1" 2>/dev/null || true
         kill -CONT "$1" 2>/dev/null || true
         sleep 0.2
-        kill -TERM "$1" 2>/dev/null || true
+        velka_end "$1"
     fi
-    wait "$1" || status=$?
+    wait "$1" 2>/dev/null || status=$?
     if [ "$forced" = 1 ]; then
         velka_fail "pid $1 did not close within $(($2 / 10)) s"
     elif [ "$status" != 0 ]; then
