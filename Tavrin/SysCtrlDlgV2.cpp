@@ -184,6 +184,9 @@ void CSysCtrlDlgV2::OnTimer(UINT_PTR id)
 
 void CSysCtrlDlgV2::RequestClose()
 {
+    // A download is never cut off; say so, since its end may be half a minute away.
+    if (!m_bCloseRequested && m_nPollTimer != 0)
+        Trace("SYSCTRL_DLG : The program ends once the firmware download now running has ended.\r\n");
     m_bCloseRequested = true;
     OnCancel();
 }
@@ -250,10 +253,15 @@ LRESULT CSysCtrlDlgV2::OnDownloadProgress(WPARAM, LPARAM)
 
 LRESULT CSysCtrlDlgV2::OnDownloadMessage(WPARAM, LPARAM)
 {
+    std::u16string shown;
     {
         std::lock_guard lock(m_reportLock);
-        m_strStatus = m_strMessage;
+        shown = m_strMessage;
     }
+    // The status line in the trace too: headless, it is the only word on how an update ended.
+    if (shown != m_strStatus)
+        Trace("SYSCTRL_DLG : %s\r\n", platform::Utf16ToUtf8(shown).c_str());
+    m_strStatus = shown;
     SetDlgItemText(IDC_FW_STATUS, m_strStatus.c_str());
     return 0;
 }

@@ -117,8 +117,12 @@ BOOL CTavrinDlg::IsFirmwareNewer(const std::u16string& moduleVersion)
 BOOL CTavrinDlg::IsFirmwareNewerIn(const std::u16string& directory, const std::u16string& moduleVersion)
 {
     std::u16string path;
-    if (!FindFirmwareFile(directory, &path) || path.empty())
+    std::u16string folder;
+    if (!FindFirmwareFile(directory, &path, &folder) || path.empty()) {
+        if (!folder.empty())
+            TraceImageProblem(platform::Utf16ToUtf8(folder) + " is no image to offer (a folder)");
         return FALSE;
+    }
     // Only an image the download will take raises the notice: another would
     // bring it back with every identity, and the download refuse it each time.
     long long size = 0;
@@ -148,9 +152,11 @@ void CTavrinDlg::TraceImageProblem(const std::string& problem)
         Trace("FW : %s.\r\n", problem.c_str());
 }
 
-BOOL CTavrinDlg::FindFirmwareFile(const std::u16string& directory, std::u16string* path)
+BOOL CTavrinDlg::FindFirmwareFile(const std::u16string& directory, std::u16string* path, std::u16string* folder)
 {
     path->clear();
+    if (folder)
+        folder->clear();
     BYTE variant = 0;
     std::u16string prefix;
     {
@@ -167,8 +173,12 @@ BOOL CTavrinDlg::FindFirmwareFile(const std::u16string& directory, std::u16strin
         return FALSE;
     // A folder of that name is no image.
     BOOL found = TRUE;
-    while ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (found = FindNextFileW(find, &data)))
-        ;
+    while ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (folder && folder->empty())
+            *folder = directory + u"\\" + data.cFileName;
+        if (!(found = FindNextFileW(find, &data)))
+            break;
+    }
     FindClose(find);
     if (!found)
         return FALSE;

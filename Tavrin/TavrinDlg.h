@@ -113,7 +113,8 @@ public:
     void CheckFirmwareUpdate();
     BOOL IsFirmwareNewer(const std::u16string& moduleVersion);
     BOOL IsFirmwareNewerIn(const std::u16string& directory, const std::u16string& moduleVersion);
-    BOOL FindFirmwareFile(const std::u16string& directory, std::u16string* path);
+    // `folder`, when given: the first folder of an image's name that was passed over.
+    BOOL FindFirmwareFile(const std::u16string& directory, std::u16string* path, std::u16string* folder = nullptr);
     // Traces why the image found raises no notice; empty: it does again.
     void TraceImageProblem(const std::string& problem);
     static BOOL ParseFirmwareVersion(const std::u16string& fileName, std::u16string* version);

@@ -47,4 +47,6 @@ std::string ErrorText(DWORD code)
     return text;
 }
 
+std::string ErrnoText(int error) { return std::to_string(error) + ": " + std::strerror(error); }
+
 }

@@ -12,4 +12,7 @@ namespace platform {
 // Input/output error)".
 std::string ErrorText(DWORD code);
 
+// An errno value and its text: "39: Directory not empty".
+std::string ErrnoText(int error);
+
 }

@@ -40,10 +40,10 @@ std::string NativePath(std::u16string_view path)
     return native;
 }
 
-namespace {
-
-const char* KindOf(mode_t mode)
+const char* FileKindText(std::uint32_t mode)
 {
+    if (S_ISREG(mode))
+        return "a file";
     if (S_ISDIR(mode))
         return "a folder";
     if (S_ISFIFO(mode))
@@ -56,6 +56,8 @@ const char* KindOf(mode_t mode)
         return "a socket";
     return "not a regular file";
 }
+
+namespace {
 
 void SetWhy(std::string* why, std::string text)
 {
@@ -114,7 +116,7 @@ std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, s
     // Looked at before it is opened: opening a device may already act on it.
     struct stat st { };
     if (::stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        SetWhy(why, KindOf(st.st_mode));
+        SetWhy(why, FileKindText(st.st_mode));
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
         return nullptr;
     }
@@ -127,7 +129,7 @@ std::FILE* OpenRegularFile(std::u16string_view path, std::u16string_view mode, s
         return nullptr;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        SetWhy(why, KindOf(st.st_mode));
+        SetWhy(why, FileKindText(st.st_mode));
         ::close(fd);
         errno = ENXIO;
         return nullptr;
@@ -151,7 +153,7 @@ bool ReplaceFile(std::u16string_view path, std::string_view contents, std::strin
     struct stat st { };
     if (::stat(native.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            SetWhy(why, KindOf(st.st_mode));
+            SetWhy(why, FileKindText(st.st_mode));
             return false;
         }
         // Another user's file, or one made read-only, is not ours to replace:
@@ -173,7 +175,7 @@ bool ReplaceFile(std::u16string_view path, std::string_view contents, std::strin
         return false;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        SetWhy(why, "the temporary file is " + std::string(KindOf(st.st_mode)));
+        SetWhy(why, "the temporary file is " + std::string(FileKindText(st.st_mode)));
         ::close(fd);
         return false;
     }

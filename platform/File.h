@@ -15,6 +15,10 @@ namespace platform {
 
 std::string NativePath(std::u16string_view path);
 
+// What a file's mode (st_mode) says it is, for a reason in a trace: "a file",
+// "a folder", "a FIFO", "a character device", "a block device", "a socket".
+const char* FileKindText(std::uint32_t mode);
+
 // fopen that never blocks and opens regular files only: a FIFO, a device, a
 // socket or a folder is refused before it is opened (a FIFO would stop the
 // caller in open until a writer came). The modes are fopen's ('t' and 'b'

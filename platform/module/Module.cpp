@@ -94,15 +94,23 @@ bool SegmentsInsideFile(int fd, off_t fileSize)
     return true;
 }
 
-// 0 when the file may be a library of ours, else the code to report.
-LONG CheckFile(const std::string& path)
+// 0 when the file may be a library of ours, else the code to report and why.
+LONG CheckFile(const std::string& path, std::string* why)
 {
     struct stat st { };
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+    if (stat(path.c_str(), &st) != 0) {
+        *why = errno == ENOENT ? "missing" : std::strerror(errno);
         return ERROR_MOD_NOT_FOUND;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size == 0) {
+        *why = S_ISREG(st.st_mode) ? "empty" : platform::FileKindText(st.st_mode);
+        return ERROR_MOD_NOT_FOUND;
+    }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        *why = std::strerror(errno);
         return ERROR_MOD_NOT_FOUND;
+    }
     unsigned char header[EI_NIDENT + 4] {};
     ssize_t n = read(fd, header, sizeof header);
     LONG result = ERROR_SUCCESS;
@@ -110,29 +118,41 @@ LONG CheckFile(const std::string& path)
     unsigned machine = header[EI_NIDENT + 2] | (header[EI_NIDENT + 3] << 8);
     if (header[EI_DATA] != ELFDATA2LSB)
         machine = (header[EI_NIDENT + 2] << 8) | header[EI_NIDENT + 3];
-    if (n < static_cast<ssize_t>(sizeof header) || std::memcmp(header, ELFMAG, SELFMAG) != 0)
+    if (n < static_cast<ssize_t>(sizeof header) || std::memcmp(header, ELFMAG, SELFMAG) != 0) {
+        *why = "no ELF file";
         result = ERROR_BAD_EXE_FORMAT;
-    else if (header[EI_CLASS] != kOwnClass || machine != kOwnMachine)
+    } else if (header[EI_CLASS] != kOwnClass || machine != kOwnMachine) {
+        *why = "a library of another machine";
         result = ERROR_BAD_EXE_FORMAT;
-    else if (!SegmentsInsideFile<ElfW(Ehdr), ElfW(Phdr)>(fd, st.st_size))
+    } else if (!SegmentsInsideFile<ElfW(Ehdr), ElfW(Phdr)>(fd, st.st_size)) {
+        *why = "cut short";
         result = ERROR_MOD_NOT_FOUND;
+    }
     close(fd);
     return result;
 }
 
 }
 
-HMODULE LoadLibraryW(LPCWSTR path)
+HMODULE LoadLibraryW(LPCWSTR path) { return platform::LoadLibraryWithReason(path, nullptr); }
+
+HMODULE platform::LoadLibraryWithReason(LPCWSTR path, std::string* why)
 {
+    std::string reason;
+    if (!why)
+        why = &reason;
+    why->clear();
     if (!path || !*path) {
+        *why = "no path";
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
     std::string native = LibraryPath(path);
     bool searched = native.find('/') == std::string::npos;
     if (!searched) {
-        if (LONG r = CheckFile(native); r != ERROR_SUCCESS) {
-            Trace("MODULE : %s is no loadable library (%ld)\r\n", native.c_str(), static_cast<long>(r));
+        if (LONG r = CheckFile(native, why); r != ERROR_SUCCESS) {
+            Trace(
+                "MODULE : %s is no loadable library (%ld: %s)\r\n", native.c_str(), static_cast<long>(r), why->c_str());
             SetLastError(static_cast<DWORD>(r));
             return nullptr;
         }
@@ -140,8 +160,9 @@ HMODULE LoadLibraryW(LPCWSTR path)
     dlerror();
     void* handle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        const char* why = dlerror();
-        Trace("MODULE : %s\r\n", why ? why : native.c_str());
+        const char* text = dlerror();
+        *why = text ? text : "dlopen failed";
+        Trace("MODULE : %s\r\n", why->c_str());
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

@@ -8,6 +8,8 @@
 
 #include "platform/Types.h"
 
+#include <string>
+
 using HMODULE = HINSTANCE;
 using FARPROC = void (*)();
 
@@ -29,5 +31,11 @@ namespace platform {
 // The export `name`, or null without a trace: for probing an export that a
 // library may or may not have.
 FARPROC FindExport(HMODULE module, const char* name);
+
+// LoadLibraryW that also says why a load failed: what is wrong with the file
+// ("missing", "a folder", "empty", "cut short", "no ELF file", "a library of
+// another machine") or the dynamic loader's own text (a missing symbol, a
+// dependency not found).
+HMODULE LoadLibraryWithReason(LPCWSTR path, std::string* why);
 
 }

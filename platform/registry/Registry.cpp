@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/ErrorText.h"
+#include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -240,6 +242,37 @@ std::optional<std::string> FolderOf(HKEY key)
     return it->second;
 }
 
+// A store or key folder that is something else (VELKA_REGISTRY naming a file
+// or a FIFO, a key's name taken by a file) takes no value. Said once for each
+// such path, since a program writes its values again and again; called after
+// a write failed, it finds the part of `path` that is no folder, if any.
+void TraceNoFolder(const std::string& path)
+{
+    constexpr std::size_t kMaxTraced = 16; // a bound for a store that random names fill
+    struct stat st { };
+    std::string blocking;
+    for (std::size_t pos = 0; pos != std::string::npos && blocking.empty();) {
+        pos = path.find('/', pos + 1);
+        const std::string partial = path.substr(0, pos);
+        if (stat(partial.c_str(), &st) != 0)
+            return; // missing or not ours to look into: another fault
+        if (!S_ISDIR(st.st_mode))
+            blocking = partial;
+    }
+    if (blocking.empty())
+        return;
+    static std::mutex mutex;
+    static std::vector<std::string> traced;
+    {
+        std::lock_guard lock(mutex);
+        if (traced.size() >= kMaxTraced || std::find(traced.begin(), traced.end(), blocking) != traced.end())
+            return;
+        traced.push_back(blocking);
+    }
+    Trace("REGISTRY : %s is %s, not a folder: no value is written below it\r\n", blocking.c_str(),
+        FileKindText(st.st_mode));
+}
+
 bool MakeFolders(const std::string& path)
 {
     std::string partial;
@@ -272,13 +305,23 @@ LONG Child(const std::string& folder, std::u16string_view name, bool create, std
             return ERROR_SUCCESS;
         }
     }
-    if (error != 0 && error != ENOENT)
+    if (error != 0 && error != ENOENT) {
+        if (create)
+            TraceNoFolder(folder);
         return RegistryError(error);
+    }
     if (!create)
         return ERROR_FILE_NOT_FOUND;
-    if (mkdir((folder + "/" + escaped).c_str(), 0755) != 0 && errno != EEXIST)
-        return RegistryError(errno);
-    *child = folder + "/" + escaped;
+    const std::string path = folder + "/" + escaped;
+    if (mkdir(path.c_str(), 0755) != 0) {
+        const int made = errno;
+        // There already: a link to a folder serves, a file or the like does not.
+        if (made != EEXIST || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            TraceNoFolder(path);
+            return RegistryError(made);
+        }
+    }
+    *child = path;
     return ERROR_SUCCESS;
 }
 
@@ -296,8 +339,13 @@ LONG Resolve(HKEY key, LPCWSTR subKey, bool create, std::string* out)
             *out = folder;
             return ERROR_SUCCESS;
         }
-        if (!create || !IsPredefined(key) || !MakeFolders(folder))
+        if (!create || !IsPredefined(key))
             return RegistryError(errno);
+        if (!MakeFolders(folder)) {
+            const int error = errno;
+            TraceNoFolder(folder);
+            return RegistryError(error);
+        }
     }
     std::u16string_view rest = subKey ? subKey : u"";
     while (!rest.empty()) {
@@ -445,7 +493,7 @@ void RemoveDetached(const std::string& folder)
             unlink((folder + "/" + f).c_str());
     }
     if (rmdir(folder.c_str()) != 0)
-        Trace("REGISTRY : could not remove %s (%d)\r\n", folder.c_str(), errno);
+        Trace("REGISTRY : could not remove %s (%s)\r\n", folder.c_str(), ErrnoText(errno).c_str());
 }
 
 }
@@ -556,8 +604,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     if (file.size() > kMaxFileName)
         return ERROR_INVALID_PARAMETER;
     std::string temporary = folder + "/" + PrivateName("tmp");
-    if (LONG r = WriteWhole(temporary, data, size); r != ERROR_SUCCESS)
+    if (LONG r = WriteWhole(temporary, data, size); r != ERROR_SUCCESS) {
+        TraceNoFolder(folder);
         return r;
+    }
     FolderLock lock(folder);
     int error = 0;
     auto want = Folded(name);

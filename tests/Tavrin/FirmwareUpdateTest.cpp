@@ -20,6 +20,7 @@ struct UpdateCase {
     const char* name;
     std::vector<std::string> faults;
     std::u16string last; // the final status text
+    bool moduleCannotStore { false }; // the module's output is a folder
     friend void PrintTo(const UpdateCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -144,6 +145,9 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
 {
     const UpdateCase& c = GetParam();
     const bool success = c.last == kDone;
+    if (c.moduleCannotStore)
+        std::filesystem::create_directories(dir.file("received.bin"));
+    TraceRecorder traces;
     Module module(dir.file("com4"), dir.file("received.bin"), c.faults);
     velka::sim::Simulator& simulator = module.Simulator();
 
@@ -213,6 +217,16 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
     EXPECT_TRUE(out.ended);
     EXPECT_FALSE(out.closedWhileRunning);
     EXPECT_EQ(out.status, c.last) << logs;
+    // Headless, the trace tells how the update ended: the status line's last text.
+    std::string traced;
+    for (const std::string& line : traces.lines())
+        if (line.rfind("SYSCTRL_DLG : ", 0) == 0)
+            traced = line.substr(0, line.find_last_not_of("\r\n") + 1);
+    EXPECT_EQ(traced, "SYSCTRL_DLG : " + platform::Utf16ToUtf8(c.last));
+    if (c.moduleCannotStore) {
+        EXPECT_NE(logs.find("not stored in " + dir.file("received.bin") + " (a folder): status 1"), std::string::npos)
+            << logs;
+    }
     EXPECT_EQ(out.progress, 100);
     EXPECT_TRUE(out.buttonsEnabled);
     EXPECT_EQ(out.imageKept, !success);
@@ -235,7 +249,9 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FirmwareUpdateTest,
         UpdateCase { "no_reply", { "info noreply always" }, u"화일 정보를 보내는데 실패했습니다." },
         UpdateCase { "nak_always", { "data 3 nak always" }, u"응답이 없어서 F/W 업데이트에 실패 했습니다." },
         // Back before the resend fails, so the bridge finds its port again.
-        UpdateCase { "port_vanishing", { "data 3 vanish 500" }, u"F/W 업데이트에 실패 했습니다." }),
+        UpdateCase { "port_vanishing", { "data 3 vanish 500" }, u"F/W 업데이트에 실패 했습니다." },
+        // The module refuses an end whose image it cannot keep: 10 sends, then the host keeps its image.
+        UpdateCase { "module_cannot_store", {}, u"F/W 업데이트 정보를 보내는데 실패했습니다.", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stop request to the program (SIGTERM and WM_CLOSE from outside both
@@ -246,6 +262,7 @@ class StopRequestTest : public FirmwareFixture, public ::testing::WithParamInter
 TEST_P(StopRequestTest, EndsTheDialogThenTheProgram)
 {
     const bool midDownload = GetParam();
+    TraceRecorder traces;
     Module module(dir.file("com4"), dir.file("received.bin"), {});
     DialogRecorder recorder;
     RunningDialog dialog;
@@ -269,6 +286,9 @@ TEST_P(StopRequestTest, EndsTheDialogThenTheProgram)
     std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
 
     ASSERT_TRUE(opened) << module.Logs();
+    // Only a stop that waits for a download says so, and once.
+    EXPECT_EQ(traces.count("SYSCTRL_DLG : The program ends once the firmware download now running has ended."),
+        midDownload ? 1 : 0);
     if (midDownload) {
         ASSERT_TRUE(started);
         EXPECT_EQ(ReadFileBytes(dir.file("received.bin")), image) << module.Logs();

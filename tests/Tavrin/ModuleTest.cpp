@@ -165,6 +165,7 @@ TEST_F(TavrinModuleTest, ImagesTheDownloadRefusesRaiseNoNotice)
             },
             "larger than the size field" },
         { "fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, "a FIFO" },
+        { "folder", [](const std::string& path) { std::filesystem::create_directories(path); }, "a folder" },
         { "link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
             "a character device" },
     };

@@ -64,11 +64,13 @@ bool BridgeSession::Load(const std::string& path, std::string& error)
 {
     // A bare file name means this folder, not the loader's search path.
     const std::string file = std::filesystem::absolute(path).string();
-    m_module = LoadLibraryW(platform::Utf8ToUtf16(file).c_str());
+    std::string why;
+    m_module = platform::LoadLibraryWithReason(platform::Utf8ToUtf16(file).c_str(), &why);
     if (m_module == nullptr) {
         error = path
             + (GetLastError() == ERROR_BAD_EXE_FORMAT ? ": not a library for this machine"
-                                                      : ": no such library, or it cannot be loaded");
+                                                      : ": no such library, or it cannot be loaded")
+            + " (" + why + ")";
         return false;
     }
     // The export set names the family; a library that is another family's,

@@ -5,6 +5,7 @@
 #include "tools/velka-bridge-host/KeyReader.h"
 #include "tools/velka-bridge-host/Options.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -30,9 +31,15 @@ constexpr auto kStopPoll = std::chrono::milliseconds(100);
 bool RunUpdate(BridgeSession& session, const std::string& line, const DeviceTableProfile& tables, DeviceConfig& config,
     const std::string& where)
 {
-    const std::size_t space = line.find(' ');
-    const std::string verb = line.substr(0, space);
-    const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+    // Blanks and tabs around the words, as on a key line.
+    constexpr const char* kBlanks = " \t\r";
+    const std::size_t start = std::min(line.find_first_not_of(kBlanks), line.size());
+    const std::size_t space = std::min(line.find_first_of(kBlanks, start), line.size());
+    const std::string verb = line.substr(start, space - start);
+    std::string rest = line.substr(space);
+    std::replace(rest.begin(), rest.end(), '\t', ' ');
+    rest.erase(0, std::min(rest.find_first_not_of(kBlanks), rest.size()));
+    rest.erase(rest.find_last_not_of(kBlanks) + 1);
     int result = 0;
     std::string error;
     if (verb == "variation") {

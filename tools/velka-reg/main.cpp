@@ -8,6 +8,7 @@
 //     NAME = sz "K73"
 //     COUNT = dword 7
 //     BLOB = binary 0a0b
+#include "platform/ErrorText.h"
 #include "platform/Text.h"
 #include "platform/registry/Registry.h"
 
@@ -110,7 +111,8 @@ int DumpKey(const std::string& text)
     HKEY key = nullptr;
     LONG r = RegOpenKeyExW(root->key, platform::Utf8ToUtf16(rest).c_str(), 0, KEY_READ, &key);
     if (r != ERROR_SUCCESS) {
-        std::fprintf(stderr, "velka-reg: %s: error %ld\n", text.c_str(), static_cast<long>(r));
+        std::fprintf(
+            stderr, "velka-reg: %s: error %s\n", text.c_str(), platform::ErrorText(static_cast<DWORD>(r)).c_str());
         return 1;
     }
     Dump(key, rest.empty() ? root->name : std::string(root->name) + "\\" + rest);

@@ -303,11 +303,16 @@ F082Module::Action F082Module::Stored(Kind kind, const Bytes& packet, int index)
             action.description += ", the image's is " + Hex16(crc) + ", no answer";
             return action;
         }
-        WriteOutput();
+        action.description += " matches, image of " + std::to_string(m_image.size()) + " bytes";
+        std::string why;
+        if (!WriteOutput(why)) {
+            // No 'U': the host tries the end again, then fails and keeps its image.
+            action.description += " not stored in " + m_outputPath + " (" + why + "), no answer";
+            return action;
+        }
         ++m_completed;
         action.done = true;
-        action.description += " matches, image of " + std::to_string(m_image.size()) + " bytes stored"
-            + (m_outputPath.empty() ? "" : " in " + m_outputPath);
+        action.description += " stored" + (m_outputPath.empty() ? "" : " in " + m_outputPath);
         break;
     }
     }
@@ -315,10 +320,9 @@ F082Module::Action F082Module::Stored(Kind kind, const Bytes& packet, int index)
     return action;
 }
 
-void F082Module::WriteOutput() const
+bool F082Module::WriteOutput(std::string& why) const
 {
-    if (!m_outputPath.empty())
-        WriteImageFile(m_outputPath, m_image.data(), m_image.size());
+    return m_outputPath.empty() || WriteImageFile(m_outputPath, m_image.data(), m_image.size(), why);
 }
 
 }

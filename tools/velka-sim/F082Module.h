@@ -11,6 +11,7 @@
 // packet does not check, are skipped one at a time; a partial packet is
 // dropped after a 100 ms gap. The end with the right image CRC writes the
 // image out and closes the download; so does a restart, or 3 s of silence.
+// An end whose image cannot be written gets no 'U', as one with a wrong CRC.
 //
 // Faults (Firmware.h's grammar, TYPE header, data or end; data N counts the
 // data packets from 1): lost (never arrives), noreply (stored, no 'U'),
@@ -84,7 +85,8 @@ private:
     void Finish();
     // Bytes left waiting kResyncGap or longer are dropped.
     void DropStalePartial(Clock::time_point now);
-    void WriteOutput() const;
+    // True when there is no output file or the image went into it.
+    bool WriteOutput(std::string& why) const;
 
     mutable std::mutex m_mutex;
     std::string m_outputPath;

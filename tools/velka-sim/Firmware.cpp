@@ -2,11 +2,12 @@
 
 #include "CECommonFiles/CRC/Crc16Kermit.h"
 #include "CECommonFiles/Util/LittleEndian.h"
+#include "platform/File.h"
+#include "platform/Text.h"
 #include "tools/velka-sim/ModuleIdentity.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace velka::sim {
 
@@ -341,12 +342,16 @@ DownloadAction FirmwareReceiver::End(bool refuse)
     }
     const WORD crc = FWCrc16Kermit(0, m_image.data(), m_received);
     const bool good = m_received == m_size && crc == m_crc;
-    WriteOutput();
+    std::string why;
+    const bool stored = WriteOutput(why);
     char text[128];
     std::snprintf(text, sizeof text, "firmware end: %zu of %zu bytes, CRC %04X (%s)", m_received, m_size, crc,
         good ? "matches" : "does not match");
     action.description = text;
-    const bool ok = good && !refuse;
+    // An image the module could not keep is no update: the host keeps its own.
+    if (!stored)
+        action.description += ", not stored in " + m_outputPath + " (" + why + ")";
+    const bool ok = good && stored && !refuse;
     action.message = Answer(2, 0, ok ? kStatusOk : kStatusRefused);
     action.description += ok ? ": status 0" : ": status 1";
     if (ok)
@@ -354,23 +359,16 @@ DownloadAction FirmwareReceiver::End(bool refuse)
     return action;
 }
 
-void FirmwareReceiver::WriteOutput() const
+bool FirmwareReceiver::WriteOutput(std::string& why) const
 {
-    if (!m_outputPath.empty())
-        WriteImageFile(m_outputPath, m_image.data(), m_received);
+    return m_outputPath.empty() || WriteImageFile(m_outputPath, m_image.data(), m_received, why);
 }
 
-bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size)
+bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size, std::string& why)
 {
     // Through a temporary file, so a reader never sees half an image.
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image), static_cast<std::streamsize>(size));
-        if (!out)
-            return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    return platform::ReplaceFile(
+        platform::Utf8ToUtf16(path), std::string_view(reinterpret_cast<const char*>(image), size), &why);
 }
 
 }

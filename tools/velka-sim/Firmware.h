@@ -6,9 +6,10 @@
 //
 // A block with the expected number is stored and acknowledged; a repeat of
 // the last one is acknowledged again without storing (its answer was lost);
-// any other number gets status 1. The end gets status 0 when CRC-16/KERMIT
-// over the first `size` received bytes matches, and the received image (cut
-// to `size`) is written to the output file.
+// any other number gets status 1. The received image (cut to `size`) is
+// written to the output file at the end, which gets status 0 when
+// CRC-16/KERMIT over the first `size` received bytes matches and the image
+// could be written.
 //
 // Faults on demand, per request type and (for blocks) packet number, on the
 // first matching request or on every one:
@@ -51,8 +52,9 @@ bool ParseDownloadFault(std::string_view text, DownloadFault& fault, std::string
 // 0xF082 download), else why not.
 bool DownloadFaultFits(const DownloadFault& fault, bool rawDownload, std::string& error);
 
-// Writes a received image whole (a temporary file renamed over `path`).
-bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size);
+// Writes a received image whole (a temporary file renamed over `path`);
+// false with the reason ("a folder", the system's text) when it could not.
+bool WriteImageFile(const std::string& path, const BYTE* image, std::size_t size, std::string& why);
 
 // What the module does about one request.
 struct DownloadAction {
@@ -93,7 +95,8 @@ private:
     DownloadAction Block(const BYTE* data, std::size_t length, bool refuse);
     DownloadAction End(bool refuse);
     const DownloadFault* TakeFault(int type, int number);
-    void WriteOutput() const;
+    // True when there is no output file or the image went into it.
+    bool WriteOutput(std::string& why) const;
 
     mutable std::mutex m_mutex; // faults come from the scenario's thread
     std::string m_outputPath;

@@ -2,7 +2,10 @@
 
 #include "CECommonFiles/Util/CommandLine.h"
 #include "tools/velka-sim/InputFile.h"
+#include "tools/velka-sim/ProfileK5.h"
 #include "tools/velka-sim/ProfileK72013.h"
+#include "tools/velka-sim/ProfileSM.h"
+#include "tools/velka-sim/ScenarioSyntax.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -186,6 +189,7 @@ bool LoadInputs(const Options& options, Scenario& scenario, std::ostream& errors
 
 void PrintUsage(std::ostream& out)
 {
+    static_assert(kMaxStepBytes == 4096, "the usage names the bound");
     out << R"(Usage: velka-sim [options]
 
 Plays the Velka module on a pseudo-terminal (or a tty with --device). The first
@@ -224,7 +228,8 @@ Options:
   --verbose, -v       also log what the module sends
   --help, -h          this text
 
-Scenario lines ('#' after a blank starts a comment; ids and bytes in hex):
+Scenario lines ('#' after a blank starts a comment; ids and bytes in hex, at
+most 4,096 bytes a step):
   send 2001 78 00 00 00 01 00 F4 01    # module message: hex id, data
   can 531#7F00000000000000             # CAN frame -> message 0x3531
   wait 200                             # ms
@@ -245,12 +250,32 @@ K7 2013 family ()"
   picture 50 5 gradient                # 100x100 picture, kind 50, in 5 to 10
   picture 44 10 solid 3C plain         #   run-length coded 0x2017 segments
                                        #   (plain: no runs, only '~' doubled)
+K5 family ()"
+        << K5Profiles().front()->Name() << " to " << K5Profiles().back()->Name() << R"() only:
+  screen gradient                      # one head-unit screen in four run-length
+  screen solid 3C plain                #   coded 0x6000 segments (plain: no runs)
+  screen shot.pbm                      #   from a PBM (P4) of 256x144, or raw bytes
+  screen gradient fault order          #   a screen the host drops: fault total,
+                                       #   order, short or over
+  screen row 1                         # a gradient whose main regions match the
+                                       #   Nth complete row of the library's
+                                       #   HeadUnitScreenTable
+SM family ()"
+        << ProfileNames(SMProfiles()) << R"() only:
+  cantext id=1A3 23 03 4B 49 4D        # CAN text record -> first and consecutive
+                                       #   frames on CAN 1A3 (121 without id=)
+  smdisplay % A 0001000000000200000000000000000000 text=|RADIO|FM1/|87.5_MHz
+                                       # one display message on CAN 0x121: OP and
+                                       #   TYPE a character or a hex byte, the
+                                       #   header bytes, then the texts: fields
+                                       #   split by '|', lines by '/', '_' a blank
 
 Firmware download (0x100A requests, 0x200A answers): file information (size,
 CRC-16/KERMIT, block size) is recorded; a block with the expected number is
-stored and acknowledged, a repeat of the last one acknowledged again; the end
-gets status 0 when the CRC over the first size bytes matches, and the image
-goes to --firmware-out. With pacing on, a request counts as received one line
+stored and acknowledged, a repeat of the last one acknowledged again; the image
+goes to --firmware-out at the end, which gets status 0 when the CRC over the
+first size bytes matches and the image could be written (else status 1, and
+the log says why). With pacing on, a request counts as received one line
 time after its first byte. Faults: fault TYPE [N] KIND [VALUE] [always]
   TYPE   info, data (N: only that packet number) or end
   KIND   noreply | delay MS | number (data: the next number) | cut L (answer cut
@@ -261,11 +286,12 @@ time after its first byte. Faults: fault TYPE [N] KIND [VALUE] [always]
 
 The VelkaGUI profile's download is the raw 0xF082 one: after the framed
 82 F0 00 00, raw packets (header: size; data: 1 to 256 bytes; end: image CRC),
-each with its CRC-16/KERMIT and answered by 'U'; back to link frames after the
-end, a restart or 3 s of silence. Its faults: TYPE header, data N (the N-th
-data packet, from 1) or end; KIND lost | noreply | delay MS | corrupt (no 'U')
-| wrong (another byte) | prefix (a byte, then 'U') | vanish MS | restart (the
-module forgets the download and announces itself).
+each with its CRC-16/KERMIT and answered by 'U' (not the end while its image
+cannot be written); back to link frames after the end, a restart or 3 s of
+silence. Its faults: TYPE header, data N (the N-th data packet, from 1) or end;
+KIND lost | noreply | delay MS | corrupt (no 'U') | wrong (another byte) |
+prefix (a byte, then 'U') | vanish MS | restart (the module forgets the
+download and announces itself).
   velka-sim --profile VelkaGUI --link /tmp/velka-com4 --fault "data 3 lost always"
 
 Replay: each candump frame becomes message 0x3000 + id with 8 data bytes (short
@@ -288,6 +314,11 @@ Examples:
       a module that refuses block 3 once and answers the end late
   velka-sim --profile KAZNOHGGRD2013 --set vehicle=57 --link /tmp/velka-com4
       a module for the 5G Grandeur library (velka-bridge-host can drive it)
+  printf 'screen row 1\n' > row1.scn
+  velka-sim --profile KAZNOK7L --scenario row1.scn --link /tmp/velka-com4
+      the K7 1CD head unit's screen 1, recognised by the KAZNOK7L library
+  velka-sim --profile KAZNORSM2013 --scenario tools/velka-sim/rsm2013.scn --link /tmp/velka-com4
+      the SM head unit's radio screen, a list and the CAN frames its library follows
 
 Exit status: 0 every expectation met (or none), 1 an expectation failed (its
 file:line and what came instead are printed), 2 bad usage or input, or no link.

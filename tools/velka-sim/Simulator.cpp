@@ -658,10 +658,12 @@ void Simulator::PrintSummary(std::ostream& out) const
         << "\n";
     if (stats.expectationsFailed > 0)
         out << "expectations failed: " << stats.expectationsFailed << "\n";
+    // The bytes of the download this profile plays; an image is named only once one was stored.
     if (stats.firmwareRequests > 0)
-        out << "firmware: " << stats.firmwareRequests << " requests, " << m_firmware.Received().size()
+        out << "firmware: " << stats.firmwareRequests << " requests, " << ReceivedFirmware().size()
             << " bytes received, " << stats.firmwareEnds << " accepted"
-            << (m_options.firmwarePath.empty() ? "" : ", image in " + m_options.firmwarePath) << "\n";
+            << (m_options.firmwarePath.empty() || stats.firmwareEnds == 0 ? "" : ", image in " + m_options.firmwarePath)
+            << "\n";
     out << std::flush;
 }
 

@@ -33,6 +33,15 @@ public:
     {
     }
     std::string Log() const { return m_module.Log(); }
+    // The exit summary's firmware line.
+    std::string FirmwareSummary()
+    {
+        std::ostringstream out;
+        m_module.simulator().PrintSummary(out);
+        const std::string text = out.str();
+        const std::size_t at = text.find("firmware: ");
+        return at == std::string::npos ? text : text.substr(at, text.find('\n', at) - at);
+    }
     static Bytes Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -123,6 +132,10 @@ TEST_P(VelkaGUIDownloadEndToEnd, Runs)
     EXPECT_EQ(result.statuses.back(), c.lastStatus) << module.Log();
     if (c.outcome == EDownloadOutcome::Completed) {
         EXPECT_EQ(SimulatedModule::Read(module.Output()), image.Read()) << module.Log();
+        // The raw download's bytes are counted as the Type A download's are.
+        EXPECT_NE(
+            module.FirmwareSummary().find(", " + std::to_string(kImageSize) + " bytes received, "), std::string::npos)
+            << module.FirmwareSummary();
     }
     EXPECT_EQ(image.Read(), ImageFile::Pattern(kImageSize)); // the image is never touched here
     if (c.helloAfter) {

@@ -209,6 +209,7 @@ struct DialogDownload {
     std::u16string status;
     bool imageKept;
     std::vector<std::u16string> shown {}; // the status line's texts, when the outcome fixes them
+    bool moduleCannotStore { false }; // the module's output is a folder
 };
 
 void PrintTo(const DialogDownload& d, std::ostream* out) { *out << d.name; }
@@ -221,6 +222,8 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     Card card;
     const auto image = card.Put("GS123-V1.6.bin", 2000);
     sim::SimulatorOptions options = GS123Options(card.ModuleCopy());
+    if (d.moduleCannotStore)
+        std::filesystem::create_directories(card.ModuleCopy());
     for (const std::string& text : d.faults) {
         sim::DownloadFault fault;
         std::string error;
@@ -256,6 +259,11 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
+    if (d.moduleCannotStore) {
+        // The module says why it never acknowledged the end.
+        EXPECT_NE(module.Log().find("not stored in " + card.ModuleCopy() + " (a folder), no answer"), std::string::npos)
+            << module.Log();
+    }
     // Set only on change: never the same text twice in a row.
     std::vector<std::u16string> shown;
     for (std::string line : traces.lines()) {
@@ -282,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
     ::testing::Values(
         DialogDownload { "Completed", {}, u"화일전송을 완료하였습니다.", false,
             { u"초기화 중입니다.", u"화일전송 준비중입니다.", u"화일전송 중입니다.", u"화일전송을 완료하였습니다." } },
-        DialogDownload { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true }),
+        DialogDownload { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true },
+        DialogDownload { "ModuleCannotStore", {}, u"화일전송에 실패 했습니다.", true, {}, true }),
     [](const ::testing::TestParamInfo<DialogDownload>& info) { return std::string(info.param.name); });
 
 }

@@ -82,20 +82,25 @@ TEST_F(ModuleTest, BadFilesGiveTheirCodes)
     struct Case {
         const char16_t* path;
         DWORD error;
+        const char* why; // what the loader says
     };
     const Case cases[] = {
-        { u"\\MISSING.dll", ERROR_MOD_NOT_FOUND },
-        { u"\\EMPTY.dll", ERROR_MOD_NOT_FOUND },
-        { u"\\FOLDER.dll", ERROR_MOD_NOT_FOUND },
-        { u"\\CUT.dll", ERROR_MOD_NOT_FOUND },
-        { u"\\TEXT.dll", ERROR_BAD_EXE_FORMAT },
-        { u"\\ARM.dll", ERROR_BAD_EXE_FORMAT },
+        { u"\\MISSING.dll", ERROR_MOD_NOT_FOUND, "missing" },
+        { u"\\EMPTY.dll", ERROR_MOD_NOT_FOUND, "empty" },
+        { u"\\FOLDER.dll", ERROR_MOD_NOT_FOUND, "a folder" },
+        { u"\\CUT.dll", ERROR_MOD_NOT_FOUND, "cut short" },
+        { u"\\TEXT.dll", ERROR_BAD_EXE_FORMAT, "no ELF file" },
+        { u"\\ARM.dll", ERROR_BAD_EXE_FORMAT, "a library of another machine" },
+        { u"NoSuchVelkaLibrary.so", ERROR_MOD_NOT_FOUND, "NoSuchVelkaLibrary.so: cannot open shared object file" },
     };
     velka::test::TraceRecorder traces;
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryW(c.path), nullptr) << platform::Utf16ToUtf8(c.path);
         EXPECT_EQ(GetLastError(), c.error) << platform::Utf16ToUtf8(c.path);
+        std::string why;
+        EXPECT_EQ(platform::LoadLibraryWithReason(c.path, &why), nullptr);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << platform::Utf16ToUtf8(c.path) << ": " << why;
     }
     EXPECT_GE(traces.count("MODULE : "), static_cast<int>(std::size(cases)));
 }

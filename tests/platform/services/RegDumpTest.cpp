@@ -51,7 +51,8 @@ TEST(VelkaReg, DumpPrintsTheTreeAsText)
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\\MODULE\n"
         "  COUNT = dword 7\n"
         "  VER = sz \"V 1.4\"\n");
-    EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'SOFTWARE\\NOPE' 2>&1"), "velka-reg: SOFTWARE\\NOPE: error 2\n");
+    EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'SOFTWARE\\NOPE' 2>&1"),
+        "velka-reg: SOFTWARE\\NOPE: error 2 (no such file or device)\n");
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
 }

@@ -234,6 +234,54 @@ TEST_F(RegistryTest, ReadOnlyStoreRefusesWrites)
     chmod((m_root + "/HKEY_LOCAL_MACHINE/K").c_str(), 0755);
 }
 
+// A store that is a file or a FIFO, or a key whose name a file holds, takes
+// no value: one trace line says why, however often the program writes.
+TEST_F(RegistryTest, AFolderThatIsNoFolderIsTracedOnce)
+{
+    const std::string keyFolder = m_root + "/HKEY_LOCAL_MACHINE/SOFTWARE/SORBEL";
+    struct Case {
+        const char* name;
+        std::string store; // VELKA_REGISTRY
+        std::string blocking; // what is there instead of a folder
+        const char* kind;
+    };
+    const Case cases[] = {
+        { "store a file", m_root + "/store-file", m_root + "/store-file", "a file" },
+        { "store a FIFO", m_root + "/store-fifo", m_root + "/store-fifo", "a FIFO" },
+        { "key a file", m_root, keyFolder, "a file" },
+        { "root a file", m_root + "/root-file", m_root + "/root-file/HKEY_LOCAL_MACHINE", "a file" },
+    };
+    fs::create_directories(m_root + "/HKEY_LOCAL_MACHINE/SOFTWARE");
+    std::ofstream(keyFolder) << "x";
+    std::ofstream(m_root + "/store-file") << "x";
+    ASSERT_EQ(mkfifo((m_root + "/store-fifo").c_str(), 0600), 0);
+    fs::create_directories(m_root + "/root-file");
+    std::ofstream(m_root + "/root-file/HKEY_LOCAL_MACHINE") << "x";
+    for (const Case& c : cases) {
+        setenv("VELKA_REGISTRY", c.store.c_str(), 1);
+        velka::test::TraceRecorder traces;
+        for (int write = 0; write < 3; ++write)
+            EXPECT_NE(WriteString(u"SOFTWARE\\SORBEL\\APP", u"NAME", u"K73"), ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(traces.lines().size(), 1u) << c.name;
+        EXPECT_EQ(traces.count("REGISTRY : " + c.blocking + " is " + c.kind + ", not a folder: no value is written"), 1)
+            << c.name;
+        EXPECT_EQ(fs::status(c.blocking).type(),
+            c.kind == std::string("a FIFO") ? fs::file_type::fifo : fs::file_type::regular);
+    }
+    setenv("VELKA_REGISTRY", m_root.c_str(), 1);
+}
+
+// A key folder that cannot be removed says why in words beside the number.
+TEST_F(RegistryTest, AnErrorReadsAsItsTextBesideItsNumber)
+{
+    ASSERT_EQ(WriteString(u"K", u"A", u"1"), ERROR_SUCCESS);
+    fs::create_directories(m_root + "/HKEY_LOCAL_MACHINE/K/not.a.key"); // no name of ours: not a subkey
+    velka::test::TraceRecorder traces;
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"K"), ERROR_SUCCESS);
+    EXPECT_EQ(traces.count("REGISTRY : could not remove "), 1);
+    EXPECT_EQ(traces.count(" (39: Directory not empty)"), 1);
+}
+
 TEST_F(RegistryTest, TwoWritersNeverLeaveAHalfValue)
 {
     const std::u16string a(40, u'a'), b(40, u'b');

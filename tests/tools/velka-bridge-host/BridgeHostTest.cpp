@@ -358,6 +358,9 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
 {
     const std::string bin = VELKA_BIN_DIR;
     fs::create_symlink(VELKA_NOT_A_BRIDGE, m_dir / "KAZNOK72013.so");
+    fs::create_directories(m_dir / "folder");
+    fs::create_symlink(VELKA_UNLOADABLE_BRIDGE, m_dir / "folder" / "KAZNOK72013.so");
+    fs::create_directories(m_dir / "library-folder" / "KAZNOK72013.so");
     fs::create_symlink(bin + "/KAZNOALP.so", m_dir / "KAZNOK5.so");
     std::ofstream(m_dir / "KAZNOHGGRD2013.so") << "not a library\n";
     platform::PtyPair free;
@@ -385,9 +388,15 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
         { "--port 7 --config vehicle=61 " + bin + "/KAZNOHGGRD2013.so", 2, "is not one the library's tables accept" },
         { "--port 7 --config colour=3 " + bin + "/KAZNOK72013.so", 2, "unknown DeviceConfig field \"colour\"" },
         { "--port 7 --config paramb=x " + bin + "/KAZNOK72013.so", 2, "bad value \"x\" for paramb" },
-        { "--port 7 /nonexistent/KAZNOK72013.so", 1, "no such library" },
+        // The loader's reason follows.
+        { "--port 7 /nonexistent/KAZNOK72013.so", 1, "no such library, or it cannot be loaded (missing)" },
         { "--port 7 --config vehicle=57 " + (m_dir / "KAZNOHGGRD2013.so").string(), 1,
-            "not a library for this machine" },
+            "not a library for this machine (no ELF file)" },
+        { "--port 7 " + (m_dir / "library-folder" / "KAZNOK72013.so").string(), 1,
+            "no such library, or it cannot be loaded (a folder)" },
+        { "--port 7 " + (m_dir / "folder" / "KAZNOK72013.so").string(), 1,
+            "cannot be loaded (" + (m_dir / "folder" / "KAZNOK72013.so").string()
+                + ": undefined symbol: VelkaNoSuchSymbol)" },
         { "--port 7 " + (m_dir / "KAZNOK72013.so").string(), 1,
             "no export KAZNOK7_GetAHUCurrentTime (not a K7 2013 library?)" },
         { "--port 8 " + bin + "/KAZNOK72013.so", 1,
@@ -429,7 +438,9 @@ TEST_F(Program, InputLinesOutOfRangeAreRefused)
 {
     platform::PtyPair port;
     ASSERT_TRUE(port.IsOpen());
-    std::ofstream(m_dir / "in") << "0x115 1 0\n21 2\nparams vehicle=62\nparams paramb=0\nvariation 256\n";
+    // Blanks and tabs before and after the words change nothing.
+    std::ofstream(m_dir / "in") << "0x115 1 0\n21 2\nparams vehicle=62\nparams paramb=0\nvariation 256\n  "
+                                   "params\tparamb=0 \n\tvariation 256\r\n";
     const std::string trace = (m_dir / "trace").string();
     const std::string command = "("
         + Command("VELKA_TRACE=" + trace + " VELKA_COM7=" + port.SlavePath(),
@@ -453,6 +464,12 @@ TEST_F(Program, InputLinesOutOfRangeAreRefused)
                 + std::to_string(std::min(kMakerCount, kMasterMakerCount) - 1)
                 + ", vehicle 0..61, parama 0..64, paramb 1..4999) (not sent)",
             where + "5: expected variation 0..255",
+            where
+                + "6: the DeviceConfig (maker 4, vehicle 61, ParamA 4, ParamB 0) is not one the library's "
+                  "tables accept (maker 0.."
+                + std::to_string(std::min(kMakerCount, kMasterMakerCount) - 1)
+                + ", vehicle 0..61, parama 0..64, paramb 1..4999) (not sent)",
+            where + "7: expected variation 0..255",
         }));
     const std::string traced = ReadFileBytes(trace);
     EXPECT_EQ(traced.find("undefined symbol"), std::string::npos) << traced;

@@ -58,6 +58,36 @@ TEST_F(Cli, HelpShowsWorkedExamples)
         EXPECT_NE(out.find(text), std::string::npos) << text;
 }
 
+// The K5 and SM families' own steps and the bound of a step are in the
+// usage, and its example lines are steps the named profile takes.
+TEST_F(Cli, HelpListsEveryFamilysSteps)
+{
+    EXPECT_EQ(Run("--help"), 0);
+    const std::string out = Read("out");
+    for (const char* text : { "most 4,096 bytes a step", "K5 family (KAZNOALP to KAZNOYFBNOB) only:",
+             "SM family (KAZNORSM2013, KAZNORSM) only:", "velka-sim --profile KAZNOK7L --scenario row1.scn" })
+        EXPECT_NE(out.find(text), std::string::npos) << text;
+    struct Step {
+        const char* profile;
+        const char* line;
+    };
+    const Step steps[] = {
+        { "KAZNOK7L", "screen gradient" },
+        { "KAZNOK7L", "screen solid 3C plain" },
+        { "KAZNOK7L", "screen gradient fault order" },
+        { "KAZNOK7L", "screen row 1" },
+        { "KAZNORSM2013", "cantext id=1A3 23 03 4B 49 4D" },
+        { "KAZNORSM2013", "smdisplay % A 0001000000000200000000000000000000 text=|RADIO|FM1/|87.5_MHz" },
+    };
+    for (const Step& step : steps) {
+        EXPECT_NE(out.find(std::string("\n  ") + step.line), std::string::npos) << step.line;
+        const std::string scenario = Write("step.scn", std::string(step.line) + "\n");
+        EXPECT_EQ(Run(std::string("--check --profile ") + step.profile + " --scenario " + scenario), 0)
+            << step.line << "\n"
+            << Read("err");
+    }
+}
+
 TEST_F(Cli, BadUsageAndBadInputExitTwo)
 {
     const std::string typo = Write("typo.scn", "wait 10\nsned 2001 78\n");

@@ -1,6 +1,8 @@
 // The simulated module's firmware download: its answers, its faults, the
 // fault lines, and the image it writes.
 #include "tools/velka-sim/Firmware.h"
+#include "CECommonFiles/CRC/Crc16Kermit.h"
+#include "tools/velka-sim/F082Module.h"
 #include "tools/velka-sim/Scenario.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +139,75 @@ TEST(FirmwareReceiver, Faults)
         EXPECT_EQ(Answer(Request(module, Block(0, kImage, 4))), c.answers[1]) << c.fault;
         EXPECT_EQ(Answer(Request(module, Block(1, kImage, 4))), c.answers[2]) << c.fault;
     }
+}
+
+// A raw 0xF082 packet: 02, the body, 03 and the CRC of all before it.
+Bytes RawPacket(const Bytes& body)
+{
+    Bytes packet { 0x02 };
+    packet.insert(packet.end(), body.begin(), body.end());
+    packet.push_back(0x03);
+    const WORD crc = FWCrc16Kermit(0, packet.data(), packet.size());
+    packet.push_back(static_cast<BYTE>(crc));
+    packet.push_back(static_cast<BYTE>(crc >> 8));
+    return packet;
+}
+
+// An output the module cannot write (a folder, a file in a missing folder):
+// no success answer, the reason in the log, and the image taken once the
+// output can be written.
+TEST(FirmwareOutput, AnImageThatCannotBeStoredIsNotAcknowledged)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("velka-sim-out-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "folder.bin");
+    struct Case {
+        std::string path;
+        std::string why;
+        std::filesystem::path fix; // made so, the path can be written
+    };
+    const std::vector<Case> cases {
+        { (dir / "folder.bin").string(), "a folder", dir / "folder.bin" },
+        { (dir / "missing" / "image.bin").string(), "No such file or directory", dir / "missing" },
+    };
+    for (const Case& c : cases) {
+        const std::string reason = "not stored in " + c.path + " (" + c.why + ")";
+        FirmwareReceiver typeA(c.path);
+        Request(typeA, Info(9, 0x2189, 16));
+        Request(typeA, Block(0, kImage, 16));
+        const DownloadAction refused = Request(typeA, kEnd);
+        EXPECT_EQ(Answer(refused), "0A 20 02 01 00") << c.path;
+        EXPECT_NE(refused.description.find(reason), std::string::npos) << refused.description;
+        EXPECT_EQ(typeA.Ends(), 0);
+
+        F082Module f082(c.path);
+        const auto now = F082Module::Clock::now();
+        f082.Begin(now);
+        Bytes stream = RawPacket({ 9, 0, 0, 0 });
+        for (const Bytes& packet :
+            { RawPacket({ 9, 0, '1', '2', '3', '4', '5', '6', '7', '8', '9' }), RawPacket({ 0x01, 0x89, 0x21 }) })
+            stream.insert(stream.end(), packet.begin(), packet.end());
+        const std::vector<F082Module::Action> actions = f082.Feed(stream.data(), stream.size(), now);
+        ASSERT_EQ(actions.size(), 3u);
+        const F082Module::Action& end = actions.back();
+        EXPECT_TRUE(end.reply.empty()) << end.description;
+        EXPECT_FALSE(end.done);
+        EXPECT_NE(end.description.find("image of 9 bytes " + reason + ", no answer"), std::string::npos)
+            << end.description;
+        EXPECT_EQ(f082.Completed(), 0);
+
+        // Once the output can be written, the end asked again is taken.
+        std::filesystem::remove(c.fix);
+        std::filesystem::create_directories(std::filesystem::path(c.path).parent_path());
+        EXPECT_EQ(Answer(Request(typeA, kEnd)), "0A 20 02 00 00");
+        const Bytes again = RawPacket({ 0x01, 0x89, 0x21 });
+        const std::vector<F082Module::Action> taken = f082.Feed(again.data(), again.size(), now);
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].reply, Bytes { 'U' }) << taken[0].description;
+        EXPECT_EQ(f082.Completed(), 1);
+        std::ifstream in(c.path, std::ios::binary);
+        EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kImage);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(DownloadFaultText, ParsesOrSaysWhy)
