@@ -316,7 +316,7 @@ Examples:
       a module for the 5G Grandeur library (velka-bridge-host can drive it)
   printf 'screen row 1\n' > row1.scn
   velka-sim --profile KAZNOK7L --scenario row1.scn --link /tmp/velka-com4
-      the K7 1CD head unit's screen 1, recognised by the KAZNOK7L library
+      the K7 1CD head unit's screen 1, as that library recognises it
   velka-sim --profile KAZNORSM2013 --scenario tools/velka-sim/rsm2013.scn --link /tmp/velka-com4
       the SM head unit's radio screen, a list and the CAN frames its library follows
 
