@@ -115,6 +115,10 @@ struct Queue {
     bool quit { false };
     int quit_code { 0 };
     bool idle { false }; // waiting in GetMessage with nothing to do
+    // Posts refused since the queue last ran empty: the first few traced,
+    // the others counted and told in one line once it has emptied.
+    int refusals_traced { 0 };
+    std::uint64_t refusals_untraced { 0 };
 };
 
 struct Window {
