@@ -46,6 +46,7 @@ void ReleaseQueueLocked(State& s, Queue& q)
     std::erase_if(s.z_order, [&](HWND h) { return !s.windows.count(reinterpret_cast<std::uintptr_t>(h)); });
     std::erase_if(s.creation_order, [&](HWND h) { return !s.windows.count(reinterpret_cast<std::uintptr_t>(h)); });
     s.queues.erase(q.thread);
+    s.queue_idle.notify_all();
 }
 
 QueueHolder::~QueueHolder()
@@ -203,6 +204,7 @@ Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
             return Got::Nothing;
         int timeout = TimeoutLocked(s, *q);
         q->idle = true;
+        s.queue_idle.notify_all();
         lock.unlock();
         pollfd pfd { q->wake_fd, POLLIN, 0 };
         while (poll(&pfd, 1, timeout) < 0 && errno == EINTR) { }

@@ -7,6 +7,7 @@
 #include "platform/window/WindowHooks.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -154,6 +155,8 @@ struct ClassInfo {
 
 struct State {
     std::mutex mutex;
+    // Told whenever a thread's queue goes idle or a thread's windows go away.
+    std::condition_variable queue_idle;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
     std::vector<HWND> creation_order; // parents before their children
     std::vector<HWND> z_order; // top-level windows, top first
