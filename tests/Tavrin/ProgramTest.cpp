@@ -317,7 +317,7 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         const std::string tag = "run" + std::to_string(run++);
         ScopedEnv trace("VELKA_TRACE", dir.file(tag + ".trace"));
         if (c.stopFirst) {
-            ASSERT_EQ(kill(std::stoi(m_first), SIGSTOP), 0);
+            ASSERT_TRUE(StopProcess(std::stoi(m_first)));
         }
         Start(c.program, tag);
         EXPECT_EQ(Status(tag), 3);

@@ -196,7 +196,7 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         const std::string tag = "second" + std::to_string(run++);
         ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
         if (c.stopFirst) {
-            ASSERT_EQ(kill(first.pid(), SIGSTOP), 0);
+            ASSERT_TRUE(StopProcess(first.pid()));
         }
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });
         EXPECT_EQ(second.Wait(), 3);

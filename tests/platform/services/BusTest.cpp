@@ -4,14 +4,17 @@
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -190,6 +193,44 @@ TEST_F(BusTest, ManagerThatIgnoresCloseIsFoundByProcessAndEnded)
     EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
     CloseHandle(process);
     EXPECT_EQ(manager->Wait(), 128 + SIGKILL);
+}
+
+BOOL CollectWindow(HWND hwnd, LPARAM parameter)
+{
+    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(hwnd);
+    return TRUE;
+}
+
+// Two stopped peers answer nothing: EnumWindows asks every peer at once and
+// leaves theirs out after a quick call's time, still offering the running
+// peer's window (asked one after another for the bus's 25 s each, they hid
+// every window).
+TEST_F(BusTest, EnumWindowsLeavesOutStoppedPeers)
+{
+    auto first = StartWindow("StoppedA");
+    auto second = StartWindow("StoppedB");
+    auto running = StartWindow("Running");
+    HWND theirs = FindWindowW(nullptr, u"Running");
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_TRUE(velka::test::StopProcess(first->pid()));
+    ASSERT_TRUE(velka::test::StopProcess(second->pid()));
+    auto listing = std::async(std::launch::async, [] {
+        std::vector<HWND> found;
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    });
+    const bool ended = listing.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    kill(first->pid(), SIGCONT);
+    kill(second->pid(), SIGCONT);
+    ASSERT_TRUE(ended);
+    const auto found = listing.get();
+    EXPECT_NE(std::find(found.begin(), found.end(), theirs), found.end());
+    for (HWND hwnd : found) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        EXPECT_NE(pid, static_cast<DWORD>(first->pid()));
+        EXPECT_NE(pid, static_cast<DWORD>(second->pid()));
+    }
 }
 
 LRESULT AnswerTimesTen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
