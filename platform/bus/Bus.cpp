@@ -951,9 +951,9 @@ int OnPingReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     // A call that ran out of time (or whose peer left without answering)
     // ends in NoReply; one to a name nobody owns in ServiceUnknown at once.
-    auto answer = !error                                         ? window::ProcessAnswer::Answered
+    auto answer = !error                                      ? window::ProcessAnswer::Answered
         : sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY) ? window::ProcessAnswer::Silent
-                                                                : window::ProcessAnswer::Absent;
+                                                              : window::ProcessAnswer::Absent;
     {
         std::lock_guard lock(call->pending->mutex);
         call->pending->value = static_cast<std::int64_t>(answer);
