@@ -30,6 +30,9 @@ std::string NativePath(std::u16string_view path)
         if (c == '\\')
             c = '/';
     }
+    // The module path's "/\" (a Linux path in the unit's form) is one slash.
+    if (path.size() > 1 && path[0] == u'/' && path[1] == u'\\')
+        native.erase(0, 1);
     if (!path.empty() && path[0] == u'\\') {
         const char* root = std::getenv("VELKA_ROOT");
         std::string prefix = root && *root ? root : ".";

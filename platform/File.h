@@ -1,6 +1,7 @@
 // Files by the unit's paths. '\' separates folders; a path that begins with
 // '\' lies under $VELKA_ROOT (else the current directory); a path that begins
-// with '/' is already a Linux path (what GetModuleFileNameW reports).
+// with '/' is already a Linux path (what GetModuleFileNameW reports: its
+// "/\opt\velka" reads as "/opt/velka").
 #pragma once
 
 #include "platform/Types.h"

@@ -7,6 +7,7 @@
 #include "platform/Trace.h"
 #include "platform/TraceTarget.h"
 #include "platform/process/Process.h"
+#include "platform/window/WindowHooks.h"
 
 #include <cstdio>
 #include <string>
@@ -24,6 +25,9 @@ BOOL ActivateInstanceWindow(HWND hwnd, LPARAM processId)
 }
 
 namespace {
+
+// A running program answers the bus at once; the wake-up waits no longer.
+constexpr DWORD kWakeAnswerMs = 3000;
 
 struct Wake {
     LPARAM processId;
@@ -57,17 +61,24 @@ std::string WakeFirstInstance(const std::u16string& path)
     if (std::fgets(line, sizeof line, file))
         processId = DecimalValue(line);
     std::fclose(file);
+    const std::string id = std::to_string(processId) + " (" + name + ")";
+    if (processId > 0) {
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
+        if (!process)
+            return "process " + id + " is not running";
+        CloseHandle(process);
+        // Asked before its windows are: a stopped or hung first instance
+        // would hold every call of the wake-up for the bus's whole time-out.
+        if (platform::window::AskProcess(static_cast<DWORD>(processId), kWakeAnswerMs)
+            == platform::window::ProcessAnswer::Silent)
+            return "process " + id + " did not answer within " + std::to_string(kWakeAnswerMs / 1000) + " s";
+    }
     Wake wake { processId, false };
     EnumWindows(WakeInstanceWindow, reinterpret_cast<LPARAM>(&wake));
     if (wake.woken)
         return {};
     if (processId <= 0)
         return name + " holds no process id";
-    const std::string id = std::to_string(processId) + " (" + name + ")";
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(processId));
-    if (!process)
-        return "process " + id + " is not running";
-    CloseHandle(process);
     return "process " + id + " has no window of the program";
 }
 

@@ -20,8 +20,9 @@ inline constexpr UINT WM_INSTANCE_ACTIVATE = WM_USER + 12345;
 // the mutex existed or another process holds the folder's lock file.
 // `folder` nullopt: unknown, so no file is read or written.
 // A second start that could wake nothing (no usable process file, no such
-// process, no window of it) says why in one line on stderr and in the trace,
-// and puts that reason in `unreached`; it stays empty otherwise.
+// process, one that did not answer within a few seconds, no window of it)
+// says why in one line on stderr and in the trace, and puts that reason in
+// `unreached`; it stays empty otherwise.
 BOOL CheckSingleInstance(CNamedMutex& mutex, const std::optional<std::u16string>& folder, const std::u16string& appName,
     std::string* unreached = nullptr);
 

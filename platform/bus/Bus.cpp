@@ -843,49 +843,151 @@ HWND FindForeign(const std::u16string* className, const std::u16string* title)
     return pending->hwnd;
 }
 
+// Every process is asked for its windows at once and each answer is awaited
+// for a quick call's time at most, so a stopped peer costs that time once
+// and its windows are left out.
+struct WindowsQuery {
+    std::shared_ptr<Pending> pending;
+    std::vector<std::vector<HWND>> answers; // in the order the processes were asked
+    std::size_t open { 0 };
+
+    // On the bus thread, once per call that has ended (answered or not).
+    void Ended()
+    {
+        if (--open != 0)
+            return;
+        {
+            std::lock_guard lock(pending->mutex);
+            for (auto& windows : answers)
+                pending->windows.insert(pending->windows.end(), windows.begin(), windows.end());
+        }
+        pending->Finish(true);
+    }
+};
+
+struct WindowsCall {
+    std::shared_ptr<WindowsQuery> query;
+    std::size_t index;
+    DWORD pid;
+};
+
+int OnWindowsReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto* call = static_cast<WindowsCall*>(userdata);
+    const void* data = nullptr;
+    std::size_t size = 0;
+    // A process without windows answers an empty array (no data).
+    if (sd_bus_message_is_method_error(reply, nullptr) || sd_bus_message_read_array(reply, 't', &data, &size) < 0
+        || !data)
+        return 0;
+    std::vector<std::uint64_t> windows(size / sizeof(std::uint64_t));
+    std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
+    for (auto w : windows) {
+        if (w != 0 && w <= 0xFFFFFFFFu)
+            call->query->answers[call->index].push_back(ForeignHandle(call->pid, static_cast<std::uint32_t>(w)));
+    }
+    return 0;
+}
+
+// Runs after the reply, after a time-out, and when the connection goes away.
+void OnWindowsCallGone(void* userdata)
+{
+    auto* call = static_cast<WindowsCall*>(userdata);
+    call->query->Ended();
+    delete call;
+}
+
 std::vector<HWND> ListForeign()
 {
     auto pending = std::make_shared<Pending>();
     std::string own = ProcessBusName(GetCurrentProcessId());
-    if (!OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+    if (!OnBusThread(kQuickCallMicroseconds, pending, [own, pending](Bus& bus, Pending&) {
             char** names = nullptr;
             if (sd_bus_list_names(bus.connection(), &names, nullptr) < 0)
                 return false;
+            auto query = std::make_shared<WindowsQuery>();
+            query->pending = pending;
+            query->open = 1; // this job's own share, so no answer finishes the query early
             std::string_view prefix = kProcessPrefix;
             for (char** n = names; n && *n; ++n) {
                 std::string_view name = *n;
-                if (name.substr(0, prefix.size()) == prefix && name != own) {
-                    DWORD pid = bus.PidOf(*n);
-                    std::vector<std::uint64_t> windows;
-                    sd_bus_message* reply = nullptr;
-                    sd_bus_error error = SD_BUS_ERROR_NULL;
-                    if (pid
-                        && sd_bus_call_method(
-                               bus.connection(), *n, kProcessPath, kProcessInterface, "Windows", &error, &reply, "")
-                            >= 0) {
-                        const void* data = nullptr;
-                        std::size_t size = 0;
-                        // A process without windows answers an empty array (no data).
-                        if (sd_bus_message_read_array(reply, 't', &data, &size) >= 0 && data && size > 0) {
-                            windows.resize(size / sizeof(std::uint64_t));
-                            std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
-                        }
-                    }
-                    sd_bus_error_free(&error);
-                    sd_bus_message_unref(reply);
-                    for (auto w : windows) {
-                        if (w != 0 && w <= 0xFFFFFFFFu)
-                            p.windows.push_back(ForeignHandle(pid, static_cast<std::uint32_t>(w)));
+                DWORD pid = 0;
+                if (name.substr(0, prefix.size()) == prefix && name != own)
+                    pid = bus.PidOf(*n);
+                sd_bus_message* call = nullptr;
+                if (pid
+                    && sd_bus_message_new_method_call(
+                           bus.connection(), &call, *n, kProcessPath, kProcessInterface, "Windows")
+                        >= 0) {
+                    auto* userdata = new WindowsCall { query, query->answers.size(), pid };
+                    query->answers.emplace_back();
+                    sd_bus_slot* slot = nullptr;
+                    if (sd_bus_call_async(
+                            bus.connection(), &slot, call, OnWindowsReply, userdata, kQuickCallMicroseconds)
+                        >= 0) {
+                        ++query->open;
+                        sd_bus_slot_set_destroy_callback(slot, OnWindowsCallGone);
+                        sd_bus_slot_set_floating(slot, 1);
+                        sd_bus_slot_unref(slot);
+                    } else {
+                        delete userdata;
                     }
                 }
+                sd_bus_message_unref(call);
                 free(*n);
             }
             free(names);
-            p.Finish(true);
+            query->Ended();
             return true;
         }))
         return {};
+    std::lock_guard lock(pending->mutex);
     return pending->windows;
+}
+
+int OnPingReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+{
+    auto* call = static_cast<AsyncCall*>(userdata);
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    // A call that ran out of time (or whose peer left without answering)
+    // ends in NoReply; one to a name nobody owns in ServiceUnknown at once.
+    auto answer = !error                                      ? window::ProcessAnswer::Answered
+        : sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY) ? window::ProcessAnswer::Silent
+                                                              : window::ProcessAnswer::Absent;
+    {
+        std::lock_guard lock(call->pending->mutex);
+        call->pending->value = static_cast<std::int64_t>(answer);
+    }
+    call->pending->Finish(true);
+    return 0;
+}
+
+window::ProcessAnswer AskForeign(DWORD pid, DWORD milliseconds)
+{
+    const std::uint64_t limit = std::uint64_t { std::max<DWORD>(milliseconds, 1) } * 1000;
+    auto pending = std::make_shared<Pending>();
+    const bool asked = OnBusThread(limit, pending, [pid, limit, pending](Bus& bus, Pending&) {
+        sd_bus_message* call = nullptr;
+        int r = sd_bus_message_new_method_call(
+            bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, "org.freedesktop.DBus.Peer", "Ping");
+        sd_bus_slot* slot = nullptr;
+        auto* userdata = new AsyncCall { pending };
+        if (r >= 0)
+            r = sd_bus_call_async(bus.connection(), &slot, call, OnPingReply, userdata, limit);
+        sd_bus_message_unref(call);
+        if (r < 0) {
+            delete userdata;
+            return false;
+        }
+        sd_bus_slot_set_destroy_callback(slot, OnSendSlotGone);
+        sd_bus_slot_set_floating(slot, 1);
+        sd_bus_slot_unref(slot);
+        return true;
+    });
+    if (!asked)
+        return window::ProcessAnswer::Absent; // no bus, or ours did not get to it
+    std::lock_guard lock(pending->mutex);
+    return static_cast<window::ProcessAnswer>(pending->value);
 }
 
 DWORD OwnerOf(HWND hwnd, DWORD* processId)
@@ -927,6 +1029,7 @@ struct Installer {
                 [command](sd_bus_message* m) { return sd_bus_message_append(m, "i", std::int32_t { command }); });
         };
         foreign.bring_to_top = [](HWND hwnd) -> BOOL { return CallForeign(hwnd, "BringToTop", nullptr); };
+        foreign.ask = AskForeign;
         window::SetForeignWindows(std::move(foreign));
         window::SetTopLevelChangedCallback([] { TheBus().WindowsChanged(); });
         TheBus();

@@ -44,10 +44,14 @@ inline DWORD SpeedBaud(speed_t code)
     return 0;
 }
 
-inline int PollTimeout(Clock::time_point deadline)
+// Rounded up: a poll that ended short of the deadline would only be asked
+// again at once, over and over until the deadline passed.
+inline int PollTimeout(Clock::time_point deadline, Clock::time_point now)
 {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
+
+inline int PollTimeout(Clock::time_point deadline) { return PollTimeout(deadline, Clock::now()); }
 
 }

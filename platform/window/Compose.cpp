@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,10 +198,8 @@ namespace {
 
 // True when every other thread that owns a visible window waits in
 // GetMessage with nothing queued and nothing to paint.
-bool WindowsSettled()
+bool WindowsSettledLocked(window::detail::State& s)
 {
-    auto& s = window::detail::state();
-    std::lock_guard lock(s.mutex);
     DWORD me = GetCurrentThreadId();
     for (HWND h : s.creation_order) {
         auto w = window::detail::FindLocked(h);
@@ -213,16 +212,23 @@ bool WindowsSettled()
     return true;
 }
 
-// A snapshot taken right after a touch should show what the touch did.
-constexpr int kSettleLimitMs = 1000;
-constexpr int kSettlePollMs = 2;
+// A snapshot taken right after a touch should show what the touch did: it
+// waits (this long at most) until every thread that shows a window has
+// gone idle, woken each time one does.
+constexpr auto kSettleLimit = std::chrono::milliseconds(1000);
+
+void WaitForWindowsToSettle()
+{
+    auto& s = window::detail::state();
+    std::unique_lock lock(s.mutex);
+    s.queue_idle.wait_for(lock, kSettleLimit, [&] { return WindowsSettledLocked(s); });
+}
 
 }
 
 std::string Snapshot(const std::string& file, std::string* error)
 {
-    for (int waited = 0; waited < kSettleLimitMs && !WindowsSettled(); waited += kSettlePollMs)
-        Sleep(kSettlePollMs);
+    WaitForWindowsToSettle();
     std::filesystem::path path = file;
     if (file.empty()) {
         char name[64];

@@ -79,8 +79,14 @@ std::string SocketPath(int pid);
 
 // Client side of the control socket, for tools: sends one command line and
 // collects the answer lines up to and including "ok..." or "error...".
-bool SendControlCommand(
-    const std::string& socketPath, const std::string& line, std::vector<std::string>* answer, std::string* error);
+// Connecting and the answer each wait ControlAnswerLimitMs(line) at most; a
+// program that takes longer is stopped or hung, and `unanswered` says so.
+bool SendControlCommand(const std::string& socketPath, const std::string& line, std::vector<std::string>* answer,
+    std::string* error, bool* unanswered = nullptr);
+// A running program takes a command and answers it within this much; a
+// touch that holds answers after its hold.
+inline constexpr int kControlAnswerMs = 5000;
+int ControlAnswerLimitMs(const std::string& line);
 // Sockets in SocketDirectory() whose process is alive, newest first.
 std::vector<std::string> LiveSockets();
 // Removes the sockets in SocketDirectory() that ended processes left behind

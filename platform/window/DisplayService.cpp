@@ -32,7 +32,6 @@ namespace platform::display {
 namespace {
 
 constexpr std::size_t kMaxClients = 8;
-constexpr int kAnswerTimeoutMs = kMaxHoldMs + 5000;
 constexpr char kSnapshotSignal = 'S';
 constexpr char kCloseSignal = 'T';
 
@@ -233,7 +232,8 @@ int Service::Timeout() const
     for (const auto& c : m_clients) {
         if (!c.holding)
             continue;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.release_at - now).count();
+        // Rounded up: a poll that ends before the release would only come round again.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(c.release_at - now).count();
         int ms = static_cast<int>(std::clamp<long long>(left, 0, kMaxHoldMs));
         timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
@@ -559,9 +559,19 @@ int RemoveStaleSockets()
     return removed;
 }
 
-bool SendControlCommand(
-    const std::string& socketPath, const std::string& line, std::vector<std::string>* answer, std::string* error)
+int ControlAnswerLimitMs(const std::string& line)
 {
+    ControlCommand command;
+    std::string ignored;
+    const bool holds = ParseControlLine(line, &command, &ignored) && command.kind == ControlCommand::Kind::Touch;
+    return kControlAnswerMs + (holds ? command.hold_ms : 0);
+}
+
+bool SendControlCommand(const std::string& socketPath, const std::string& line, std::vector<std::string>* answer,
+    std::string* error, bool* unanswered)
+{
+    if (unanswered)
+        *unanswered = false;
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path) {
@@ -569,32 +579,50 @@ bool SendControlCommand(
         return false;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        *error = "connect " + socketPath + ": " + std::strerror(errno);
+    const int limitMs = ControlAnswerLimitMs(line);
+    const std::string silent = "did not answer within " + std::to_string((limitMs + 999) / 1000) + " s";
+    auto fail = [&](int fd, std::string why, bool noAnswer) {
+        *error = std::move(why);
+        if (unanswered)
+            *unanswered = noAnswer;
         if (fd >= 0)
             close(fd);
         return false;
+    };
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(fd, std::string("socket: ") + std::strerror(errno), false);
+    // A program that stopped taking connections fills its listen queue, and a
+    // connect then waits for room: this long at most (EAGAIN after it).
+    const timeval bound { kControlAnswerMs / 1000, (kControlAnswerMs % 1000) * 1000 };
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int why = errno;
+        if (why == EAGAIN || why == ETIMEDOUT)
+            return fail(fd, silent, true);
+        return fail(fd, "connect " + socketPath + ": " + std::strerror(why), false);
     }
     std::string out = line + "\n";
     if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
-        *error = std::string("send: ") + std::strerror(errno);
-        close(fd);
-        return false;
+        const int why = errno;
+        if (why == EAGAIN)
+            return fail(fd, silent, true);
+        return fail(fd, std::string("send: ") + std::strerror(why), false);
     }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     std::string pending;
     for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd pfd { fd, POLLIN, 0 };
-        if (poll(&pfd, 1, kAnswerTimeoutMs) <= 0) {
-            *error = "no answer";
-            break;
-        }
+        const int ready = left > 0 ? poll(&pfd, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return fail(fd, silent, true);
         char buffer[512];
         auto got = recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) {
-            *error = "connection closed";
-            break;
-        }
+        if (got <= 0)
+            return fail(fd, "connection closed", false);
         pending.append(buffer, static_cast<std::size_t>(got));
         std::size_t end;
         while ((end = pending.find('\n')) != std::string::npos) {
@@ -607,8 +635,6 @@ bool SendControlCommand(
             }
         }
     }
-    close(fd);
-    return false;
 }
 
 }

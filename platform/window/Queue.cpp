@@ -46,6 +46,7 @@ void ReleaseQueueLocked(State& s, Queue& q)
     std::erase_if(s.z_order, [&](HWND h) { return !s.windows.count(reinterpret_cast<std::uintptr_t>(h)); });
     std::erase_if(s.creation_order, [&](HWND h) { return !s.windows.count(reinterpret_cast<std::uintptr_t>(h)); });
     s.queues.erase(q.thread);
+    s.queue_idle.notify_all();
 }
 
 QueueHolder::~QueueHolder()
@@ -111,6 +112,54 @@ void ServeSent(std::unique_lock<std::mutex>& lock, Queue& q)
         sent->waiter->Wake();
 }
 
+void TracePostFailure(HWND hwnd, UINT message, const char* why)
+{
+    Trace("PostMessage : 0x%04X to %p refused: %s\r\n", message, static_cast<void*>(hwnd), why);
+}
+
+// A flood of posts into a full queue is traced this many lines, then counted.
+constexpr int kTracedRefusals = 3;
+
+enum class Posted { Yes, Gone, Full, FullUntraced };
+
+// Queues `msg` for the owner of the window. Refused, it sets the last error;
+// FullUntraced is a refusal the flood's first lines already stand for.
+Posted PostLocked(Queue& q, const MSG& msg)
+{
+    if (!q.alive) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return Posted::Gone;
+    }
+    if (q.posted.size() >= kMaxPostedMessages) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        if (q.refusals_traced < kTracedRefusals) {
+            ++q.refusals_traced;
+            return Posted::Full;
+        }
+        ++q.refusals_untraced;
+        return Posted::FullUntraced;
+    }
+    q.posted.push_back(msg);
+    q.Wake();
+    return Posted::Yes;
+}
+
+// The flood is over once its queue has run empty: the refusals it did not
+// trace are told in one line, and the next flood is traced anew. Unlocks.
+void EndFloodLocked(std::unique_lock<std::mutex>& lock, Queue& q)
+{
+    if (!q.posted.empty() || q.refusals_traced == 0)
+        return;
+    const std::uint64_t untraced = q.refusals_untraced;
+    const DWORD thread = q.thread;
+    q.refusals_traced = 0;
+    q.refusals_untraced = 0;
+    lock.unlock();
+    if (untraced > 0)
+        Trace("PostMessage : %llu more posts to the queue of thread %u refused (queue full), not traced\r\n",
+            static_cast<unsigned long long>(untraced), static_cast<unsigned>(thread));
+}
+
 enum class Got { Message, Quit, Nothing };
 
 Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
@@ -124,8 +173,11 @@ Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
             ServeSent(lock, *q);
             continue;
         }
-        if (q->posted.First([&](const MSG& m) { return MatchesFilter(m, filter, low, high); }, msg, remove))
+        if (q->posted.First([&](const MSG& m) { return MatchesFilter(m, filter, low, high); }, msg, remove)) {
+            if (remove)
+                EndFloodLocked(lock, *q);
             return Got::Message;
+        }
         if (q->quit && !filter) {
             *msg = MSG { nullptr, WM_QUIT, static_cast<WPARAM>(q->quit_code), 0, NowLocked(), {} };
             if (remove)
@@ -152,34 +204,13 @@ Got Retrieve(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait)
             return Got::Nothing;
         int timeout = TimeoutLocked(s, *q);
         q->idle = true;
+        s.queue_idle.notify_all();
         lock.unlock();
         pollfd pfd { q->wake_fd, POLLIN, 0 };
         while (poll(&pfd, 1, timeout) < 0 && errno == EINTR) { }
         lock.lock();
         q->idle = false;
     }
-}
-
-void TracePostFailure(HWND hwnd, UINT message, const char* why)
-{
-    Trace("PostMessage : 0x%04X to %p refused: %s\r\n", message, static_cast<void*>(hwnd), why);
-}
-
-// Queues `msg` for the owner of the window; FALSE (traced) when it can't.
-BOOL PostLocked(State& s, Queue& q, const MSG& msg)
-{
-    (void)s;
-    if (!q.alive) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    if (q.posted.size() >= kMaxPostedMessages) {
-        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-        return FALSE;
-    }
-    q.posted.push_back(msg);
-    q.Wake();
-    return TRUE;
 }
 
 const std::vector<HWND>& TopLevelWindowsLocked(const State& s) { return s.z_order; }
@@ -393,8 +424,10 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             std::lock_guard lock(s.mutex);
             for (HWND h : TopLevelWindowsLocked(s)) {
                 auto w = FindLocked(h);
-                if (w && !PostLocked(s, *w->queue, MSG { h, message, wParam, lParam, NowLocked(), {} }))
-                    TracePostFailure(h, message, "queue full or gone");
+                const Posted posted
+                    = w ? PostLocked(*w->queue, MSG { h, message, wParam, lParam, NowLocked(), {} }) : Posted::Yes;
+                if (posted == Posted::Full || posted == Posted::Gone)
+                    TracePostFailure(h, message, posted == Posted::Full ? "queue full" : "owner thread gone");
             }
         }
         PostForeign(hwnd, message, wParam, lParam);
@@ -412,10 +445,12 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         TracePostFailure(hwnd, message, "no such window");
         return FALSE;
     }
-    if (!PostLocked(s, *w->queue, MSG { hwnd, message, wParam, lParam, NowLocked(), {} })) {
+    const Posted posted = PostLocked(*w->queue, MSG { hwnd, message, wParam, lParam, NowLocked(), {} });
+    if (posted != Posted::Yes) {
         DWORD error = GetLastError();
         lock.unlock();
-        TracePostFailure(hwnd, message, error == ERROR_NOT_ENOUGH_QUOTA ? "queue full" : "owner thread gone");
+        if (posted != Posted::FullUntraced)
+            TracePostFailure(hwnd, message, posted == Posted::Full ? "queue full" : "owner thread gone");
         SetLastError(error);
         return FALSE;
     }
@@ -430,10 +465,12 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     std::unique_lock lock(s.mutex);
     auto it = s.queues.find(threadId);
     auto q = it == s.queues.end() ? nullptr : it->second.lock();
-    if (!q || !PostLocked(s, *q, MSG { nullptr, message, wParam, lParam, NowLocked(), {} })) {
+    const Posted posted = q ? PostLocked(*q, MSG { nullptr, message, wParam, lParam, NowLocked(), {} }) : Posted::Gone;
+    if (posted != Posted::Yes) {
         lock.unlock();
         SetLastError(q ? ERROR_NOT_ENOUGH_QUOTA : ERROR_INVALID_PARAMETER);
-        Trace("PostThreadMessage : 0x%04X to thread %u refused\r\n", message, threadId);
+        if (posted != Posted::FullUntraced)
+            Trace("PostThreadMessage : 0x%04X to thread %u refused\r\n", message, threadId);
         return FALSE;
     }
     return TRUE;

@@ -54,6 +54,8 @@ struct Observers {
 // Replaces the observers; an empty set stops recording.
 void SetObservers(Observers observers);
 
+enum class ProcessAnswer { Answered, Absent, Silent };
+
 // Windows outside this process (another program's, reached over a bus).
 // post/send get HWND_BROADCAST after the local windows had theirs, and any
 // handle that is not a local window; find runs when no local window matches.
@@ -67,8 +69,15 @@ struct ForeignWindows {
     // ShowWindow and BringWindowToTop of a handle that is not a local window.
     std::function<BOOL(HWND, int command)> show;
     std::function<BOOL(HWND)> bring_to_top;
+    // Whether a process answers within the time given (see AskProcess).
+    std::function<ProcessAnswer(DWORD processId, DWORD milliseconds)> ask;
 };
 void SetForeignWindows(ForeignWindows foreign);
+
+// Whether process `processId` answers over the bus within `milliseconds`. A
+// stopped or hung process is Silent; one that is not on the bus (or there is
+// no bus) is Absent and tells nothing about its state.
+ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds);
 
 // The window that a close request (signal, closed display) goes to.
 void SetMainWindow(HWND hwnd);

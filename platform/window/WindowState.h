@@ -7,6 +7,7 @@
 #include "platform/window/WindowHooks.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -115,6 +116,10 @@ struct Queue {
     bool quit { false };
     int quit_code { 0 };
     bool idle { false }; // waiting in GetMessage with nothing to do
+    // Posts refused since the queue last ran empty: the first few traced,
+    // the others counted and told in one line once it has emptied.
+    int refusals_traced { 0 };
+    std::uint64_t refusals_untraced { 0 };
 };
 
 struct Window {
@@ -150,6 +155,8 @@ struct ClassInfo {
 
 struct State {
     std::mutex mutex;
+    // Told whenever a thread's queue goes idle or a thread's windows go away.
+    std::condition_variable queue_idle;
     std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
     std::vector<HWND> creation_order; // parents before their children
     std::vector<HWND> z_order; // top-level windows, top first

@@ -258,6 +258,14 @@ void SetForeignWindows(ForeignWindows foreign)
     g_foreign = std::make_shared<const ForeignWindows>(std::move(foreign));
 }
 
+ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds)
+{
+    auto foreign = CurrentForeign();
+    if (!foreign || !foreign->ask)
+        return ProcessAnswer::Absent;
+    return foreign->ask(processId, milliseconds);
+}
+
 void SetScreenChangedCallback(std::function<void()> callback)
 {
     std::lock_guard lock(g_hooks_mutex);

@@ -12,6 +12,7 @@
 #include "tests/support/Signature.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -287,9 +288,12 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         Kind kind;
         std::string file;
         const char* program;
-        const char* reason;
+        std::string reason;
+        bool stopFirst { false };
     };
     std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
+    // The path as the program names it: its own folder, one slash at the front.
+    const std::string procPath = (std::filesystem::canonical(bin("Tavrin")).parent_path() / "Tavrin.proc").string();
     const Case cases[] = {
         { "missing", Kind::kNone, "", "./Tavrin", "Tavrin.proc is missing" },
         { "fifo", Kind::kFifo, "", "./Tavrin", "Tavrin.proc is a FIFO" },
@@ -302,6 +306,9 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
             "has no window of the program" },
         // A copy under another name reads Renamed.proc, which is not there.
         { "renamed copy", Kind::kFile, m_first + "\r\n", "./Renamed", "Renamed.proc is missing" },
+        // Stopped: it answers nothing, and the start does not wait the bus's time-out for it.
+        { "stopped first", Kind::kFile, m_first + "\r\n", "./Tavrin",
+            ": process " + m_first + " (" + procPath + ") did not answer within 3 s; ending", true },
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -309,8 +316,14 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         ASSERT_TRUE(velka::test::MakeProcFile(bin("Tavrin.proc"), c.kind, c.file));
         const std::string tag = "run" + std::to_string(run++);
         ScopedEnv trace("VELKA_TRACE", dir.file(tag + ".trace"));
+        if (c.stopFirst) {
+            ASSERT_TRUE(StopProcess(std::stoi(m_first)));
+        }
         Start(c.program, tag);
         EXPECT_EQ(Status(tag), 3);
+        if (c.stopFirst) {
+            ASSERT_EQ(kill(std::stoi(m_first), SIGCONT), 0);
+        }
         const std::string err = ReadFileBytes(dir.file(tag + ".out"));
         const std::string traced = ReadFileBytes(dir.file(tag + ".trace"));
         for (const std::string& text : { err, traced }) {

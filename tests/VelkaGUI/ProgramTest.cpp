@@ -172,8 +172,13 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         const char* name;
         Kind kind;
         std::string file;
-        const char* reason;
+        std::string reason;
+        bool stopFirst { false };
     };
+    // A stand-in first instance on the bus, stopped for its case.
+    Program first(bus.dir(), "first", { Tool("velka-msg"), "window", "FIRST" });
+    ASSERT_TRUE(first.WaitErr("ready")) << first.err();
+    const std::string firstPid = std::to_string(first.pid());
     const Case cases[] = {
         { "missing", Kind::kNone, "", "VelkaGUI.proc is missing" },
         { "fifo", Kind::kFifo, "", "VelkaGUI.proc is a FIFO" },
@@ -181,6 +186,8 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         { "empty", Kind::kFile, "", "VelkaGUI.proc holds no process id" },
         { "dead pid", Kind::kFile, std::to_string(EndedPid()) + "\r\n", "is not running" },
         { "not the program", Kind::kFile, std::to_string(getpid()) + "\r\n", "has no window of the program" },
+        { "stopped first", Kind::kFile, firstPid + "\r\n",
+            "process " + firstPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", true },
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -188,8 +195,14 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         ASSERT_TRUE(velka::test::MakeProcFile(Folder("VelkaGUI.proc"), c.kind, c.file));
         const std::string tag = "second" + std::to_string(run++);
         ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
+        if (c.stopFirst) {
+            ASSERT_TRUE(StopProcess(first.pid()));
+        }
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });
         EXPECT_EQ(second.Wait(), 3);
+        if (c.stopFirst) {
+            ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        }
         for (const std::string& text : { second.err(), ReadFileBytes(dir.file(tag + ".trace")) }) {
             const auto at = text.find("VelkaGUI : another instance is running but cannot be woken: ");
             ASSERT_NE(at, std::string::npos) << text;

@@ -35,6 +35,8 @@ TEST(Files, UnitPathsMapUnderTheRoot)
     setenv("VELKA_ROOT", dir.c_str(), 1);
     EXPECT_EQ(platform::NativePath(u"\\Ex\\a.proc"), dir.string() + "/Ex/a.proc");
     EXPECT_EQ(platform::NativePath(u"/abs/b.cfg"), "/abs/b.cfg");
+    // The program's own folder as GetModuleFileNameW gives it: one slash.
+    EXPECT_EQ(platform::NativePath(u"/\\opt\\velka\\Tavrin.proc"), "/opt/velka/Tavrin.proc");
     FILE* f = _wfopen(u"\\Ex\\a.proc", u"wt");
     ASSERT_NE(f, nullptr);
     std::fputs("1234\n", f);

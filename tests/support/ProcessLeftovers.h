@@ -1,9 +1,13 @@
 // What ended processes leave behind, made on purpose: a process id nobody
-// has any more, and socket files as a dead or a live server leaves them.
+// has any more, and socket files as a dead or a live server leaves them;
+// and a process stopped as `kill -STOP` leaves it.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -34,6 +38,34 @@ inline int EndedPid()
         _exit(0);
     waitpid(child, nullptr, 0);
     return static_cast<int>(child);
+}
+
+// Stops process `pid` (SIGSTOP) and waits until every thread of it has
+// stopped: the signal takes one thread first, and the others may still run
+// for a while. False when that did not happen within 20 s.
+inline bool StopProcess(int pid)
+{
+    if (kill(pid, SIGSTOP) != 0)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    while (std::chrono::steady_clock::now() < end) {
+        bool stopped = true;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // The state follows the command name, which may hold blanks and ')'.
+            const auto close = line.rfind(')');
+            if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T')
+                stopped = false;
+        }
+        if (stopped && !error)
+            return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 // A unix socket bound at `path`. Listening: its descriptor, for the caller to

@@ -9,7 +9,9 @@
 //   velka-display snapshot "my shots/a.png" a name with blanks is passed on whole
 //   velka-display --pid 1234 list           a given process (default: the newest)
 //
-// Prints the program's answer; exits 0 when it says "ok", 1 otherwise.
+// Prints the program's answer; exits 0 when it says "ok", 1 otherwise, and 3
+// when the program did not take the command or answer it in time (5 s, a
+// touch's hold on top): "velka-display: process 1234 did not answer within 5 s".
 #include "platform/window/ControlProtocol.h"
 #include "platform/window/Display.h"
 
@@ -29,12 +31,24 @@ int Usage()
     return 2;
 }
 
+constexpr int kUnanswered = 3;
+
 std::string FindSocket(const std::string& pid)
 {
     if (!pid.empty())
         return platform::display::SocketPath(std::atoi(pid.c_str()));
     auto live = platform::display::LiveSockets();
     return live.empty() ? std::string() : live.front();
+}
+
+// The process a socket "display-<pid>.sock" belongs to.
+std::string SocketPid(const std::string& socket)
+{
+    const auto start = socket.rfind("display-");
+    const auto end = socket.rfind(".sock");
+    if (start == std::string::npos || end == std::string::npos || end < start + 8)
+        return "?";
+    return socket.substr(start + 8, end - start - 8);
 }
 
 }
@@ -58,9 +72,15 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> answer;
     std::string error;
-    bool ok = platform::display::SendControlCommand(socket, line, &answer, &error);
+    bool unanswered = false;
+    bool ok = platform::display::SendControlCommand(socket, line, &answer, &error, &unanswered);
     for (const auto& reply : answer)
         std::printf("%s\n", reply.c_str());
+    if (unanswered) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "velka-display: process %s %s\n", SocketPid(socket).c_str(), error.c_str());
+        return kUnanswered;
+    }
     if (!ok && answer.empty())
         std::fprintf(stderr, "velka-display: %s\n", error.c_str());
     return ok ? 0 : 1;

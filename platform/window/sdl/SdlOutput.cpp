@@ -1,6 +1,9 @@
 // The screen in an 800x480 SDL window. SDL runs on a thread of its own: it
 // waits for events, turns the left button into touches and closing into
-// WM_CLOSE, and recomposes when the window system reports a change.
+// WM_CLOSE, and recomposes when the window system reports a change. Under a
+// driver without a window system (offscreen, dummy) nothing comes from
+// outside and SDL would look for events every millisecond: the thread then
+// sleeps until one of ours is pushed.
 #include "platform/Trace.h"
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
@@ -9,7 +12,11 @@
 #include <SDL.h>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -53,6 +60,9 @@ private:
     void Run(std::promise<std::string> opened);
     void Present();
     void Push(Sint32 code);
+    void PushEvent(SDL_Event& event);
+    // The next event; false when SDL can give none.
+    bool NextEvent(SDL_Event* event);
 
     enum : Sint32 { kPresent = 1, kStop = 2 };
     std::thread m_thread;
@@ -63,6 +73,10 @@ private:
     ScreenPresenter m_presenter; // used on the SDL thread
     SDL_Surface* m_target { nullptr }; // the window surface last drawn on
     std::array<SDL_Rect, window::detail::DamageList::kMaxAreas> m_rects {};
+    bool m_ownEventsOnly { false }; // set before the loop, on the SDL thread
+    std::mutex m_pushMutex;
+    std::condition_variable m_pushed;
+    std::uint64_t m_pushes { 0 };
 };
 
 bool SdlOutput::Open(std::string* error)
@@ -92,7 +106,34 @@ void SdlOutput::Push(Sint32 code)
     SDL_Event event {};
     event.type = m_event;
     event.user.code = code;
+    PushEvent(event);
+}
+
+void SdlOutput::PushEvent(SDL_Event& event)
+{
     SDL_PushEvent(&event);
+    {
+        std::lock_guard lock(m_pushMutex);
+        ++m_pushes;
+    }
+    m_pushed.notify_one();
+}
+
+bool SdlOutput::NextEvent(SDL_Event* event)
+{
+    if (!m_ownEventsOnly)
+        return SDL_WaitEvent(event) == 1;
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(m_pushMutex);
+            seen = m_pushes;
+        }
+        if (SDL_PollEvent(event))
+            return true;
+        std::unique_lock lock(m_pushMutex);
+        m_pushed.wait(lock, [&] { return m_pushes != seen; });
+    }
 }
 
 void SdlOutput::InjectButton(int x, int y, bool down)
@@ -103,14 +144,14 @@ void SdlOutput::InjectButton(int x, int y, bool down)
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.x = x;
     event.button.y = y;
-    SDL_PushEvent(&event);
+    PushEvent(event);
 }
 
 void SdlOutput::InjectQuit()
 {
     SDL_Event event {};
     event.type = SDL_QUIT;
-    SDL_PushEvent(&event);
+    PushEvent(event);
 }
 
 void SdlOutput::ScreenChanged()
@@ -173,10 +214,12 @@ void SdlOutput::Run(std::promise<std::string> opened)
         SDL_Quit();
         return;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    m_ownEventsOnly = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     opened.set_value({});
     SDL_Event event;
     bool pressed = false;
-    while (SDL_WaitEvent(&event)) {
+    while (NextEvent(&event)) {
         if (event.type == m_event && event.user.code == kStop)
             break;
         if (event.type == m_event && event.user.code == kPresent) {

@@ -1,6 +1,7 @@
 #include "platform/serial/Comm.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "platform/serial/Line.h"
 #include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
 
@@ -143,6 +144,18 @@ TEST(SerialLine, RawBothWays)
     // Nothing echoed back towards the module.
     EXPECT_TRUE(port.pty().Drain().empty());
     CloseHandle(host);
+}
+
+// A wait that has less than a millisecond left still sleeps for it.
+TEST(SerialLine, PollTimeoutRoundsUpToTheDeadline)
+{
+    using std::chrono::microseconds;
+    const auto now = Clock::now();
+    EXPECT_EQ(platform::line::PollTimeout(now + microseconds(300), now), 1);
+    EXPECT_EQ(platform::line::PollTimeout(now + microseconds(1000), now), 1);
+    EXPECT_EQ(platform::line::PollTimeout(now + microseconds(1001), now), 2);
+    EXPECT_EQ(platform::line::PollTimeout(now, now), 0);
+    EXPECT_EQ(platform::line::PollTimeout(now - microseconds(300), now), 0);
 }
 
 TEST(SerialLine, StateRoundTripsAndReachesTheTty)

@@ -4,14 +4,17 @@
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <systemd/sd-bus.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -192,6 +195,44 @@ TEST_F(BusTest, ManagerThatIgnoresCloseIsFoundByProcessAndEnded)
     EXPECT_EQ(manager->Wait(), 128 + SIGKILL);
 }
 
+BOOL CollectWindow(HWND hwnd, LPARAM parameter)
+{
+    reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(hwnd);
+    return TRUE;
+}
+
+// Two stopped peers answer nothing: EnumWindows asks every peer at once and
+// leaves theirs out after a quick call's time, still offering the running
+// peer's window (asked one after another for the bus's 25 s each, they hid
+// every window).
+TEST_F(BusTest, EnumWindowsLeavesOutStoppedPeers)
+{
+    auto first = StartWindow("StoppedA");
+    auto second = StartWindow("StoppedB");
+    auto running = StartWindow("Running");
+    HWND theirs = FindWindowW(nullptr, u"Running");
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_TRUE(velka::test::StopProcess(first->pid()));
+    ASSERT_TRUE(velka::test::StopProcess(second->pid()));
+    auto listing = std::async(std::launch::async, [] {
+        std::vector<HWND> found;
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+        return found;
+    });
+    const bool ended = listing.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    kill(first->pid(), SIGCONT);
+    kill(second->pid(), SIGCONT);
+    ASSERT_TRUE(ended);
+    const auto found = listing.get();
+    EXPECT_NE(std::find(found.begin(), found.end(), theirs), found.end());
+    for (HWND hwnd : found) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        EXPECT_NE(pid, static_cast<DWORD>(first->pid()));
+        EXPECT_NE(pid, static_cast<DWORD>(second->pid()));
+    }
+}
+
 LRESULT AnswerTimesTen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_USER + 21)
@@ -355,6 +396,45 @@ TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)
         ++messages;
     EXPECT_EQ(messages, 3) << "only FINE twice and GOOD:\n" << log;
     EXPECT_EQ(log.find("copydata"), std::string::npos) << log;
+}
+
+// 20,000 posts of an allowed message from another connection, faster than
+// the window's thread takes them: the refusals at the full queue leave a few
+// lines, and one that counts the rest once the queue has run empty.
+TEST_F(BusTest, AFloodOfAllowedPostsIsTracedAFewLinesAndOneCount)
+{
+    velka::test::TraceRecorder traces;
+    LocalWindow own(u"Flooded");
+    ASSERT_TRUE(platform::bus::Refresh());
+    const std::string name = platform::bus::ProcessBusName(GetCurrentProcessId());
+    const std::string path = platform::bus::WindowObjectPath(reinterpret_cast<std::uintptr_t>(own.hwnd));
+    sd_bus* raw = nullptr;
+    ASSERT_GE(sd_bus_open_user(&raw), 0);
+    for (int i = 0; i < 20000; ++i) {
+        sd_bus_message* m = nullptr;
+        ASSERT_GE(sd_bus_message_new_method_call(raw, &m, name.c_str(), path.c_str(), "org.velka.Window", "Post"), 0);
+        ASSERT_GE(sd_bus_message_append(m, "suxx", "WM_SH_VELKASHOW", 0u, std::int64_t(1), std::int64_t(0)), 0);
+        sd_bus_message_set_expect_reply(m, 0);
+        ASSERT_GE(sd_bus_send(raw, m, nullptr), 0);
+        sd_bus_message_unref(m);
+    }
+    // Answered once every post before it has been served.
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    EXPECT_GE(sd_bus_call_method(raw, name.c_str(), path.c_str(), "org.velka.Window", "Post", &error, nullptr, "suxx",
+                  "WM_SH_VELKASHOW", 0u, std::int64_t(1), std::int64_t(0)),
+        0);
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(raw);
+    const int lines = traces.count("refused: queue full");
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 5);
+    const std::string count = "more posts to the queue of thread " + std::to_string(GetCurrentThreadId());
+    EXPECT_EQ(traces.count(count), 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(traces.count(count), 1);
+    EXPECT_EQ(traces.count("refused: queue full"), lines);
 }
 
 TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)

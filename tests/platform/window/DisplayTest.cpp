@@ -6,11 +6,13 @@
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -206,6 +208,51 @@ TEST_F(DisplayTest, HeadlessPresentsFollowPaintsOnSeveralThreads)
     two.join();
     presenter.Present();
     EXPECT_TRUE(presenter.Screen().pixels == display::ComposeScreen().pixels);
+}
+
+// The times a thread has gone to sleep so far (voluntary context switches).
+long Sleeps(DWORD thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
+}
+
+// A snapshot waits for a thread that has not painted its window yet, and
+// sleeps until that thread goes idle instead of looking every few ms.
+TEST_F(DisplayTest, ASnapshotSleepsUntilBusyWindowsHavePainted)
+{
+    std::atomic<HWND> theirs { nullptr };
+    std::promise<void> busy;
+    std::thread other([&, done = busy.get_future()] {
+        theirs = MakePlainWindow(u"late", RECT { 100, 100, 300, 200 }, true, kRed);
+        done.wait(); // busy: its window waits to be painted
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0))
+            DispatchMessageW(&msg);
+        DestroyWindow(theirs);
+    });
+    WaitUntil([&] { return theirs.load() != nullptr; });
+    std::thread releaser([&] {
+        Sleep(300); // a 2 ms poll would look 150 times meanwhile
+        busy.set_value();
+    });
+    const long before = Sleeps(GetCurrentThreadId());
+    std::string error;
+    const std::string path = display::Snapshot("late.png", &error);
+    const long sleeps = Sleeps(GetCurrentThreadId()) - before;
+    releaser.join();
+    PostThreadMessageW(GetWindowThreadProcessId(theirs, nullptr), WM_QUIT, 0, 0);
+    other.join();
+    ASSERT_FALSE(path.empty()) << error;
+    gfx::Surface shot;
+    ASSERT_TRUE(display::ReadPng(path, &shot));
+    EXPECT_EQ(shot.At(150, 150), PixelOf(kRed));
+    EXPECT_LE(sleeps, 10);
 }
 
 TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)

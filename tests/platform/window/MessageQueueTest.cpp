@@ -217,6 +217,44 @@ TEST_F(MessageQueueTest, PostToDeadWindowOrFullQueueFailsAndIsTraced)
     EXPECT_EQ(SendMessageW(hwnd, WM_APP, 0, 1), 0);
 }
 
+// A flood into a full queue leaves a few lines, and one that counts the rest
+// once the queue has run empty; the next flood is traced anew.
+TEST_F(MessageQueueTest, AFloodIntoAFullQueueIsTracedAFewLinesAndOneCount)
+{
+    PumpUntilIdle(); // what earlier cases left behind
+    TraceRecorder traces;
+    HWND hwnd = MakePlainWindow(u"flooded", kRect, false);
+    const std::string count = "more posts to the queue of thread " + std::to_string(GetCurrentThreadId());
+    for (int flood = 0; flood < 2; ++flood) {
+        SCOPED_TRACE(flood);
+        for (int i = 0; i < 10000; ++i)
+            ASSERT_TRUE(PostMessageW(hwnd, WM_APP, 0, i));
+        int refused = 0;
+        for (int i = 0; i < 200000; ++i) {
+            // The thread's own posts share the queue and its bound.
+            refused
+                += i % 2 ? !PostMessageW(hwnd, WM_APP, 0, i) : !PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, i);
+        }
+        ASSERT_EQ(refused, 200000);
+        const int lines = traces.count("PostMessage : 0x8000 to") + traces.count("PostThreadMessage : 0x8000");
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 5);
+        EXPECT_EQ(traces.count(count), 0); // the flood is not over yet
+        EXPECT_EQ(PumpUntilIdle(), 10000);
+        std::vector<std::string> posts;
+        for (const auto& line : traces.lines()) {
+            if (line.find("Post") != std::string::npos)
+                posts.push_back(line);
+        }
+        ASSERT_EQ(posts.size(), static_cast<std::size_t>(lines + 1)) << testing::PrintToString(posts);
+        EXPECT_NE(posts.back().find(std::to_string(200000 - lines) + " " + count + " refused (queue full), not traced"),
+            std::string::npos)
+            << posts.back();
+        traces.clear();
+    }
+    DestroyWindow(hwnd);
+}
+
 TEST_F(MessageQueueTest, ManualClockTimersFireOncePerExpiry)
 {
     HWND hwnd = MakePlainWindow(u"timer", kRect, false);

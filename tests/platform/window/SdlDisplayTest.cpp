@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 
 using namespace velka::test;
 using namespace platform;
@@ -94,6 +95,29 @@ TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
     EXPECT_EQ(got[1].message, WM_LBUTTONUP);
     EXPECT_EQ(got[2].message, WM_CLOSE);
     EXPECT_EQ(got[2].hwnd, full);
+    DestroyWindow(full);
+}
+
+// The times the process's threads have gone to sleep so far.
+long ProcessSleeps()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// With nothing to show and nothing touched, the output's thread sleeps: it
+// does not look for events every millisecond.
+TEST_F(SdlDisplayTest, AnIdleOutputSleeps)
+{
+    HWND full = MakePlainWindow(u"full", kFullScreen, true);
+    unsigned before = display::FramesShown();
+    PumpUntilIdle();
+    WaitUntil([&] { return display::FramesShown() > before; });
+    Sleep(100); // the frame's last steps
+    const long sleeps = ProcessSleeps();
+    Sleep(300); // a millisecond's polling would wake 300 times meanwhile
+    EXPECT_LE(ProcessSleeps() - sleeps, 10);
     DestroyWindow(full);
 }
 
