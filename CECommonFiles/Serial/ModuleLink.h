@@ -31,6 +31,7 @@
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "CECommonFiles/Serial/K7StartupThread.h"
 #include "CECommonFiles/Serial/LinkProfile.h"
+#include "CECommonFiles/Serial/PortOpenedListener.h"
 #include "CECommonFiles/Serial/Serial.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
 #include "CECommonFiles/Util/LittleEndian.h"
@@ -83,6 +84,8 @@ public:
     // May be cleared while the serial thread delivers: it reads it once per
     // frame.
     void SetReceiver(IK7MessageReceiver* receiver) { m_receiver = receiver; }
+    // Not owned; it must outlive the serial thread.
+    void SetPortOpenedListener(IPortOpenedListener* listener) { m_portOpened = listener; }
 
     // Every message the link sends goes through here; TRUE when the whole
     // frame was written. A link with a transmit queue queues here instead and
@@ -146,6 +149,7 @@ private:
     int m_baud { Profile::kDefaultBaud };
     WCHAR m_portName[16] {};
     std::atomic<IK7MessageReceiver*> m_receiver { nullptr };
+    std::atomic<IPortOpenedListener*> m_portOpened { nullptr };
     DeviceConfig m_config { 0, 0, 0, 0, 4, 150 };
     CK7StartupThread m_startup;
 
@@ -451,6 +455,8 @@ int CModuleLink<Profile>::Run()
                     platform::Utf16ToUtf8(m_portName).c_str());
         }
         waiting = false;
+        if (IPortOpenedListener* listener = m_portOpened.load())
+            listener->OnPortOpened();
         const bool lost = RunOpenPort();
         if constexpr (Profile::kPortLostTrace != nullptr) {
             if (lost && !IsStopRequested())
