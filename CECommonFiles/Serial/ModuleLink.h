@@ -33,6 +33,7 @@
 #include "CECommonFiles/Serial/LinkProfile.h"
 #include "CECommonFiles/Serial/PortOpenedListener.h"
 #include "CECommonFiles/Serial/Serial.h"
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/Sync.h"
@@ -56,11 +57,12 @@ public:
 
     // With `deliveryLock`, frames are decoded and delivered only while
     // holding it (a library whose objects share state).
-    explicit CModuleLink(DeviceTableProfile tables, std::mutex* deliveryLock = nullptr)
+    explicit CModuleLink(DeviceTableProfile tables, CStoppableLock* deliveryLock = nullptr)
         : CSerial(Profile::kPortRevision)
         , CAsyncT<Profile::kCodecCapacity>(1)
         , m_tables(tables)
         , m_deliveryLock(deliveryLock)
+        , m_deliveryWake(deliveryLock ? CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr)
     {
         FormatPortName();
     }
@@ -68,6 +70,8 @@ public:
     {
         // Run uses every part of this object: end it before any part goes.
         CWorkerThread::Stop();
+        if (m_deliveryWake)
+            CloseHandle(m_deliveryWake);
     }
 
     void SetPort(int port, int baud)
@@ -144,7 +148,8 @@ private:
     void OnBadFrame(int result);
 
     DeviceTableProfile m_tables;
-    std::mutex* m_deliveryLock;
+    CStoppableLock* m_deliveryLock;
+    HANDLE m_deliveryWake; // slept on while another holds the delivery lock
     int m_port { Profile::kDefaultPort };
     int m_baud { Profile::kDefaultBaud };
     WCHAR m_portName[16] {};
@@ -339,14 +344,9 @@ template <class Profile>
 bool CModuleLink<Profile>::LockDelivery()
 {
     // Another object's thread may be inside a slow host entry; a Remove of
-    // this object must not wait for that entry to end.
-    while (!m_deliveryLock->try_lock()) {
-        if (m_hStopEvent && WaitForSingleObject(m_hStopEvent, 1) == WAIT_OBJECT_0)
-            return false;
-        if (!m_hStopEvent)
-            Sleep(1);
-    }
-    return true;
+    // this object must not wait for that entry to end. Meanwhile this thread
+    // sleeps until the lock is let go or the stop comes.
+    return m_deliveryLock->LockUnlessStopped(m_hStopEvent, m_deliveryWake);
 }
 
 template <class Profile>

@@ -20,7 +20,7 @@ public:
 
     // `deliveryLock` is the library's: frames are decoded and delivered only
     // while the link holds it (none: a link on its own, as tests run it).
-    explicit CLCTSerial(std::mutex* deliveryLock = nullptr)
+    explicit CLCTSerial(CStoppableLock* deliveryLock = nullptr)
         : CModuleLink<Link>(Profile::kTables, deliveryLock)
     {
     }

@@ -356,7 +356,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
 TEST(Receive, FramesPerReadSplitsAndShortFrames)
 {
     TraceRecorder traces;
-    std::mutex delivery;
+    CStoppableLock delivery;
     CK7Serial link(kProfileK72013, delivery);
     Receiver receiver;
     link.SetReceiver(&receiver);
