@@ -88,6 +88,9 @@ public:
     // May be cleared while the serial thread delivers: it reads it once per
     // frame.
     void SetReceiver(IK7MessageReceiver* receiver) { m_receiver = receiver; }
+    // The keep-alive's period, the profile's unless a test puts its own
+    // (before Start) to decide where keep-alives fall.
+    void SetKeepAliveMs(DWORD period) { m_keepAliveMs = period; }
     // Not owned; it must outlive the serial thread.
     void SetPortOpenedListener(IPortOpenedListener* listener) { m_portOpened = listener; }
 
@@ -155,6 +158,7 @@ private:
     WCHAR m_portName[16] {};
     std::atomic<IK7MessageReceiver*> m_receiver { nullptr };
     std::atomic<IPortOpenedListener*> m_portOpened { nullptr };
+    std::atomic<DWORD> m_keepAliveMs { Profile::kKeepAliveMs };
     DeviceConfig m_config { 0, 0, 0, 0, 4, 150 };
     CK7StartupThread m_startup;
 
@@ -358,6 +362,7 @@ bool CModuleLink<Profile>::RunOpenPort()
     const DWORD opened = GetTickCount();
     DWORD noted = opened;
     int silentLeft = Profile::kReopenAfterSilentKeepAlives;
+    const DWORD keepAliveMs = m_keepAliveMs.load();
     // A start-up thread starts once the delay is over; the loop reads
     // meanwhile, so what the module sends first is not held back by it.
     bool startupDue = Profile::kStartupOnThread;
@@ -379,7 +384,7 @@ bool CModuleLink<Profile>::RunOpenPort()
         const bool delivered = received == EReceive::Delivered;
         if (delivered)
             silentLeft = Profile::kReopenAfterSilentKeepAlives;
-        if (GetTickCount() - noted >= Profile::kKeepAliveMs) {
+        if (GetTickCount() - noted >= keepAliveMs) {
             if constexpr (Profile::kReopenAfterSilentKeepAlives > 0) {
                 if (!delivered && --silentLeft < 0)
                     break;
@@ -391,7 +396,7 @@ bool CModuleLink<Profile>::RunOpenPort()
         // link sleeps until its keep-alive is due instead of polling; a
         // hung-up port ends the wait once, and its read then fails.
         const DWORD elapsed = GetTickCount() - noted;
-        DWORD timeout = elapsed < Profile::kKeepAliveMs ? Profile::kKeepAliveMs - elapsed : 0;
+        DWORD timeout = elapsed < keepAliveMs ? keepAliveMs - elapsed : 0;
         if (startupDue) {
             const DWORD sinceOpen = GetTickCount() - opened;
             timeout = std::min<DWORD>(
