@@ -133,6 +133,9 @@ public:
 protected:
     // Sent after the configuration in every burst (a library's own message).
     virtual void SendBurstTail() { }
+    // On the serial thread at each keep-alive, holding the delivery lock
+    // where there is one (it may touch what deliveries touch).
+    virtual void OnKeepAlive() { }
 
 private:
     static constexpr BYTE kRefresh[] = { MSG_HOST_REFRESH & 0xFF, MSG_HOST_REFRESH >> 8 };
@@ -144,6 +147,7 @@ private:
     // Waits for the delivery lock while obeying the stop event; false when
     // the thread is asked to stop first.
     bool LockDelivery();
+    void KeepAliveUnderDeliveryLock();
     // Until the thread stops or the port is lost; true when it was lost.
     bool RunOpenPort();
     // Traces a missing or busy port once per wait (profiles with a tag).
@@ -354,6 +358,19 @@ bool CModuleLink<Profile>::LockDelivery()
 }
 
 template <class Profile>
+void CModuleLink<Profile>::KeepAliveUnderDeliveryLock()
+{
+    if (!m_deliveryLock) {
+        OnKeepAlive();
+        return;
+    }
+    if (!LockDelivery())
+        return;
+    std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
+    OnKeepAlive();
+}
+
+template <class Profile>
 bool CModuleLink<Profile>::RunOpenPort()
 {
     // The port stays open until the thread stops, the port is lost, or a
@@ -391,6 +408,7 @@ bool CModuleLink<Profile>::RunOpenPort()
             }
             SendConfig();
             noted = GetTickCount();
+            KeepAliveUnderDeliveryLock();
         }
         // Received bytes and the stop event wake the wait at once, so an idle
         // link sleeps until its keep-alive is due instead of polling; a

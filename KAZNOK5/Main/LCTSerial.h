@@ -10,6 +10,7 @@
 
 #include "CECommonFiles/Serial/ModuleLink.h"
 #include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5ScreenAssembly.h"
 
 #include <mutex>
 
@@ -33,6 +34,10 @@ public:
     }
 
 protected:
+    // A burst of dropped screens and then silence: the count that the drop
+    // trace held back is written here, with no segment to bring it.
+    void OnKeepAlive() override { LibraryScreenAssembly<Profile>().TraceUntracedWhenDue(); }
+
     void SendBurstTail() override
     {
         if constexpr (Link::kAudioVariation) {
