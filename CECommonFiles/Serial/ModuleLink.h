@@ -133,9 +133,23 @@ public:
 protected:
     // Sent after the configuration in every burst (a library's own message).
     virtual void SendBurstTail() { }
-    // On the serial thread at each keep-alive, holding the delivery lock
-    // where there is one (it may touch what deliveries touch).
+    // On the serial thread at each keep-alive.
     virtual void OnKeepAlive() { }
+    // Runs `work` holding the delivery lock where there is one, as a delivery
+    // does (on the serial thread: a stop ends the wait for it, and `work`
+    // is then skipped).
+    template <class Work>
+    void UnderDeliveryLock(Work&& work)
+    {
+        if (!m_deliveryLock) {
+            work();
+            return;
+        }
+        if (!LockDelivery())
+            return;
+        std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
+        work();
+    }
 
 private:
     static constexpr BYTE kRefresh[] = { MSG_HOST_REFRESH & 0xFF, MSG_HOST_REFRESH >> 8 };
@@ -147,7 +161,6 @@ private:
     // Waits for the delivery lock while obeying the stop event; false when
     // the thread is asked to stop first.
     bool LockDelivery();
-    void KeepAliveUnderDeliveryLock();
     // Until the thread stops or the port is lost; true when it was lost.
     bool RunOpenPort();
     // Traces a missing or busy port once per wait (profiles with a tag).
@@ -337,14 +350,7 @@ BOOL CModuleLink<Profile>::Deliver(const BYTE* payload, int length)
     if (!receiver)
         return TRUE;
     const WORD id = ReadLittleEndian<WORD>(payload);
-    if (!m_deliveryLock) {
-        receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
-        return TRUE;
-    }
-    if (!LockDelivery())
-        return TRUE;
-    std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
-    receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
+    UnderDeliveryLock([&] { receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes); });
     return TRUE;
 }
 
@@ -355,19 +361,6 @@ bool CModuleLink<Profile>::LockDelivery()
     // this object must not wait for that entry to end. Meanwhile this thread
     // sleeps until the lock is let go or the stop comes.
     return m_deliveryLock->LockUnlessStopped(m_hStopEvent, m_deliveryWake);
-}
-
-template <class Profile>
-void CModuleLink<Profile>::KeepAliveUnderDeliveryLock()
-{
-    if (!m_deliveryLock) {
-        OnKeepAlive();
-        return;
-    }
-    if (!LockDelivery())
-        return;
-    std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
-    OnKeepAlive();
 }
 
 template <class Profile>
@@ -408,7 +401,7 @@ bool CModuleLink<Profile>::RunOpenPort()
             }
             SendConfig();
             noted = GetTickCount();
-            KeepAliveUnderDeliveryLock();
+            OnKeepAlive();
         }
         // Received bytes and the stop event wake the wait at once, so an idle
         // link sleeps until its keep-alive is due instead of polling; a

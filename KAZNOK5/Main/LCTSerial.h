@@ -35,8 +35,12 @@ public:
 
 protected:
     // A burst of dropped screens and then silence: the count that the drop
-    // trace held back is written here, with no segment to bring it.
-    void OnKeepAlive() override { LibraryScreenAssembly<Profile>().TraceUntracedWhenDue(); }
+    // trace held back is written here, with no segment to bring it (the
+    // assembly is the library's, used under the delivery lock).
+    void OnKeepAlive() override
+    {
+        this->UnderDeliveryLock([] { LibraryScreenAssembly<Profile>().TraceUntracedWhenDue(); });
+    }
 
     void SendBurstTail() override
     {
