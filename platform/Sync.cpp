@@ -67,6 +67,15 @@ std::int64_t MonotonicMs()
 
 std::atomic<std::int64_t> g_tick_offset { 0 };
 std::atomic<int> g_fail_thread_creation { 0 };
+std::atomic<int> g_fail_event_creation { 0 };
+
+// Counts one planned failure down; true when this call is to fail.
+bool TakeFailure(std::atomic<int>& planned)
+{
+    int fail = planned.load();
+    while (fail > 0 && !planned.compare_exchange_weak(fail, fail - 1)) { }
+    return fail > 0;
+}
 
 class EventObject final : public KernelObject {
 public:
@@ -240,6 +249,7 @@ int WaitDescriptor(HANDLE handle)
 namespace test {
 void SetTickCountNow(DWORD start) { g_tick_offset = static_cast<std::int64_t>(start) - MonotonicMs(); }
 void FailThreadCreation(int count) { g_fail_thread_creation = count; }
+void FailEventCreation(int count) { g_fail_event_creation = count; }
 std::size_t LiveHandleCount()
 {
     auto& t = table();
@@ -258,6 +268,10 @@ void SetLastError(DWORD error) { t_last_error = error; }
 HANDLE CreateEventW(void*, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
     DEBUGCHK(name == nullptr); // named events are not used by the unit's programs
+    if (TakeFailure(g_fail_event_creation)) {
+        t_last_error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
     auto event = std::make_shared<EventObject>(manualReset != FALSE, initialState != FALSE);
     if (!event->valid()) {
         t_last_error = ErrorFromErrno(errno);
@@ -344,9 +358,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags, DWORD* threadId)
 {
     DEBUGCHK(flags == 0); // nothing creates threads suspended
-    int fail = g_fail_thread_creation.load();
-    while (fail > 0 && !g_fail_thread_creation.compare_exchange_weak(fail, fail - 1)) { }
-    if (fail > 0) {
+    if (TakeFailure(g_fail_thread_creation)) {
         t_last_error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }

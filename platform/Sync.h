@@ -63,6 +63,8 @@ namespace test {
 void SetTickCountNow(DWORD start);
 // The next `count` CreateThread calls fail with ERROR_NOT_ENOUGH_MEMORY.
 void FailThreadCreation(int count);
+// The next `count` CreateEventW calls fail with ERROR_NOT_ENOUGH_MEMORY.
+void FailEventCreation(int count);
 // Handles alive now; a test compares it before and after to find leaks.
 std::size_t LiveHandleCount();
 }

@@ -31,7 +31,9 @@
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "CECommonFiles/Serial/K7StartupThread.h"
 #include "CECommonFiles/Serial/LinkProfile.h"
+#include "CECommonFiles/Serial/PortOpenedListener.h"
 #include "CECommonFiles/Serial/Serial.h"
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "platform/Sync.h"
@@ -55,11 +57,12 @@ public:
 
     // With `deliveryLock`, frames are decoded and delivered only while
     // holding it (a library whose objects share state).
-    explicit CModuleLink(DeviceTableProfile tables, std::mutex* deliveryLock = nullptr)
+    explicit CModuleLink(DeviceTableProfile tables, CStoppableLock* deliveryLock = nullptr)
         : CSerial(Profile::kPortRevision)
         , CAsyncT<Profile::kCodecCapacity>(1)
         , m_tables(tables)
         , m_deliveryLock(deliveryLock)
+        , m_deliveryWake(deliveryLock ? CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr)
     {
         FormatPortName();
     }
@@ -67,6 +70,8 @@ public:
     {
         // Run uses every part of this object: end it before any part goes.
         CWorkerThread::Stop();
+        if (m_deliveryWake)
+            CloseHandle(m_deliveryWake);
     }
 
     void SetPort(int port, int baud)
@@ -83,6 +88,11 @@ public:
     // May be cleared while the serial thread delivers: it reads it once per
     // frame.
     void SetReceiver(IK7MessageReceiver* receiver) { m_receiver = receiver; }
+    // The keep-alive's period, the profile's unless a test puts its own
+    // (before Start) to decide where keep-alives fall.
+    void SetKeepAliveMs(DWORD period) { m_keepAliveMs = period; }
+    // Not owned; it must outlive the serial thread.
+    void SetPortOpenedListener(IPortOpenedListener* listener) { m_portOpened = listener; }
 
     // Every message the link sends goes through here; TRUE when the whole
     // frame was written. A link with a transmit queue queues here instead and
@@ -123,6 +133,23 @@ public:
 protected:
     // Sent after the configuration in every burst (a library's own message).
     virtual void SendBurstTail() { }
+    // On the serial thread at each keep-alive.
+    virtual void OnKeepAlive() { }
+    // Runs `work` holding the delivery lock where there is one, as a delivery
+    // does (on the serial thread: a stop ends the wait for it, and `work`
+    // is then skipped).
+    template <class Work>
+    void UnderDeliveryLock(Work&& work)
+    {
+        if (!m_deliveryLock) {
+            work();
+            return;
+        }
+        if (!LockDelivery())
+            return;
+        std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
+        work();
+    }
 
 private:
     static constexpr BYTE kRefresh[] = { MSG_HOST_REFRESH & 0xFF, MSG_HOST_REFRESH >> 8 };
@@ -141,11 +168,14 @@ private:
     void OnBadFrame(int result);
 
     DeviceTableProfile m_tables;
-    std::mutex* m_deliveryLock;
+    CStoppableLock* m_deliveryLock;
+    HANDLE m_deliveryWake; // slept on while another holds the delivery lock
     int m_port { Profile::kDefaultPort };
     int m_baud { Profile::kDefaultBaud };
     WCHAR m_portName[16] {};
     std::atomic<IK7MessageReceiver*> m_receiver { nullptr };
+    std::atomic<IPortOpenedListener*> m_portOpened { nullptr };
+    std::atomic<DWORD> m_keepAliveMs { Profile::kKeepAliveMs };
     DeviceConfig m_config { 0, 0, 0, 0, 4, 150 };
     CK7StartupThread m_startup;
 
@@ -320,14 +350,7 @@ BOOL CModuleLink<Profile>::Deliver(const BYTE* payload, int length)
     if (!receiver)
         return TRUE;
     const WORD id = ReadLittleEndian<WORD>(payload);
-    if (!m_deliveryLock) {
-        receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
-        return TRUE;
-    }
-    if (!LockDelivery())
-        return TRUE;
-    std::lock_guard lock(*m_deliveryLock, std::adopt_lock);
-    receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes);
+    UnderDeliveryLock([&] { receiver->OnMessage(id, payload + kIdBytes, length - kIdBytes); });
     return TRUE;
 }
 
@@ -335,14 +358,9 @@ template <class Profile>
 bool CModuleLink<Profile>::LockDelivery()
 {
     // Another object's thread may be inside a slow host entry; a Remove of
-    // this object must not wait for that entry to end.
-    while (!m_deliveryLock->try_lock()) {
-        if (m_hStopEvent && WaitForSingleObject(m_hStopEvent, 1) == WAIT_OBJECT_0)
-            return false;
-        if (!m_hStopEvent)
-            Sleep(1);
-    }
-    return true;
+    // this object must not wait for that entry to end. Meanwhile this thread
+    // sleeps until the lock is let go or the stop comes.
+    return m_deliveryLock->LockUnlessStopped(m_hStopEvent, m_deliveryWake);
 }
 
 template <class Profile>
@@ -354,6 +372,7 @@ bool CModuleLink<Profile>::RunOpenPort()
     const DWORD opened = GetTickCount();
     DWORD noted = opened;
     int silentLeft = Profile::kReopenAfterSilentKeepAlives;
+    const DWORD keepAliveMs = m_keepAliveMs.load();
     // A start-up thread starts once the delay is over; the loop reads
     // meanwhile, so what the module sends first is not held back by it.
     bool startupDue = Profile::kStartupOnThread;
@@ -375,19 +394,20 @@ bool CModuleLink<Profile>::RunOpenPort()
         const bool delivered = received == EReceive::Delivered;
         if (delivered)
             silentLeft = Profile::kReopenAfterSilentKeepAlives;
-        if (GetTickCount() - noted >= Profile::kKeepAliveMs) {
+        if (GetTickCount() - noted >= keepAliveMs) {
             if constexpr (Profile::kReopenAfterSilentKeepAlives > 0) {
                 if (!delivered && --silentLeft < 0)
                     break;
             }
             SendConfig();
             noted = GetTickCount();
+            OnKeepAlive();
         }
         // Received bytes and the stop event wake the wait at once, so an idle
         // link sleeps until its keep-alive is due instead of polling; a
         // hung-up port ends the wait once, and its read then fails.
         const DWORD elapsed = GetTickCount() - noted;
-        DWORD timeout = elapsed < Profile::kKeepAliveMs ? Profile::kKeepAliveMs - elapsed : 0;
+        DWORD timeout = elapsed < keepAliveMs ? keepAliveMs - elapsed : 0;
         if (startupDue) {
             const DWORD sinceOpen = GetTickCount() - opened;
             timeout = std::min<DWORD>(
@@ -451,6 +471,8 @@ int CModuleLink<Profile>::Run()
                     platform::Utf16ToUtf8(m_portName).c_str());
         }
         waiting = false;
+        if (IPortOpenedListener* listener = m_portOpened.load())
+            listener->OnPortOpened();
         const bool lost = RunOpenPort();
         if constexpr (Profile::kPortLostTrace != nullptr) {
             if (lost && !IsStopRequested())

@@ -11,6 +11,10 @@
 //                                    then manager.Stop()
 //   Stop()  ---- stop event ---->    manager.Abort() instead
 //                                    flag := 0
+//
+// A manager with SetStopEvent gets the stop event for the run: one that
+// waits inside its Step (for an answer) can then sleep until that comes or
+// the stop does, rather than return every few milliseconds to be stepped.
 #pragma once
 
 #include "CECommonFiles/Thread/WorkerThread.h"
@@ -100,6 +104,20 @@ private:
     int EndRun() { return 1; }
 
     int RunManager()
+    {
+        GiveStopEvent(m_hStopEvent);
+        const int result = StepManager();
+        GiveStopEvent(nullptr);
+        return result;
+    }
+
+    void GiveStopEvent(HANDLE stop)
+    {
+        if constexpr (requires(Manager & manager) { manager.SetStopEvent(stop); })
+            m_manager.SetStopEvent(stop);
+    }
+
+    int StepManager()
     {
         if (!m_manager.Start()) {
             Trace("SM_RUNNER : Failed to initialize the manager.\r\n");

@@ -1,11 +1,17 @@
 // An auto-reset event set after each Push, so a worker sleeps until there is
-// work (or its stop event) instead of polling.
+// work (or its stop event) instead of polling. Without its event (no
+// descriptor to spare) a worker can only poll: every kNoEventPollMs, so the
+// work is late but the thread does not spin.
 #pragma once
 
 #include "platform/Sync.h"
 
+#include <algorithm>
+
 class CWorkSignal {
 public:
+    static constexpr DWORD kNoEventPollMs = 100;
+
     CWorkSignal()
         : m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
@@ -28,8 +34,8 @@ public:
     {
         HANDLE handles[2] = { stop, m_event };
         const DWORD count = m_event ? 2 : 1;
-        return WaitForMultipleObjects(count, handles, FALSE, m_event ? milliseconds : 1) == WAIT_OBJECT_0 ? FALSE
-                                                                                                          : TRUE;
+        const DWORD timeout = m_event ? milliseconds : std::min(milliseconds, kNoEventPollMs);
+        return WaitForMultipleObjects(count, handles, FALSE, timeout) == WAIT_OBJECT_0 ? FALSE : TRUE;
     }
 
 private:

@@ -10,6 +10,7 @@
 // removed while it still exists.
 #pragma once
 
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "KAZNOK5/Main/K5Profile.h"
 #include "KAZNOK5/Main/K5ScreenAssembly.h"
 #include "KAZNOK5/Main/K5TxThread.h"
@@ -25,7 +26,7 @@ struct K5Library {
     struct None { };
 
     CK5ScreenAssembly<typename Profile::Limits>& assembly { LibraryScreenAssembly<Profile>() };
-    std::mutex delivery;
+    CStoppableLock delivery;
     std::atomic<std::thread::id> deliveringThread {}; // the holder of `delivery`
     // Under `delivery`:
     int storedFlag { -1 }; // where Profile::kLibraryWideFlag

@@ -14,7 +14,8 @@
 // be lost to the remains of a cut-off screen: the host would keep a stale one.
 // Each dropped screen is traced once with its reason, at most
 // kDropTracesPerSecond lines a second; the rest are counted and the count is
-// traced once the second is over.
+// traced once the second is over: with the next segment, or at the link's
+// next keep-alive when no segment follows.
 //
 // One per library: every decoder of a library shares it.
 #pragma once
@@ -98,6 +99,20 @@ public:
     int Expected() const { return m_expected; }
     int Gathered() const { return m_gathered; }
 
+    // Traces the count of drops held back once their second is over.
+    void TraceUntracedWhenDue()
+    {
+        if (m_untraced == 0)
+            return;
+        const DWORD now = m_tick();
+        if (now - m_windowStart < kDropTraceWindowMs)
+            return;
+        PrintTrace<kPrintTraceBufferK5>(u"%s : %d more dropped screens were not traced.\r\n", kTraceTag, m_untraced);
+        m_untraced = 0;
+        m_windowStart = now;
+        m_windowLines = 1;
+    }
+
 private:
     // Abandons the screen in progress. The segments after a drop up to the
     // next segment 0 belong to the dropped screen: traced with it, not again.
@@ -121,19 +136,6 @@ private:
         }
         ++m_windowLines;
         PrintTrace<kPrintTraceBufferK5>(format, kTraceTag, args...);
-    }
-
-    void TraceUntracedWhenDue()
-    {
-        if (m_untraced == 0)
-            return;
-        const DWORD now = m_tick();
-        if (now - m_windowStart < kDropTraceWindowMs)
-            return;
-        PrintTrace<kPrintTraceBufferK5>(u"%s : %d more dropped screens were not traced.\r\n", kTraceTag, m_untraced);
-        m_untraced = 0;
-        m_windowStart = now;
-        m_windowLines = 1;
     }
 
     static constexpr const char16_t* kTraceTag = u"SB_LCT_DB";

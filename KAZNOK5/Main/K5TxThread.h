@@ -1,12 +1,18 @@
 // Writes the host's queued keys at a fixed pace: after each key written,
 // 100 ms, so keys leave at most one every 101 ms. One per library, shared by
 // its objects: the owner is the object initialised last.
+//
+// Between keys the thread sleeps until there is something to do: a key
+// queued, the owner's port opened (a key waits while it is away), a new
+// owner, or the stop.
 #pragma once
 
+#include "CECommonFiles/Serial/PortOpenedListener.h"
 #include "CECommonFiles/Thread/WorkSignal.h"
 #include "CECommonFiles/Thread/WorkerThread.h"
 #include "platform/Trace.h"
 
+#include <atomic>
 #include <mutex>
 
 // The object whose key queue the thread drains.
@@ -20,7 +26,7 @@ public:
 };
 
 template <bool Vezidu>
-class CK5TxThread : public CWorkerThread {
+class CK5TxThread : public CWorkerThread, public IPortOpenedListener {
 public:
     static constexpr DWORD kPaceMs = 100;
 
@@ -53,27 +59,31 @@ public:
     }
     // A key was queued.
     void Wake() { m_work.Set(); }
+    // A link's port opened: a waiting key may leave now.
+    void OnPortOpened() override { m_work.Set(); }
+    // Passes of the loop so far (tests count them while a key waits).
+    int Passes() const { return m_passes.load(); }
 
     int Run() override
     {
         Trace("%s", Vezidu ? "Vezidu ZE Tx thread is started.\r\n" : "K5 Tx thread is started.\r\n");
         while (!IsStopRequested()) {
+            ++m_passes;
             bool sent = false;
-            bool more = false;
+            bool more = false; // a key is left and the port is there for it
             {
                 std::lock_guard lock(m_ownerLock);
-                if (m_owner) {
-                    sent = m_owner->CanSendKey() && m_owner->SendQueuedKey();
+                if (m_owner && m_owner->CanSendKey()) {
+                    sent = m_owner->SendQueuedKey();
                     more = m_owner->HasQueuedKey();
                 }
             }
             // The pace, and each pass ends at the stop event.
             if (sent && WaitForSingleObject(m_hStopEvent, kPaceMs) == WAIT_OBJECT_0)
                 break;
-            if (more)
-                WaitForSingleObject(m_hStopEvent, 1);
-            else
-                m_work.Wait(m_hStopEvent);
+            // A key that waits for the port is woken by its opening.
+            if (!more && !m_work.Wait(m_hStopEvent))
+                break;
         }
         Trace("%s", Vezidu ? "Vezidu ZE Tx thread is stopped.\r\n" : "K5 Tx thread is stopped.\r\n");
         return 1;
@@ -83,4 +93,5 @@ private:
     std::mutex m_ownerLock;
     IK5KeySource* m_owner { nullptr };
     CWorkSignal m_work;
+    std::atomic<int> m_passes { 0 };
 };

@@ -18,6 +18,7 @@
 #include "CECommonFiles/Serial/ModuleMessages.h"
 #include "CECommonFiles/StringConvert/StrConv.h"
 #include "CECommonFiles/Trace/PrintTrace.h"
+#include "CECommonFiles/Trace/ShortMessageTrace.h"
 #include "CECommonFiles/Util/LittleEndian.h"
 #include "KAZNOK5/Main/K5DisplayListener.h"
 #include "KAZNOK5/Main/K5Profile.h"
@@ -123,12 +124,13 @@ private:
         }
     }
 
-    static bool Long(WORD id, int length, int needed)
+    bool Long(WORD id, int length, int needed)
     {
         if (length >= needed)
             return true;
-        PrintTrace<kPrintTraceBufferK5>(
-            u"%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", u"SB_LCT_DB", id, length, needed);
+        if (m_shortTraced.First(id))
+            PrintTrace<kPrintTraceBufferK5>(
+                u"%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", u"SB_LCT_DB", id, length, needed);
         return false;
     }
 
@@ -235,4 +237,5 @@ private:
     Version m_version {};
     k5::ModuleIdInfo m_id {};
     Key m_key {};
+    CShortMessageTrace m_shortTraced;
 };

@@ -56,6 +56,8 @@ public:
             CeSetThreadPriority(GetCurrentThread(), Profile::kInitPriority);
         if (!dll::ConfigureLink(kTag, SerialLink, this, port, baud, config))
             return FALSE;
+        if constexpr (!kLayoutA)
+            SerialLink.SetPortOpenedListener(&Library::Get().txThread);
         {
             std::lock_guard delivery(Library::Get().delivery);
             DisplayDB().SetListener(this);

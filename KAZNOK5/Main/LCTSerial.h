@@ -10,6 +10,7 @@
 
 #include "CECommonFiles/Serial/ModuleLink.h"
 #include "KAZNOK5/Main/K5Profile.h"
+#include "KAZNOK5/Main/K5ScreenAssembly.h"
 
 #include <mutex>
 
@@ -20,7 +21,7 @@ public:
 
     // `deliveryLock` is the library's: frames are decoded and delivered only
     // while the link holds it (none: a link on its own, as tests run it).
-    explicit CLCTSerial(std::mutex* deliveryLock = nullptr)
+    explicit CLCTSerial(CStoppableLock* deliveryLock = nullptr)
         : CModuleLink<Link>(Profile::kTables, deliveryLock)
     {
     }
@@ -33,6 +34,14 @@ public:
     }
 
 protected:
+    // A burst of dropped screens and then silence: the count that the drop
+    // trace held back is written here, with no segment to bring it (the
+    // assembly is the library's, used under the delivery lock).
+    void OnKeepAlive() override
+    {
+        this->UnderDeliveryLock([] { LibraryScreenAssembly<Profile>().TraceUntracedWhenDue(); });
+    }
+
     void SendBurstTail() override
     {
         if constexpr (Link::kAudioVariation) {

@@ -107,7 +107,8 @@ int CK7DisplayDB<Profile>::OnMessage(WORD id, const BYTE* data, int length)
     if (!route.decoder)
         return 1;
     if (length < route.minimum || (length > 0 && !data)) {
-        Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kDisplayTag, id, length, route.minimum);
+        if (m_shortTraced.First(id))
+            Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kDisplayTag, id, length, route.minimum);
         return 1;
     }
     (this->*route.decoder)(data, length);

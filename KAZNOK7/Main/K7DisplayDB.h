@@ -18,6 +18,7 @@
 #include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
 #include "CECommonFiles/Serial/ModuleMessages.h"
+#include "CECommonFiles/Trace/ShortMessageTrace.h"
 #include "KAZNOK7/Main/K7Library.h"
 
 class IK7DisplayListener {
@@ -141,6 +142,7 @@ private:
     Text422Buffer m_text422;
     int m_pictureBytes { 0 };
     int m_nextPictureSegment { 1 };
+    CShortMessageTrace m_shortTraced;
 
     // Helpers of the play frames 0x103, 0x104, 0x111 and 0x11B.
     struct PlayFields;

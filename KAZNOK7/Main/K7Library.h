@@ -9,6 +9,7 @@
 // without a lock, as it always did.
 #pragma once
 
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "KAZNOK7/Main/K7State.h"
 
 #include <mutex>
@@ -48,7 +49,7 @@ struct K7Library {
     KeyRecordInfo keyRecord;
     PictureInfo hostPicture;
 
-    std::mutex delivery;
+    CStoppableLock delivery;
 
     // Made on first use and never destroyed: nothing here has a destructor,
     // so a thread still stopping during unload finds it intact.

@@ -26,7 +26,7 @@ class CK7Serial : public CModuleLink<K7LinkProfile2013> {
 public:
     // `deliveryLock` is the library's: frames are decoded and delivered only
     // while holding it.
-    CK7Serial(DeviceTableProfile tables, std::mutex& deliveryLock)
+    CK7Serial(DeviceTableProfile tables, CStoppableLock& deliveryLock)
         : CModuleLink(tables, &deliveryLock)
     {
     }

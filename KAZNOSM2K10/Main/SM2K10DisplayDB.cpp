@@ -73,7 +73,8 @@ int CSM2K10DisplayDB<Profile>::OnMessage(WORD id, const BYTE* data, int length)
     if (minimum < 0)
         return 1;
     if (length < minimum || !data) {
-        Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, minimum);
+        if (m_shortTraced.First(id))
+            Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, minimum);
         return 1;
     }
     Listener* listener = m_listener.load();

@@ -14,6 +14,7 @@
 
 #include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
+#include "CECommonFiles/Trace/ShortMessageTrace.h"
 #include "KAZNOSM2K10/Main/SM2K10DisplayListener.h"
 #include "KAZNOSM2K10/Main/SMLibrary.h"
 #include "KAZNOSM2K10/Main/SmDisplayText.h"
@@ -58,6 +59,7 @@ private:
     int m_first58F { 0 };
     int m_second58F { 0 };
     int m_bit4Of5B8 { 0 };
+    CShortMessageTrace m_shortTraced;
 };
 
 extern template class CSM2K10DisplayDB<KAZNORSM2013Profile>;

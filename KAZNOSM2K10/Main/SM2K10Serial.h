@@ -32,7 +32,7 @@ extern template class CModuleLink<sm::LinkProfile>;
 
 class CSM2K10Serial : public CModuleLink<sm::LinkProfile> {
 public:
-    explicit CSM2K10Serial(std::mutex& deliveryLock)
+    explicit CSM2K10Serial(CStoppableLock& deliveryLock)
         : CModuleLink<sm::LinkProfile>(sm::kTables, &deliveryLock)
     {
     }

@@ -8,6 +8,7 @@
 // lock, inside its entries.
 #pragma once
 
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "KAZNOSM2K10/Main/SMProfile.h"
 
 #include <mutex>
@@ -21,7 +22,7 @@ struct SMLibrary {
     sm::DisplayText2Info displayText2;
     sm::DisplayText3Info displayText3;
 
-    std::mutex delivery;
+    CStoppableLock delivery;
 
     // Made on first use and never destroyed: nothing here has a destructor,
     // so a thread still stopping during unload finds it intact.

@@ -340,13 +340,17 @@ long long CFWDownloadSerial::GetImagePosition() { return m_pImage ? m_llImagePos
 
 long long CFWDownloadSerial::GetImageSize() { return m_llImageSize; }
 
-BOOL CFWDownloadSerial::WaitForReply(DWORD milliseconds)
+BOOL CFWDownloadSerial::WaitForReply(DWORD milliseconds, HANDLE stop)
 {
     if (!m_hReplyEvent) {
-        Sleep(milliseconds);
+        if (stop)
+            WaitForSingleObject(stop, milliseconds);
+        else
+            Sleep(milliseconds);
         return FALSE;
     }
-    return WaitForSingleObject(m_hReplyEvent, milliseconds) == WAIT_OBJECT_0;
+    const HANDLE handles[2] = { m_hReplyEvent, stop };
+    return WaitForMultipleObjects(stop ? 2 : 1, handles, FALSE, milliseconds) == WAIT_OBJECT_0;
 }
 
 BOOL CFWDownloadSerial::OnReceivePacket(const BYTE* payload, int length)

@@ -92,9 +92,10 @@ public:
     virtual BOOL IsEndOfImage() = 0;
     virtual long long GetImagePosition() = 0;
     virtual long long GetImageSize() = 0;
-    // Up to `milliseconds` for a reply that acknowledges; TRUE when one came
-    // (a hint: the caller checks the acknowledgement itself).
-    virtual BOOL WaitForReply(DWORD milliseconds) = 0;
+    // Up to `milliseconds` for a reply that acknowledges, ended early by
+    // `stop` when there is one; TRUE when one came (a hint: the caller checks
+    // the acknowledgement itself).
+    virtual BOOL WaitForReply(DWORD milliseconds, HANDLE stop) = 0;
 };
 
 class CFWDownloadSerial : public CHDLCSerialCE, public IFWDownloadLink {
@@ -132,7 +133,7 @@ public:
     BOOL IsEndOfImage() override;
     long long GetImagePosition() override;
     long long GetImageSize() override;
-    BOOL WaitForReply(DWORD milliseconds) override;
+    BOOL WaitForReply(DWORD milliseconds, HANDLE stop) override;
 
     void SetPortSettings(int port, int baud);
 

@@ -257,11 +257,12 @@ BOOL CFWDownloadTypeA::Step()
     if (m_pCurrent == nullptr || m_pCurrent == &m_finished)
         return FALSE;
     Advance();
-    // Waiting for an answer: wait for it here (never past the time-out), and
-    // act on it, or on the time-out, in this same step.
+    // Waiting for an answer: wait for it here (never past the time-out, and
+    // no longer than the runner wants), and act on it, or on the time-out, in
+    // this same step.
     const long long remaining = m_pCurrent->RemainingMs(*this);
     if (remaining > 0) {
-        m_pLink->WaitForReply(static_cast<DWORD>(std::min<long long>(remaining, kReplyWaitMs)));
+        m_pLink->WaitForReply(static_cast<DWORD>(remaining), m_hStop); // at most the wait's period
         Advance();
     }
     return TRUE;

@@ -1,13 +1,14 @@
 // The module firmware update ("Type A"), as a state machine that the
-// state-machine runner steps on its own thread about once a millisecond.
+// state-machine runner steps on its own thread.
 //
 //   Start (open, 3000 ms) -> SendFileInfo -> WaitFileInfoAck
 //     -> SendData -> WaitDataAck -> SendData ... (until the image's end)
 //     -> SendEnd -> WaitEndAck -> Finished
 //
-// A step runs the states' work until the machine waits again, then waits a
-// few milliseconds for the answer itself and goes on at once when it comes
-// (so a block follows its acknowledgement without the runner's pause). Each
+// A step runs the states' work until the machine waits again, then waits for
+// the answer itself, until it comes, the wait's time-out or the runner's
+// stop, and goes on at once (so a block follows its acknowledgement without
+// the runner's pause, and a silent module costs no wake-ups). Each
 // wait gives its request 1000 ms and sends it at most 10 times in all;
 // every failure ends in Finished with one status text. Progress and texts go
 // to the sink, on the runner's thread.
@@ -121,9 +122,6 @@ public:
     // A step runs state after state while they move on; the longest chain
     // (wait -> send data -> send end -> wait) is far shorter.
     static constexpr int kMaxExecutesPerStep = 8;
-    // A waiting step waits this long at most for the answer, so the runner
-    // still sees a stop request within a few milliseconds.
-    static constexpr DWORD kReplyWaitMs = 5;
 
     CFWDownloadTypeA();
     ~CFWDownloadTypeA() override;
@@ -131,6 +129,9 @@ public:
     CFWDownloadTypeA& operator=(const CFWDownloadTypeA&) = delete;
 
     void SetSink(IFWDownloadSink* sink) { m_pSink = sink; }
+    // The runner's stop event for a run (null after it): it ends a wait for
+    // an answer.
+    void SetStopEvent(HANDLE stop) { m_hStop = stop; }
     // Tests only: another link or clock (null: the own ones). Before Start.
     void SetLink(IFWDownloadLink* link);
     void SetClock(IFWClock* clock);
@@ -209,6 +210,7 @@ private:
     CFWDownloadSerial m_serial;
     IFWDownloadLink* m_pLink { &m_serial };
     IFWClock* m_pClock { nullptr };
+    HANDLE m_hStop { nullptr };
     int m_nRetryCount { 0 };
     int m_nProgress { 0 };
     long long m_nTracedTenth { 0 };

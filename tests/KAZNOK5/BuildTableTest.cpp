@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -95,16 +94,6 @@ void WaitForStartup(ModuleEnd& module)
     for (int i = 0; i < 1000 && Count(module, 0x1003) < 4; ++i)
         Sleep(10);
     ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
-    module.Clear();
-}
-
-// After the first keep-alive's burst, whole: the next is 3 s away, time
-// enough for a test's steps however slowly it runs.
-template <class Main>
-void WaitForKeepAlive(Main& main, ModuleEnd& module)
-{
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
-    Marker(main, module, 0xFF); // the link writes the rest of the burst first
     module.Clear();
 }
 
@@ -300,30 +289,20 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
     EXPECT_EQ(K5Library<KAZNORAYCProfile>::Get().displayCode, 3);
 }
 
-// A round that starts right after a keep-alive still meets the next one when
-// a loaded machine runs it slowly; that round is told by the frames the
-// keep-alive adds (a configuration, and the variation once set) and run again.
-// A fault that adds frames in every round still fails.
-constexpr int kRounds = 5;
-
-bool MoreOf(const std::string& sequence, const std::string& expected, const std::string& kinds)
-{
-    for (char kind : kinds)
-        if (std::count(sequence.begin(), sequence.end(), kind) > std::count(expected.begin(), expected.end(), kind))
-            return true;
-    return false;
-}
+// The updates' rounds decide where keep-alives fall: none inside them, so
+// each runs once and every frame it sees is one of its own.
+constexpr DWORD kNoKeepAliveMs = 3600000;
 
 // The variation and the configuration at once; the variation again in the
 // next burst (here a resend's). KAZNOI40 sends no variation.
 template <class Profile>
-void VariationRound(std::string& sequence)
+void ExpectVariationResent(bool variationSent)
 {
     ModuleEnd module(kBuildPort);
     CLCTMain<Profile> main;
+    main.SerialLink.SetKeepAliveMs(kNoKeepAliveMs);
     ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<Profile>(module);
-    WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateAudioVariation(nullptr));
     Marker(main, module, 0);
     const k5::AudioVariation variation { 0x100A, 0x05 };
@@ -335,28 +314,14 @@ void VariationRound(std::string& sequence)
     ASSERT_TRUE(WaitForCycles(main, 1));
     ASSERT_TRUE(module.WaitFor(0x1003, 10000));
     main.Deinit();
-    sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
+    const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
         if (frame.id() == 0x1009)
             return "c";
         if (frame.id() == 0x100A && frame.payload == Bytes { 0x0A, 0x10, 0x05 })
             return "v";
         return Refresh(frame);
     });
-}
-
-template <class Profile>
-void ExpectVariationResent(bool variationSent)
-{
-    const std::string expected = variationSent ? "|cv|cvr" : "|c|cr";
-    std::string sequence;
-    int round = 0;
-    for (; round < kRounds; ++round) {
-        sequence.clear();
-        VariationRound<Profile>(sequence);
-        if (::testing::Test::HasFatalFailure() || !MoreOf(sequence, expected, "cv"))
-            break;
-    }
-    EXPECT_EQ(sequence, expected) << Profile::kLibraryName << ", round " << round + 1;
+    EXPECT_EQ(sequence, variationSent ? "|cv|cvr" : "|c|cr") << Profile::kLibraryName;
 }
 
 TEST(K5Updates, AudioVariationResendsTheConfigurationAtOnce)
@@ -366,13 +331,13 @@ TEST(K5Updates, AudioVariationResendsTheConfigurationAtOnce)
 }
 
 // ParamA of each configuration sent.
-void ParamsRound(std::string& sequence)
+TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
 {
     ModuleEnd module(kBuildPort);
     CLCTMain<KAZNOSORProfile> main;
+    main.SerialLink.SetKeepAliveMs(kNoKeepAliveMs);
     ASSERT_TRUE(main.Init(kBuildPort, 115200, &kK5Config));
     WaitForStartup<KAZNOSORProfile>(module);
-    WaitForKeepAlive(main, module);
     EXPECT_FALSE(main.UpdateParams(nullptr));
     Marker(main, module, 0);
     DeviceConfig invalid = kK5Config;
@@ -384,23 +349,10 @@ void ParamsRound(std::string& sequence)
     EXPECT_TRUE(main.UpdateParams(&changed));
     Marker(main, module, 2);
     main.Deinit();
-    sequence = Sequence(module, [](const ModuleEnd::Frame& frame) {
+    const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) {
         return frame.id() == 0x1009 ? std::string("c") + std::to_string(frame.payload.at(6)) : std::string();
     });
-}
-
-TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
-{
-    const std::string expected = "||c9|";
-    std::string sequence;
-    int round = 0;
-    for (; round < kRounds; ++round) {
-        sequence.clear();
-        ParamsRound(sequence);
-        if (HasFatalFailure() || !MoreOf(sequence, expected, "c"))
-            break;
-    }
-    EXPECT_EQ(sequence, expected) << "round " << round + 1;
+    EXPECT_EQ(sequence, "||c9|");
 }
 
 // Two objects of a library with a shared decoder and transmit thread, while

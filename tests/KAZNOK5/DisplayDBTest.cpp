@@ -1,6 +1,7 @@
 // The decoder: bytes in, record bytes out, per record layout.
 #include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "tests/KAZNOK5/K5RecordingListener.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,22 @@ TEST(K5DisplayDB, ShortMessagesDroppedRecordsKept)
     EXPECT_TRUE(d.listener.calls.empty());
     EXPECT_EQ(+d.db.GetStatus().FirstFlag, 1);
     EXPECT_EQ(d.db.GetStatus().Reserved, 0xFF);
+}
+
+// A module of another layout sends its short identity at the line's rate:
+// the first of each id is traced, the rest are not.
+TEST(K5DisplayDB, AStreamOfShortMessagesTracesTheFirstOfEachId)
+{
+    velka::test::TraceRecorder traces;
+    Decoder<KAZNOK5Profile> d;
+    for (int i = 0; i < 345; ++i) {
+        d.Send(0x2009, { 1, 2, 1, 0, 'B', 1, 0, 1 });
+        d.Send(0x2003, { 1, 2, 3, 4 });
+    }
+    EXPECT_EQ(traces.count("is ignored"), 2);
+    EXPECT_EQ(traces.count("SB_LCT_DB : Message 0x2009 of 8 bytes is ignored: 9 needed."), 1);
+    EXPECT_EQ(traces.count("SB_LCT_DB : Message 0x2003 of 4 bytes is ignored: 5 needed."), 1);
+    EXPECT_TRUE(d.listener.calls.empty());
 }
 
 TEST(K5DisplayDB, DisplayCodeOnlyWhereBuilt)

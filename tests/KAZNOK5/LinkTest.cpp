@@ -2,6 +2,7 @@
 // each kind on its timeline (never early; at most 250 ms late in one of three
 // runs), the audio variation, the bad-frame trace where built, and
 // KAZNOCNV's reopen.
+#include "KAZNOK5/Main/LCTDisplayDB.h"
 #include "KAZNOK5/Main/LCTSerial.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/StallProbe.h"
@@ -222,6 +223,36 @@ TEST(K5Link, ReceiverGetsMessagesAndAStaleHalfFrameIsForgotten)
     link.PutReceived(single.data() + 1, static_cast<int>(single.size()) - 1); // one payload byte
     std::lock_guard lock(receiver.mutex);
     EXPECT_EQ(receiver.ids, std::vector<WORD> { 0x2003 });
+}
+
+// A burst of dropped screens and then silence: the count that the drop trace
+// held back is written at a keep-alive once its second is over, though no
+// segment follows to bring it.
+TEST(K5Link, DropsHeldBackAreCountedAtAKeepAliveWithoutAnotherSegment)
+{
+    TraceRecorder traces;
+    ModuleEnd module(163);
+    CLCTDisplayDB<KAZNOK5Profile> decoder; // on the library's assembly, as a library's is
+    CLCTSerial<KAZNOK5Profile> link;
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(163, 115200);
+    link.SetReceiver(&decoder);
+    link.SetKeepAliveMs(200); // keep-alives soon after the drops' second
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    Bytes burst;
+    for (int screen = 0; screen < 20; ++screen) {
+        for (BYTE index : { 0, 2 }) { // segment 2 while 1 is expected: dropped
+            const Bytes segment = velka::test::FrameMessage(0x6000, { 0, 2, 0, 8, 0, index, 'A', 'A' });
+            burst.insert(burst.end(), segment.begin(), segment.end());
+        }
+    }
+    ASSERT_TRUE(module.SendRaw(burst));
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return traces.count("more dropped screens were not traced") > 0; }));
+    link.Stop();
+    link.SetReceiver(nullptr);
+    EXPECT_EQ(traces.count("Screen dropped"), 5);
+    EXPECT_EQ(traces.count("SB_LCT_DB : 15 more dropped screens were not traced."), 1);
 }
 
 // KAZNOCNV closes and reopens a port that stayed silent for four keep-alive

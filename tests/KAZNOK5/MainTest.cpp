@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +43,22 @@ k5::K5CallbackTable NotingTable()
     };
     return table;
 }
+
+// "COM<n>:" names `path` for the scope.
+class PortVariable {
+public:
+    PortVariable(int port, const std::string& path)
+        : m_name("VELKA_COM" + std::to_string(port))
+    {
+        setenv(m_name.c_str(), path.c_str(), 1);
+    }
+    ~PortVariable() { unsetenv(m_name.c_str()); }
+    PortVariable(const PortVariable&) = delete;
+    PortVariable& operator=(const PortVariable&) = delete;
+
+private:
+    std::string m_name;
+};
 
 void StatusToDisplayDB(Main& main, BYTE byte1)
 {
@@ -162,6 +180,39 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
 }
 
 namespace {
+
+// A key queued while the module is away (its port hung up and gone) waits
+// asleep: the transmit thread makes no pass until the port is back, and the
+// key then leaves.
+TEST(K5Main, AKeyForAGonePortWaitsAsleep)
+{
+    constexpr int kPort = 176;
+    const std::string link = ::testing::TempDir() + "velka-k5-gone-" + std::to_string(GetCurrentProcessId());
+    // Set once, before the link's thread reads it; the module comes and goes
+    // as the device behind it.
+    const PortVariable port(kPort, link);
+    auto module = std::make_unique<ModuleEnd>(link);
+    Main main;
+    const DeviceConfig config = ValidConfig();
+    ASSERT_TRUE(main.Init(kPort, 115200, &config));
+    ASSERT_TRUE(module->WaitFor(0x1000, 10000));
+    module.reset();
+    ASSERT_TRUE(WaitUntil([&] { return !main.CanSendKey(); }, 10s));
+    const auto& tx = K5Library<KAZNOK5Profile>::Get().txThread;
+    const int before = tx.Passes();
+    EXPECT_TRUE(main.SendKey(9, 1, 7));
+    ASSERT_TRUE(WaitUntil([&] { return tx.Passes() > before; }, 10s));
+    Sleep(300); // a thread that polled would pass hundreds of times here
+    EXPECT_LE(tx.Passes() - before, 2);
+    module = std::make_unique<ModuleEnd>(link);
+    EXPECT_TRUE(module->WaitFor(0x1001, 10000));
+    main.Deinit();
+    std::vector<Bytes> keys;
+    for (const auto& frame : module->Frames())
+        if (frame.id() == 0x1001)
+            keys.push_back(frame.payload);
+    EXPECT_EQ(keys, (std::vector<Bytes> { { 0x01, 0x10, 0, 0, 0, 0, 0, 7, 1, 9 } }));
+}
 
 // Keep-alive, resend, transmit and the host's keys at once: frames never
 // interleave, so every one passes its check.

@@ -126,6 +126,12 @@ TEST_F(DisplayDB, ShortMessagesAreDroppedAndTraced)
     Send(0x3121, { 0x03, 0x31 });
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(traces.count("ignored"), 5);
+    // A stream of them (a module of another layout): each id's first only.
+    for (int i = 0; i < 345; ++i)
+        Send(0x2009, { 9, 1, 17, 0, 'A', 20, 0, 12 });
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(traces.count("ignored"), 5);
+    EXPECT_EQ(traces.count("Message 0x2009 of 8 bytes is ignored: 9 needed."), 1);
 }
 
 TEST_F(DisplayDB, DisplayFramesTotals13And10)

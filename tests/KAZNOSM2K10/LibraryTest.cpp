@@ -68,7 +68,7 @@ TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
     std::string late;
     for (int run = 0; run < kRuns; ++run) {
         ModuleEnd module(kPort);
-        std::mutex delivery;
+        CStoppableLock delivery;
         CSM2K10Serial link(delivery);
         link.SetDeviceConfig(EdgeConfig());
         link.SetPort(kPort, 115200);
@@ -100,7 +100,7 @@ TEST(SmLink, InvalidConfigurationLeavesTheHelloAndAStopWithoutPortIsQuick)
     constexpr int kPort = 242;
     {
         ModuleEnd module(kPort);
-        std::mutex delivery;
+        CStoppableLock delivery;
         CSM2K10Serial link(delivery);
         DeviceConfig config = EdgeConfig();
         config.VehicleIndex = 21;
@@ -114,7 +114,7 @@ TEST(SmLink, InvalidConfigurationLeavesTheHelloAndAStopWithoutPortIsQuick)
             ids.push_back(frame.id());
         EXPECT_EQ(ids, (std::vector<WORD> { 0x1000, 0x1003 }));
     }
-    std::mutex delivery;
+    CStoppableLock delivery;
     CSM2K10Serial link(delivery);
     link.SetPort(243, 115200); // no such port
     ASSERT_TRUE(link.Start());

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -161,28 +160,17 @@ TEST(ZazizivLink, WritesWithoutAPortFailAndAreLost)
     EXPECT_FALSE(link.ProcessTxQueue());
 }
 
-// The times the thread went to sleep so far (voluntary context switches).
-long Sleeps(DWORD thread)
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return -1;
-}
-
 TEST(ZazizivLink, TheTransmitThreadSleepsUntilAMessageIsQueued)
 {
     CVuruzerEdodiv link;
     CZizidizIrORori tx;
     tx.SetLink(&link);
     ASSERT_TRUE(tx.Start());
-    ASSERT_TRUE(WaitUntil([&] { return tx.GetThreadId() != 0 && Sleeps(tx.GetThreadId()) >= 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return tx.GetThreadId() != 0 && ThreadSleeps(tx.GetThreadId()) >= 0; }));
     Sleep(100); // its start-up trace and first wait
-    const long before = Sleeps(tx.GetThreadId());
+    const long before = ThreadSleeps(tx.GetThreadId());
     Sleep(500); // a 100 ms poll would wake 5 times
-    EXPECT_LE(Sleeps(tx.GetThreadId()) - before, 1);
+    EXPECT_LE(ThreadSleeps(tx.GetThreadId()) - before, 1);
     // Without a port each write fails: the message is popped and lost.
     link.SendKey(0x43);
     EXPECT_TRUE(WaitUntil([&] { return link.GetTxQueue().IsEmpty() == TRUE; }));

@@ -39,6 +39,11 @@ std::vector<std::string> SplitLines(const std::string& text);
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// The times a thread of this process went to sleep so far (its voluntary
+// context switches; -1 when there is no such thread): a thread that polls
+// adds one each pass, one that sleeps until it is woken adds none.
+long ThreadSleeps(DWORD thread);
+
 // Polls `done` under `mutex` every 10 ms for up to `timeoutMs`; its last answer.
 template <class Predicate>
 bool WaitUntil(std::mutex& mutex, Predicate&& done, int timeoutMs = 10000)

@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 #include "platform/serial/Comm.h"
 
+#include <chrono>
+
 namespace velka::sim {
 
 namespace {
@@ -11,8 +13,7 @@ namespace {
 // A host that stops reading must not stall the simulator for long.
 constexpr DWORD kWriteTimeoutMs = 2000;
 // A reader lets go of a vanished pty within its read time-out.
-constexpr int kGoneWaits = 200;
-constexpr DWORD kGoneWaitMs = 10;
+constexpr auto kGoneWait = std::chrono::seconds(2);
 
 }
 
@@ -66,16 +67,32 @@ std::string PtyLink::Path() const
     return pty ? pty->SlavePath() : std::string();
 }
 
+void PtyLink::LetGo(std::shared_ptr<platform::PtyPair>& pty) const
+{
+    if (!pty)
+        return;
+    pty.reset();
+    // Through the lock, so a Return between its look and its wait can't miss it.
+    {
+        std::lock_guard lock(m_mutex);
+    }
+    m_letGo.notify_all();
+}
+
 long PtyLink::Read(BYTE* buffer, std::size_t length, DWORD timeoutMs)
 {
-    const auto pty = Current();
-    return pty ? pty->Read(buffer, length, timeoutMs) : -1;
+    auto pty = Current();
+    const long count = pty ? pty->Read(buffer, length, timeoutMs) : -1;
+    LetGo(pty);
+    return count;
 }
 
 bool PtyLink::Write(const std::vector<BYTE>& bytes, unsigned baud)
 {
-    const auto pty = Current();
-    return pty && pty->Write(bytes.data(), bytes.size(), baud, kWriteTimeoutMs);
+    auto pty = Current();
+    const bool written = pty && pty->Write(bytes.data(), bytes.size(), baud, kWriteTimeoutMs);
+    LetGo(pty);
+    return written;
 }
 
 bool PtyLink::Vanish()
@@ -92,6 +109,7 @@ bool PtyLink::Vanish()
     // The pair's own slave end and the --link symlink go with the pair, once
     // a reader still inside it has let go.
     pty->Hangup();
+    LetGo(pty);
     return true;
 }
 
@@ -99,13 +117,9 @@ bool PtyLink::Return()
 {
     // The old pair must be gone first: its end removes the --link symlink when
     // that still names its device, and the new pair may get the same name.
-    for (int i = 0; i < kGoneWaits; ++i) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_gone.expired())
-                break;
-        }
-        Sleep(kGoneWaitMs);
+    {
+        std::unique_lock lock(m_mutex);
+        m_letGo.wait_for(lock, kGoneWait, [&] { return m_gone.expired(); });
     }
     auto pty = std::make_shared<platform::PtyPair>();
     std::lock_guard lock(m_mutex);

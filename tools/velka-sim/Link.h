@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 #include "platform/serial/Pty.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,8 +52,12 @@ public:
 
 private:
     std::shared_ptr<platform::PtyPair> Current() const;
+    // Drops a user's hold on a pair; a Return waiting for the gone pair to
+    // go looks again.
+    void LetGo(std::shared_ptr<platform::PtyPair>& pty) const;
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_letGo;
     std::shared_ptr<platform::PtyPair> m_pty; // null while the port is away
     std::weak_ptr<platform::PtyPair> m_gone; // the pair that went, until its last user lets go
     DWORD m_openError { 0 };

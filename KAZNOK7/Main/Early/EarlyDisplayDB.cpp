@@ -50,12 +50,10 @@ CEarlyDisplayDB::Route CEarlyDisplayDB::RouteOf(const EarlyDecoding& decoding, W
         { 0x3502, &DB::OnClimateClock, kEarlyFrameBytes },
         { 0x3531, &DB::OnOutsideTemp, kEarlyFrameBytes },
     };
-    int row = 0;
     for (std::span<const Row> rows : { std::span<const Row>(kCommonRows), decoding.routes }) {
         for (const Row& candidate : rows) {
             if (candidate.id == id)
-                return { candidate.decoder, candidate.minimum, row };
-            ++row;
+                return { candidate.decoder, candidate.minimum };
         }
     }
     return {};
@@ -67,13 +65,8 @@ int CEarlyDisplayDB::OnMessage(WORD id, const BYTE* data, int length)
     if (!route.decoder)
         return 1;
     if (length < route.minimum || (length > 0 && !data)) {
-        // Once an id: a module of another layout would flood the trace at
-        // the line's rate.
-        // (Rows past 63 share the last bit.)
-        const std::uint64_t once = std::uint64_t { 1 } << std::min(route.row, 63);
-        if (!(m_tracedShort & once))
+        if (m_shortTraced.First(id))
             Trace("%s : Message 0x%04X of %d bytes is ignored: %d needed.\r\n", kTag, id, length, route.minimum);
-        m_tracedShort |= once;
         return 1;
     }
     (this->*route.decoder)(data, length);

@@ -14,6 +14,7 @@
 #include "CECommonFiles/Decode/MultiFrameBuffer.h"
 #include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Serial/K7MessageReceiver.h"
+#include "CECommonFiles/Trace/ShortMessageTrace.h"
 #include "KAZNOK7/Main/Early/EarlyDisplayListener.h"
 #include "KAZNOK7/Main/Early/EarlyPopup.h"
 
@@ -45,7 +46,6 @@ public:
     struct Route {
         Decoder decoder { nullptr };
         int minimum { 0 };
-        int row { 0 }; // in the routing tables, for the short-message trace
     };
     static Route RouteOf(const EarlyDecoding& decoding, WORD id);
 
@@ -87,7 +87,7 @@ private:
     DecodedState* m_state;
     IEarlyDisplayListener* m_listener { nullptr };
     MultiFrameBuffer m_frames;
-    std::uint64_t m_tracedShort { 0 }; // routing rows whose short message was traced
+    CShortMessageTrace m_shortTraced;
 };
 
 // What the routes read: a frame's 8 data bytes, 0x2003's 3.

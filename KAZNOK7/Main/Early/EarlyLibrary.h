@@ -5,6 +5,7 @@
 // host (two objects would otherwise write the same records at once).
 #pragma once
 
+#include "CECommonFiles/Thread/StoppableLock.h"
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
 #include "KAZNOK7/Main/Early/EarlyDisplayState.h"
 
@@ -37,7 +38,7 @@ struct EarlyLibrary {
     // A library with kSharedState decodes into one state for all its objects.
     DecodedState decoded;
 
-    std::mutex delivery;
+    CStoppableLock delivery;
 
     // Made on first use and never destroyed: nothing here has a destructor,
     // so a thread still stopping during unload finds it intact.

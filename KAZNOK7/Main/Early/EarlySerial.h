@@ -24,7 +24,7 @@ struct LinkProfile : LinkProfileDefaults {
 template <class Profile, const DeviceTableProfile& Tables>
 class CEarlySerial : public CModuleLink<Profile> {
 public:
-    explicit CEarlySerial(std::mutex& deliveryLock)
+    explicit CEarlySerial(CStoppableLock& deliveryLock)
         : CModuleLink<Profile>(Tables, &deliveryLock)
     {
     }

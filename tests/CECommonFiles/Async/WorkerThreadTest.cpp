@@ -1,4 +1,5 @@
 #include "CECommonFiles/Thread/WorkerThread.h"
+#include "CECommonFiles/Thread/WorkSignal.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,33 @@ TEST(WorkerThread, FailedThreadCreationLeavesNothingBehind)
     EXPECT_FALSE(w.Stop());
     EXPECT_EQ(platform::test::LiveHandleCount(), before);
     EXPECT_TRUE(w.Start());
+}
+
+// A worker whose work signal could not make its event can only poll for work:
+// slowly, not every millisecond.
+TEST(WorkSignal, WithoutItsEventAWorkerPollsSlowly)
+{
+    class Waiter final : public CWorkerThread {
+    public:
+        ~Waiter() override { Stop(); }
+        int Run() override
+        {
+            while (signal.Wait(m_hStopEvent))
+                ++passes;
+            return 0;
+        }
+        CWorkSignal signal;
+        std::atomic<int> passes { 0 };
+    };
+    platform::test::FailEventCreation(1);
+    Waiter waiter; // its signal's event is the one that fails
+    platform::test::FailEventCreation(0);
+    ASSERT_TRUE(waiter.Start());
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return waiter.passes > 0; })); // a signal with its event never passes
+    const int before = waiter.passes;
+    Sleep(300);
+    EXPECT_LE(waiter.passes - before, 5);
+    EXPECT_TRUE(waiter.Stop());
 }
 
 }

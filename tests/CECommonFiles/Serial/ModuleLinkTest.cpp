@@ -146,6 +146,43 @@ TEST(ModuleLink, ASilentModuleIsOpenedAgainWithTheWholeScript)
     EXPECT_EQ(between, 17u + 3 * 2) << "three keep-alive bursts of hello and configuration";
 }
 
+// While another object's thread holds the delivery lock (inside a slow host
+// entry), the link sleeps until it is let go and then delivers; a stop ends
+// that wait.
+TEST(ModuleLink, ADeliveryWaitingForTheLockSleepsUntilItIsFree)
+{
+    ModuleEnd module(65);
+    velka::test::MessageRecorder receiver;
+    CStoppableLock delivery;
+    CModuleLink<K7KindProfile> link(kProfileK72013, &delivery);
+    link.SetDeviceConfig(ValidConfig());
+    link.SetPort(65, 115200);
+    link.SetReceiver(&receiver);
+    ASSERT_TRUE(link.Start());
+    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    auto received = [&] {
+        std::lock_guard lock(receiver.mutex);
+        return receiver.messages.size();
+    };
+    delivery.lock();
+    ASSERT_TRUE(module.Send(0x2003, { 1, 2, 3, 4, 5 }));
+    Sleep(100); // the frame is read, and the link waits for the lock
+    const long before = velka::test::ThreadSleeps(link.GetThreadId());
+    Sleep(300); // a link that tried the lock every millisecond would sleep hundreds of times
+    EXPECT_LE(velka::test::ThreadSleeps(link.GetThreadId()) - before, 2);
+    EXPECT_EQ(received(), 0u);
+    delivery.unlock();
+    WaitUntil([&] { return received() == 1; });
+    EXPECT_EQ(received(), 1u);
+
+    delivery.lock();
+    ASSERT_TRUE(module.Send(0x2003, { 6, 7, 8, 9, 10 }));
+    Sleep(100);
+    link.Stop(); // returns though the lock is still held
+    delivery.unlock();
+    EXPECT_EQ(received(), 1u);
+}
+
 TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
 {
     TraceRecorder traces;

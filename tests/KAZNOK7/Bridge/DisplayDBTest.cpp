@@ -204,7 +204,7 @@ TEST(ModuleDecoders, ShortMessagesAreIgnoredWithATrace)
         bench.main.DisplayDB.OnMessage(c.id, shorter.data(), static_cast<int>(shorter.size()));
         bench.main.DisplayDB.OnMessage(c.id, nullptr, 0);
         EXPECT_EQ(bench.Calls(c.entry), 0) << c.entry;
-        EXPECT_EQ(traces.count("is ignored"), 2) << c.entry;
+        EXPECT_EQ(traces.count("is ignored"), 1) << c.entry; // the first of each id only
         std::vector<BYTE> exact(data, data + c.needed);
         bench.main.DisplayDB.OnMessage(c.id, exact.data(), static_cast<int>(exact.size()));
         EXPECT_EQ(bench.Calls(c.entry), 1) << c.entry;
@@ -356,7 +356,7 @@ Bytes Join(std::initializer_list<Bytes> parts)
 TEST(Receive, FramesPerReadSplitsAndShortFrames)
 {
     TraceRecorder traces;
-    std::mutex delivery;
+    CStoppableLock delivery;
     CK7Serial link(kProfileK72013, delivery);
     Receiver receiver;
     link.SetReceiver(&receiver);

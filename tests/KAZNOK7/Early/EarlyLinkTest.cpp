@@ -40,7 +40,7 @@ template <class Link>
 std::vector<ModuleEnd::Frame> StartUp(int port, const DeviceConfig& config, std::size_t frames)
 {
     ModuleEnd module(port);
-    std::mutex deliveryLock;
+    CStoppableLock deliveryLock;
     Link link(deliveryLock);
     link.SetDeviceConfig(config);
     link.SetPort(port, 115200);
@@ -116,7 +116,7 @@ TYPED_TEST(EarlyLink, DeliversWholeMessagesWithTheirLength)
     TraceRecorder traces;
     const int port = TypeParam::kPort + 20;
     ModuleEnd module(port);
-    std::mutex deliveryLock;
+    CStoppableLock deliveryLock;
     velka::test::MessageRecorder receiver;
     typename TypeParam::Link link(deliveryLock);
     link.SetDeviceConfig(ValidConfig());
@@ -146,7 +146,7 @@ TYPED_TEST(EarlyLink, DeliversWholeMessagesWithTheirLength)
 TEST(EarlyLinkBytes, HelloAndRefreshOnTheWire)
 {
     ModuleEnd module(79);
-    std::mutex deliveryLock;
+    CStoppableLock deliveryLock;
     early::CK7Serial link(deliveryLock);
     link.SetDeviceConfig(RefusedConfig());
     link.SetPort(79, 115200);

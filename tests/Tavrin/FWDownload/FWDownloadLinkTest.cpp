@@ -192,14 +192,14 @@ TEST(LinkWait, WakesForThisRequestsAnswerOnly)
     const Bytes infoAck { 0x0A, 0x20, 0x00, 0x00, 0x00 };
     EXPECT_TRUE(link.OnReceivePacket(infoAck.data(), 5));
     ASSERT_EQ(link.SendDataPacket(), CFWDownloadSerial::kSent);
-    EXPECT_FALSE(link.WaitForReply(0)); // the file information's answer is not this one's
+    EXPECT_FALSE(link.WaitForReply(0, nullptr)); // the file information's answer is not this one's
     const Bytes ack { 0x0A, 0x20, 0x01, 0x00, 0x00, 0x00, 0x00 };
     std::thread module([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         link.OnReceivePacket(ack.data(), static_cast<int>(ack.size()));
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(link.WaitForReply(30000));
+    EXPECT_TRUE(link.WaitForReply(30000, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)); // woken, not timed out
     module.join();
     EXPECT_TRUE(link.IsAckReceived());

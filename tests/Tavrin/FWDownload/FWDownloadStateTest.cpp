@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+
 namespace velka::fwdownload::test {
 namespace {
 
@@ -248,7 +251,9 @@ TEST_F(Machine, AbortClosesAndReportsTheEnd)
 {
     m_link.SetPolicy([](const Request& r, int) { return r.Type() == FW_TYPE_DATA ? Silent() : WireLink::Answer {}; });
     Begin(m_folder.Make("fw.bin", 130));
-    for (int i = 0; i < 10; ++i) {
+    // Until the first block waits for its answer (a step waits a whole
+    // time-out, so no more than that).
+    for (int i = 0; i < 10 && m_download.GetCurrentState() != m_download.GetWaitDataAckState(); ++i) {
         ASSERT_TRUE(m_download.Step());
         ++m_clock.now;
         m_link.Deliver();
@@ -290,6 +295,64 @@ TEST(MachineInit, ParameterText)
         EXPECT_EQ(download.GetBlockSize(), c.blockSize);
     }
     EXPECT_FALSE(CFWDownloadTypeA {}.Init(nullptr));
+}
+
+// A port that opens and takes every request, and a module that never
+// answers; each wait for the answer is counted and lasts as the machine asks.
+class SilentModuleLink final : public IFWDownloadLink {
+public:
+    BOOL OpenLink(int, const std::u16string&, int) override { return TRUE; }
+    BOOL CloseLink() override
+    {
+        closed = true;
+        return TRUE;
+    }
+    int SendFileInfo() override { return CFWDownloadSerial::kSent; }
+    int SendDataPacket() override { return CFWDownloadSerial::kSent; }
+    int ResendLastPacket() override { return CFWDownloadSerial::kSent; }
+    int SendEnd() override { return CFWDownloadSerial::kSent; }
+    BOOL IsAckReceived() override { return FALSE; }
+    BOOL IsEndOfImage() override { return FALSE; }
+    long long GetImagePosition() override { return 0; }
+    long long GetImageSize() override { return 0; }
+    BOOL WaitForReply(DWORD milliseconds, HANDLE stop) override
+    {
+        ++waits;
+        if (stop)
+            WaitForSingleObject(stop, milliseconds);
+        else
+            Sleep(milliseconds);
+        return FALSE;
+    }
+
+    std::atomic<int> waits { 0 };
+    std::atomic<bool> closed { false };
+};
+
+// The real clock, without the pause after the port opens.
+class NoPauseClock final : public IFWClock {
+public:
+    DWORD Now() override { return GetTickCount(); }
+    void Sleep(DWORD) override { }
+};
+
+// On the runner, a module that does not answer costs one wait per time-out,
+// not a wake-up every few milliseconds; the runner's stop still ends it.
+TEST(MachineRunner, AWaitForTheAnswerSleepsUntilItsTimeOutOrTheStop)
+{
+    SilentModuleLink link;
+    NoPauseClock clock;
+    CStateMachineRunner<CFWDownloadTypeA> runner;
+    runner.GetManager().SetLink(&link);
+    runner.GetManager().SetClock(&clock);
+    ASSERT_TRUE(runner.Start(u"4|x.bin|64"));
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return link.waits > 0; }, std::chrono::seconds(20)));
+    const int before = link.waits;
+    Sleep(300); // inside the first wait's 1000 ms; waits of a few ms would be dozens
+    EXPECT_LE(link.waits - before, 1);
+    EXPECT_TRUE(runner.Stop());
+    EXPECT_EQ(runner.IsRunning(), 0);
+    EXPECT_TRUE(link.closed);
 }
 
 TEST(MachineInit, RunnerDoesNotStartOnARefusedParameter)

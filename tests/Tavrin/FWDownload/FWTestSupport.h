@@ -122,7 +122,7 @@ public:
 
     // The wait on the fake clock: a millisecond at a time until an answer
     // is due (then it arrives) or the time is up.
-    BOOL WaitForReply(DWORD milliseconds) override
+    BOOL WaitForReply(DWORD milliseconds, HANDLE) override
     {
         for (DWORD waited = 0;; ++waited) {
             if (Deliver())

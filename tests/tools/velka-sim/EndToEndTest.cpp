@@ -1,9 +1,11 @@
+#include "tests/support/TestSupport.h"
 #include "tests/tools/velka-sim/SimHost.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -264,6 +266,30 @@ TEST(SimulatorEndToEnd, AHostThatReopensThePortLearnsTheModuleAgain)
     runner.join();
     simulator.Stop();
     EXPECT_EQ(simulator.Stats().configurations, 2);
+}
+
+// A port that returns while a reader is still inside the one that went waits
+// for that reader to let go asleep, not in 10 ms naps, and then is back.
+TEST(SimulatorLink, AReturnWaitsAsleepForTheLastReaderOfTheGonePort)
+{
+    PtyLink link;
+    ASSERT_TRUE(link.IsOpen());
+    std::atomic<bool> reading { false };
+    std::thread reader([&] {
+        BYTE buffer[16];
+        reading = true;
+        link.Read(buffer, sizeof buffer, 1000); // nothing comes: it keeps the pair for a second
+    });
+    while (!reading)
+        std::this_thread::yield();
+    Sleep(100); // inside the read
+    ASSERT_TRUE(link.Vanish());
+    const DWORD self = GetCurrentThreadId();
+    const long before = velka::test::ThreadSleeps(self);
+    EXPECT_TRUE(link.Return());
+    EXPECT_LE(velka::test::ThreadSleeps(self) - before, 5);
+    reader.join();
+    EXPECT_TRUE(link.IsOpen());
 }
 
 TEST(SimulatorEndToEnd, BadHostFramesAreCountedNotFatal)
