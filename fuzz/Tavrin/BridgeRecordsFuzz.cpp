@@ -16,6 +16,7 @@
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
 #include "fuzz/support/SmallQuarantine.h"
+#include "fuzz/support/ThreadTimers.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/afx/CWnd.h"
@@ -94,17 +95,6 @@ struct Scene {
         if (!g_BridgeDll.IsLoaded())
             std::abort();
         FillCallbackTable(&dialog);
-        firstTimer = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
-    }
-    // The dialog has no window, so every timer it sets is a new thread timer,
-    // which its KillTimer (by the dialog's own id) never finds; none fires
-    // here. They go after each input, or each run would scan more of them.
-    void DropThreadTimers()
-    {
-        const UINT_PTR last = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
-        for (UINT_PTR id = firstTimer; id <= last; ++id)
-            KillTimer(nullptr, id);
-        firstTimer = last + 1;
     }
     // The drawing object and the library are globals: they let go of their
     // bitmaps and handle here, while the tables those live in still exist.
@@ -117,8 +107,7 @@ struct Scene {
         std::filesystem::remove_all(folder, ignored);
     }
 
-    static constexpr UINT kTimerPeriod = 1000000;
-    UINT_PTR firstTimer { 0 };
+    velka::fuzz::ThreadTimers timers;
     std::string folder;
     OwnerWindow owner;
     CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
@@ -244,6 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #undef VELKA_ENTRY
         }
     }
-    scene.DropThreadTimers();
+    scene.timers.Drop();
     return 0;
 }

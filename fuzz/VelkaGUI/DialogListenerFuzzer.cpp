@@ -2,11 +2,13 @@
 // its listener, as the link thread delivers them: the dialog's handlers copy
 // and compare the records, select screens, invalidate, show, hide and
 // broadcast. The dialog has no window and no link threads (it never ran
-// OnInitDialog); its registry is a folder of its own.
+// OnInitDialog); its registry is a folder of its own, and the thread timers
+// it leaves go after each input.
 //   byte 0: bit 0 the module's version first (the link-valid gate opens),
 //           bit 1 display not allowed (the shell's request)
 //   then per message: id (2), length (2), the bytes
 #include "VelkaGUI/VelkaGUIDlg.h"
+#include "fuzz/support/ThreadTimers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +39,7 @@ struct Dialog {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+    velka::fuzz::ThreadTimers timers;
     std::string folder;
     std::unique_ptr<CVelkaGUIDlg> dialog;
 };
@@ -65,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dialog.Database().OnMessage(id, length ? copy.get() : nullptr, static_cast<int>(length));
         at += length;
     }
+    scene.timers.Drop();
     return 0;
 }
