@@ -11,21 +11,37 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kRecordBytes = 75;
 
+// The module version goes to the registry once a run: a private one, in a
+// folder of its own (on tmpfs where there is one), removed at exit.
+struct Registry {
+    Registry()
+    {
+        const std::filesystem::path shm = "/dev/shm";
+        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
+            / "velka-module-id-fuzz-XXXXXX")
+                                  .string();
+        if (!mkdtemp(pattern.data()) || setenv("VELKA_REGISTRY", (pattern + "/registry").c_str(), 1) != 0)
+            std::abort();
+        folder = pattern;
+    }
+    ~Registry()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+};
+
 CTavrinDlg& Dialog()
 {
-    // The module version goes to the registry once a run: keep it private.
-    static const bool registry = [] {
-        const std::string path = "/tmp/velka-module-id-fuzz-" + std::to_string(getpid());
-        return setenv("VELKA_REGISTRY", path.c_str(), 1) == 0;
-    }();
-    (void)registry;
+    static const Registry registry;
     static CTavrinDlg* dialog = new CTavrinDlg;
     return *dialog;
 }
