@@ -15,6 +15,7 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/SmallQuarantine.h"
 #include "fuzz/support/ThreadTimers.h"
 #include "platform/File.h"
@@ -62,14 +63,9 @@ private:
 
 struct Scene {
     Scene()
+        : scratch("velka-tavfuzz")
+        , folder(scratch.Path())
     {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-tavfuzz-XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
         setenv("VELKA_REGISTRY", (folder + "/registry").c_str(), 1);
         platform::test::SetApplicationName(u"tavrin-fuzz-" + platform::Utf8ToUtf16(folder.substr(folder.size() - 6)));
         if (const char* dir = std::getenv("VELKA_RESOURCES"); !dir || !*dir)
@@ -104,10 +100,10 @@ struct Scene {
         g_DrawMain.FreeResources();
         std::error_code ignored;
         std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
-        std::filesystem::remove_all(folder, ignored);
     }
 
     velka::fuzz::ThreadTimers timers;
+    velka::fuzz::ScratchFolder scratch;
     std::string folder;
     OwnerWindow owner;
     CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;

@@ -7,11 +7,11 @@
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
+#include "fuzz/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -19,24 +19,14 @@ namespace {
 constexpr std::size_t kRecordBytes = 75;
 
 // The module version goes to the registry once a run: a private one, in a
-// folder of its own (on tmpfs where there is one), removed at exit.
+// folder of its own, removed at exit.
 struct Registry {
     Registry()
     {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-module-id-fuzz-XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data()) || setenv("VELKA_REGISTRY", (pattern + "/registry").c_str(), 1) != 0)
+        if (setenv("VELKA_REGISTRY", (scratch.Path() + "/registry").c_str(), 1) != 0)
             std::abort();
-        folder = pattern;
     }
-    ~Registry()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string folder;
+    velka::fuzz::ScratchFolder scratch { "velka-module-id-fuzz" };
 };
 
 CTavrinDlg& Dialog()
