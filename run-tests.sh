@@ -97,16 +97,35 @@ tests_beside_build asan tsan
 # the ThreadSanitizer tests (which mostly wait), at a lower priority.
 mkdir -p build-asan/fuzz-work build-logs
 rm -f build-asan/fuzz-work/FAILED
+# Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
+# one) and must leave it empty, and nothing named after its process in the
+# shared ones.
 fuzz_target() {
-    local target=$1 name work log
+    local target=$1 name work log temp pid left
     name=$(basename "$target")
     work=build-asan/fuzz-work/$name
     log=build-asan/fuzz-work/$name.log
     rm -rf "$work" && mkdir -p "$work"
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
-    if ! nice -n 10 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1; then
+    temp=$(mktemp -d "$fuzz_temp/$name.XXXXXX")
+    TMPDIR=$temp nice -n 10 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1 &
+    pid=$!
+    if ! wait "$pid"; then
         { tail -40 "$log"; echo "fuzz target $name failed"; } >"build-asan/fuzz-work/$name.failure"
+        touch build-asan/fuzz-work/FAILED
+        rm -rf "$temp"
+        return 0
+    fi
+    left=$(
+        ls -A "$temp"
+        for file in /tmp/*[-_.]"$pid" /tmp/*[-_.]"$pid"[-_.]* /dev/shm/*[-_.]"$pid" /dev/shm/*[-_.]"$pid"[-_.]*; do
+            [ -e "$file" ] && echo "$file"
+        done
+    )
+    rm -rf "$temp"
+    if [ -n "$left" ]; then
+        echo "fuzz target $name left behind: ${left//$'\n'/ }" >"build-asan/fuzz-work/$name.failure"
         touch build-asan/fuzz-work/FAILED
         return 0
     fi
@@ -114,12 +133,14 @@ fuzz_target() {
 }
 fuzz_all() {
     local began=$SECONDS
+    fuzz_temp=$(mktemp -d /dev/shm/velka-fuzz.XXXXXX 2>/dev/null || mktemp -d)
     for target in build-asan/fuzz/*; do
         [ -f "$target" ] && [ -x "$target" ] || continue
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
         fuzz_target "$target" &
     done
     wait
+    rm -rf "$fuzz_temp"
     echo "   (fuzzing took $((SECONDS - began))s)"
 }
 

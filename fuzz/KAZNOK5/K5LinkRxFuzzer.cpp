@@ -4,6 +4,7 @@
 //   byte 0: raw or framed (fuzz/support/PortInput.h); byte 1: library;
 //   byte 2: chunk size - 1; then the port bytes
 #include "fuzz/KAZNOK5/K5MainFuzz.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>
@@ -16,8 +17,8 @@ void Feed(std::uint8_t mode, const std::uint8_t* data, std::size_t size, std::si
 {
     auto& link = velka::fuzz::K5Main<Profile>().SerialLink;
     const auto port = velka::fuzz::PortBytes(link, mode, data, size);
-    for (std::size_t at = 0; at < port.size(); at += chunk)
-        link.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
+    velka::fuzz::PutInChunks(
+        port, chunk, [&](const BYTE* bytes, std::size_t count) { link.PutReceived(bytes, static_cast<int>(count)); });
     link.ResetRx();
 }
 

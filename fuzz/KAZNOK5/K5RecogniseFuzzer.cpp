@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int flags = data[1];
     const int length = data[2] * 32;
     const std::size_t screenSize = size - 3;
-    const auto screen = std::make_unique<BYTE[]>(screenSize ? screenSize : 1);
+    const auto screen = std::make_unique<BYTE[]>(screenSize); // none is still a block of its own
     std::copy(data + 3, data + size, screen.get());
     if (which < 13)
         Signatures(kSignatureBuilds[which], flags, screen.get(), screenSize);

@@ -25,7 +25,9 @@ void Feed(const std::uint8_t* data, std::size_t size)
         const BYTE pick = data[at];
         const WORD id = pick < std::size(kIds) ? kIds[pick] : static_cast<WORD>(0x3000 | pick);
         const std::size_t length = std::min<std::size_t>(data[at + 1], size - at - 2);
-        auto message = std::make_unique<BYTE[]>(length + 1);
+        // Exactly the message's bytes (none is still a block of its own):
+        // a read past them is seen.
+        auto message = std::make_unique<BYTE[]>(length);
         if (length > 0)
             std::memcpy(message.get(), data + at + 2, length);
         db.OnMessage(id, message.get(), static_cast<int>(length));

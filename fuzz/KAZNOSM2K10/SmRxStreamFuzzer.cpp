@@ -4,6 +4,7 @@
 //   (even KAZNORSM2013, odd KAZNORSM); byte 2: chunk size - 1; then the
 //   port bytes
 #include "KAZNOSM2K10/Main/SM2K10Main.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ void Feed(std::uint8_t mode, const std::uint8_t* data, std::size_t size, std::si
     main->SerialLink.SetReceiver(&main->DisplayDB());
     main->DisplayDB().SetListener(main);
     const auto port = velka::fuzz::PortBytes(main->SerialLink, mode, data, size);
-    for (std::size_t at = 0; at < port.size(); at += chunk)
-        main->SerialLink.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
+    velka::fuzz::PutInChunks(port, chunk,
+        [&](const BYTE* bytes, std::size_t count) { main->SerialLink.PutReceived(bytes, static_cast<int>(count)); });
     main->SerialLink.ResetRx();
 }
 

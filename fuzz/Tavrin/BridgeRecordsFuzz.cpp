@@ -15,7 +15,9 @@
 #include "Tavrin/TavrinGlobals.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 #include "Tavrin/VelkaGUI/Layout.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/SmallQuarantine.h"
+#include "fuzz/support/ThreadTimers.h"
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/afx/CWnd.h"
@@ -61,14 +63,9 @@ private:
 
 struct Scene {
     Scene()
+        : scratch("velka-tavfuzz")
+        , folder(scratch.Path())
     {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-tavfuzz-XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
         setenv("VELKA_REGISTRY", (folder + "/registry").c_str(), 1);
         platform::test::SetApplicationName(u"tavrin-fuzz-" + platform::Utf8ToUtf16(folder.substr(folder.size() - 6)));
         if (const char* dir = std::getenv("VELKA_RESOURCES"); !dir || !*dir)
@@ -94,17 +91,6 @@ struct Scene {
         if (!g_BridgeDll.IsLoaded())
             std::abort();
         FillCallbackTable(&dialog);
-        firstTimer = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
-    }
-    // The dialog has no window, so every timer it sets is a new thread timer,
-    // which its KillTimer (by the dialog's own id) never finds; none fires
-    // here. They go after each input, or each run would scan more of them.
-    void DropThreadTimers()
-    {
-        const UINT_PTR last = SetTimer(nullptr, 0, kTimerPeriod, nullptr);
-        for (UINT_PTR id = firstTimer; id <= last; ++id)
-            KillTimer(nullptr, id);
-        firstTimer = last + 1;
     }
     // The drawing object and the library are globals: they let go of their
     // bitmaps and handle here, while the tables those live in still exist.
@@ -114,11 +100,10 @@ struct Scene {
         g_DrawMain.FreeResources();
         std::error_code ignored;
         std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
-        std::filesystem::remove_all(folder, ignored);
     }
 
-    static constexpr UINT kTimerPeriod = 1000000;
-    UINT_PTR firstTimer { 0 };
+    velka::fuzz::ThreadTimers timers;
+    velka::fuzz::ScratchFolder scratch;
     std::string folder;
     OwnerWindow owner;
     CDrawingMemoryBuffer fullWork, fullBackground, barWork, barBackground;
@@ -244,6 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #undef VELKA_ENTRY
         }
     }
-    scene.DropThreadTimers();
+    scene.timers.Drop();
     return 0;
 }

@@ -7,25 +7,31 @@
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
+#include "fuzz/support/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::size_t kRecordBytes = 75;
 
+// The module version goes to the registry once a run: a private one, in a
+// folder of its own, removed at exit.
+struct Registry {
+    Registry()
+    {
+        if (setenv("VELKA_REGISTRY", (scratch.Path() + "/registry").c_str(), 1) != 0)
+            std::abort();
+    }
+    velka::fuzz::ScratchFolder scratch { "velka-module-id-fuzz" };
+};
+
 CTavrinDlg& Dialog()
 {
-    // The module version goes to the registry once a run: keep it private.
-    static const bool registry = [] {
-        const std::string path = "/tmp/velka-module-id-fuzz-" + std::to_string(getpid());
-        return setenv("VELKA_REGISTRY", path.c_str(), 1) == 0;
-    }();
-    (void)registry;
+    static const Registry registry;
     static CTavrinDlg* dialog = new CTavrinDlg;
     return *dialog;
 }

@@ -2,26 +2,21 @@
 // keeps the fourth value at 0 or 1 and the bar flag at 0 or 1, and a save
 // then writes four well-formed lines.
 #include "Tavrin/SettingsFile.h"
-#include "platform/Sync.h"
+#include "fuzz/support/ScratchFolder.h"
 #include "platform/Text.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
+// The file is written three times a run, in a folder of its own removed at exit.
 std::string ScratchPath()
 {
-    // On tmpfs where there is one: the file is written three times a run.
-    static const std::string path = [] {
-        const std::filesystem::path shm = "/dev/shm";
-        const auto folder = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        return (folder / ("settings-fuzz-" + std::to_string(GetCurrentProcessId()) + ".cfg")).string();
-    }();
-    return path;
+    static const velka::fuzz::ScratchFolder folder("velka-settings-fuzz");
+    return folder.Path() + "/settings.cfg";
 }
 
 }

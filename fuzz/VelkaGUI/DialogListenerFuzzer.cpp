@@ -2,16 +2,18 @@
 // its listener, as the link thread delivers them: the dialog's handlers copy
 // and compare the records, select screens, invalidate, show, hide and
 // broadcast. The dialog has no window and no link threads (it never ran
-// OnInitDialog); its registry is a folder of its own.
+// OnInitDialog); its registry is a folder of its own, and the thread timers
+// it leaves go after each input.
 //   byte 0: bit 0 the module's version first (the link-valid gate opens),
 //           bit 1 display not allowed (the shell's request)
 //   then per message: id (2), length (2), the bytes
 #include "VelkaGUI/VelkaGUIDlg.h"
+#include "fuzz/support/ScratchFolder.h"
+#include "fuzz/support/ThreadTimers.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,24 +21,17 @@ namespace {
 
 struct Dialog {
     Dialog()
+        : scratch("velka-dlgfuzz")
+        , folder(scratch.Path())
     {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-dlgfuzz-XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        folder = pattern;
         setenv("VELKA_REGISTRY", (folder + "/registry").c_str(), 1);
         dialog = std::make_unique<CVelkaGUIDlg>();
         dialog->Database().SetListener(dialog.get());
     }
-    ~Dialog()
-    {
-        dialog.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    // The dialog goes before its registry's folder.
+    ~Dialog() { dialog.reset(); }
+    velka::fuzz::ThreadTimers timers;
+    velka::fuzz::ScratchFolder scratch;
     std::string folder;
     std::unique_ptr<CVelkaGUIDlg> dialog;
 };
@@ -65,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dialog.Database().OnMessage(id, length ? copy.get() : nullptr, static_cast<int>(length));
         at += length;
     }
+    scene.timers.Drop();
     return 0;
 }

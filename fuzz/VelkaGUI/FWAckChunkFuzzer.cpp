@@ -4,6 +4,7 @@
 // read (each chunk costs two waits, which are system calls: a longer input
 // adds time, not cases).
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
+#include "fuzz/support/ExactChunks.h"
 #include "platform/Sync.h"
 
 #include <algorithm>
@@ -33,12 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size = std::min<std::size_t>(size, 1 + 256);
     const std::size_t chunk = static_cast<std::size_t>(data[0] % 16) + 1;
     const HANDLE ack = receiver.GetAckEvent();
-    for (std::size_t at = 1; at < size; at += chunk) {
-        const std::size_t count = std::min(chunk, size - at);
-        receiver.OnReceive(data + at, static_cast<DWORD>(count));
+    velka::fuzz::PutInChunks({ data + 1, size - 1 }, chunk, [&](const std::uint8_t* bytes, std::size_t count) {
+        receiver.OnReceive(bytes, static_cast<DWORD>(count));
         const bool acknowledged = WaitForSingleObject(ack, 0) == WAIT_OBJECT_0;
-        if (acknowledged != (data[at] == 'U') || WaitForSingleObject(ack, 0) != WAIT_TIMEOUT)
+        if (acknowledged != (bytes[0] == 'U') || WaitForSingleObject(ack, 0) != WAIT_TIMEOUT)
             std::abort();
-    }
+    });
     return 0;
 }

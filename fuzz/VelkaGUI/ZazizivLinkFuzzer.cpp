@@ -5,6 +5,7 @@
 //   size; then the port bytes
 #include "VelkaGUI/Comm/Zaziziv/DezuzuzOdedoduVA.h"
 #include "VelkaGUI/Comm/Zaziziv/VuruzerEdodiv.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 #include "tests/support/CopyingVuvazidListener.h"
 
@@ -34,10 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     receiver->listener.slots.clear();
     const std::size_t chunk = 1 + (data[1] & 0x7F) * 16;
     const auto port = velka::fuzz::PortBytes(receiver->link, data[0], data + 2, size - 2);
-    for (std::size_t at = 0; at < port.size(); at += chunk) {
-        const std::size_t count = std::min(chunk, port.size() - at);
-        receiver->link.PutReceived(port.data() + at, static_cast<int>(count));
-    }
+    velka::fuzz::PutInChunks(port, chunk,
+        [&](const BYTE* bytes, std::size_t count) { receiver->link.PutReceived(bytes, static_cast<int>(count)); });
     const BYTE flag = 0x7E;
     receiver->link.PutReceived(&flag, 1);
     (void)receiver->link.GetVersionText();

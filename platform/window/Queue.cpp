@@ -6,6 +6,7 @@
 #include "platform/window/WindowState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <poll.h>
@@ -584,7 +585,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
     auto& s = state();
     std::shared_ptr<Queue> q = hwnd ? nullptr : CurrentQueue();
-    std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     if (hwnd) {
         auto w = FindLocked(hwnd);
         if (!w) {
@@ -605,10 +606,19 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     DWORD due = NowLocked() + period;
     auto it = std::find_if(
         q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it != q->timers.end())
+    if (it != q->timers.end()) {
         *it = Timer { hwnd, id, period, due, proc };
-    else
+    } else if (q->timers.size() < kMaxTimers) {
         q->timers.push_back(Timer { hwnd, id, period, due, proc });
+    } else {
+        lock.unlock();
+        // Timers that are set and never killed: once a process is enough.
+        static std::atomic<bool> traced { false };
+        if (!traced.exchange(true))
+            Trace("SetTimer : a thread holds %zu timers; no more are set\r\n", kMaxTimers);
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return 0;
+    }
     q->Wake();
     return id;
 }

@@ -20,6 +20,9 @@ namespace platform::window::detail {
 
 // A posted queue holds at most this many messages; more are refused.
 inline constexpr std::size_t kMaxPostedMessages = 10000;
+// A thread holds at most this many timers; more are refused (a timer set
+// again takes no more room). Every set, kill and wait walks them all.
+inline constexpr std::size_t kMaxTimers = 10000;
 
 struct Queue;
 

@@ -4,6 +4,7 @@
 //   (top bit) and the chunk size; then the port bytes
 #include "KAZNOK7/Main/K7Main.h"
 #include "KAZNOK7/Main/K7Profile.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>
@@ -19,10 +20,8 @@ void Feed(BYTE mode, const BYTE* data, std::size_t size, std::size_t chunk)
     main->DisplayDB.SetListener(main);
     main->SerialLink.SetReceiver(&main->DisplayDB);
     const auto port = velka::fuzz::PortBytes(main->SerialLink, mode, data, size);
-    for (std::size_t at = 0; at < port.size(); at += chunk) {
-        const std::size_t count = std::min(chunk, port.size() - at);
-        main->SerialLink.PutReceived(port.data() + at, static_cast<int>(count));
-    }
+    velka::fuzz::PutInChunks(port, chunk,
+        [&](const BYTE* bytes, std::size_t count) { main->SerialLink.PutReceived(bytes, static_cast<int>(count)); });
     // Whatever came, the next frame starts clean.
     const BYTE flag = 0x7E;
     main->SerialLink.PutReceived(&flag, 1);

@@ -6,6 +6,7 @@
 
 #include "KAZNOK7/Main/Early/EarlyMain.h"
 #include "VELKA_K7EARLY_PROFILES.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>
@@ -43,8 +44,8 @@ void FeedBytes(BYTE mode, const BYTE* data, std::size_t size, std::size_t chunk)
 {
     auto& link = EarlyObject<Profile>().SerialLink;
     const auto port = PortBytes(link, mode, data, size);
-    for (std::size_t at = 0; at < port.size(); at += chunk)
-        link.PutReceived(port.data() + at, static_cast<int>(std::min(chunk, port.size() - at)));
+    PutInChunks(
+        port, chunk, [&](const BYTE* bytes, std::size_t count) { link.PutReceived(bytes, static_cast<int>(count)); });
     // Whatever came, the next frame starts clean.
     const BYTE flag = 0x7E;
     link.PutReceived(&flag, 1);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -52,9 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
     MultiFrameBuffer buffer;
+    // Each frame in a block of exactly its bytes: the next frame would hide a
+    // read past it.
+    const auto frame = std::make_unique<BYTE[]>(kMultiFrameBytes);
     for (std::size_t at = 0; at + kMultiFrameBytes <= size; at += kMultiFrameBytes) {
+        std::copy_n(data + at, kMultiFrameBytes, frame.get());
         AssembleMultiFrame(
-            buffer, data + at,
+            buffer, frame.get(),
             [&state] {
                 state.displayTextCount = 0;
                 state.phoneTextCount = 0;

@@ -27,7 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int mode = data[0];
     const int length = static_cast<int>(std::min<std::size_t>(size - 1, 255));
-    const BYTE* record = data + 1;
+    // The record in a block of exactly its length: the input's later bytes
+    // would hide a read past it.
+    const auto copy = std::make_unique<BYTE[]>(static_cast<std::size_t>(length));
+    std::copy_n(data + 1, length, copy.get());
+    const BYTE* record = copy.get();
     static Slots slots {};
     early::CTextRecordReader reader(record, length);
     early::TextField field;

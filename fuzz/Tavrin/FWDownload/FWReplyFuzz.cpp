@@ -7,6 +7,7 @@
 //   request's type (mod 3); byte 2: blocks counted (mod 16); the rest: the
 //   line.
 #include "Tavrin/FWDownloadForTypeA/FWDownloadSerial.h"
+#include "fuzz/support/ExactChunks.h"
 #include "fuzz/support/PortInput.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     codec->ResetRx();
     bool acknowledged = false;
     const auto line = velka::fuzz::PortBytes(*codec, data[0], data + 3, size - 3);
-    codec->PutBytes(line.data(), static_cast<int>(line.size()), [&](int result) {
+    const auto take = [&](int result) {
         if (result == CAsyncCore::kFrameGood) {
             int length = 0;
             const BYTE* frame = codec->GetRxFrame(&length);
@@ -65,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             acknowledged = acknowledged || accepted;
         }
         codec->ClearRx();
-    });
+    };
+    // The line in one block of exactly its bytes.
+    velka::fuzz::PutInChunks(line, line.size(),
+        [&](const BYTE* bytes, std::size_t count) { codec->PutBytes(bytes, static_cast<int>(count), take); });
     if ((tracker.IsAcknowledged() == TRUE) != acknowledged)
         std::abort();
     return 0;

@@ -3,34 +3,45 @@
 #include "Tavrin/DisplayData.h"
 #include "Tavrin/VelkaGUI/DrawMain.h"
 
-// One line per painter that Paint does not reach yet.
-void PaintDirectly(CDrawMain& draw, CDC* fullScreen)
-{
+namespace {
+
+#define VELKA_PAINTER(call) [](CDrawMain& draw, CDC* dc) { draw.call; }
+
+// One entry per painter that Paint does not reach yet.
+constexpr DirectPainter kPainters[] = {
     // Setup lists and pages.
-    draw.DrawSetupDisplayList(fullScreen);
-    draw.DrawSetupSoundList(fullScreen);
-    draw.DrawSetupPhoneList(fullScreen);
-    draw.DrawSetupSystemList(fullScreen);
-    draw.DrawSetupBrightness(fullScreen);
-    draw.DrawSetupMP3Info(fullScreen);
-    draw.DrawSetupTone(fullScreen);
-    draw.DrawSetupBalanceFader(fullScreen);
-    draw.DrawSetupSpeedVolume(fullScreen);
-    draw.DrawSetupVoiceVolume(fullScreen);
-    draw.DrawSetupPairing(fullScreen);
-    draw.DrawPairingPrompt(fullScreen);
-    draw.DrawPairingCode(fullScreen);
-    draw.DrawPairingDone(fullScreen);
-    draw.DrawSetupPhoneEntry(fullScreen);
-    draw.DrawRegisteredPhoneList(fullScreen);
-    draw.DrawPhoneConnecting(fullScreen);
-    draw.DrawPhoneDeleting(fullScreen);
-    draw.DrawPhoneDisconnecting(fullScreen);
-    draw.DrawSetupPhoneBookDownload(fullScreen);
-    const int anyKind = g_AudioNormalInfo.SetupA7; // a field no page reads
-    for (int kind : { 0, 1, anyKind })
-        draw.DrawDownloadProgress(fullScreen, kind);
-    draw.DrawSetupBluetoothOff(fullScreen);
-    draw.DrawBluetoothOffConfirm(fullScreen);
-    draw.DrawBluetoothOffDone(fullScreen);
+    VELKA_PAINTER(DrawSetupDisplayList(dc)),
+    VELKA_PAINTER(DrawSetupSoundList(dc)),
+    VELKA_PAINTER(DrawSetupPhoneList(dc)),
+    VELKA_PAINTER(DrawSetupSystemList(dc)),
+    VELKA_PAINTER(DrawSetupBrightness(dc)),
+    VELKA_PAINTER(DrawSetupMP3Info(dc)),
+    VELKA_PAINTER(DrawSetupTone(dc)),
+    VELKA_PAINTER(DrawSetupBalanceFader(dc)),
+    VELKA_PAINTER(DrawSetupSpeedVolume(dc)),
+    VELKA_PAINTER(DrawSetupVoiceVolume(dc)),
+    VELKA_PAINTER(DrawSetupPairing(dc)),
+    VELKA_PAINTER(DrawPairingPrompt(dc)),
+    VELKA_PAINTER(DrawPairingCode(dc)),
+    VELKA_PAINTER(DrawPairingDone(dc)),
+    VELKA_PAINTER(DrawSetupPhoneEntry(dc)),
+    VELKA_PAINTER(DrawRegisteredPhoneList(dc)),
+    VELKA_PAINTER(DrawPhoneConnecting(dc)),
+    VELKA_PAINTER(DrawPhoneDeleting(dc)),
+    VELKA_PAINTER(DrawPhoneDisconnecting(dc)),
+    VELKA_PAINTER(DrawSetupPhoneBookDownload(dc)),
+    [](CDrawMain& draw, CDC* dc) {
+        const int anyKind = g_AudioNormalInfo.SetupA7; // a field no page reads
+        for (int kind : { 0, 1, anyKind })
+            draw.DrawDownloadProgress(dc, kind);
+    },
+    VELKA_PAINTER(DrawSetupBluetoothOff(dc)),
+    VELKA_PAINTER(DrawBluetoothOffConfirm(dc)),
+    VELKA_PAINTER(DrawBluetoothOffDone(dc)),
+};
+
+#undef VELKA_PAINTER
+
 }
+
+std::span<const DirectPainter> SetupPainters() { return kPainters; }

@@ -1,10 +1,15 @@
 // Painters that no dispatcher of CDrawMain::Paint reaches yet; the fuzz
-// target calls them directly on the full-screen buffer.
+// target calls one of them a run on the full-screen buffer.
 #pragma once
+
+#include <span>
 
 class CDrawMain;
 class CDC;
 
-void PaintDirectly(CDrawMain& draw, CDC* fullScreen);
+using DirectPainter = void (*)(CDrawMain& draw, CDC* fullScreen);
+
+// The setup pages and the phone's setup screens (DirectPainters.cpp).
+std::span<const DirectPainter> SetupPainters();
 // The menus, popups, lists and phone screens (ListPainters.cpp).
-void PaintListsDirectly(CDrawMain& draw, CDC* fullScreen);
+std::span<const DirectPainter> ListPainters();

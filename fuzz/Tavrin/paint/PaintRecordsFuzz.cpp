@@ -1,21 +1,23 @@
 // Any bytes as the stored records, the text histories (counts, ticks, texts
-// without terminators) and the audio screen, painted as the full screen and
-// both bars, or by the painters no dispatcher reaches yet, limited to a band
-// the input places (as after one invalidation): a painter outside it returns
-// early, so a run costs a fraction of whole-screen paints, and the bands of
-// many runs cover the screen. The records come from a separately built
-// library, so every field may hold anything.
+// without terminators) and the audio screen, painted by one painter a run:
+// the full screen and both bars through the dispatcher, or one of the
+// painters no dispatcher reaches yet, limited to a band the input places (as
+// after one invalidation): a painter outside it returns early, so a run costs
+// a fraction of a whole-screen paint, and the runs' painters and bands cover
+// the screen. The records come from a separately built library, so every
+// field may hold anything.
 //
 // Input:  byte 0      the audio screen (0..3 by its low two bits); bit 7
 //                     clear folds the audio mode, the flags and the setup
 //                     position into their ranges, so every painter of the
-//                     full-screen dispatcher is reached; bits 2-3 what is
-//                     painted: 0 the screen and bars, 1 the direct
-//                     painters, 2 the lists, 3 all three; with all three,
-//                     bits 4-6 all set render a picture from the bytes
-//                     after the records first (pixel by pixel: slow)
-//         byte 1, last the band's left (x 3) and top (x 2)
-//         bytes 1..   repeated as often as needed to fill, in order, every
+//                     full-screen dispatcher is reached; bits 2-6 all set
+//                     render a picture from the bytes after the records
+//                     first (pixel by pixel: slow)
+//         byte 1      the painter: 0 the dispatcher's full screen and bars,
+//                     then the setup painters, then the lists' (modulo
+//                     their count)
+//         byte 2, last the band's left (x 3) and top (x 2)
+//         bytes 2..   repeated as often as needed to fill, in order, every
 //                     stored record, then each history slot's tick, count
 //                     and five texts, then the five integers of each
 //                     422-side slot, then a picture's kind, tick and pixels
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -186,10 +189,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Scene& scene = TheScene();
-    if (size < 2)
+    if (size < 3)
         return 0;
     SetScreen(scene.draw, data[0]);
-    Bytes bytes(data + 1, size - 1);
+    Bytes bytes(data + 2, size - 2);
     FillRecords(bytes);
     for (auto& slot : g_K7422StringHistory)
         FillSlot(bytes, slot);
@@ -204,20 +207,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((data[0] & 0x7C) == 0x7C)
         ReceivePicture(scene.draw, bytes);
     std::lock_guard lock(CDisplayData::DataLock());
-    const RECT band = MakeRect(data[1] * 3, data[size - 1] * 2, 160, 96);
-    const RECT barBand = MakeRect(data[1] * 3, data[size - 1] % kBarHeight, 160, 48);
-    const int what = (data[0] >> 2) & 3;
-    if (what == 0 || what == 3) {
+    const RECT band = MakeRect(data[2] * 3, data[size - 1] * 2, 160, 96);
+    const std::span<const DirectPainter> setup = SetupPainters();
+    const std::span<const DirectPainter> lists = ListPainters();
+    const std::size_t painter = data[1] % (1 + setup.size() + lists.size());
+    if (painter == 0) {
+        const RECT barBand = MakeRect(data[2] * 3, data[size - 1] % kBarHeight, 160, 48);
         scene.PaintType(DISPLAY_FULL, { band });
         scene.PaintType(DISPLAY_AHU_BAR, { barBand });
         scene.PaintType(DISPLAY_AUDIO_BAR, { barBand });
+        return 0;
     }
     CDC* full = scene.fullWork.GetDC();
     platform::gfx::SelectClipRects(full->GetSafeHdc(), { band });
-    if (what == 1 || what == 3)
-        PaintDirectly(scene.draw, full);
-    if (what == 2 || what == 3)
-        PaintListsDirectly(scene.draw, full);
+    if (painter <= setup.size())
+        setup[painter - 1](scene.draw, full);
+    else
+        lists[painter - 1 - setup.size()](scene.draw, full);
     platform::gfx::ResetClip(full->GetSafeHdc());
     return 0;
 }

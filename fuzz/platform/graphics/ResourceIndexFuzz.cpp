@@ -2,13 +2,13 @@
 // the index beside a 3x2 picture loads it whole or refuses it, and a picture
 // that is missing never loads, whatever the index says.
 //   the input: the index file
+#include "fuzz/support/ScratchFolder.h"
 #include "platform/graphics/Gdi.h"
 #include "platform/graphics/Resource.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -16,27 +16,17 @@ namespace {
 constexpr int kPicture = 7;
 constexpr int kMissing = 8;
 
-// A folder of its own (on tmpfs where there is one) with the picture,
-// removed at exit.
+// A folder of its own with the picture, removed at exit.
 struct Folder {
     Folder()
+        : scratch("velka-resfuzz")
+        , path(scratch.Path())
     {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-resfuzz-XXXXXX")
-                                  .string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
         const platform::gfx::Surface picture(3, 2, 0x123456);
         if (!platform::gfx::WritePng(path + "/" + std::to_string(kPicture) + ".png", picture))
             std::abort();
     }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    velka::fuzz::ScratchFolder scratch;
     std::string path;
 };
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 
 namespace {
 
@@ -34,21 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static auto surface = std::make_shared<platform::gfx::Surface>(96, 40);
     static HDC dc = platform::gfx::CreateSurfaceDC(surface, POINT { 3, -2 }, { RECT { 0, 0, 96, 40 } });
-    std::u16string text;
-    for (std::size_t i = kHeader; i + 1 < size; i += 2)
-        text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    // Exactly the text's units: a string's terminator would hide a read past them.
+    const std::size_t count = (size - kHeader) / 2;
+    const auto text = std::make_unique<char16_t[]>(count);
+    for (std::size_t i = 0; i < count; ++i)
+        text[i] = static_cast<char16_t>(data[kHeader + 2 * i] | (data[kHeader + 2 * i + 1] << 8));
     const RECT clip { Int32At(data + 4), Int32At(data + 8), Int32At(data + 12), Int32At(data + 16) };
     HFONT font = CreateFontW(static_cast<std::int8_t>(data[2]), 0, 0, 0, data[3] * 4, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
         CLEARTYPE_QUALITY, 0x20, u"Arial");
     HGDIOBJ old = SelectObject(dc, font);
     SetTextAlign(dc, data[1]);
     SetBkMode(dc, (data[0] & 0x80) ? OPAQUE : TRANSPARENT);
-    ExtTextOutW(dc, Int16At(data + 20), Int16At(data + 22), data[0] & (ETO_CLIPPED | ETO_OPAQUE), &clip, text.data(),
-        static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(dc, Int16At(data + 20), Int16At(data + 22), data[0] & (ETO_CLIPPED | ETO_OPAQUE), &clip, text.get(),
+        static_cast<UINT>(count), nullptr);
     RECT box = clip;
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &box, data[1]);
+    DrawTextW(dc, text.get(), static_cast<int>(count), &box, data[1]);
     SIZE extent {};
-    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    GetTextExtentPoint32W(dc, text.get(), static_cast<int>(count), &extent);
     SelectObject(dc, old);
     DeleteObject(font);
     return 0;

@@ -1,6 +1,6 @@
 // Random trees and value files in a store, then every registry call over it:
-// nothing crashes, nothing outside the store is touched, and the recursive
-// delete of the unit's programs empties what it can reach.
+// nothing crashes and nothing outside the store is touched.
+#include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/SmallQuarantine.h"
 #include "platform/registry/Registry.h"
 
@@ -17,23 +17,13 @@ namespace {
 
 struct Store {
     Store()
+        : scratch("velka-regfuzz")
+        , dir(scratch.Path())
+        , root(dir + "/store")
     {
-        // On tmpfs where there is one: the registry syncs what it writes,
-        // which on a disk costs far more than the calls themselves.
-        const fs::path shm = "/dev/shm";
-        std::string pattern
-            = ((fs::is_directory(shm) ? shm : fs::temp_directory_path()) / "velka-regfuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        dir = pattern;
-        root = dir + "/store";
         setenv("VELKA_REGISTRY", root.c_str(), 1);
     }
-    ~Store()
-    {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    velka::fuzz::ScratchFolder scratch;
     std::string dir;
     std::string root;
 };
@@ -88,25 +78,6 @@ void Walk(HKEY key, int depth)
     }
 }
 
-bool DeleteTree(HKEY root, std::u16string path, int depth)
-{
-    if (RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS)
-        return true;
-    HKEY key = nullptr;
-    if (depth > 10 || RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    for (;;) {
-        char16_t name[300];
-        DWORD n = 300;
-        if (RegEnumKeyExW(key, 0, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        if (!DeleteTree(root, path + u"\\" + name, depth + 1))
-            break;
-    }
-    RegCloseKey(key);
-    return RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS;
-}
-
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -114,15 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Store& s = store();
     std::error_code ignored;
     const std::string folder = s.root + "/HKEY_LOCAL_MACHINE";
-    // The last run's delete normally left the root's folder empty: then only
-    // T is made again, else the whole store.
+    // The last run normally left the root's folder empty: then only T is
+    // made again, else the whole store.
     if (!fs::is_empty(folder, ignored) || ignored || !fs::create_directory(folder + "/T", ignored)) {
         fs::remove_all(s.root, ignored);
         fs::create_directories(folder + "/T", ignored);
     }
     // A bounded tree: each call lists folders (and every enumeration by index
     // lists the folder again), so more operations cost time, not cases.
-    constexpr int kMaxOperations = 8;
+    constexpr int kMaxOperations = 4;
     for (int n = 0; size > 1 && n < kMaxOperations; ++n) {
         std::uint8_t op = data[0];
         ++data;
@@ -164,7 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Walk(HKEY_LOCAL_MACHINE, 0);
-    DeleteTree(HKEY_LOCAL_MACHINE, u"T", 0);
+    // The tree goes with the folder: deleting it key by key through the
+    // registry (the programs' own recursive delete has its tests) cost as much
+    // as the rest of a run again.
+    fs::remove_all(folder + "/T", ignored);
     // Nothing was made beside the store.
     for (auto& e : fs::directory_iterator(s.dir)) {
         if (e.path().filename() != "store")

@@ -2,36 +2,23 @@
 // any bytes as the file, a PBM or taken as they are, parse to screen
 // messages or to a "file:line: reason" message, for each K5 library.
 //   byte 0: the library; byte 1: bit 0 "plain"; then the file
+#include "fuzz/support/ScratchFolder.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const char* const kLibraries[] = { "KAZNOALP", "KAZNOLCT", "KAZNOK7L", "KAZNOK5", "KAZNORAYC", "KAZNOYFBNOB" };
 
-// A file of its own (on tmpfs where there is one), removed at exit.
+// A file in a folder of its own, removed at exit.
 struct ScreenFile {
-    ScreenFile()
-    {
-        const std::filesystem::path shm = "/dev/shm";
-        std::string pattern = ((std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path())
-            / "velka-screen-XXXXXX")
-                                  .string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        path = pattern;
-    }
-    ~ScreenFile() { std::remove(path.c_str()); }
-    std::string path;
+    velka::fuzz::ScratchFolder folder { "velka-screen" };
+    std::string path { folder.Path() + "/screen" };
 };
 
 }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 using namespace velka::test;
 using namespace platform::window;
@@ -330,6 +331,32 @@ TEST_F(MessageQueueTest, TimerSetFromAnotherThreadWakesTheOwner)
     other.join();
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.wParam, 5u);
+    DestroyWindow(hwnd);
+}
+
+// Timers set and never killed (a window-less dialog's, say) stop at a bound,
+// as posted messages do, with one trace line: a timer set again still takes
+// its place, and a killed one makes room.
+TEST_F(MessageQueueTest, TimersStopAtTheBoundWhereATimerSetAgainStillFits)
+{
+    TraceRecorder traces;
+    HWND hwnd = MakePlainWindow(u"timers", kRect, false);
+    ASSERT_EQ(SetTimer(hwnd, 9, 100, nullptr), 9u);
+    std::vector<UINT_PTR> threadTimers;
+    for (int i = 1; i < 10000; ++i) {
+        threadTimers.push_back(SetTimer(nullptr, 0, 100, nullptr));
+        ASSERT_NE(threadTimers.back(), 0u) << i;
+    }
+    EXPECT_EQ(SetTimer(nullptr, 0, 100, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    EXPECT_EQ(SetTimer(hwnd, 10, 100, nullptr), 0u);
+    EXPECT_LE(traces.count("no more are set"), 1);
+    EXPECT_EQ(SetTimer(hwnd, 9, 200, nullptr), 9u);
+    EXPECT_TRUE(KillTimer(nullptr, threadTimers.back()));
+    threadTimers.pop_back();
+    EXPECT_EQ(SetTimer(hwnd, 10, 100, nullptr), 10u);
+    for (UINT_PTR id : threadTimers)
+        KillTimer(nullptr, id);
     DestroyWindow(hwnd);
 }
 
