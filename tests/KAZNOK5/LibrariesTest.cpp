@@ -374,6 +374,7 @@ TEST_P(K5Recognised, ReachesTheHostBeforeTheScreen)
     velka::test::K5HostCalls host;
     const auto tableA = velka::test::K5CallTable<k5::K5CallbackTableA>();
     const auto tableB = velka::test::K5CallTable<k5::K5CallbackTable>();
+    const velka::test::ScopedEnv port("VELKA_COM" + std::to_string(kLibrariesPort), link);
     const auto tableFlags = velka::test::K5CallTable<k5::K5CallbackTableFlags>();
     int id = -1;
     ASSERT_EQ(library.Create(&id), k5::kOk);

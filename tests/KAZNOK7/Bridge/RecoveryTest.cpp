@@ -4,6 +4,7 @@
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/support/SimProcess.h"
 
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -64,8 +65,7 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
 {
     const Folder dir;
     const fs::path link = dir / "com4";
-    const std::string variable = "VELKA_COM" + std::to_string(kBridgePort);
-    setenv(variable.c_str(), link.c_str(), 1);
+    const velka::test::ScopedEnv port("VELKA_COM" + std::to_string(kBridgePort), link.string());
     auto module = [&](const char* voltage) {
         return std::make_unique<SimProcess>(
             VELKA_SIM_BINARY, link, dir / "sim.log", std::vector<std::string> { "--announce", "0", "--set", voltage });
@@ -93,7 +93,6 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     const std::string log = sim->Log();
     sim.reset();
-    unsetenv(variable.c_str());
     EXPECT_TRUE(back) << log;
 }
 

@@ -7,6 +7,7 @@
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -80,7 +82,7 @@ protected:
         simulator = std::make_unique<velka::sim::Simulator>(link, identity, options, log, errors);
         simulator->Start();
         runner = std::thread([this, scenario] { simulator->Run(scenario, stop); });
-        setenv(m_variable.c_str(), link.Path().c_str(), 1);
+        m_port.emplace(m_variable, link.Path());
         const DeviceConfig config = HostConfig(57);
         ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
         ASSERT_EQ(api.RegisterCallbacks(id, &table, context), KAZNOK7_OK);
@@ -106,7 +108,7 @@ protected:
             runner.join();
         if (simulator)
             simulator->Stop();
-        unsetenv(m_variable.c_str());
+        m_port.reset();
     }
     std::string Output() const { return log.str() + errors.str(); }
 
@@ -123,6 +125,7 @@ protected:
 private:
     const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
 };
+    std::optional<velka::test::ScopedEnv> m_port;
 INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)

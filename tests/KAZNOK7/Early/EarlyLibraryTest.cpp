@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -227,7 +228,7 @@ public:
         m_simulator = std::make_unique<velka::sim::Simulator>(m_pty, m_identity, m_options, m_log, m_log);
         m_simulator->Start();
         m_result = std::async(std::launch::async, [this] { return m_simulator->Run(&m_scenario, m_stop); });
-        setenv("VELKA_COM4", m_pty.Path().c_str(), 1);
+        m_port.emplace("VELKA_COM4", m_pty.Path());
     }
     ~Module()
     {
@@ -235,7 +236,7 @@ public:
         if (m_result.valid())
             m_result.wait();
         m_simulator->Stop();
-        unsetenv("VELKA_COM4");
+        m_port.reset();
     }
     // The scenario's end: 0 when every step ran.
     int Result() { return m_result.get(); }
@@ -255,6 +256,7 @@ private:
 class EarlyLibrary : public testing::TestWithParam<Library> {
 protected:
     void SetUp() override
+    std::optional<velka::test::ScopedEnv> m_port;
     {
         m_handle = Load(GetParam().name);
         ASSERT_NE(m_handle, nullptr) << dlerror();

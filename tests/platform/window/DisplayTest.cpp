@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -35,8 +36,8 @@ protected:
             / ("vd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++number));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("VELKA_SNAPSHOT", folder.c_str(), 1);
+        runtime.emplace("XDG_RUNTIME_DIR", folder.string());
+        snapshot.emplace("VELKA_SNAPSHOT", folder.string());
     }
     void TearDown() override
     {
@@ -67,6 +68,7 @@ protected:
     WindowRecorder recorder;
 };
 
+    std::optional<ScopedEnv> runtime, snapshot;
 gfx::Pixel PixelOf(COLORREF colour) { return gfx::PixelFromColorRef(colour); }
 
 TEST_F(DisplayTest, ComposesVisibleWindowsInZOrderOverTheBackground)

@@ -5,8 +5,10 @@
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
 
 using namespace velka::test;
 using namespace platform;
@@ -23,7 +25,8 @@ class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", driver, 0); // CI may choose its own
+        if (!std::getenv("SDL_VIDEODRIVER")) // CI may choose its own
+            m_driver.emplace("SDL_VIDEODRIVER", driver);
         display::Options options;
         options.backend = "sdl";
         options.control_socket = false;
@@ -35,6 +38,7 @@ protected:
     const char* driver = "offscreen";
     WindowRecorder recorder;
 };
+    std::optional<velka::test::ScopedEnv> m_driver;
 
 TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
 {
@@ -68,7 +72,7 @@ TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
 TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 {
     TraceRecorder traces;
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    const velka::test::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     display::Options options;
     options.backend = "sdl";
     options.control_socket = false;
