@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 using namespace velka::test;
-using namespace platform;
 
 namespace {
+
+namespace display = platform::display;
+namespace gfx = platform::gfx;
+namespace window = platform::window;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -65,10 +68,10 @@ protected:
         ReleaseDC(hwnd, dc);
     }
     std::filesystem::path folder;
+    std::optional<ScopedEnv> runtime, snapshot;
     WindowRecorder recorder;
 };
 
-    std::optional<ScopedEnv> runtime, snapshot;
 gfx::Pixel PixelOf(COLORREF colour) { return gfx::PixelFromColorRef(colour); }
 
 TEST_F(DisplayTest, ComposesVisibleWindowsInZOrderOverTheBackground)

@@ -11,13 +11,15 @@
 #include <optional>
 
 using namespace velka::test;
-using namespace platform;
 
 // The video drivers SDL loads keep allocations of their own until exit (and
 // are unloaded by then, so they cannot be suppressed by name).
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
+
+namespace display = platform::display;
+namespace window = platform::window;
 
 constexpr RECT kFullScreen { 0, -48, 800, 480 };
 
@@ -36,9 +38,9 @@ protected:
     }
     void TearDown() override { display::Stop(); }
     const char* driver = "offscreen";
+    std::optional<velka::test::ScopedEnv> m_driver;
     WindowRecorder recorder;
 };
-    std::optional<velka::test::ScopedEnv> m_driver;
 
 TEST_F(SdlDisplayTest, PaintsReachTheWindowAndButtonsTouch)
 {
