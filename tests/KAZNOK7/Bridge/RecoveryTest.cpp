@@ -1,10 +1,11 @@
 // The link comes back: velka-sim killed and started again on the same path is
 // heard again by the running library, without a new Init.
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/support/SimProcess.h"
-
 #include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -58,7 +59,7 @@ private:
 };
 
 using LinkRecovery = LibraryFixture;
-INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 // The port is tried again each second: heard again within a few.
 TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)

@@ -5,17 +5,18 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
-
 #include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -124,9 +125,9 @@ protected:
 
 private:
     const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
-};
     std::optional<velka::test::ScopedEnv> m_port;
-INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+};
+INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
 {
