@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every test, as CI runs it: release (g++), ASan+UBSan with libFuzzer (clang),
 # ThreadSanitizer (threaded tests), fuzz corpora plus a few seconds of fuzzing,
-# each benchmark once. `./run-tests.sh --quick` runs the release build only.
+# each benchmark once, every batched source compiled alone (syntax only).
+# `./run-tests.sh --quick` runs the release build only.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -38,6 +39,17 @@ files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_p
 if [ -n "$files" ]; then
     # shellcheck disable=SC2086
     clang-format --dry-run --Werror $files
+fi
+# A using-directive at namespace scope reaches every file of its batch (from
+# an anonymous namespace too): a test names only the test support's and the
+# standard literals' so; others go into a function or become declarations.
+tests=$(git ls-files -co --exclude-standard -- 'tests/*.h' 'tests/*.cpp' || true)
+# shellcheck disable=SC2086
+directives=$(grep -snE '^using namespace ' $tests | grep -vE 'using namespace (velka::test|std::([a-z]+_)?literals);' || true)
+if [ -n "$directives" ]; then
+    echo "$directives"
+    echo "format check: a using-directive at namespace scope in a test reaches its batch's other files"
+    exit 1
 fi
 stage_done
 
@@ -94,7 +106,9 @@ tests_beside_build release asan
 tests_beside_build asan tsan
 
 # Fuzzing keeps its seconds per target whatever else runs, so it goes beside
-# the ThreadSanitizer tests (which mostly wait), at a lower priority.
+# the ThreadSanitizer tests (which mostly wait), at a lower priority; then, at
+# the same priority, every batched source compiled alone (syntax only, with
+# the ASan build's flags and its precompiled GoogleTest: clang's is quicker).
 mkdir -p build-asan/fuzz-work build-logs
 rm -f build-asan/fuzz-work/FAILED
 # Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
@@ -157,19 +171,25 @@ bench_all() {
     echo "   (benchmarks took $((SECONDS - began))s)"
 }
 
-stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time) and the benchmarks"
-fuzz_all >build-logs/fuzz.log 2>&1 &
+stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), then every source alone, and the benchmarks"
+(
+    fuzz_all >build-logs/fuzz.log 2>&1
+    began=$SECONDS
+    nice -n 10 tools/compile-alone.sh build-asan "$jobs" >build-logs/compile-alone.log 2>&1 || exit 1
+    echo "   (compiling alone took $((SECONDS - began))s)" >>build-logs/compile-alone.log
+) &
 fuzz_pid=$!
 bench_all >build-logs/bench.log 2>&1 &
 bench_pid=$!
 trap 'kill -- -$fuzz_pid -$bench_pid 2>/dev/null || kill $fuzz_pid $bench_pid 2>/dev/null || true' EXIT
 tsan_rc=0
 run_tests tsan || tsan_rc=$?
-wait "$fuzz_pid" || true
+alone_rc=0
+wait "$fuzz_pid" || alone_rc=$?
 bench_rc=0
 wait "$bench_pid" || bench_rc=$?
 trap - EXIT
-cat build-logs/fuzz.log build-logs/bench.log
+cat build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
 if [ -e build-asan/fuzz-work/FAILED ]; then
     cat build-asan/fuzz-work/*.failure
     exit 1
@@ -177,6 +197,10 @@ fi
 if [ $tsan_rc -ne 0 ]; then
     echo "tsan tests failed"
     exit $tsan_rc
+fi
+if [ $alone_rc -ne 0 ]; then
+    echo "a source does not compile alone"
+    exit $alone_rc
 fi
 if [ $bench_rc -ne 0 ]; then
     echo "a benchmark failed"

@@ -70,10 +70,11 @@ function(velka_add_test name)
     if(VELKA_THREADED_TESTS_ONLY AND NOT ARG_THREADED)
         # Defined, so folders may still set its properties, but never built.
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support GTest::gtest_main)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support velka_kept_environment GTest::gtest_main)
         return()
     endif()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} velka_test_support velka_kept_environment GTest::gtest_main
+        Threads::Threads)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # One label each: a list would be split into property names on the way
     # through gtest_discover_tests.

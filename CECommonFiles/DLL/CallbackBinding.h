@@ -16,7 +16,8 @@ public:
         m_context = context;
     }
 
-    // A host has registered a table (KAZNOLCT's icon tests act only then).
+    // A host has registered a table (the Lacetti template build's icon tests
+    // act only then).
     bool Registered() const
     {
         std::lock_guard lock(m_lock);

@@ -44,10 +44,11 @@
 //
 // The screens data (`kScreens`) is gen-k5-screens' output of the library's
 // Screens/<library>.k5screens. `kSummary` is the library's line in the tools'
-// help.
+// help. `kTables` are the library's maker and vehicle tables: the first rows
+// of the master list (DeviceInfo.h), a few with texts of their own.
 #pragma once
 
-#include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
+#include "CECommonFiles/DeviceInfo/DeviceInfo.h"
 #include "CECommonFiles/Serial/LinkProfile.h"
 #include "CEDLLCommonFiles/KAZNOK5Bridge.h"
 #include "KAZNOK5/Main/Screens/K5ScreenTables.h"
@@ -129,6 +130,11 @@ constexpr auto kVZE = ETraceFamily::VeziduZE;
 constexpr auto kThread = EStartup::StartupThread;
 constexpr DWORD kPhoneSetup = 0x7896074Du; // the phone-setup screen's signature most builds share
 
+// Vehicle rows that several builds name in place of the master's texts.
+inline constexpr DeviceRowText kLacettiRow { 2, nullptr, u"라세티프리미어" };
+inline constexpr DeviceRowText kCruzeRow { 2, nullptr, u"크루즈" };
+inline constexpr DeviceRowText kGrandeurRow { 21, u"GRD", u"그랜져 HG" };
+
 template <int S, int B, int D>
 struct ScreenLimits {
     static constexpr int kSegmentMax = S;
@@ -194,7 +200,8 @@ struct LayoutB {
 struct KAZNOALPProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOALP";
     static constexpr const char* kSummary = "Alpheon (layout A, 9 makers, 21 vehicles)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOALP;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kLacettiRow, { 9, nullptr, u"투산" } };
+    static constexpr DeviceTableProfile kTables { 9, 21, kOwnRows };
     using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true, .Open = k5::EO::QueueSize }>;
     using Status = k5::ModuleStatusS1;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOALP::kScreenData;
@@ -203,7 +210,7 @@ struct KAZNOALPProfile : k5::LayoutA {
 struct KAZNOLCTProfile : k5::LayoutA {
     static constexpr const char* kLibraryName = "KAZNOLCT";
     static constexpr const char* kSummary = "Cruze, Malibu (layout A, 21 makers, 34 vehicles)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOLCT;
+    static constexpr DeviceTableProfile kTables { 21, 34 };
     using Link = k5::LinkProfile<k5::LinkOptions { .WaitMs = 1000, .BadFrameTrace = true }>;
     using Status = k5::ModuleStatusS2;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOLCT::kScreenData;
@@ -214,7 +221,7 @@ struct KAZNOK7LProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOK7L";
     static constexpr const char* kSummary = "K7 1CD (start-up thread, audio variation)";
     static constexpr bool kUpdateAudioVariation = true;
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOK7L;
+    static constexpr DeviceTableProfile kTables { 21, 39 };
     static constexpr int kInitPriority = -1; // the serial thread's
     using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::ConfigVariation, .Startup = k5::kThread }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOK7L::kScreenData;
@@ -231,7 +238,7 @@ struct KAZNOI40Profile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOI40";
     static constexpr const char* kSummary = "i40 (start-up thread)";
     static constexpr bool kUpdateAudioVariation = true;
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOI40;
+    static constexpr DeviceTableProfile kTables { 21, 39 };
     static constexpr int kInitPriority = -1;
     using Link = k5::LinkProfile<k5::LinkOptions { .Burst = k5::EBurst::Config, .Startup = k5::kThread }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOI40::kScreenData;
@@ -246,7 +253,8 @@ struct KAZNOI40Profile : k5::LayoutB<> {
 struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
     static constexpr const char* kLibraryName = "KAZNOYFL";
     static constexpr const char* kSummary = "YF 1CD (14 makers, 29 vehicles)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOYFL;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kCruzeRow };
+    static constexpr DeviceTableProfile kTables { 14, 29, kOwnRows };
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions {}>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOYFL::kScreenData;
@@ -267,7 +275,9 @@ struct KAZNOYFLProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsYFL> {
 struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOK5";
     static constexpr const char* kSummary = "K5 (19 makers, 32 vehicles)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOK5;
+    static constexpr DeviceRowText kOwnRows[]
+        = { k5::kCruzeRow, { 29, nullptr, u"쏘렌토 (1CD)" }, { 30, nullptr, u"쏘렌토 (6CD)" } };
+    static constexpr DeviceTableProfile kTables { 19, 32, kOwnRows };
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions {}>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOK5::kScreenData;
@@ -280,7 +290,7 @@ struct KAZNOK5Profile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
 struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
     static constexpr const char* kLibraryName = "KAZNORAYC";
     static constexpr const char* kSummary = "Ray compact (display codes)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNORAYC;
+    static constexpr DeviceTableProfile kTables { 22, 45 };
     static constexpr bool kHasDisplayCode = true;
     using Table = k5::K5CallbackTableFlags;
     static constexpr int kKeyQueueCapacity = 4;
@@ -294,7 +304,8 @@ struct KAZNORAYCProfile : k5::LayoutB<k5::ModuleStatusS3, k5::LimitsRAYC> {
 struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOMDAVT";
     static constexpr const char* kSummary = "Avante MD";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOMDAVT;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kCruzeRow, { 29, u"SOR", u"소렌토" } };
+    static constexpr DeviceTableProfile kTables { 19, 30, kOwnRows };
     static constexpr bool kSharedDecoder = false;
     using Link = k5::LinkProfile<k5::LinkOptions { .BadFrameTrace = true }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOMDAVT::kScreenData;
@@ -307,7 +318,8 @@ struct KAZNOMDAVTProfile : k5::LayoutB<k5::ModuleStatusS4> {
 struct KAZNOMORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOMOR";
     static constexpr const char* kSummary = "Morning";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOMOR;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kLacettiRow };
+    static constexpr DeviceTableProfile kTables { 14, 27, kOwnRows }; // also the screen-forwarding services' bounds
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions {
         .Traces = k5::kVZE, .Burst = k5::EBurst::Config, .Open = k5::EO::QueueSize }>;
@@ -321,7 +333,8 @@ struct KAZNOMORProfile : k5::LayoutB<> {
 struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     static constexpr const char* kLibraryName = "KAZNOTUS";
     static constexpr const char* kSummary = "Tucson";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOTUS;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kLacettiRow, k5::kGrandeurRow };
+    static constexpr DeviceTableProfile kTables { 11, 22, kOwnRows };
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOTUS::kScreenData;
@@ -332,12 +345,11 @@ struct KAZNOTUSProfile : k5::LayoutB<k5::ModuleStatusS4, k5::LimitsK5> {
     }();
 };
 
-// KAZNOK5's twin but for its name, its (equal) tables, its mute range and
-// its data file.
+// KAZNOK5's twin, its tables too, but for its name, its mute range and its
+// data file.
 struct KAZNOSPTProfile : KAZNOK5Profile {
     static constexpr const char* kLibraryName = "KAZNOSPT";
     static constexpr const char* kSummary = "Sportage";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOSPT;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOSPT::kScreenData;
     static constexpr k5::SignatureLayout kSignatureLayout = [] {
         using namespace k5::layout;
@@ -348,7 +360,8 @@ struct KAZNOSPTProfile : KAZNOK5Profile {
 struct KAZNOACTProfile : k5::LayoutB<k5::ModuleStatusS4> {
     static constexpr const char* kLibraryName = "KAZNOACT";
     static constexpr const char* kSummary = "Accent";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOACT;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kLacettiRow, k5::kGrandeurRow, { 22, nullptr, u"액센트" } };
+    static constexpr DeviceTableProfile kTables { 12, 24, kOwnRows };
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE, .Open = k5::EO::QueueSize }>;
     static constexpr const k5::ScreenData& kScreens = k5::screens::KAZNOACT::kScreenData;
@@ -362,7 +375,8 @@ struct KAZNOSORProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOSOR";
     static constexpr const char* kSummary = "Sorento";
     static constexpr bool kUpdateParams = true;
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOSOR;
+    static constexpr DeviceRowText kOwnRows[] = { k5::kCruzeRow };
+    static constexpr DeviceTableProfile kTables { 21, 33, kOwnRows };
     static constexpr bool kLibraryWideFlag = true;
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr int kInitPriority = -1;
@@ -378,7 +392,7 @@ struct KAZNOSORProfile : k5::LayoutB<> {
 struct KAZNOCNVProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOCNV";
     static constexpr const char* kSummary = "Carnival R (reopens a silent port)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOCNV;
+    static constexpr DeviceTableProfile kTables { 28, 63, kCommonDifferences };
     static constexpr int kKeyQueueCapacity = 4;
     static constexpr bool kVeziduTx = true;
     using Link = k5::LinkProfile<k5::LinkOptions { .Traces = k5::kVZE,
@@ -398,7 +412,7 @@ struct KAZNOCNVProfile : k5::LayoutB<> {
 struct KAZNOYFBNOBProfile : k5::LayoutB<> {
     static constexpr const char* kLibraryName = "KAZNOYFBNOB";
     static constexpr const char* kSummary = "YF Sonata B, no BT (display codes)";
-    static constexpr DeviceTableProfile kTables = kProfileKAZNOYFBNOB;
+    static constexpr DeviceTableProfile kTables { 28, 64 };
     static constexpr bool kHasDisplayCode = true;
     using Table = k5::K5CallbackTableFlags;
     static constexpr int kKeyQueueCapacity = 4;

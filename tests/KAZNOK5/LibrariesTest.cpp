@@ -12,6 +12,7 @@
 #include "platform/module/Module.h"
 #include "tests/KAZNOK5/K5Config.h"
 #include "tests/KAZNOK5/K5HostCalls.h"
+#include "tests/KAZNOK5/K5LibraryTables.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/TestSupport.h"
@@ -36,48 +37,8 @@ namespace {
 
 using velka::sim::Bytes;
 
-// What the case needs to know of a build, from its profile.
-struct Build {
-    const char* name;
-    bool layoutA;
-    bool hello;
-    bool sendKey;
-    bool audioVariation;
-    bool params;
-    bool flags; // four-argument OnScreenState (K5CallbackTableFlags)
-    bool exclusive; // the port held exclusively while it runs
-    std::size_t statusSize;
-    std::size_t statusFirstFlag = 8;
-};
-
-void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
-
-template <class Profile>
-constexpr Build BuildOf(bool audioVariation = false, bool params = false)
-{
-    constexpr bool layoutA = Profile::kLayoutA;
-    return Build { Profile::kLibraryName, layoutA, !Profile::Link::kHello.empty(), !layoutA, audioVariation, params,
-        Profile::kHasDisplayCode, Profile::Link::kPortRevision.open == EOpenRevision::Exclusive,
-        sizeof(typename Profile::Status) };
-}
-
-const Build kBuilds[] = {
-    BuildOf<KAZNOALPProfile>(),
-    BuildOf<KAZNOLCTProfile>(),
-    BuildOf<KAZNOK7LProfile>(true),
-    BuildOf<KAZNOI40Profile>(true),
-    BuildOf<KAZNOYFLProfile>(),
-    BuildOf<KAZNOK5Profile>(),
-    BuildOf<KAZNORAYCProfile>(),
-    BuildOf<KAZNOMDAVTProfile>(),
-    BuildOf<KAZNOMORProfile>(),
-    BuildOf<KAZNOTUSProfile>(),
-    BuildOf<KAZNOSPTProfile>(),
-    BuildOf<KAZNOACTProfile>(),
-    BuildOf<KAZNOSORProfile>(false, true),
-    BuildOf<KAZNOCNVProfile>(),
-    BuildOf<KAZNOYFBNOBProfile>(),
-};
+using velka::test::k5libraries::Build;
+using velka::test::k5libraries::kBuilds;
 
 constexpr int kLibrariesPort = 190;
 using velka::test::kK5Config;
@@ -413,6 +374,7 @@ TEST(K5LibraryRestart, AModuleKilledMidScreenLosesNotItsNextScreen)
     // Both simulators on one link: the library's link thread reads the
     // environment, which is set once, before it starts.
     const std::string link = ::testing::TempDir() + "velka-k5-restart-" + std::to_string(GetCurrentProcessId());
+    const velka::test::ScopedEnv port("VELKA_COM" + std::to_string(kLibrariesPort), link);
     // Segments 0 and 1 of four, then a version named "CUT" to know they came.
     auto first = StartSimulator("KAZNOK5",
         "send 6000 00 02 00 08 00 00 41 41\n"

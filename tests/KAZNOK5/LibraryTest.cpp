@@ -6,6 +6,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "platform/module/Module.h"
+#include "tests/KAZNOK5/K5LibraryTables.h"
 #include "tests/KAZNOK5/K5RecordingListener.h"
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
@@ -132,24 +133,7 @@ TEST(K5Library, ExportSets)
 {
     const std::set<std::string> four { "KAZNOK5_Create", "KAZNOK5_Init", "KAZNOK5_RegisterCallbacks",
         "KAZNOK5_Remove" };
-    const std::pair<const char*, std::vector<std::string>> table[] = {
-        { "KAZNOALP", {} },
-        { "KAZNOLCT", {} },
-        { "KAZNOK7L", { "SendKey", "UpdateAudioVariation" } },
-        { "KAZNOI40", { "SendKey", "UpdateAudioVariation" } },
-        { "KAZNOYFL", { "SendKey" } },
-        { "KAZNOK5", { "SendKey" } },
-        { "KAZNORAYC", { "SendKey" } },
-        { "KAZNOMDAVT", { "SendKey" } },
-        { "KAZNOMOR", { "SendKey" } },
-        { "KAZNOTUS", { "SendKey" } },
-        { "KAZNOSPT", { "SendKey" } },
-        { "KAZNOACT", { "SendKey" } },
-        { "KAZNOSOR", { "SendKey", "UpdateParams" } },
-        { "KAZNOCNV", { "SendKey" } },
-        { "KAZNOYFBNOB", { "SendKey" } },
-    };
-    for (const auto& [library, extra] : table) {
+    for (const auto& [library, extra] : velka::test::k5libraries::kExportSets) {
         std::set<std::string> expected = four;
         for (const auto& name : extra)
             expected.insert("KAZNOK5_" + name);

@@ -5,6 +5,7 @@
 #include "KAZNOSM2K10/Main/SM2K10Main.h"
 #include "platform/Text.h"
 #include "platform/module/Module.h"
+#include "tests/KAZNOSM2K10/SmLibraries.h"
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
 #include "tests/support/ModuleEnd.h"
@@ -305,8 +306,8 @@ TEST(SmLibrary, ExportsExactlyFourNames)
 {
     const std::set<std::string> four { "KAZNOSM2K10_Create", "KAZNOSM2K10_Init", "KAZNOSM2K10_RegisterCallbacks",
         "KAZNOSM2K10_Remove" };
-    EXPECT_EQ(velka::test::ExportedNames(LibraryPath("KAZNORSM2013")), four);
-    EXPECT_EQ(velka::test::ExportedNames(LibraryPath("KAZNORSM")), four);
+    for (const char* library : velka::test::kSmLibraries)
+        EXPECT_EQ(velka::test::ExportedNames(LibraryPath(library)), four) << library;
 }
 
 TEST(SmLibrary, BothLibrariesSideBySideEndToEnd)

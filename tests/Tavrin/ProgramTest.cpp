@@ -82,6 +82,10 @@ protected:
             std::system(("kill -KILL " + pid + " 2> /dev/null").c_str());
         if (!m_daemon.empty())
             std::system(("kill " + m_daemon).c_str());
+        // The latest setting first: a variable set twice gets its first value
+        // back, then its own.
+        while (!env.empty())
+            env.pop_back();
     }
 
     std::string bin(const std::string& name) const { return (dir.path() / "bin" / name).string(); }

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/ProgramTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <cstring>
@@ -204,11 +205,10 @@ TEST(TavrinGlobalsTest, TheGlobalsHoldNoInstanceLock)
 
 TEST(TavrinGlobalsDeathTest, DestroyedInReverseOrder)
 {
-    setenv("VELKA_TAVRIN_LIFETIME", "1", 1);
+    const velka::test::ScopedEnv lifetime("VELKA_TAVRIN_LIFETIME", "1");
     EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0),
         "exit g_K7CANStringHistory\nexit g_K7422StringHistory\nexit g_StringDataStore\nexit g_BridgeDll\n"
         "exit g_DrawMain\nexit g_DisplayData\nexit theApp\nexit g_InstanceMutex\n");
-    unsetenv("VELKA_TAVRIN_LIFETIME");
 }
 
 }

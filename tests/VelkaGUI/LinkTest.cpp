@@ -212,8 +212,7 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
     // changed under its thread); the device appears behind it later.
     const std::string path
         = (std::filesystem::temp_directory_path() / ("velka-zaziziv-" + std::to_string(getpid()))).string();
-    const std::string variable = "VELKA_COM" + std::to_string(kLinkPort);
-    setenv(variable.c_str(), path.c_str(), 1);
+    const ScopedEnv port("VELKA_COM" + std::to_string(kLinkPort), path);
     TraceRecorder trace;
     Wired wired;
     wired.Start();
@@ -229,7 +228,6 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
         wired.Stop();
     }
     EXPECT_EQ(trace.count(missing), 1);
-    unsetenv(variable.c_str());
 }
 
 }

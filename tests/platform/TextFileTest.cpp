@@ -1,6 +1,7 @@
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(Files, UnitPathsMapUnderTheRoot)
     auto dir = std::filesystem::temp_directory_path()
         / ("velka-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "Ex");
-    setenv("VELKA_ROOT", dir.c_str(), 1);
+    const velka::test::ScopedEnv root("VELKA_ROOT", dir.string());
     EXPECT_EQ(platform::NativePath(u"\\Ex\\a.proc"), dir.string() + "/Ex/a.proc");
     EXPECT_EQ(platform::NativePath(u"/abs/b.cfg"), "/abs/b.cfg");
     // The program's own folder as GetModuleFileNameW gives it: one slash.
@@ -44,7 +45,6 @@ TEST(Files, UnitPathsMapUnderTheRoot)
     EXPECT_TRUE(std::filesystem::exists(dir / "Ex" / "a.proc"));
     EXPECT_EQ(_wremove(u"\\Ex\\a.proc"), 0);
     EXPECT_EQ(_wfopen(u"\\Ex\\a.proc", u"r"), nullptr);
-    unsetenv("VELKA_ROOT");
     std::filesystem::remove_all(dir);
 }
 
@@ -93,7 +93,7 @@ TEST(Files, FindFilesMatchesWithoutCaseInNameOrder)
     std::filesystem::create_directories(dir / "NW01-CAN-A-V99.bin.d");
     for (const char* name : { "nw01-can-a-v15.bin", "NW01-CAN-A-V12.bin", "NW01-CAN-B-V20.bin", "NW01-CAN-A.txt" })
         std::fclose(std::fopen((dir / name).c_str(), "w"));
-    setenv("VELKA_ROOT", dir.c_str(), 1);
+    const velka::test::ScopedEnv root("VELKA_ROOT", dir.string());
 
     struct Case {
         const char16_t* pattern;
@@ -121,7 +121,6 @@ TEST(Files, FindFilesMatchesWithoutCaseInNameOrder)
     EXPECT_TRUE(DeleteFileW(u"\\NW01-CAN-A.txt"));
     EXPECT_FALSE(DeleteFileW(u"\\NW01-CAN-A.txt"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    unsetenv("VELKA_ROOT");
     std::filesystem::remove_all(dir);
 }
 

@@ -1,10 +1,10 @@
-# Fails when a bridge library is known by its name in the families' code or
-# in the tools that drive them, outside what is meant to know it: a profile
-# header (*Profile.h), the CMake lines and the data files (screens,
-# scenarios). A folder or include path equal to a name ("KAZNOK7/Main") is
-# no mention, nor is a longer name (KAZNOK7_Init, KAZNOK72013); a built
-# library's path (build/bin/<name>.so) and --profile <name> in a tool's
-# usage text are examples.
+# Fails when a bridge library is known by its name in the families' code, in
+# the common files they build on or in the tools that drive them, outside
+# what is meant to know it: a profile header (*Profile.h), the CMake lines
+# and the data files (screens, scenarios). A folder or include path equal
+# to a name ("KAZNOK7/Main") is no mention, nor is a longer name
+# (KAZNOK7_Init, KAZNOK72013); a built library's path (build/bin/<name>.so)
+# and --profile <name> in a tool's usage text are examples.
 #
 #   cmake -DSOURCE_DIR=<tree> -DLIBRARIES=<name,...> [-DFILES=<file>]
 #         -P LibraryNames.cmake
@@ -17,7 +17,7 @@ if(count LESS 1)
 endif()
 
 if(NOT FILES)
-    foreach(room KAZNOK5 KAZNOK7 KAZNOYFS KAZNOSM2K10 tools/velka-sim tools/velka-bridge-host)
+    foreach(room CECommonFiles KAZNOK5 KAZNOK7 KAZNOYFS KAZNOSM2K10 tools/velka-sim tools/velka-bridge-host)
         file(GLOB_RECURSE found LIST_DIRECTORIES false "${SOURCE_DIR}/${room}/*.h" "${SOURCE_DIR}/${room}/*.cpp")
         list(APPEND FILES ${found})
     endforeach()

@@ -4,6 +4,7 @@
 
 #include "CECommonFiles/Async/Async.h"
 #include "platform/serial/Pty.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WireFrame.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,10 +34,9 @@ public:
     };
 
     explicit ModuleEnd(int port)
-        : m_variable("VELKA_COM" + std::to_string(port))
     {
         EXPECT_TRUE(m_pty.IsOpen()) << "no pseudo-terminal: error " << m_pty.OpenError();
-        setenv(m_variable.c_str(), m_pty.SlavePath().c_str(), 1);
+        m_port.emplace("VELKA_COM" + std::to_string(port), m_pty.SlavePath());
         m_reader = std::thread([this] { ReadLoop(); });
     }
     // The pseudo-terminal at the symbolic link `link` instead (gone with this
@@ -50,8 +51,7 @@ public:
     {
         m_stop = true;
         m_reader.join();
-        if (!m_variable.empty())
-            unsetenv(m_variable.c_str());
+        m_port.reset();
     }
     ModuleEnd(const ModuleEnd&) = delete;
     ModuleEnd& operator=(const ModuleEnd&) = delete;
@@ -125,7 +125,7 @@ private:
         }
     }
 
-    std::string m_variable;
+    std::optional<ScopedEnv> m_port; // "COM<n>:" while the object lives
     platform::PtyPair m_pty;
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_bad { 0 };

@@ -1,5 +1,5 @@
-// Helpers of the programs' tests: scratch folders, environment settings and
-// a window that records what is invalidated on it.
+// Helpers of the programs' tests: scratch folders and a window that records
+// what is invalidated on it.
 #pragma once
 
 #include "platform/afx/CWnd.h"
@@ -45,31 +45,6 @@ public:
 
 private:
     std::filesystem::path m_path;
-};
-
-// Sets an environment variable for the scope, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 // What a second start may find where the first instance's process-id file

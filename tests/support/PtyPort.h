@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/serial/Pty.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,10 @@ class PtyPort {
 public:
     explicit PtyPort(int number = kPtyPortNumber)
         : m_number(number)
-        , m_variable("VELKA_COM" + std::to_string(number))
+        , m_port("VELKA_COM" + std::to_string(number), m_pty.SlavePath())
     {
         EXPECT_TRUE(m_pty.IsOpen()) << "no pseudo-terminal: error " << m_pty.OpenError();
-        setenv(m_variable.c_str(), m_pty.SlavePath().c_str(), 1);
     }
-    ~PtyPort() { unsetenv(m_variable.c_str()); }
     PtyPort(const PtyPort&) = delete;
     PtyPort& operator=(const PtyPort&) = delete;
 
@@ -36,22 +35,20 @@ public:
 
 private:
     int m_number;
-    std::string m_variable;
     platform::PtyPair m_pty;
+    ScopedEnv m_port;
 };
 
 // Points "COM<n>:" at a device that does not exist.
 class MissingPort {
 public:
     explicit MissingPort(int number = kPtyPortNumber)
-        : m_variable("VELKA_COM" + std::to_string(number))
+        : m_port("VELKA_COM" + std::to_string(number), "/dev/velka-no-such-port")
     {
-        setenv(m_variable.c_str(), "/dev/velka-no-such-port", 1);
     }
-    ~MissingPort() { unsetenv(m_variable.c_str()); }
 
 private:
-    std::string m_variable;
+    ScopedEnv m_port;
 };
 
 }

@@ -2,6 +2,7 @@
 // while the object lives: Run on a thread of its own until Stop.
 #pragma once
 
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,9 +26,10 @@ public:
     {
     }
     // With `symlink`, "COM<n>:" is that link, which follows the port when it
-    // vanishes and comes back. A simulator started again on the same link
-    // leaves the environment as it is: a library's link thread may be reading
-    // it, and setenv and unsetenv are not safe beside getenv.
+    // vanishes and comes back. A simulator that finds "COM<n>:" already
+    // naming its link leaves the environment alone: a test that starts one
+    // again while a library's link thread reads the variable sets it itself
+    // for the whole case (setenv and unsetenv are not safe beside getenv).
     RunningSimulator(
         int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options, const std::string& symlink)
         : RunningSimulator(port, identity, options, nullptr, symlink)
@@ -35,7 +38,6 @@ public:
     RunningSimulator(int port, const sim::ModuleIdentity& identity, const sim::SimulatorOptions& options,
         const sim::Scenario* scenario, const std::string& symlink)
         : m_variable("VELKA_COM" + std::to_string(port))
-        , m_symlink(symlink)
         , m_scenario(scenario)
     {
         EXPECT_TRUE(m_pty.IsOpen());
@@ -48,7 +50,7 @@ public:
         const std::string path = symlink.empty() ? m_pty.Path() : symlink;
         const char* now = std::getenv(m_variable.c_str());
         if (!now || path != now)
-            setenv(m_variable.c_str(), path.c_str(), 1);
+            m_port.emplace(m_variable, path);
     }
     ~RunningSimulator() { Stop(); }
     RunningSimulator(const RunningSimulator&) = delete;
@@ -62,8 +64,7 @@ public:
         m_stop = true;
         m_runner.join();
         m_simulator->Stop();
-        if (m_symlink.empty())
-            unsetenv(m_variable.c_str());
+        m_port.reset();
     }
 
     sim::Simulator& simulator() { return *m_simulator; }
@@ -71,13 +72,13 @@ public:
 
 private:
     std::string m_variable;
-    std::string m_symlink;
     const sim::Scenario* m_scenario;
     sim::PtyLink m_pty;
     std::ostringstream m_log, m_errors;
     std::unique_ptr<sim::Simulator> m_simulator;
     std::atomic<bool> m_stop { false };
     std::thread m_runner;
+    std::optional<ScopedEnv> m_port; // "COM<n>:", when this simulator set it
 };
 
 }

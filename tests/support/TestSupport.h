@@ -5,10 +5,13 @@
 #include "platform/Trace.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velka::test {
@@ -72,5 +75,38 @@ inline bool WaitUntil(
     }
     return condition();
 }
+
+// Sets an environment variable for the scope, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value)
+        : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str()))
+            m_old = old;
+        setenv(m_name.c_str(), value.c_str(), 1);
+    }
+    // Unsets it for the scope.
+    ScopedEnv(std::string name, std::nullptr_t)
+        : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str()))
+            m_old = old;
+        unsetenv(m_name.c_str());
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
 
 }

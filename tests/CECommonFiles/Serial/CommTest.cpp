@@ -4,6 +4,7 @@
 #include "platform/serial/Line.h"
 #include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,11 @@ Bytes ReadAll(HANDLE port, std::size_t count)
 
 TEST(ComDevicePath, NamesAndVariables)
 {
-    setenv("VELKA_COM4", "/dev/velka-test", 1);
-    EXPECT_EQ(platform::ComDevicePath(u"COM4:"), "/dev/velka-test");
-    EXPECT_EQ(platform::ComDevicePath(u"com4"), "/dev/velka-test");
-    unsetenv("VELKA_COM4");
+    {
+        const velka::test::ScopedEnv port("VELKA_COM4", "/dev/velka-test");
+        EXPECT_EQ(platform::ComDevicePath(u"COM4:"), "/dev/velka-test");
+        EXPECT_EQ(platform::ComDevicePath(u"com4"), "/dev/velka-test");
+    }
     EXPECT_EQ(platform::ComDevicePath(u"COM4:"), "/dev/ttyS3");
     EXPECT_EQ(platform::ComDevicePath(u"COM256:"), "/dev/ttyS255");
     EXPECT_EQ(platform::ComDevicePath(u"/dev/pts/3"), "/dev/pts/3");
@@ -72,9 +74,8 @@ TEST(CreateFileW, MissingDeviceGives2)
 
 TEST(CreateFileW, NotATtyGivesErrnoCode)
 {
-    setenv("VELKA_COM77", "/dev/null", 1);
+    const velka::test::ScopedEnv port("VELKA_COM77", "/dev/null");
     EXPECT_EQ(OpenPort(u"COM77:"), INVALID_HANDLE_VALUE);
-    unsetenv("VELKA_COM77");
     EXPECT_EQ(GetLastError() & 0xF0000000u, DWORD { ERROR_ERRNO_BASE });
 }
 

@@ -189,7 +189,7 @@ TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
     // "COM64:" keeps its path; the device behind it goes and comes back.
     const std::string path
         = (std::filesystem::temp_directory_path() / ("velka-com64-" + std::to_string(getpid()))).string();
-    setenv("VELKA_COM64", path.c_str(), 1);
+    const velka::test::ScopedEnv port("VELKA_COM64", path);
     CModuleLink<K7KindProfile> link(kProfileK72013);
     link.SetDeviceConfig(ValidConfig());
     link.SetPort(64, 115200);
@@ -201,7 +201,6 @@ TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
     module = std::make_unique<ModuleEnd>(path);
     EXPECT_TRUE(module->WaitFor(0x1003, 10000));
     link.Stop();
-    unsetenv("VELKA_COM64");
     const std::vector<WORD> script { 0x1009, 0x1009, 0x1003 };
     EXPECT_EQ(FrameIds(module->Frames(), script.size()), script);
     EXPECT_EQ(traces.count("The port is gone"), 1);

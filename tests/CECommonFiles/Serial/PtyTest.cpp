@@ -3,6 +3,7 @@
 #include "platform/serial/Comm.h"
 #include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,10 @@ TEST(PtyPair, SymlinkNamesTheSlaveAndGoesAway)
         platform::PtyPair pty;
         ASSERT_TRUE(pty.CreateSymlink(link.string()));
         EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty.SlavePath());
-        setenv("VELKA_COM78", link.c_str(), 1);
-        HANDLE host = OpenShared(u"COM78:");
-        unsetenv("VELKA_COM78");
+        const HANDLE host = [&] {
+            const velka::test::ScopedEnv port("VELKA_COM78", link.string());
+            return OpenShared(u"COM78:");
+        }();
         ASSERT_NE(host, INVALID_HANDLE_VALUE);
         const BYTE byte = 0x7E;
         DWORD written = 0;

@@ -242,9 +242,8 @@ TEST(Serial, CheckPortNumbersAbove256Test256)
 
 TEST(Serial, CheckPortOfSomethingElseIsUnknown)
 {
-    setenv("VELKA_COM77", "/dev/null", 1);
+    const velka::test::ScopedEnv port("VELKA_COM77", "/dev/null");
     EXPECT_EQ(CSerial::CheckPort(77), CSerial::EPortUnknownError);
-    unsetenv("VELKA_COM77");
 }
 
 TEST(Serial, DestructorClosesThePort)

@@ -5,6 +5,7 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/support/ExportedNames.h"
 
@@ -31,7 +32,7 @@ std::u16string PortName() { return u"COM4:"; }
 
 using Library = LibraryFixture;
 
-INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 TEST_P(Library, ExportsExactlyTheSeventeenNames)
 {
@@ -383,7 +384,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
 
 // Loads the library itself, so that it can really be unloaded.
 class Unload : public ::testing::TestWithParam<const char*> { };
-INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {

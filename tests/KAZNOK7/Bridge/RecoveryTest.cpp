@@ -1,8 +1,10 @@
 // The link comes back: velka-sim killed and started again on the same path is
 // heard again by the running library, without a new Init.
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +59,14 @@ private:
 };
 
 using LinkRecovery = LibraryFixture;
-INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 // The port is tried again each second: heard again within a few.
 TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
 {
     const Folder dir;
     const fs::path link = dir / "com4";
-    const std::string variable = "VELKA_COM" + std::to_string(kBridgePort);
-    setenv(variable.c_str(), link.c_str(), 1);
+    const velka::test::ScopedEnv port("VELKA_COM" + std::to_string(kBridgePort), link.string());
     auto module = [&](const char* voltage) {
         return std::make_unique<SimProcess>(
             VELKA_SIM_BINARY, link, dir / "sim.log", std::vector<std::string> { "--announce", "0", "--set", voltage });
@@ -93,7 +94,6 @@ TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
     const std::string log = sim->Log();
     sim.reset();
-    unsetenv(variable.c_str());
     EXPECT_TRUE(back) << log;
 }
 

@@ -5,7 +5,9 @@
 #include "platform/Sync.h"
 #include "platform/Text.h"
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -80,7 +83,7 @@ protected:
         simulator = std::make_unique<velka::sim::Simulator>(link, identity, options, log, errors);
         simulator->Start();
         runner = std::thread([this, scenario] { simulator->Run(scenario, stop); });
-        setenv(m_variable.c_str(), link.Path().c_str(), 1);
+        m_port.emplace(m_variable, link.Path());
         const DeviceConfig config = HostConfig(57);
         ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
         ASSERT_EQ(api.RegisterCallbacks(id, &table, context), KAZNOK7_OK);
@@ -106,7 +109,7 @@ protected:
             runner.join();
         if (simulator)
             simulator->Stop();
-        unsetenv(m_variable.c_str());
+        m_port.reset();
     }
     std::string Output() const { return log.str() + errors.str(); }
 
@@ -122,8 +125,9 @@ protected:
 
 private:
     const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
+    std::optional<velka::test::ScopedEnv> m_port;
 };
-INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
 {

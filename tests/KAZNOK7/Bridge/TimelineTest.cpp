@@ -1,6 +1,7 @@
 // The start-up timeline on the wire: never early; at most 250 ms late in one
 // of three runs. Run alone (it times things).
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
+#include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/support/StallProbe.h"
 
@@ -15,7 +16,7 @@ using namespace velka::test;
 
 using Library = LibraryFixture;
 
-INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::Values("KAZNOK72013", "KAZNOHGGRD2013"));
+INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries));
 
 struct Expected {
     int ms;

@@ -8,6 +8,7 @@
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeTestSupport.h"
 #include "tests/KAZNOK7/Decoders/DecoderTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/ModuleTexts.h"
 #include "tools/velka-sim/Options.h"
 #include "tools/velka-sim/Simulator.h"
@@ -260,8 +261,7 @@ void RunDrive(Seen& seen, velka::sim::Scenario& scenario, std::map<std::string, 
     std::atomic<bool> stop { false };
     std::thread runner([&] { simulator.Run(&scenario, stop); });
 
-    const std::string variable = "VELKA_COM" + std::to_string(kPort);
-    setenv(variable.c_str(), link.Path().c_str(), 1);
+    const ScopedEnv port("VELKA_COM" + std::to_string(kPort), link.Path());
     const K7CallbackTable table = HostTable();
     seen.normalSize = sizeof(typename Profile::AudioNormal);
     const DeviceConfig config = HostConfig(57);
@@ -282,7 +282,6 @@ void RunDrive(Seen& seen, velka::sim::Scenario& scenario, std::map<std::string, 
     stop = true;
     runner.join();
     simulator.Stop();
-    unsetenv(variable.c_str());
     ASSERT_TRUE(done()) << log.str() << errors.str();
 }
 

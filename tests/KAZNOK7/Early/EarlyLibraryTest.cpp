@@ -5,9 +5,12 @@
 #include "CEDLLCommonFiles/KAZNOK7DLL.h"
 #include "CEDLLCommonFiles/KAZNOK7EarlyDLL.h"
 #include "VELKA_K7EARLY_PROFILES.h"
+#include "tests/KAZNOK7/Early/EarlyLinks.h"
 #include "tests/support/ExportedNames.h"
 #include "tests/support/LeakCheck.h"
+#include "tests/support/LibraryList.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/bridge-transcripts/TranscriptDrives.h"
 #include "tools/velka-sim/Link.h"
 #include "tools/velka-sim/Profile.h"
 #include "tools/velka-sim/Scenario.h"
@@ -23,11 +26,14 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -227,7 +233,7 @@ public:
         m_simulator = std::make_unique<velka::sim::Simulator>(m_pty, m_identity, m_options, m_log, m_log);
         m_simulator->Start();
         m_result = std::async(std::launch::async, [this] { return m_simulator->Run(&m_scenario, m_stop); });
-        setenv("VELKA_COM4", m_pty.Path().c_str(), 1);
+        m_port.emplace("VELKA_COM4", m_pty.Path());
     }
     ~Module()
     {
@@ -235,7 +241,7 @@ public:
         if (m_result.valid())
             m_result.wait();
         m_simulator->Stop();
-        unsetenv("VELKA_COM4");
+        m_port.reset();
     }
     // The scenario's end: 0 when every step ran.
     int Result() { return m_result.get(); }
@@ -250,6 +256,7 @@ private:
     std::unique_ptr<velka::sim::Simulator> m_simulator;
     std::atomic<bool> m_stop { false };
     std::future<int> m_result;
+    std::optional<velka::test::ScopedEnv> m_port;
 };
 
 class EarlyLibrary : public testing::TestWithParam<Library> {
@@ -366,6 +373,34 @@ TEST(EarlyLibraries, StayApartFromThe2013Library)
     EXPECT_EQ(earlyRemove(id), 0);
     dlclose(later);
     dlclose(earlier);
+}
+
+// The family's generated list against the tests' hand-written tables: a
+// library added to the family runs end to end here (its exports checked),
+// in the link test and in the transcripts before it ships.
+template <class... Links>
+std::vector<std::string> LinkLibraries(std::tuple<Links...>*)
+{
+    return { Links::kLibrary... };
+}
+
+TEST(K7EarlyFamily, EveryLibraryOfTheListIsInEveryTable)
+{
+    const std::vector<std::string> libraries { VELKA_K7EARLY_PROFILES(VELKA_LIBRARY_NAME) };
+    ASSERT_FALSE(libraries.empty());
+    const std::vector<std::string> links
+        = LinkLibraries(static_cast<velka::test::earlylinks::EarlyLinks<std::tuple>*>(nullptr));
+    EXPECT_EQ(
+        velka::test::LeftOut(libraries, kLibraries, [](const Library& row) { return row.name; }), velka::test::kNone)
+        << "end to end and export sets (kLibraries in tests/KAZNOK7/Early/EarlyLibraryTest.cpp)";
+    EXPECT_EQ(velka::test::LeftOut(libraries, links, [](const std::string& name) { return name; }), velka::test::kNone)
+        << "links (tests/KAZNOK7/Early/EarlyLinks.h)";
+    EXPECT_EQ(
+        velka::test::LeftOut(libraries, velka::test::transcripts::kDrives, [](const auto& row) { return row.library; }),
+        velka::test::kNone)
+        << "transcripts (tests/tools/bridge-transcripts/TranscriptDrives.h)";
+    EXPECT_EQ(std::size(kLibraries), libraries.size());
+    EXPECT_EQ(links.size(), libraries.size());
 }
 
 }

@@ -3,6 +3,7 @@
 // refresh bytes, and the tables the configuration is checked against. Frame
 // order is checked, never timing.
 #include "VELKA_K7EARLY_PROFILES.h"
+#include "tests/KAZNOK7/Early/EarlyLinks.h"
 #include "tests/support/MessageRecorder.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/TestSupport.h"
@@ -21,20 +22,13 @@ using velka::test::FrameIds;
 using velka::test::ModuleEnd;
 using velka::test::TraceRecorder;
 
-constexpr WORD kHello = 0x1000;
-constexpr WORD kConfig = 0x1009;
-constexpr WORD kRefresh = 0x1003;
+using velka::test::earlylinks::kConfig;
+using velka::test::earlylinks::kHello;
+using velka::test::earlylinks::kRefresh;
 
 // Maker 4, vehicle 20, A 4, B 150: inside every table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 DeviceConfig RefusedConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 5000 }; }
-
-std::vector<WORD> Repeat(std::vector<WORD> head, const std::vector<WORD>& pair, int times)
-{
-    for (int i = 0; i < times; ++i)
-        head.insert(head.end(), pair.begin(), pair.end());
-    return head;
-}
 
 template <class Link>
 std::vector<ModuleEnd::Frame> StartUp(int port, const DeviceConfig& config, std::size_t frames)
@@ -50,39 +44,15 @@ std::vector<ModuleEnd::Frame> StartUp(int port, const DeviceConfig& config, std:
     return sent;
 }
 
-struct HG {
-    using Link = early::CHGGRDSerial;
-    static constexpr int kPort = 71;
-    static std::vector<WORD> Valid() { return Repeat({ kConfig }, { kConfig, kRefresh }, 4); }
-    static std::vector<WORD> Refused() { return Repeat({}, { kRefresh }, 4); }
-};
-struct K7 {
-    using Link = early::CK7Serial;
-    static constexpr int kPort = 72;
-    static std::vector<WORD> Valid() { return Repeat({ kHello, kConfig }, { kHello, kConfig, kRefresh }, 4); }
-    static std::vector<WORD> Refused() { return Repeat({ kHello }, { kHello, kRefresh }, 4); }
-};
-struct YFS {
-    using Link = early::CYFSonataSerial;
-    static constexpr int kPort = 73;
-    static std::vector<WORD> Valid() { return K7::Valid(); }
-    static std::vector<WORD> Refused() { return K7::Refused(); }
-};
-
 template <class Library>
 class EarlyLink : public testing::Test {
 };
-using Libraries = testing::Types<HG, K7, YFS>;
+using Libraries = velka::test::earlylinks::EarlyLinks<testing::Types>;
 struct LibraryNames {
     template <class T>
     static std::string GetName(int)
     {
-        if constexpr (std::is_same_v<T, HG>)
-            return "KAZNOHGGRD";
-        else if constexpr (std::is_same_v<T, K7>)
-            return "KAZNOK7";
-        else
-            return "KAZNOYFS";
+        return T::kLibrary;
     }
 };
 TYPED_TEST_SUITE(EarlyLink, Libraries, LibraryNames);
@@ -140,7 +110,8 @@ TYPED_TEST(EarlyLink, DeliversWholeMessagesWithTheirLength)
     EXPECT_EQ(receiver.messages[0].second, (Bytes { 7, 8, 9 }));
     EXPECT_EQ(receiver.messages[1].first, 0x2016);
     EXPECT_TRUE(receiver.messages[1].second.empty());
-    EXPECT_EQ(traces.count("RX_RECEIVED_INVALID_CRC"), (std::is_same_v<TypeParam, K7> ? 1 : 0));
+    EXPECT_EQ(
+        traces.count("RX_RECEIVED_INVALID_CRC"), (std::is_same_v<TypeParam, velka::test::earlylinks::K7> ? 1 : 0));
 }
 
 TEST(EarlyLinkBytes, HelloAndRefreshOnTheWire)

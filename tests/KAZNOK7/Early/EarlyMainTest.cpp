@@ -18,7 +18,10 @@
 
 namespace {
 
-using namespace early;
+using early::CEarlyMain;
+using early::HGGRDProfile;
+using early::K7Profile;
+using early::YFSProfile;
 using velka::test::Bytes;
 using velka::test::EarlyFrame;
 using velka::test::FrameMessage;
@@ -35,7 +38,7 @@ struct Object {
         const Bytes frame = FrameMessage(id, data);
         main->SerialLink.PutReceived(frame.data(), static_cast<int>(frame.size()));
     }
-    EarlyLibrary<Profile>& library { EarlyLibrary<Profile>::Get() };
+    early::EarlyLibrary<Profile>& library { early::EarlyLibrary<Profile>::Get() };
     std::unique_ptr<CEarlyMain<Profile>> main { std::make_unique<CEarlyMain<Profile>>() };
 };
 
@@ -213,7 +216,7 @@ TEST(EarlyMain, EntriesAndTheirContext)
 {
     Object<YFSProfile> yfs;
     Host host;
-    yfs::YFSCallbackTable table {};
+    early::yfs::YFSCallbackTable table {};
     table.OnModuleVersion = [](void* context, const early::ModuleVersionInfo*) {
         Host::Of(context).calls.emplace_back("version");
         return 0;
@@ -244,7 +247,7 @@ TEST(EarlyMain, EachYFSObjectKeepsItsOwnIdentity)
     struct Kept {
         const ModuleIdInfo* record { nullptr };
     };
-    yfs::YFSCallbackTable table {};
+    early::yfs::YFSCallbackTable table {};
     table.OnModuleIdInfo = [](void* context, const ModuleIdInfo* record) {
         static_cast<Kept*>(context)->record = record;
         return 1;
@@ -288,12 +291,12 @@ TEST(EarlyMain, SwappedTablesKeepTheirContexts)
     Object<K7Profile> first;
     Object<K7Profile> second;
     struct Context {
-        const k7::K7EarlyCallbackTable* table;
+        const early::k7::K7EarlyCallbackTable* table;
         std::atomic<int> calls { 0 };
         std::atomic<int> mismatches { 0 };
     };
-    k7::K7EarlyCallbackTable a {};
-    k7::K7EarlyCallbackTable b {};
+    early::k7::K7EarlyCallbackTable a {};
+    early::k7::K7EarlyCallbackTable b {};
     Context contextA { &a };
     Context contextB { &b };
     // Each table answers its own radio entry: the context must name the same table.

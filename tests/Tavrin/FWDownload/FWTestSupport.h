@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Tavrin/FWDownloadForTypeA/FWDownloadStateForTypeA.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -190,13 +191,8 @@ public:
             / ("velka-fw-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        setenv("VELKA_COM4", "/dev/velka-no-such-port", 1);
     }
-    ~ImageFolder()
-    {
-        std::filesystem::remove_all(m_dir);
-        unsetenv("VELKA_COM4");
-    }
+    ~ImageFolder() { std::filesystem::remove_all(m_dir); }
 
     // A file of `size` bytes (byte i = i * 7 + 3), its path.
     std::string Make(const std::string& name, std::size_t size)
@@ -222,6 +218,7 @@ public:
 
 private:
     std::filesystem::path m_dir;
+    velka::test::ScopedEnv m_port { "VELKA_COM4", "/dev/velka-no-such-port" };
 };
 
 inline std::u16string Parameter(int port, const std::string& path, int blockSize)

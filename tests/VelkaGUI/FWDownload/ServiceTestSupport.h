@@ -7,6 +7,7 @@
 #include "tools/velka-sim/Simulator.h"
 
 #include <functional>
+#include <optional>
 
 namespace velka::download::test {
 
@@ -21,9 +22,8 @@ public:
     {
         m_root = m_image.Dir() / "root";
         std::filesystem::create_directories(m_root / "SDMMC");
-        setenv("VELKA_ROOT", m_root.c_str(), 1);
+        m_environment.emplace("VELKA_ROOT", m_root.string());
     }
-    ~Card() { unsetenv("VELKA_ROOT"); }
     const std::filesystem::path& Dir() const { return m_image.Dir(); }
     // Where the simulated module writes what it received.
     std::string ModuleCopy() const { return (m_image.Dir() / "module-copy.bin").string(); }
@@ -39,6 +39,7 @@ public:
 private:
     ImageFile m_image;
     std::filesystem::path m_root;
+    std::optional<velka::test::ScopedEnv> m_environment;
 };
 
 inline sim::ModuleIdentity GS123Identity()

@@ -93,7 +93,7 @@ PrivateBus::PrivateBus(const std::string& policy)
         return;
     std::string text = ReadAll(out);
     m_address = text.substr(0, text.find('\n'));
-    setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+    m_environment.emplace("DBUS_SESSION_BUS_ADDRESS", m_address);
 }
 
 PrivateBus::~PrivateBus()

@@ -1,7 +1,10 @@
 // A private dbus-daemon per test and the programs a test starts on it.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -10,8 +13,9 @@ namespace velka::test {
 
 class PrivateBus {
 public:
-    // Starts the daemon and points DBUS_SESSION_BUS_ADDRESS at it. With a
-    // policy file the daemon is as strict as a system bus plus that file.
+    // Starts the daemon and points DBUS_SESSION_BUS_ADDRESS at it while the
+    // object lives. With a policy file the daemon is as strict as a system
+    // bus plus that file.
     explicit PrivateBus(const std::string& policy = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
@@ -25,6 +29,7 @@ private:
     std::string m_dir;
     std::string m_address;
     pid_t m_daemon { -1 };
+    std::optional<ScopedEnv> m_environment;
 };
 
 // A program started with its output in files of the bus's folder.

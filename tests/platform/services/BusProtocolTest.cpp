@@ -8,7 +8,22 @@
 
 namespace {
 
-using namespace platform::bus;
+using platform::bus::AcceptedFromPeers;
+using platform::bus::Action;
+using platform::bus::AllowFromPeers;
+using platform::bus::Decide;
+using platform::bus::Decision;
+using platform::bus::ForeignHandle;
+using platform::bus::ForeignPid;
+using platform::bus::ForeignWindow;
+using platform::bus::InboundCall;
+using platform::bus::IsForeignHandle;
+using platform::bus::kMaxCopyData;
+using platform::bus::kProcessInterface;
+using platform::bus::kWindowInterface;
+using platform::bus::ProcessBusName;
+using platform::bus::ResetPeerMessages;
+using platform::bus::TitleBusName;
 
 InboundCall Call(std::string path, std::string member, std::string signature)
 {

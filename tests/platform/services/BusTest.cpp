@@ -454,7 +454,7 @@ TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
 
 TEST(NoBus, EverythingStaysInTheProcess)
 {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velka-no-bus", 1);
+    const velka::test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velka-no-bus");
     velka::test::TraceRecorder traces;
     LocalWindow own(u"Alone");
     LocalWindow::received.clear();

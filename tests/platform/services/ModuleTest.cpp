@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         fs::copy_file(SERVICES_TEST_LIBRARY, m_dir + "/KAZNOTEST.so");
-        setenv("VELKA_ROOT", m_dir.c_str(), 1);
+        m_root.emplace("VELKA_ROOT", m_dir);
     }
     void TearDown() override
     {
@@ -40,6 +41,7 @@ protected:
         std::ofstream(m_dir + "/" + name, std::ios::binary) << bytes;
     }
     std::string m_dir;
+    std::optional<velka::test::ScopedEnv> m_root;
 };
 
 TEST_F(ModuleTest, LoadsByTheUnitsNameAndBindsExports)

@@ -2,6 +2,7 @@
 #include "platform/File.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -66,7 +68,7 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "velka-proc-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
-        setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        m_runtime.emplace("XDG_RUNTIME_DIR", m_dir);
     }
     void TearDown() override
     {
@@ -74,6 +76,7 @@ protected:
         fs::remove_all(m_dir, ignored);
     }
     std::string m_dir;
+    std::optional<velka::test::ScopedEnv> m_runtime;
 };
 
 TEST_F(ProcessTest, TimedWaitThenKill)
@@ -175,10 +178,9 @@ TEST_F(ProcessTest, SecondHolderSeesAlreadyExistsUntilTheFirstDies)
 
 TEST_F(ProcessTest, NoUsableFolderGivesNoMutex)
 {
-    setenv("XDG_RUNTIME_DIR", "/proc/version", 1);
-    setenv("TMPDIR", "/proc/version", 1);
+    const velka::test::ScopedEnv runtime("XDG_RUNTIME_DIR", "/proc/version");
+    const velka::test::ScopedEnv temp("TMPDIR", "/proc/version");
     EXPECT_EQ(CreateMutexW(nullptr, FALSE, u"x"), nullptr);
-    unsetenv("TMPDIR");
 }
 
 TEST(ModuleFileName, SlashThenBackslashesAndNoCutPath)

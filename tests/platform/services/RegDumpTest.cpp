@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(VelkaReg, DumpPrintsTheTreeAsText)
 {
     std::string pattern = (fs::temp_directory_path() / "velka-regdump-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    setenv("VELKA_REGISTRY", pattern.c_str(), 1);
+    const velka::test::ScopedEnv registry("VELKA_REGISTRY", pattern);
     HKEY app = nullptr, module = nullptr;
     ASSERT_EQ(RegCreateKeyExW(
                   HKEY_LOCAL_MACHINE, u"SOFTWARE\\SORBEL\\APP", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &app, nullptr),

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -24,14 +25,14 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "velka-reg-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
-        setenv("VELKA_REGISTRY", m_root.c_str(), 1);
+        m_registry.emplace("VELKA_REGISTRY", m_root);
     }
     void TearDown() override
     {
         std::error_code ignored;
         fs::permissions(m_root, fs::perms::owner_all, ignored);
         fs::remove_all(m_root, ignored);
-        unsetenv("VELKA_REGISTRY");
+        m_registry.reset();
     }
 
     LONG WriteString(LPCWSTR key, LPCWSTR name, std::u16string_view text)
@@ -88,6 +89,7 @@ protected:
     }
 
     std::string m_root;
+    std::optional<velka::test::ScopedEnv> m_registry;
 };
 
 TEST_F(RegistryTest, ValueOfTheVehicleCodeIsItsUtf16BytesInANamedFile)

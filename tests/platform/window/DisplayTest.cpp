@@ -14,13 +14,17 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
 using namespace velka::test;
-using namespace platform;
 
 namespace {
+
+namespace display = platform::display;
+namespace gfx = platform::gfx;
+namespace window = platform::window;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
@@ -37,8 +41,8 @@ protected:
             / ("vd-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++number));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-        setenv("VELKA_SNAPSHOT", folder.c_str(), 1);
+        runtime.emplace("XDG_RUNTIME_DIR", folder.string());
+        snapshot.emplace("VELKA_SNAPSHOT", folder.string());
     }
     void TearDown() override
     {
@@ -66,6 +70,7 @@ protected:
         ReleaseDC(hwnd, dc);
     }
     std::filesystem::path folder;
+    std::optional<ScopedEnv> runtime, snapshot;
     WindowRecorder recorder;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/afx/CWinApp.h"
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -53,7 +54,7 @@ TEST(Entry, RunsInitInstanceAndSigtermClosesTheMainDialog)
 {
     auto folder = std::filesystem::temp_directory_path() / ("ve-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(folder);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const velka::test::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.string());
     char name[] = "/opt/velka/Tavrin.exe";
     char* argv[] = { name, nullptr };
 

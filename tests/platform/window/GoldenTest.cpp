@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 using namespace velka::test;
-using namespace platform;
 
 namespace {
+
+namespace display = platform::display;
+namespace gfx = platform::gfx;
 
 const std::filesystem::path kGolden = VELKA_WINDOW_GOLDEN_DIR;
 

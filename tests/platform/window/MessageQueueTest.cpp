@@ -9,16 +9,18 @@
 #include <vector>
 
 using namespace velka::test;
-using namespace platform::window;
 
 namespace {
+
+using platform::window::ForeignWindows;
+using platform::window::SetForeignWindows;
 
 constexpr RECT kRect { 0, 0, 200, 100 };
 
 class MessageQueueTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::UseManualClock(5000); }
-    void TearDown() override { test::UseRealClock(); }
+    void SetUp() override { platform::window::test::UseManualClock(5000); }
+    void TearDown() override { platform::window::test::UseRealClock(); }
     WindowRecorder recorder;
 };
 
@@ -26,11 +28,11 @@ TEST_F(MessageQueueTest, SentThenPostedThenPaintThenOneTimer)
 {
     HWND hwnd = MakePlainWindow(u"order", kRect, true);
     SetTimer(hwnd, 7, 100, nullptr);
-    test::AdvanceClock(350); // three periods late: still one WM_TIMER
+    platform::window::test::AdvanceClock(350); // three periods late: still one WM_TIMER
     PostMessageW(hwnd, WM_APP + 1, 0, 0);
     DWORD me = GetCurrentThreadId();
     std::thread sender([&] { SendMessageW(hwnd, WM_APP + 2, 0, 0); });
-    WaitUntil([&] { return test::PendingSentCount(me) == 1; });
+    WaitUntil([&] { return platform::window::test::PendingSentCount(me) == 1; });
     recorder.Clear();
 
     PumpUntilIdle();
@@ -47,7 +49,7 @@ TEST_F(MessageQueueTest, OnlyPostedMessagesAreReturnedBySentOnesAreServedInside)
     DWORD me = GetCurrentThreadId();
     LRESULT answer = 0;
     std::thread sender([&] { answer = SendMessageW(hwnd, WM_APP, 0, 41); });
-    WaitUntil([&] { return test::PendingSentCount(me) == 1; });
+    WaitUntil([&] { return platform::window::test::PendingSentCount(me) == 1; });
     MSG msg;
     EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)); // served, not returned
     sender.join();
@@ -137,7 +139,7 @@ TEST_F(MessageQueueTest, TwoThreadsSendingToEachOtherBothComplete)
     LRESULT myAnswer = SendMessageW(theirs, WM_APP, 0, 200); // both wait, each serves the other
     PostThreadMessageW(GetWindowThreadProcessId(theirs, nullptr), WM_QUIT, 0, 0);
     // Their send may still wait for this thread.
-    while (test::PendingSentCount(GetCurrentThreadId()) > 0 || theirAnswer == 0)
+    while (platform::window::test::PendingSentCount(GetCurrentThreadId()) > 0 || theirAnswer == 0)
         PumpUntilIdle();
     other.join();
     EXPECT_EQ(myAnswer, 201);
@@ -190,7 +192,8 @@ TEST_F(MessageQueueTest, SenderIsReleasedWhenTheOwnerThreadEnds)
     });
     WaitUntil([&] { return theirs.load() != nullptr; });
     std::thread releaser([&] {
-        WaitUntil([&] { return test::PendingSentCount(GetWindowThreadProcessId(theirs, nullptr)) == 1; });
+        WaitUntil(
+            [&] { return platform::window::test::PendingSentCount(GetWindowThreadProcessId(theirs, nullptr)) == 1; });
         leave = true;
     });
     EXPECT_EQ(SendMessageW(theirs, WM_APP, 0, 1), 0);
@@ -266,14 +269,14 @@ TEST_F(MessageQueueTest, ManualClockTimersFireOncePerExpiry)
     };
     const Step steps[] = { { 2999, 0 }, { 1, 1 }, { 0, 0 }, { 3000, 1 }, { 30000, 1 }, { 2999, 0 }, { 1, 1 } };
     for (const auto& step : steps) {
-        test::AdvanceClock(step.advance);
+        platform::window::test::AdvanceClock(step.advance);
         recorder.Clear();
         PumpUntilIdle();
         EXPECT_EQ(recorder.MessagesOf(hwnd).size(), static_cast<std::size_t>(step.timers)) << step.advance;
     }
     EXPECT_TRUE(KillTimer(hwnd, 1001));
     EXPECT_FALSE(KillTimer(hwnd, 1001));
-    test::AdvanceClock(10000);
+    platform::window::test::AdvanceClock(10000);
     recorder.Clear();
     PumpUntilIdle();
     EXPECT_TRUE(recorder.MessagesOf(hwnd).empty());
@@ -309,7 +312,7 @@ TEST_F(MessageQueueTest, TimerMessagesCallOnlyTheProcedureOfTheirTimer)
     PostMessageW(hwnd, WM_TIMER, 3, proc); // what the timer itself would bring
     PumpUntilIdle();
     EXPECT_EQ(g_procCalls, 1);
-    test::AdvanceClock(100);
+    platform::window::test::AdvanceClock(100);
     PumpUntilIdle();
     EXPECT_EQ(g_procCalls, 2);
     EXPECT_TRUE(KillTimer(hwnd, 3));
@@ -324,7 +327,7 @@ TEST_F(MessageQueueTest, TimerSetFromAnotherThreadWakesTheOwner)
     HWND hwnd = MakePlainWindow(u"wake", kRect, false);
     std::thread other([&] {
         SetTimer(hwnd, 5, 500, nullptr); // never waits for the owner
-        test::AdvanceClock(500);
+        platform::window::test::AdvanceClock(500);
     });
     MSG msg;
     ASSERT_TRUE(GetMessageW(&msg, nullptr, 0, 0)); // blocks until the clock moved

@@ -10,10 +10,11 @@
 #include <vector>
 
 using namespace velka::test;
-using namespace platform;
 using platform::window::detail::DamageList;
 
 namespace {
+
+namespace display = platform::display;
 
 bool Same(const RECT& a, const RECT& b)
 {

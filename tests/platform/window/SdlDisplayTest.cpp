@@ -6,14 +6,13 @@
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
-#include <string>
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <optional>
+
 using namespace velka::test;
-using namespace platform;
 
 // The video drivers SDL loads keep allocations of their own until exit (and
 // are unloaded by then, so they cannot be suppressed by name).
@@ -21,40 +20,17 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
+namespace display = platform::display;
+namespace window = platform::window;
+
 constexpr RECT kFullScreen { 0, -48, 800, 480 };
-
-// An environment variable set, or unset for null, for the scope.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class SdlDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!std::getenv("SDL_VIDEODRIVER")) // CI may choose its own
+            m_driver.emplace("SDL_VIDEODRIVER", driver);
         display::Options options;
         options.backend = "sdl";
         options.control_socket = false;
@@ -63,9 +39,8 @@ protected:
             GTEST_SKIP() << "no SDL video driver here";
     }
     void TearDown() override { display::Stop(); }
-    // CI may choose its own.
-    ScopedVariable driver { "SDL_VIDEODRIVER",
-        std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen" };
+    const char* driver = "offscreen";
+    std::optional<velka::test::ScopedEnv> m_driver;
     WindowRecorder recorder;
 };
 
@@ -127,9 +102,9 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 {
     for (const char* asked : { "no-such-driver", static_cast<const char*>(nullptr) }) {
         SCOPED_TRACE(asked ? asked : "SDL_VIDEODRIVER unset");
-        ScopedVariable driver("SDL_VIDEODRIVER", asked);
-        ScopedVariable x11("DISPLAY", nullptr);
-        ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+        const auto driver = asked ? ScopedEnv("SDL_VIDEODRIVER", asked) : ScopedEnv("SDL_VIDEODRIVER", nullptr);
+        const ScopedEnv x11("DISPLAY", nullptr);
+        const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         TraceRecorder traces;
         display::Options options;
         options.backend = "sdl";

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -368,7 +369,8 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
     ASSERT_TRUE(free.IsOpen() && busy.IsOpen());
     const std::string ports
         = "VELKA_COM7=" + free.SlavePath() + " VELKA_COM8=" + busy.SlavePath() + " VELKA_COM9=/nonexistent/tty";
-    setenv("VELKA_COM8", busy.SlavePath().c_str(), 1); // held here, as another program would
+    std::optional<velka::test::ScopedEnv> held;
+    held.emplace("VELKA_COM8", busy.SlavePath()); // held here, as another program would
     const HANDLE holder = CreateFileW(u"COM8:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
@@ -427,7 +429,7 @@ TEST_F(Program, BadInputIsOneLineAndANonZeroExit)
         EXPECT_EQ(Out(), "") << c.args;
     }
     CloseHandle(holder);
-    unsetenv("VELKA_COM8");
+    held.reset();
     // Nothing of the refused runs holds the port: the host starts on it now.
     EXPECT_EQ(Run(ports, "--port 8 " + bin + "/KAZNOK72013.so"), 0) << Err();
 }

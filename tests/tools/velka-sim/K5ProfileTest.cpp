@@ -14,7 +14,13 @@
 
 namespace {
 
-using namespace velka::sim;
+using velka::sim::Bytes;
+using velka::sim::FindProfile;
+using velka::sim::HostRole;
+using velka::sim::K5Profiles;
+using velka::sim::ModuleIdentity;
+using velka::sim::Profile;
+using velka::sim::ScenarioStep;
 
 template <class Library>
 struct Module {

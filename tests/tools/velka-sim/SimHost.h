@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Wire.h"
 
 #include <chrono>
@@ -27,15 +28,10 @@ public:
 
     SimHost(int number, const std::string& path)
         : CHDLCSerialCE(static_cast<WORD>(number), 115200)
-        , m_variable("VELKA_COM" + std::to_string(number))
+        , m_port("VELKA_COM" + std::to_string(number), path)
     {
-        setenv(m_variable.c_str(), path.c_str(), 1);
     }
-    ~SimHost() override
-    {
-        Stop();
-        unsetenv(m_variable.c_str());
-    }
+    ~SimHost() override { Stop(); }
 
     int OnFrame(const BYTE* payload, int length) override
     {
@@ -83,7 +79,7 @@ private:
         m_changed.notify_all();
     }
 
-    std::string m_variable;
+    velka::test::ScopedEnv m_port;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Event> m_events;

@@ -12,7 +12,14 @@
 
 namespace {
 
-using namespace velka::sim;
+using velka::sim::Bytes;
+using velka::sim::FindProfile;
+using velka::sim::ModuleIdentity;
+using velka::sim::ParseScenario;
+using velka::sim::Profile;
+using velka::sim::Scenario;
+using velka::sim::SmDisplayLines;
+using velka::sim::SmDisplayMessage;
 
 const Profile& Rsm() { return *FindProfile("KAZNORSM"); }
 

@@ -1,6 +1,7 @@
 // The K5 libraries' tables: the bounds of every library, their own texts, and
 // that no lookup reaches past the master list.
-#include "CECommonFiles/DeviceInfo/K5DeviceTables.h"
+#include "KAZNOK5/Main/K5Profile.h"
+#include "tests/KAZNOK5/K5LibraryTables.h"
 #include "tests/support/CECommonFilesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,34 +33,12 @@ struct ModuleId {
     }
 };
 
-struct Bounds {
-    const char* library;
-    DeviceTableProfile profile;
-    int makers;
-    int vehicles;
-};
-
-const Bounds kLibraries[] = {
-    { "KAZNOALP", kProfileKAZNOALP, 9, 21 },
-    { "KAZNOLCT", kProfileKAZNOLCT, 21, 34 },
-    { "KAZNOK7L", kProfileKAZNOK7L, 21, 39 },
-    { "KAZNOI40", kProfileKAZNOI40, 21, 39 },
-    { "KAZNOYFL", kProfileKAZNOYFL, 14, 29 },
-    { "KAZNOK5", kProfileKAZNOK5, 19, 32 },
-    { "KAZNOSPT", kProfileKAZNOSPT, 19, 32 },
-    { "KAZNORAYC", kProfileKAZNORAYC, 22, 45 },
-    { "KAZNOMDAVT", kProfileKAZNOMDAVT, 19, 30 },
-    { "KAZNOMOR", kProfileKAZNOMOR, 14, 27 },
-    { "KAZNOTUS", kProfileKAZNOTUS, 11, 22 },
-    { "KAZNOACT", kProfileKAZNOACT, 12, 24 },
-    { "KAZNOSOR", kProfileKAZNOSOR, 21, 33 },
-    { "KAZNOCNV", kProfileKAZNOCNV, 28, 63 },
-    { "KAZNOYFBNOB", kProfileKAZNOYFBNOB, 28, 64 },
-};
+using velka::test::k5libraries::kTableBounds;
+using velka::test::k5libraries::TableBounds;
 
 TEST(K5Tables, EveryLibraryStopsAtItsOwnBounds)
 {
-    for (const Bounds& b : kLibraries) {
+    for (const TableBounds& b : kTableBounds) {
         SCOPED_TRACE(b.library);
         const DeviceConfig inside = Config(b.makers - 1, b.vehicles - 1);
         const DeviceConfig makerOut = Config(b.makers, 0);
@@ -83,12 +62,12 @@ TEST(K5Tables, ParametersAndTheLastRowsOfTheMasterList)
     for (const auto& [paramA, paramB, valid] : { std::tuple { 64, 1, true }, std::tuple { 64, 4999, true },
              std::tuple { 65, 150, false }, std::tuple { 4, 0, false }, std::tuple { 4, 5000, false } }) {
         const DeviceConfig config = Config(8, 20, paramA, paramB);
-        EXPECT_EQ(IsValidDeviceConfig(&config, kProfileKAZNOALP) != FALSE, valid) << paramA << " " << paramB;
+        EXPECT_EQ(IsValidDeviceConfig(&config, KAZNOALPProfile::kTables) != FALSE, valid) << paramA << " " << paramB;
     }
-    EXPECT_EQ(Utf8(GetVehicleTypeName(63, kProfileKAZNOYFBNOB)), "뉴 투싼 IX");
-    EXPECT_EQ(Utf8(GetVehicleTypeCode(63, kProfileKAZNOYFBNOB)), "NTX");
-    EXPECT_EQ(Utf8(GetVehicleTypeName(62, kProfileKAZNOCNV)), "카니발 R");
-    EXPECT_EQ(Utf8(GetVehicleTypeName(63, kProfileKAZNOCNV)), "N/A");
+    EXPECT_EQ(Utf8(GetVehicleTypeName(63, KAZNOYFBNOBProfile::kTables)), "뉴 투싼 IX");
+    EXPECT_EQ(Utf8(GetVehicleTypeCode(63, KAZNOYFBNOBProfile::kTables)), "NTX");
+    EXPECT_EQ(Utf8(GetVehicleTypeName(62, KAZNOCNVProfile::kTables)), "카니발 R");
+    EXPECT_EQ(Utf8(GetVehicleTypeName(63, KAZNOCNVProfile::kTables)), "N/A");
 }
 
 TEST(K5Tables, OwnTextsReplaceTheMasters)
@@ -100,23 +79,23 @@ TEST(K5Tables, OwnTextsReplaceTheMasters)
         const char* name;
     };
     const Case cases[] = {
-        { kProfileKAZNOALP, 2, "LCT", "라세티프리미어" },
-        { kProfileKAZNOALP, 9, "TUS", "투산" },
-        { kProfileKAZNOLCT, 2, "LCT", "크루즈|말리부" },
-        { kProfileKAZNOK5, 30, "SRC", "쏘렌토 (6CD)" },
-        { kProfileKAZNOMDAVT, 29, "SOR", "소렌토" },
-        { kProfileKAZNOACT, 21, "GRD", "그랜져 HG" },
-        { kProfileKAZNOACT, 22, "ACT", "액센트" },
-        { kProfileKAZNOCNV, 52, "NSR", "뉴 쏘렌토 R" },
-        { kProfileKAZNOYFBNOB, 52, "NSR", "뉴 쏘렌토 R|뉴 K5|뉴 스포티지 R" },
+        { KAZNOALPProfile::kTables, 2, "LCT", "라세티프리미어" },
+        { KAZNOALPProfile::kTables, 9, "TUS", "투산" },
+        { KAZNOLCTProfile::kTables, 2, "LCT", "크루즈|말리부" },
+        { KAZNOK5Profile::kTables, 30, "SRC", "쏘렌토 (6CD)" },
+        { KAZNOMDAVTProfile::kTables, 29, "SOR", "소렌토" },
+        { KAZNOACTProfile::kTables, 21, "GRD", "그랜져 HG" },
+        { KAZNOACTProfile::kTables, 22, "ACT", "액센트" },
+        { KAZNOCNVProfile::kTables, 52, "NSR", "뉴 쏘렌토 R" },
+        { KAZNOYFBNOBProfile::kTables, 52, "NSR", "뉴 쏘렌토 R|뉴 K5|뉴 스포티지 R" },
         { kProfileK72013, 52, "NSR", "뉴 쏘렌토 R" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8(GetVehicleTypeCode(c.vehicle, c.profile)), c.code) << c.name;
         EXPECT_EQ(Utf8(GetVehicleTypeName(c.vehicle, c.profile)), c.name) << c.code;
     }
-    EXPECT_EQ(Utf8(GetNaviMakerName(13, kProfileKAZNOMOR)), "모바일 어플라이언스");
-    EXPECT_EQ(Utf8(GetNaviMakerCode(13, kProfileKAZNOMOR)), "MA");
+    EXPECT_EQ(Utf8(GetNaviMakerName(13, KAZNOMORProfile::kTables)), "모바일 어플라이언스");
+    EXPECT_EQ(Utf8(GetNaviMakerCode(13, KAZNOMORProfile::kTables)), "MA");
 }
 
 TEST(K5Tables, NoLookupReachesPastTheMasterList)
