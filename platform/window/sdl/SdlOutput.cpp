@@ -129,8 +129,17 @@ bool SdlOutput::NextEvent(SDL_Event* event)
             std::lock_guard lock(m_pushMutex);
             seen = m_pushes;
         }
-        if (SDL_PollEvent(event))
+        // Not SDL_PollEvent: it stops at a sentinel of its own and can say
+        // "none" while an event pushed before `seen` still waits behind it.
+        SDL_PumpEvents();
+        const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got < 0)
+            return false;
+        if (got > 0) {
+            if (event->type == SDL_POLLSENTINEL)
+                continue;
             return true;
+        }
         std::unique_lock lock(m_pushMutex);
         m_pushed.wait(lock, [&] { return m_pushes != seen; });
     }
