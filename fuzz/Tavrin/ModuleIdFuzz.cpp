@@ -8,6 +8,7 @@
 #include "Tavrin/TavrinDlg.h"
 #include "Tavrin/TavrinGlobals.h"
 #include "fuzz/support/ScratchFolder.h"
+#include "fuzz/support/ThreadTimers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,14 @@ CTavrinDlg& Dialog()
     return *dialog;
 }
 
+// The dialog has no window: an accepted module shows the overlay, whose
+// timers go after each input.
+velka::fuzz::ThreadTimers& Timers()
+{
+    static velka::fuzz::ThreadTimers timers;
+    return timers;
+}
+
 void Check(bool condition)
 {
     if (!condition)
@@ -47,6 +56,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CTavrinDlg& dialog = Dialog();
+    Timers();
     if (size >= kRecordBytes) {
         ModuleIdInfo info;
         std::memcpy(static_cast<void*>(&info), data, kRecordBytes);
@@ -79,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.find(u"-V") == std::u16string::npos)
         Check(version == u"0.0");
     (void)CTavrinDlg::VersionValue(version);
+    Timers().Drop();
     return 0;
 }

@@ -92,6 +92,13 @@ public:
     bool cacheEnabled { true };
 
     std::shared_ptr<FontInstance> Instance(const Request& request);
+    // Drops every instance and rendered glyph; the open files stay.
+    void Forget()
+    {
+        std::lock_guard lock(mutex);
+        m_instances.clear();
+        m_glyphs.clear();
+    }
     // The best file for a family, or null; `exact` asks for that family only.
     FaceFile* Match(const std::string& family, bool bold, bool italic, bool exact);
     const std::vector<Candidate>& Fallbacks(const std::string& family, bool bold, bool italic);
@@ -496,6 +503,8 @@ void SetGlyphCacheEnabled(bool enabled)
     std::lock_guard lock(engine.mutex);
     engine.cacheEnabled = enabled;
 }
+
+void ForgetFonts() { Engine::Get().Forget(); }
 }
 
 }

@@ -59,6 +59,10 @@ std::shared_ptr<FontInstance> FontFor(const LOGFONTW& font);
 namespace test {
 // With the cache off every glyph is rendered afresh (to compare the two).
 void SetGlyphCacheEnabled(bool enabled);
+// Forgets every font instance and rendered glyph, as at start (the font files
+// stay open): a caller that asks for ever new sizes and code points keeps its
+// memory bounded. Texts draw the same before and after.
+void ForgetFonts();
 }
 
 }

@@ -8,6 +8,7 @@
 //   bytes 4-19    clip rectangle: four little-endian int32
 //   bytes 20-23   reference point: two little-endian int16
 //   the rest      UTF-16 units, little-endian
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Gdi.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr std::size_t kHeader = 24;
+constexpr unsigned kRunsPerFontCache = 4096;
 
 std::int32_t Int32At(const std::uint8_t* p)
 {
@@ -53,5 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GetTextExtentPoint32W(dc, text.get(), static_cast<int>(count), &extent);
     SelectObject(dc, old);
     DeleteObject(font);
+    // Every size and code point asked for stays in the font engine's caches,
+    // which any height and any text fill without end: they start again
+    // every so many runs (what is drawn does not depend on them).
+    static unsigned runs = 0;
+    if (++runs % kRunsPerFontCache == 0)
+        platform::gfx::test::ForgetFonts();
     return 0;
 }

@@ -203,6 +203,12 @@ TEST(TextTest, CachedGlyphsDrawTheSamePixelsAsFreshOnes)
     ExtTextOutW(canvas.dc, 3, 30, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
     platform::gfx::test::SetGlyphCacheEnabled(true);
     EXPECT_EQ(canvas.surface->pixels, cached);
+    // Forgotten instances and glyphs come back the same.
+    platform::gfx::test::ForgetFonts();
+    canvas.Clear();
+    ExtTextOutW(canvas.dc, 3, 4, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(canvas.dc, 3, 30, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    EXPECT_EQ(canvas.surface->pixels, cached);
 }
 
 TEST(TextTest, BoldIsHeavierAndWholePixelAdvancesAddUp)
