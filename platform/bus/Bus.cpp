@@ -694,19 +694,15 @@ void OnSendSlotGone(void* userdata)
     delete call;
 }
 
-bool SendAsync(Bus& bus, Pending& pending, const std::shared_ptr<Pending>& keep, HWND hwnd, const char* member,
-    std::uint64_t microseconds, const std::function<int(sd_bus_message*)>& append)
+// Sends `call` (made when `r` >= 0) and hands its reply, or its loss, to
+// `handler` with `pending`; the slot lives until then. Consumes `call`.
+bool CallAsync(Bus& bus, int r, sd_bus_message* call, sd_bus_message_handler_t handler,
+    const std::shared_ptr<Pending>& pending, std::uint64_t microseconds)
 {
-    (void)pending;
-    sd_bus_message* call = nullptr;
-    int r = sd_bus_message_new_method_call(bus.connection(), &call, ProcessBusName(ForeignPid(hwnd)).c_str(),
-        WindowObjectPath(ForeignWindow(hwnd)).c_str(), kWindowInterface, member);
-    if (r >= 0)
-        r = append(call);
     sd_bus_slot* slot = nullptr;
-    auto* userdata = new AsyncCall { keep };
+    auto* userdata = new AsyncCall { pending };
     if (r >= 0)
-        r = sd_bus_call_async(bus.connection(), &slot, call, OnSendReply, userdata, microseconds);
+        r = sd_bus_call_async(bus.connection(), &slot, call, handler, userdata, microseconds);
     sd_bus_message_unref(call);
     if (r < 0) {
         delete userdata;
@@ -716,6 +712,18 @@ bool SendAsync(Bus& bus, Pending& pending, const std::shared_ptr<Pending>& keep,
     sd_bus_slot_set_floating(slot, 1);
     sd_bus_slot_unref(slot);
     return true;
+}
+
+bool SendAsync(Bus& bus, Pending& pending, const std::shared_ptr<Pending>& keep, HWND hwnd, const char* member,
+    std::uint64_t microseconds, const std::function<int(sd_bus_message*)>& append)
+{
+    (void)pending;
+    sd_bus_message* call = nullptr;
+    int r = sd_bus_message_new_method_call(bus.connection(), &call, ProcessBusName(ForeignPid(hwnd)).c_str(),
+        WindowObjectPath(ForeignWindow(hwnd)).c_str(), kWindowInterface, member);
+    if (r >= 0)
+        r = append(call);
+    return CallAsync(bus, r, call, OnSendReply, keep, microseconds);
 }
 
 BOOL EmitBroadcast(UINT message, WPARAM wParam, LPARAM lParam)
@@ -970,19 +978,7 @@ window::ProcessAnswer AskForeign(DWORD pid, DWORD milliseconds)
         sd_bus_message* call = nullptr;
         int r = sd_bus_message_new_method_call(
             bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, "org.freedesktop.DBus.Peer", "Ping");
-        sd_bus_slot* slot = nullptr;
-        auto* userdata = new AsyncCall { pending };
-        if (r >= 0)
-            r = sd_bus_call_async(bus.connection(), &slot, call, OnPingReply, userdata, limit);
-        sd_bus_message_unref(call);
-        if (r < 0) {
-            delete userdata;
-            return false;
-        }
-        sd_bus_slot_set_destroy_callback(slot, OnSendSlotGone);
-        sd_bus_slot_set_floating(slot, 1);
-        sd_bus_slot_unref(slot);
-        return true;
+        return CallAsync(bus, r, call, OnPingReply, pending, limit);
     });
     if (!asked)
         return window::ProcessAnswer::Absent; // no bus, or ours did not get to it
