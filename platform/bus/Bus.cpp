@@ -889,7 +889,8 @@ int OnWindowsReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
         || !data)
         return 0;
     std::vector<std::uint64_t> windows(size / sizeof(std::uint64_t));
-    std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
+    if (!windows.empty()) // an empty vector's data() may be null, which memcpy may not see
+        std::memcpy(windows.data(), data, windows.size() * sizeof(std::uint64_t));
     for (auto w : windows) {
         if (w != 0 && w <= 0xFFFFFFFFu)
             call->query->answers[call->index].push_back(ForeignHandle(call->pid, static_cast<std::uint32_t>(w)));
