@@ -134,7 +134,7 @@ fuzz_target() {
     left=$(
         ls -A "$temp"
         for file in /tmp/*[-_.]"$pid" /tmp/*[-_.]"$pid"[-_.]* /dev/shm/*[-_.]"$pid" /dev/shm/*[-_.]"$pid"[-_.]*; do
-            [ -e "$file" ] && echo "$file"
+            [ ! -e "$file" ] || echo "$file"
         done
     )
     rm -rf "$temp"

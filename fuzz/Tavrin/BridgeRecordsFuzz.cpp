@@ -18,7 +18,6 @@
 #include "fuzz/support/ScratchFolder.h"
 #include "fuzz/support/SmallQuarantine.h"
 #include "fuzz/support/ThreadTimers.h"
-#include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/afx/CWnd.h"
 #include "platform/graphics/Resource.h"
@@ -28,7 +27,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -91,6 +89,10 @@ struct Scene {
         if (!g_BridgeDll.IsLoaded())
             std::abort();
         FillCallbackTable(&dialog);
+        // As the dialog's start does: the settings file's path is worked out
+        // once (each show reads it again when it changed), here in the
+        // scratch folder rather than beside the program.
+        dialog.Settings().SetPath(platform::Utf8ToUtf16(folder + "/tavrin.cfg"));
     }
     // The drawing object and the library are globals: they let go of their
     // bitmaps and handle here, while the tables those live in still exist.
@@ -98,8 +100,6 @@ struct Scene {
     {
         g_BridgeDll.Free();
         g_DrawMain.FreeResources();
-        std::error_code ignored;
-        std::filesystem::remove(platform::NativePath(dialog.Settings().Path()), ignored);
     }
 
     velka::fuzz::ThreadTimers timers;
@@ -228,6 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
 #undef VELKA_ENTRY
         }
+        // A show or hide sets a timer: an input of many would scan ever more.
+        scene.timers.DropRecent();
     }
     scene.timers.Drop();
     return 0;

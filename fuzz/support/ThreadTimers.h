@@ -23,6 +23,14 @@ public:
             KillTimer(nullptr, id);
         m_first = last + 1;
     }
+    // The ones made since, as far as their numbers run on without a gap:
+    // cheap enough after every call of an input that calls many (Drop finds
+    // the rest).
+    void DropRecent()
+    {
+        while (KillTimer(nullptr, m_first))
+            ++m_first;
+    }
 
 private:
     static constexpr UINT kPeriod = 1000000;

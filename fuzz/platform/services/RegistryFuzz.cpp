@@ -57,6 +57,9 @@ std::u16string WideName(const std::uint8_t*& data, std::size_t& size)
     return out;
 }
 
+// Every value and key down to three levels below the root (T and two more):
+// each enumeration by index lists the folder again, so deeper levels cost
+// time, not cases.
 void Walk(HKEY key, int depth)
 {
     char16_t name[300];
@@ -66,7 +69,7 @@ void Walk(HKEY key, int depth)
         if (RegEnumValueW(key, i, name, &n, nullptr, &type, value, &size) == ERROR_NO_MORE_ITEMS)
             break;
     }
-    for (DWORD i = 0; i < 64 && depth < 8; ++i) {
+    for (DWORD i = 0; i < 64 && depth < 3; ++i) {
         DWORD n = 300;
         if (RegEnumKeyExW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
@@ -91,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fs::remove_all(s.root, ignored);
         fs::create_directories(folder + "/T", ignored);
     }
-    // A bounded tree: each call lists folders (and every enumeration by index
-    // lists the folder again), so more operations cost time, not cases.
-    constexpr int kMaxOperations = 4;
+    // A bounded tree: each call lists folders, so more operations cost time,
+    // not cases.
+    constexpr int kMaxOperations = 3;
     for (int n = 0; size > 1 && n < kMaxOperations; ++n) {
         std::uint8_t op = data[0];
         ++data;
