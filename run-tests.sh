@@ -106,9 +106,10 @@ tests_beside_build release asan
 tests_beside_build asan tsan
 
 # Fuzzing keeps its seconds per target whatever else runs, so it goes beside
-# the ThreadSanitizer tests (which mostly wait), at a lower priority; then, at
-# the same priority, every batched source compiled alone (syntax only, with
-# the ASan build's flags and its precompiled GoogleTest: clang's is quicker).
+# the ThreadSanitizer tests (which mostly wait), at a lower priority. So does
+# compiling every batched source alone (syntax only, with the ASan build's
+# flags and precompiled GoogleTest: clang's is the quicker): the two share
+# what the tests leave, and fuzzing takes no longer for it.
 mkdir -p build-asan/fuzz-work build-logs
 rm -f build-asan/fuzz-work/FAILED
 # Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
@@ -171,21 +172,24 @@ bench_all() {
     echo "   (benchmarks took $((SECONDS - began))s)"
 }
 
-stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), then every source alone, and the benchmarks"
-(
-    fuzz_all >build-logs/fuzz.log 2>&1
-    began=$SECONDS
-    nice -n 10 tools/compile-alone.sh build-asan "$jobs" >build-logs/compile-alone.log 2>&1 || exit 1
-    echo "   (compiling alone took $((SECONDS - began))s)" >>build-logs/compile-alone.log
-) &
+stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), every source alone and the benchmarks"
+fuzz_all >build-logs/fuzz.log 2>&1 &
 fuzz_pid=$!
+compile_alone() {
+    local began=$SECONDS
+    nice -n 10 tools/compile-alone.sh build-asan "$jobs" || return 1
+    echo "   (compiling alone took $((SECONDS - began))s)"
+}
+compile_alone >build-logs/compile-alone.log 2>&1 &
+alone_pid=$!
 bench_all >build-logs/bench.log 2>&1 &
 bench_pid=$!
-trap 'kill -- -$fuzz_pid -$bench_pid 2>/dev/null || kill $fuzz_pid $bench_pid 2>/dev/null || true' EXIT
+trap 'kill -- -$fuzz_pid -$alone_pid -$bench_pid 2>/dev/null || kill $fuzz_pid $alone_pid $bench_pid 2>/dev/null || true' EXIT
 tsan_rc=0
 run_tests tsan || tsan_rc=$?
+wait "$fuzz_pid" || true
 alone_rc=0
-wait "$fuzz_pid" || alone_rc=$?
+wait "$alone_pid" || alone_rc=$?
 bench_rc=0
 wait "$bench_pid" || bench_rc=$?
 trap - EXIT

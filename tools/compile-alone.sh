@@ -2,8 +2,8 @@
 # Compiles every source that a build compiles in a batch (CMake's unity build)
 # once more on its own, syntax only, with its target's flags: a file that
 # leans on what its neighbours in the batch include or declare fails here.
-# Sources outside batches (or alone in theirs) already compile alone in the
-# build itself. A source in several targets is checked once.
+# Sources outside batches, and the first of each, already compile alone in
+# the build itself. A source in several targets is checked once.
 #
 #   tools/compile-alone.sh [build folder (build)] [jobs (nproc)]
 set -euo pipefail
@@ -17,9 +17,10 @@ if [ ! -f "$database" ]; then
 fi
 
 # CMake writes one "directory", "command" and "file" line per entry, the
-# command JSON-escaped (\\ and \" only). For each batch of two or more, one
-# NUL-separated triple per source: folder, source, the batch's command with
-# the source in place of the batch and no object file.
+# command JSON-escaped (\\ and \" only). A batch's first source is compiled
+# as it stands alone already (nothing comes before it), so it needs no second
+# run. For every other source, one NUL-separated triple: folder, source, its
+# batch's command with the source in place of the batch and no object file.
 list=$(mktemp)
 trap 'rm -f "$list"' EXIT
 awk '
@@ -51,25 +52,32 @@ function value(line) {
         if (line ~ /^#include "/) {
             sub(/^#include "/, "", line)
             sub(/"$/, "", line)
-            sources[++n] = line
+            ++n
+            if (n == 1)
+                first[line] = 1
+            else
+                later[++count] = line
+            folder[line] = directory
+            batch[line] = file
+            base[line] = command
         }
     }
     close(file)
-    if (n < 2)
-        next
-    base = command
-    sub(/ -o [^ ]+/, "", base)
-    idx = index(base, " -c " file)
-    if (idx == 0) {
-        print "compile-alone: unexpected command for " file > "/dev/stderr"
-        exit 2
-    }
-    base = substr(base, 1, idx - 1) " -fsyntax-only "
-    for (i = 1; i <= n; ++i) {
-        if (sources[i] in seen)
+}
+END {
+    for (i = 1; i <= count; ++i) {
+        source = later[i]
+        if ((source in first) || (source in seen))
             continue
-        seen[sources[i]] = 1
-        printf "%s%c%s%c%s%s%c", directory, 0, sources[i], 0, base, sources[i], 0
+        seen[source] = 1
+        run = base[source]
+        sub(/ -o [^ ]+/, "", run)
+        at = index(run, " -c " batch[source])
+        if (at == 0) {
+            print "compile-alone: unexpected command for " batch[source] > "/dev/stderr"
+            exit 2
+        }
+        printf "%s%c%s%c%s -fsyntax-only %s%c", folder[source], 0, source, 0, substr(run, 1, at - 1), source, 0
     }
 }
 ' "$database" >"$list"
