@@ -260,6 +260,7 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);
     if (d.moduleCannotStore) {
+        module.Stop(); // its thread writes the log
         // The module says why it never acknowledged the end.
         EXPECT_NE(module.Log().find("not stored in " + card.ModuleCopy() + " (a folder), no answer"), std::string::npos)
             << module.Log();
