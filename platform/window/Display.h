@@ -76,6 +76,8 @@ bool ReadPng(const std::string& path, gfx::Surface* surface);
 // <temp>/velka-<uid>), and this process's socket in it.
 std::string SocketDirectory();
 std::string SocketPath(int pid);
+// The process of a socket named as SocketPath names it, else 0.
+int SocketPid(const std::string& path);
 
 // Client side of the control socket, for tools: sends one command line and
 // collects the answer lines up to and including "ok..." or "error...".

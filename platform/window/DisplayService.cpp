@@ -482,11 +482,9 @@ std::string SocketPath(int pid)
     return (std::filesystem::path(SocketDirectory()) / ("display-" + std::to_string(pid) + ".sock")).string();
 }
 
-namespace {
-
-// The pid of a name "display-<pid>.sock" written as SocketPath writes it, else 0.
-int SocketPid(const std::string& name)
+int SocketPid(const std::string& path)
 {
+    const std::string name = std::filesystem::path(path).filename().string();
     constexpr std::string_view kPrefix = "display-";
     constexpr std::string_view kSuffix = ".sock";
     if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0
@@ -497,6 +495,8 @@ int SocketPid(const std::string& name)
         return 0;
     return std::stoi(digits);
 }
+
+namespace {
 
 bool ProcessGone(int pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
@@ -525,7 +525,7 @@ std::vector<std::string> LiveSockets()
     std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(SocketDirectory(), ec)) {
-        const int pid = SocketPid(entry.path().filename().string());
+        const int pid = SocketPid(entry.path().string());
         if (pid <= 0 || ProcessGone(pid))
             continue;
         found.emplace_back(entry.last_write_time(ec), entry.path().string());
@@ -543,7 +543,7 @@ int RemoveStaleSockets()
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(SocketDirectory(), ec)) {
         const std::string path = entry.path().string();
-        const int pid = SocketPid(entry.path().filename().string());
+        const int pid = SocketPid(entry.path().string());
         struct stat info { };
         // Only our own socket files, never what a link points at.
         if (pid <= 0 || lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())

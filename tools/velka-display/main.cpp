@@ -41,16 +41,6 @@ std::string FindSocket(const std::string& pid)
     return live.empty() ? std::string() : live.front();
 }
 
-// The process a socket "display-<pid>.sock" belongs to.
-std::string SocketPid(const std::string& socket)
-{
-    const auto start = socket.rfind("display-");
-    const auto end = socket.rfind(".sock");
-    if (start == std::string::npos || end == std::string::npos || end < start + 8)
-        return "?";
-    return socket.substr(start + 8, end - start - 8);
-}
-
 }
 
 int main(int argc, char** argv)
@@ -78,7 +68,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", reply.c_str());
     if (unanswered) {
         std::fflush(stdout);
-        std::fprintf(stderr, "velka-display: process %s %s\n", SocketPid(socket).c_str(), error.c_str());
+        std::fprintf(stderr, "velka-display: process %d %s\n", platform::display::SocketPid(socket), error.c_str());
         return kUnanswered;
     }
     if (!ok && answer.empty())

@@ -5,8 +5,6 @@
 
 namespace {
 
-#define VELKA_PAINTER(call) [](CDrawMain& draw, CDC* dc) { draw.call; }
-
 // One entry per painter that Paint does not reach yet.
 constexpr DirectPainter kPainters[] = {
     // Setup lists and pages.
@@ -39,8 +37,6 @@ constexpr DirectPainter kPainters[] = {
     VELKA_PAINTER(DrawBluetoothOffConfirm(dc)),
     VELKA_PAINTER(DrawBluetoothOffDone(dc)),
 };
-
-#undef VELKA_PAINTER
 
 }
 

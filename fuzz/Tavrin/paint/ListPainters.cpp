@@ -13,8 +13,6 @@ int Highlighted() { return g_AudioNormalInfo.SoundField2; }
 int Position() { return g_AudioDiscInfo.DiscWord2; }
 int Count() { return g_AudioDiscInfo.DiscWord0; }
 
-#define VELKA_PAINTER(call) [](CDrawMain& draw, CDC* dc) { draw.call; }
-
 // Menus, popups, lists and phone screens, which Paint does not reach yet.
 constexpr DirectPainter kPainters[] = {
     // Menus and popups.
@@ -65,8 +63,6 @@ constexpr DirectPainter kPainters[] = {
     VELKA_PAINTER(DrawPhoneRowIcon(dc, Highlighted(), Selection())),
     VELKA_PAINTER(DrawPhoneNumberTypeIcon(dc, Highlighted(), Position(), Selection())),
 };
-
-#undef VELKA_PAINTER
 
 }
 

@@ -95,12 +95,16 @@ std::vector<Running> ProcessesOf(const fs::path& root)
     return found;
 }
 
-std::string Names(const std::vector<Running>& processes)
+// Success when no process runs from the tree any more; else their names.
+::testing::AssertionResult NothingRunsFrom(const Tree& tree)
 {
-    std::string names;
-    for (const Running& p : processes)
-        names += p.name + " (" + std::to_string(p.pid) + ") ";
-    return names;
+    const std::vector<Running> left = ProcessesOf(tree.root());
+    if (left.empty())
+        return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "still running:";
+    for (const Running& p : left)
+        failure << " " << p.name << " (" << p.pid << ")";
+    return failure;
 }
 
 // A script of the tree run by bash as the leader of a process group of its
@@ -271,8 +275,7 @@ TEST_P(ScriptEnding, EndsAtOnceWithItsReasonLastAndNothingLeft)
     }
     // Nothing more from a job that cannot go on: at most the snapshot under way.
     EXPECT_LE(Snapshots(job), snapshots + 1);
-    const auto left = ProcessesOf(tree.root());
-    EXPECT_TRUE(left.empty()) << Names(left);
+    EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
 INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
@@ -311,8 +314,7 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
     kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.Wait(), 143) << first.Output();
     EXPECT_FALSE(fs::exists(lock));
-    const auto left = ProcessesOf(tree.root());
-    EXPECT_TRUE(left.empty()) << Names(left);
+    EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
 // Runs to their end: VelkaGUI's lists only its own registry key and its
@@ -351,8 +353,7 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
         EXPECT_EQ(trace.find(f.traced, at + 1), std::string::npos) << f.traced;
     }
     EXPECT_EQ(Snapshots(tree.Job(f.script)), f.snapshots);
-    const auto left = ProcessesOf(tree.root());
-    EXPECT_TRUE(left.empty()) << Names(left);
+    EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
 INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
