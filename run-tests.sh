@@ -67,7 +67,15 @@ run_tests() {
     # more of them than cores at a time (the sanitizers need the CPU more).
     local test_jobs=$((jobs * 4))
     [ "$preset" != release ] && test_jobs=$((jobs * 2))
-    ctest --preset "$preset" -j "$test_jobs" --output-on-failure
+    # A temp folder of the stage's own: what a test leaves is named after it,
+    # and fuzzing beside it never sees it.
+    local temp rc=0 left
+    temp=$(mktemp -d "/tmp/velka-tests-$preset.XXXXXX")
+    TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
+    left=$(ls -A "$temp" | head -20 || true)
+    [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"
+    rm -rf "$temp"
+    return $rc
 }
 
 # A test stage mostly waits, so the next build runs beside it; its output is
@@ -123,6 +131,9 @@ fuzz_target() {
     rm -rf "$work" && mkdir -p "$work"
     [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$work/"
     temp=$(mktemp -d "$fuzz_temp/$name.XXXXXX")
+    # Only what is newer than the target's start is its own: a pid comes
+    # round again, and an older file of that number is another's.
+    touch "$temp/.started"
     TMPDIR=$temp nice -n 10 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1 &
     pid=$!
@@ -133,10 +144,9 @@ fuzz_target() {
         return 0
     fi
     left=$(
-        ls -A "$temp"
-        for file in /tmp/*[-_.]"$pid" /tmp/*[-_.]"$pid"[-_.]* /dev/shm/*[-_.]"$pid" /dev/shm/*[-_.]"$pid"[-_.]*; do
-            [ ! -e "$file" ] || echo "$file"
-        done
+        ls -A "$temp" | grep -vx '.started' || true
+        find /tmp /dev/shm -maxdepth 1 -newer "$temp/.started" \( -name "*[-_.]$pid" -o -name "*[-_.]$pid[-_.]*" \) \
+            -print 2>/dev/null || true
     )
     rm -rf "$temp"
     if [ -n "$left" ]; then

@@ -82,6 +82,15 @@ protected:
             std::system(("kill -KILL " + pid + " 2> /dev/null").c_str());
         if (!m_daemon.empty())
             std::system(("kill " + m_daemon).c_str());
+        // A background shell writes its status once its program ends: written
+        // into the folder while it is being removed, the file would outlive it.
+        WaitFor([&] {
+            for (const std::string& tag : m_tags) {
+                if (Trimmed(ReadFileBytes(dir.file(tag + ".status"))).empty())
+                    return false;
+            }
+            return true;
+        });
         // The latest setting first: a variable set twice gets its first value
         // back, then its own.
         while (!env.empty())
@@ -97,6 +106,7 @@ protected:
         const std::string command = "cd '" + (dir.path() / "bin").string() + "' && (" + program + " > '"
             + dir.file(tag + ".out") + "' 2>&1; echo $? > '" + dir.file(tag + ".status") + "') &";
         ASSERT_EQ(std::system(command.c_str()), 0);
+        m_tags.push_back(tag);
     }
     // The exit status, or -1 when it did not end in time.
     int Status(const std::string& tag)
@@ -130,6 +140,7 @@ protected:
     std::vector<std::unique_ptr<ScopedEnv>> env;
     std::string m_daemon;
     std::vector<std::string> m_started;
+    std::vector<std::string> m_tags; // started in the background, each writes <tag>.status
 };
 
 TEST_F(TavrinProgramTest, RunsWritesItsFilesAndEndsOnClose)

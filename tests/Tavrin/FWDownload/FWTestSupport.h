@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,8 +188,10 @@ public:
     ImageFolder()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path()
-            / ("velka-fw-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        // A parameterised test's names hold a '/': one folder, not nested ones.
+        std::string leaf = "velka-fw-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        std::replace(leaf.begin(), leaf.end(), '/', '_');
+        m_dir = std::filesystem::temp_directory_path() / leaf;
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

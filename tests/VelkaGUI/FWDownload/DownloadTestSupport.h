@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -104,8 +105,10 @@ public:
     explicit ImageFile(std::size_t size, const std::string& name = "VK-01-image.bin")
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir
-            = std::filesystem::temp_directory_path() / ("velkagui-dl-" + std::to_string(getpid()) + "-" + info->name());
+        // A parameterised test's name holds a '/': one folder, not two.
+        std::string leaf = "velkagui-dl-" + std::to_string(getpid()) + "-" + info->name();
+        std::replace(leaf.begin(), leaf.end(), '/', '_');
+        m_dir = std::filesystem::temp_directory_path() / leaf;
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         m_path = m_dir / name;

@@ -401,6 +401,8 @@ TEST_P(CloseSignalTest, ASecondSignalEndsAtOnce)
     int signal = GetParam().signal;
     EXPECT_EXIT(
         {
+            // The child ran its own SetUp and ends before TearDown.
+            std::filesystem::remove_all(folder);
             display::Options options;
             options.control_socket = false;
             display::Start(options);
