@@ -71,6 +71,7 @@ run_tests() {
     # and fuzzing beside it never sees it.
     local temp rc=0 left
     temp=$(mktemp -d "/tmp/velka-tests-$preset.XXXXXX")
+    chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
     TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
     left=$(ls -A "$temp" | head -20 || true)
     [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"

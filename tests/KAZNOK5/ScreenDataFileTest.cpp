@@ -1,4 +1,5 @@
 #include "KAZNOK5/Main/Screens/ScreenDataFile.h"
+#include "tests/support/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,8 @@ TEST(ScreenDataFile, BadRowsNameTheirLine)
 
 TEST(ScreenDataFile, GeneratorFailsTheBuildWithFileAndLine)
 {
-    const std::string dir = ::testing::TempDir();
+    const velka::test::ScratchDir scratch;
+    const std::string dir = scratch.path().string();
     const std::string bad = dir + "/bad.k5screens";
     std::ofstream(bad) << "library KAZNOBAD\nicon mute1 upper 70 190 01\n";
     const std::string command = std::string(GEN_K5_SCREENS) + " " + dir + "/out.h " + bad + " 2>" + dir + "/err.txt";

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -200,6 +201,38 @@ public:
         return m_status.value_or(-1);
     }
 
+    // Where a script that does not end stands: its own state and what it
+    // waits in, and each child's (an ended one still unreaped shows as Z).
+    std::string Where() const
+    {
+        const auto line = [](pid_t pid) {
+            const fs::path proc = "/proc/" + std::to_string(pid);
+            const std::string stat = velka::test::ReadFileBytes(proc / "stat");
+            const std::size_t name = stat.rfind(')');
+            const std::string text
+                = name == std::string::npos ? std::to_string(pid) + " gone" : stat.substr(0, name + 3);
+            return text + " in " + velka::test::ReadFileBytes(proc / "wchan") + "\n";
+        };
+        std::string where = line(m_pid);
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const std::string stat = velka::test::ReadFileBytes(entry.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            std::istringstream fields(stat.substr(close + 2));
+            std::string state;
+            pid_t parent = 0;
+            fields >> state >> parent;
+            if (parent == m_pid)
+                where += "  child " + line(std::stoi(name));
+        }
+        return where;
+    }
+
     std::string Output() const { return velka::test::ReadFileBytes(m_log); }
     std::string LastLine() const
     {
@@ -268,7 +301,7 @@ TEST_P(ScriptEnding, EndsAtOnceWithItsReasonLastAndNothingLeft)
     } else {
         kill(e.signal == SIGINT ? -script.pid() : script.pid(), e.signal);
     }
-    EXPECT_EQ(script.Wait(), e.status) << script.Output();
+    EXPECT_EQ(script.Wait(), e.status) << script.Output() << script.Where();
     EXPECT_TRUE(StartsWith(script.LastLine(), e.reason)) << script.LastLine();
     if (e.mentions) {
         EXPECT_NE(script.LastLine().find(e.mentions), std::string::npos) << script.LastLine();
