@@ -70,7 +70,8 @@ run_tests() {
     # A temp folder of the stage's own: what a test leaves is named after it,
     # and fuzzing beside it never sees it.
     local temp rc=0 left
-    temp=$(mktemp -d "/tmp/velka-tests-$preset.XXXXXX")
+    # Short: the scripts' tests keep sockets a few folders below it.
+    temp=$(mktemp -d /tmp/vt.XXXXXX)
     chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
     TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
     left=$(ls -A "$temp" | head -20 || true)
