@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -84,13 +85,16 @@ protected:
             std::system(("kill " + m_daemon).c_str());
         // A background shell writes its status once its program ends: written
         // into the folder while it is being removed, the file would outlive it.
-        WaitFor([&] {
-            for (const std::string& tag : m_tags) {
-                if (Trimmed(ReadFileBytes(dir.file(tag + ".status"))).empty())
-                    return false;
-            }
-            return true;
-        });
+        std::string running;
+        if (!WaitFor([&] {
+                running.clear();
+                for (const std::string& tag : m_tags) {
+                    if (Trimmed(ReadFileBytes(dir.file(tag + ".status"))).empty())
+                        running += " " + tag;
+                }
+                return running.empty();
+            }))
+            std::cerr << "still running at the end (their folder may outlive the test):" << running << "\n";
         // The latest setting first: a variable set twice gets its first value
         // back, then its own.
         while (!env.empty())

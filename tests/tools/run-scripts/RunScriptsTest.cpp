@@ -205,30 +205,25 @@ public:
     // waits in, and each child's (an ended one still unreaped shows as Z).
     std::string Where() const
     {
-        const auto line = [](pid_t pid) {
-            const fs::path proc = "/proc/" + std::to_string(pid);
+        // "<pid> (<name>) <state>" and what it waits in; its parent's pid.
+        const auto read = [](const fs::path& proc, pid_t* parent) {
             const std::string stat = velka::test::ReadFileBytes(proc / "stat");
-            const std::size_t name = stat.rfind(')');
-            const std::string text
-                = name == std::string::npos ? std::to_string(pid) + " gone" : stat.substr(0, name + 3);
-            return text + " in " + velka::test::ReadFileBytes(proc / "wchan") + "\n";
-        };
-        std::string where = line(m_pid);
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("/proc", error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            const std::string stat = velka::test::ReadFileBytes(entry.path() / "stat");
             const std::size_t close = stat.rfind(')');
             if (close == std::string::npos)
+                return proc.filename().string() + " gone\n";
+            std::istringstream(stat.substr(close + 4)) >> *parent;
+            return stat.substr(0, close + 3) + " in " + velka::test::ReadFileBytes(proc / "wchan") + "\n";
+        };
+        pid_t parent = 0;
+        std::string where = read("/proc/" + std::to_string(m_pid), &parent);
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            if (entry.path().filename().string().find_first_not_of("0123456789") != std::string::npos)
                 continue;
-            std::istringstream fields(stat.substr(close + 2));
-            std::string state;
-            pid_t parent = 0;
-            fields >> state >> parent;
+            parent = 0;
+            const std::string line = read(entry.path(), &parent);
             if (parent == m_pid)
-                where += "  child " + line(std::stoi(name));
+                where += "  child " + line;
         }
         return where;
     }
