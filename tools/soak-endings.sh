@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Ends the two jobs again and again at random moments, as a user would:
+# Ctrl-C (SIGINT to the job's process group), SIGTERM to the script, a closed
+# terminal (SIGHUP to the group). Each ending must end within a bound, with
+# a reason as the last line, and leave nothing of the job running. By hand
+# only (not part of the test command); runs on what build/bin holds.
+#
+#   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
+#   taskset -c 0,1 tools/soak-endings.sh 300 4     on two cores
+#
+# Prints a line per ending and a summary; exits 1 when an ending failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+endings=${1:-300}
+parallel=${2:-2}
+bound=${VELKA_SOAK_BOUND:-120} # seconds an ending may take
+[ -x build/bin/Tavrin ] || { echo "soak: build the release tree first (build/bin/Tavrin)" >&2; exit 2; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velka-soak.XXXXXX")
+results=$scratch/results
+: >"$results"
+workers=()
+trap 'kill "${workers[@]}" 2>/dev/null || true; wait || true; rm -rf "$scratch"; exit 130' INT TERM HUP
+
+# A tree of its own per worker: the scripts and scenarios, build/bin linked.
+make_tree() {
+    local tree=$1
+    mkdir -p "$tree/tools/velka-sim" "$tree/build"
+    cp run-main.sh run-velkagui.sh "$tree/"
+    cp tools/*.sh "$tree/tools/"
+    cp tools/velka-sim/*.scn "$tree/tools/velka-sim/"
+    ln -s "$root/build/bin" "$tree/build/bin"
+}
+
+# Processes running from the tree $1: by program file, working folder or
+# command line.
+left_in() {
+    local p exe cwd cmd
+    for p in /proc/[0-9]*; do
+        exe=$(readlink "$p/exe" 2>/dev/null || true)
+        cwd=$(readlink "$p/cwd" 2>/dev/null || true)
+        cmd=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline" || true)
+        case "$exe $cwd $cmd" in *"$1"*) echo "${p#/proc/}:$(basename "${exe:-?}")" ;; esac
+    done
+}
+
+# One ending: job $2 in tree $1 ended by signal $3 after $4 seconds.
+one_ending() {
+    local tree=$1 script=$2 signal=$3 after=$4 log pid status=0 left last waited=0
+    local job=${script%.sh}
+    log=$tree/$job.log
+    # shellcheck disable=SC2016 # perl expands its own
+    # Its own session and process group, as a terminal starts it, and with
+    # SIGINT and SIGQUIT as a terminal leaves them (a background job of this
+    # shell ignores them, and bash cannot trap what it was started ignoring).
+    env -u VELKA_TRACE -u VELKA_DISPLAY -u VELKA_DRIVE VELKA_NO_BUILD=1 setsid \
+        perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
+        bash "$tree/$script" </dev/null >"$log" 2>&1 &
+    pid=$!
+    sleep "$after"
+    if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" || status=$?
+        echo "finished $script $signal ${after}s status $status"
+        return 0
+    fi
+    case $signal in
+        TERM) kill -TERM "$pid" 2>/dev/null || true ;;
+        *) kill "-$signal" -- "-$pid" 2>/dev/null || true ;;
+    esac
+    while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt $((bound * 10)) ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "HUNG $script $signal ${after}s: $(cat "/proc/$pid/wchan" 2>/dev/null) $(grep SigBlk "/proc/$pid/status" 2>/dev/null | tr -s '\t' ' ')"
+        kill -KILL -- "-$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        cp "$log" "$scratch/hung-$(date +%s%N).log"
+        return 0
+    fi
+    wait "$pid" || status=$?
+    last=$(grep -v '^$' "$log" | tail -n 1)
+    sleep 0.2 # the bus's own socket files are gone a moment after it
+    left=$(left_in "$tree" | tr '\n' ' ')
+    if [ -n "$left" ]; then
+        echo "LEFT $script $signal ${after}s status $status: $left"
+        left_in "$tree" | cut -d: -f1 | xargs -r kill -KILL 2>/dev/null || true
+    elif [[ $last != "$job: FAILED: "* ]]; then
+        echo "NOREASON $script $signal ${after}s status $status: $last"
+        cp "$log" "$scratch/noreason-$(date +%s%N).log"
+    else
+        echo "ended $script $signal ${after}s status $status: $last"
+    fi
+}
+
+worker() {
+    local n=$1 tree=$scratch/tree-$1 i script signal after
+    make_tree "$tree"
+    local scripts=(run-main.sh run-velkagui.sh) signals=(INT TERM HUP)
+    for ((i = n; i < endings; i += parallel)); do
+        script=${scripts[RANDOM % 2]}
+        signal=${signals[RANDOM % 3]}
+        # 0.0 to 21.9 s: start-up, the drive and the clean-up all get hit.
+        after=$((RANDOM % 22)).$((RANDOM % 10))
+        one_ending "$tree" "$script" "$signal" "$after"
+    done
+}
+
+started=$SECONDS
+for ((w = 0; w < parallel; w++)); do
+    worker "$w" | tee -a "$results" &
+    workers+=($!)
+done
+wait
+count() { grep -c "^$1 " "$results" || true; }
+echo "soak: $(count ended) ended with a reason, $(count finished) had finished first," \
+    "$(count HUNG) hung, $(count LEFT) left processes, $(count NOREASON) without a reason last," \
+    "in $((SECONDS - started)) s"
+for s in INT TERM HUP; do
+    echo "  SIG$s: $(grep -c "^ended [^ ]* $s " "$results" || true) endings;" \
+        "statuses $(grep "^ended [^ ]* $s " "$results" | sed 's/.* status \([0-9]*\):.*/\1/' | sort | uniq -c | tr -s ' \n' ' ')"
+done
+if [ "$(count HUNG)$(count LEFT)$(count NOREASON)" != 000 ]; then
+    echo "soak: logs of the failed endings in $scratch" >&2
+    exit 1
+fi
+rm -rf "$scratch"
