@@ -103,7 +103,7 @@ void BM_DumpByIndex(benchmark::State& state)
         return read;
     });
 }
-// Quadratic: a thousand keys already take about a second.
+// Quadratic: a thousand keys already take about half a second.
 BENCHMARK(BM_DumpByIndex)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
