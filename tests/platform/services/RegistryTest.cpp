@@ -88,6 +88,19 @@ protected:
         return RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS;
     }
 
+    // A key's subkey names through RegEnumKeyExW, index by index.
+    static std::vector<std::u16string> SubkeysByIndex(HKEY key)
+    {
+        std::vector<std::u16string> found;
+        char16_t name[64];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = 64;
+            if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                return found;
+            found.emplace_back(name, size);
+        }
+    }
+
     std::string m_root;
     std::optional<velka::test::ScopedEnv> m_registry;
 };
@@ -180,15 +193,7 @@ TEST_F(RegistryTest, NamesAreEscapedAndNeverLeaveTheStore)
         EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     HKEY t = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"T", 0, KEY_READ, &t), ERROR_SUCCESS);
-    std::vector<std::u16string> found;
-    char16_t name[64];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 64;
-        if (RegEnumKeyExW(t, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        found.emplace_back(name, size);
-    }
-    EXPECT_EQ(found.size(), std::size(names));
+    EXPECT_EQ(SubkeysByIndex(t).size(), std::size(names));
     RegCloseKey(t);
     for (auto [escaped, ok] : { std::pair { "%2E%2E", true }, { "%41", false }, { "%2", false }, { "a.b", false } }) {
         std::u16string out;
@@ -235,15 +240,10 @@ TEST_F(RegistryTest, AKeyReadWholeIsWhatItsEnumerationsGive)
     std::ofstream(m_root + "/HKEY_LOCAL_MACHINE/K/ODD.weird") << "x";
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"K", 0, KEY_READ, &k), ERROR_SUCCESS);
-    std::vector<std::u16string> subkeys, values;
+    const std::vector<std::u16string> subkeys = SubkeysByIndex(k);
+    std::vector<std::u16string> values;
     std::vector<std::vector<BYTE>> data;
     char16_t name[64];
-    for (DWORD i = 0;; ++i) {
-        DWORD n = 64;
-        if (RegEnumKeyExW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        subkeys.emplace_back(name, n);
-    }
     for (DWORD i = 0;; ++i) {
         DWORD n = 64, size = 0;
         if (RegEnumValueW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
