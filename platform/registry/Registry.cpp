@@ -195,19 +195,26 @@ struct ValueFile {
     DWORD type { REG_NONE };
 };
 
-// Value files in name order; files of an unknown type are traced and skipped.
+// The value a file entry holds; one of an unknown type is traced and skipped.
+std::optional<ValueFile> AsValue(const std::string& folder, Entry& e)
+{
+    auto type = TypeOf(std::string_view(e.file).substr(e.file.rfind('.') + 1));
+    if (!type) {
+        Trace("REGISTRY : %s/%s has an unknown type, read as absent\r\n", folder.c_str(), e.file.c_str());
+        return std::nullopt;
+    }
+    return ValueFile { std::move(e.file), std::move(e.name), *type };
+}
+
+// Value files in name order.
 std::vector<ValueFile> Values(const std::string& folder, int* error)
 {
     std::vector<ValueFile> out;
     for (auto& e : ListFolder(folder, error)) {
         if (e.folder)
             continue;
-        auto type = TypeOf(std::string_view(e.file).substr(e.file.rfind('.') + 1));
-        if (!type) {
-            Trace("REGISTRY : %s/%s has an unknown type, read as absent\r\n", folder.c_str(), e.file.c_str());
-            continue;
-        }
-        out.push_back(ValueFile { std::move(e.file), std::move(e.name), *type });
+        if (auto value = AsValue(folder, e))
+            out.push_back(std::move(*value));
     }
     return out;
 }
@@ -433,6 +440,18 @@ bool SizeFits(DWORD type, std::size_t size)
     return size <= MAXDWORD;
 }
 
+// A value's bytes; a dword or qword of another size reads as absent.
+LONG ReadValue(const std::string& folder, const ValueFile& value, std::string* bytes)
+{
+    if (!ReadFile(folder + "/" + value.file, bytes))
+        return RegistryError(errno);
+    if (!SizeFits(value.type, bytes->size())) {
+        Trace("REGISTRY : %s/%s has %zu bytes, read as absent\r\n", folder.c_str(), value.file.c_str(), bytes->size());
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return ERROR_SUCCESS;
+}
+
 void SyncTree(const std::string& folder)
 {
     int error = 0;
@@ -641,12 +660,8 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* da
     if (!value)
         return error != 0 ? RegistryError(error) : ERROR_FILE_NOT_FOUND;
     std::string bytes;
-    if (!ReadFile(*folder + "/" + value->file, &bytes))
-        return RegistryError(errno);
-    if (!SizeFits(value->type, bytes.size())) {
-        Trace("REGISTRY : %s/%s has %zu bytes, read as absent\r\n", folder->c_str(), value->file.c_str(), bytes.size());
-        return ERROR_FILE_NOT_FOUND;
-    }
+    if (LONG r = ReadValue(*folder, *value, &bytes); r != ERROR_SUCCESS)
+        return r;
     if (type)
         *type = value->type;
     if (!size)
@@ -753,5 +768,31 @@ LONG RegFlushKey(HKEY key)
     if (!folder)
         return ERROR_INVALID_HANDLE;
     SyncTree(*folder);
+    return ERROR_SUCCESS;
+}
+
+LONG platform::registry::ReadKey(HKEY key, KeyContents* contents)
+{
+    if (!contents)
+        return ERROR_INVALID_PARAMETER;
+    auto folder = FolderOf(key);
+    if (!folder)
+        return ERROR_INVALID_HANDLE;
+    *contents = {};
+    int error = 0;
+    auto entries = ListFolder(*folder, &error);
+    if (error != 0 && error != ENOENT)
+        return RegistryError(error);
+    for (auto& e : entries) {
+        if (e.folder) {
+            contents->subkeys.push_back(std::move(e.name));
+            continue;
+        }
+        auto value = AsValue(*folder, e);
+        std::string bytes;
+        if (!value || ReadValue(*folder, *value, &bytes) != ERROR_SUCCESS)
+            continue;
+        contents->values.push_back(KeyValue { std::move(value->name), value->type, { bytes.begin(), bytes.end() } });
+    }
     return ERROR_SUCCESS;
 }

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 #include <string>
+#include <vector>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -82,5 +83,20 @@ std::string StoreRoot();
 std::string EscapeName(std::u16string_view name);
 // False for anything EscapeName cannot have produced.
 bool UnescapeName(std::string_view escaped, std::u16string* name);
+
+// What a key holds, from one listing of its folder: its subkeys and values in
+// the order RegEnumKeyExW and RegEnumValueW give them. Those read the folder
+// again for each index, so a walk of a big key through them is quadratic; a
+// whole-tree reader takes this instead. Values read as absent are left out.
+struct KeyValue {
+    std::u16string name;
+    DWORD type { REG_NONE };
+    std::vector<BYTE> data;
+};
+struct KeyContents {
+    std::vector<std::u16string> subkeys;
+    std::vector<KeyValue> values;
+};
+LONG ReadKey(HKEY key, KeyContents* contents);
 
 }

@@ -579,8 +579,11 @@ bool SendControlCommand(const std::string& socketPath, const std::string& line, 
         return false;
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    // Each wait names its own bound: taking the command has 5 s, the answer
+    // a touch's hold on top.
+    const auto silentWithin
+        = [](int ms) { return "did not answer within " + std::to_string((ms + 999) / 1000) + " s"; };
     const int limitMs = ControlAnswerLimitMs(line);
-    const std::string silent = "did not answer within " + std::to_string((limitMs + 999) / 1000) + " s";
     auto fail = [&](int fd, std::string why, bool noAnswer) {
         *error = std::move(why);
         if (unanswered)
@@ -599,14 +602,14 @@ bool SendControlCommand(const std::string& socketPath, const std::string& line, 
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const int why = errno;
         if (why == EAGAIN || why == ETIMEDOUT)
-            return fail(fd, silent, true);
+            return fail(fd, silentWithin(kControlAnswerMs), true);
         return fail(fd, "connect " + socketPath + ": " + std::strerror(why), false);
     }
     std::string out = line + "\n";
     if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
         const int why = errno;
         if (why == EAGAIN)
-            return fail(fd, silent, true);
+            return fail(fd, silentWithin(kControlAnswerMs), true);
         return fail(fd, std::string("send: ") + std::strerror(why), false);
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
@@ -618,7 +621,7 @@ bool SendControlCommand(const std::string& socketPath, const std::string& line, 
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
-            return fail(fd, silent, true);
+            return fail(fd, silentWithin(limitMs), true);
         char buffer[512];
         auto got = recv(fd, buffer, sizeof buffer, 0);
         if (got <= 0)

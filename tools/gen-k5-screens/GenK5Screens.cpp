@@ -11,6 +11,7 @@
 #include "KAZNOK5/Main/Screens/ScreenDataFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -181,8 +182,16 @@ bool Emit(std::ostream& out, const ScreenFile& file, const ScreenFile* base, std
 
 int main(int argc, char** argv)
 {
+    constexpr char kUsage[] = "usage: gen-k5-screens <out.h> <file.k5screens>...\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs("gen-k5-screens: turns the K5 libraries' screen data files into the constant tables they "
+                   "are built with\n",
+            stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: gen-k5-screens <out.h> <file.k5screens>...\n");
+        std::fputs(kUsage, stderr);
         return 1;
     }
     std::vector<ScreenFile> files;

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr char kPurpose[] = "velka-art: draws a program's bitmap resources from its table, and reads a signature "
+                            "picture's pixel back as the bitmap it comes from\n";
 constexpr char kUsage[] = "usage: velka-art generate [--style drawn|signature] TABLE.tsv OUTDIR\n"
                           "       velka-art decode [--table TABLE.tsv] FILE.png X Y\n"
                           "example: velka-art decode build/bin/res/Tavrin-signature/437.png 10 60\n";
@@ -111,6 +113,11 @@ int Decode(const std::string& file, std::string_view xText, std::string_view yTe
 int main(int argc, char** argv)
 {
     const std::string_view command = argc > 1 ? argv[1] : "";
+    if ((command == "--help" || command == "-h") && argc == 2) {
+        std::fputs(kPurpose, stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "generate" && argc == 4)
         return Generate(argv[2], argv[3], false);
     if (command == "generate" && argc == 6 && std::string_view(argv[2]) == "--style") {

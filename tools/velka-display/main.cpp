@@ -9,9 +9,11 @@
 //   velka-display snapshot "my shots/a.png" a name with blanks is passed on whole
 //   velka-display --pid 1234 list           a given process (default: the newest)
 //
-// Prints the program's answer; exits 0 when it says "ok", 1 otherwise, and 3
-// when the program did not take the command or answer it in time (5 s, a
-// touch's hold on top): "velka-display: process 1234 did not answer within 5 s".
+// Prints the program's answer; exits 0 when it says "ok", 1 otherwise, 2 on a
+// usage error, and 3 when the program did not take the command within 5 s or
+// answer it in time (5 s, a touch's hold on top): "velka-display: process
+// 1234 did not answer within 5 s", the bound that ran out. Every error is one
+// line on stderr: run-setup.sh takes the last as its reason.
 #include "platform/window/ControlProtocol.h"
 #include "platform/window/Display.h"
 
@@ -22,13 +24,28 @@
 
 namespace {
 
+constexpr char kPurpose[] = "velka-display: touches and snapshots for a running program's screen\n";
+constexpr char kUsage[]
+    = "usage: velka-display [--pid PID] touch X Y [--hold MS] | press X Y | release | list | snapshot [FILE]\n"
+      "  e.g. velka-display touch 720 32\n"
+      "       velka-display snapshot screen.png\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-        "usage: velka-display [--pid PID] touch X Y [--hold MS] | press X Y | release | list | snapshot [FILE]\n"
-        "  e.g. velka-display touch 720 32\n"
-        "       velka-display snapshot screen.png\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "velka-display: %s (velka-display --help gives the usage)\n", what.c_str());
+    return 2;
+}
+
+bool IsProcessNumber(const std::string& text)
+{
+    return !text.empty() && text.size() <= 9 && text.front() != '0'
+        && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
 constexpr int kUnanswered = 3;
@@ -47,12 +64,21 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string pid;
-    if (args.size() >= 2 && args[0] == "--pid") {
+    if (!args.empty() && args[0] == "--pid") {
+        if (args.size() < 2 || !IsProcessNumber(args[1]))
+            return UsageError("--pid needs a process number");
         pid = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h")
+    if (args.empty())
         return Usage();
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kPurpose, stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args[0].starts_with('-'))
+        return UsageError("unknown option " + args[0]);
     const std::string line = platform::display::ControlLine(args);
 
     std::string socket = FindSocket(pid);

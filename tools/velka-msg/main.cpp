@@ -46,13 +46,17 @@ const char* g_call_back = nullptr;
 
 void OnSignal(int) { g_stop = true; }
 
+constexpr char kPurpose[]
+    = "velka-msg: the unit's other programs played from a shell: broadcasts, sends and a stand-in "
+      "window on the message bus\n";
+constexpr char kUsage[] = "usage: velka-msg watch | post NAME W L | send TITLE MSG W L | post-to TITLE MSG W L\n"
+                          "       | copydata TITLE DWDATA [TEXT] | window TITLE [--ignore-close] [--pid-file F]\n"
+                          "       [--hang-on MSG] [--echo MSG REPLY] [--call-back TITLE] | list\n"
+                          "example: velka-msg post WM_VELKA_POPUP 1 -1\n";
+
 int Usage()
 {
-    std::fputs("usage: velka-msg watch | post NAME W L | send TITLE MSG W L | post-to TITLE MSG W L\n"
-               "       | copydata TITLE DWDATA [TEXT] | window TITLE [--ignore-close] [--pid-file F]\n"
-               "       [--hang-on MSG] [--echo MSG REPLY] [--call-back TITLE] | list\n"
-               "example: velka-msg post WM_VELKA_POPUP 1 -1\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -280,6 +284,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     std::string command = argv[1];
+    if ((command == "--help" || command == "-h") && argc == 2) {
+        std::fputs(kPurpose, stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (command == "watch" && argc == 2)
         return Watch();
     if (command == "post" && argc == 5)

@@ -8,10 +8,17 @@
 //     NAME = sz "K73"
 //     COUNT = dword 7
 //     BLOB = binary 0a0b
+//
+// Exits 0, 1 when the store or a key cannot be read (one line says why), and
+// 2 on a usage error.
 #include "platform/ErrorText.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/registry/Registry.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,11 +36,13 @@ const Root kRoots[] = {
     { "HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE },
     { "HKEY_USERS", HKEY_USERS },
 };
-constexpr DWORD kMaxName = 256;
+
+constexpr char kPurpose[] = "velka-reg: prints the programs' registry (the store in $VELKA_REGISTRY) as text\n";
+constexpr char kUsage[] = "usage: velka-reg dump [KEY]\nexample: velka-reg dump HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n";
 
 int Usage()
 {
-    std::fputs("usage: velka-reg dump [KEY]\nexample: velka-reg dump HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -72,29 +81,46 @@ std::string Shown(DWORD type, const std::vector<BYTE>& data)
     return out;
 }
 
-void Dump(HKEY key, const std::string& path)
+// One listing a key: the tree is read in time linear in its keys and values.
+bool Dump(HKEY key, const std::string& path)
 {
+    platform::registry::KeyContents contents;
+    if (LONG r = platform::registry::ReadKey(key, &contents); r != ERROR_SUCCESS) {
+        std::fprintf(
+            stderr, "velka-reg: %s: error %s\n", path.c_str(), platform::ErrorText(static_cast<DWORD>(r)).c_str());
+        return false;
+    }
     std::printf("%s\n", path.c_str());
-    char16_t name[kMaxName];
-    for (DWORD i = 0;; ++i) {
-        DWORD nameSize = kMaxName, type = 0, size = 0;
-        if (RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-            break;
-        std::vector<BYTE> data(size);
-        RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
-        data.resize(size);
-        std::printf("  %s = %s\n", platform::Utf16ToUtf8(name).c_str(), Shown(type, data).c_str());
-    }
-    for (DWORD i = 0;; ++i) {
-        DWORD nameSize = kMaxName;
-        if (RegEnumKeyExW(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
+    for (const auto& value : contents.values)
+        std::printf("  %s = %s\n", platform::Utf16ToUtf8(value.name).c_str(), Shown(value.type, value.data).c_str());
+    for (const auto& name : contents.subkeys) {
         HKEY child = nullptr;
-        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
-            Dump(child, path + "\\" + platform::Utf16ToUtf8(name));
-            RegCloseKey(child);
-        }
+        if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS)
+            continue; // gone since the listing
+        const bool dumped = Dump(child, path + "\\" + platform::Utf16ToUtf8(name));
+        RegCloseKey(child);
+        if (!dumped)
+            return false;
     }
+    return true;
+}
+
+// A store that is no folder would read as empty roots: say what it is instead.
+bool StoreIsAFolder()
+{
+    const std::string store = platform::registry::StoreRoot();
+    struct stat st { };
+    if (stat(store.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return true; // never written to: empty
+        std::fprintf(stderr, "velka-reg: the store %s: %s\n", store.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode))
+        return true;
+    std::fprintf(
+        stderr, "velka-reg: the store %s is %s, not a folder\n", store.c_str(), platform::FileKindText(st.st_mode));
+    return false;
 }
 
 int DumpKey(const std::string& text)
@@ -115,20 +141,29 @@ int DumpKey(const std::string& text)
             stderr, "velka-reg: %s: error %s\n", text.c_str(), platform::ErrorText(static_cast<DWORD>(r)).c_str());
         return 1;
     }
-    Dump(key, rest.empty() ? root->name : std::string(root->name) + "\\" + rest);
+    const bool dumped = Dump(key, rest.empty() ? root->name : std::string(root->name) + "\\" + rest);
     RegCloseKey(key);
-    return 0;
+    return dumped ? 0 : 1;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kPurpose, stdout);
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2 || std::strcmp(argv[1], "dump") != 0 || argc > 3)
         return Usage();
+    if (!StoreIsAFolder())
+        return 1;
     if (argc == 3)
         return DumpKey(argv[2]);
-    for (const auto& r : kRoots)
-        Dump(r.key, r.name);
+    for (const auto& r : kRoots) {
+        if (!Dump(r.key, r.name))
+            return 1;
+    }
     return 0;
 }

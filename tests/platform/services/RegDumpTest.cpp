@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Output(const std::string& command)
+std::string Output(const std::string& command, int* status = nullptr)
 {
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -22,7 +25,9 @@ std::string Output(const std::string& command)
     std::array<char, 256> buffer {};
     while (std::fgets(buffer.data(), buffer.size(), pipe))
         out += buffer.data();
-    pclose(pipe);
+    const int raw = pclose(pipe);
+    if (status)
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
 }
 
@@ -54,6 +59,36 @@ TEST(VelkaReg, DumpPrintsTheTreeAsText)
         "  VER = sz \"V 1.4\"\n");
     EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'SOFTWARE\\NOPE' 2>&1"),
         "velka-reg: SOFTWARE\\NOPE: error 2 (no such file or device)\n");
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+}
+
+// A store that is no folder is named, not read as empty roots.
+TEST(VelkaReg, AStoreThatIsNoFolderIsNamed)
+{
+    std::string pattern = (fs::temp_directory_path() / "velka-regdump-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::ofstream(pattern + "/file") << "x";
+    ASSERT_EQ(mkfifo((pattern + "/fifo").c_str(), 0600), 0);
+    struct Case {
+        std::string store;
+        const char* args;
+        std::string line;
+    };
+    const Case cases[] = {
+        { pattern + "/file", "dump", "the store " + pattern + "/file is a file, not a folder" },
+        { pattern + "/file", "dump 'HKEY_LOCAL_MACHINE\\SOFTWARE'",
+            "the store " + pattern + "/file is a file, not a folder" },
+        { pattern + "/fifo", "dump", "the store " + pattern + "/fifo is a FIFO, not a folder" },
+        { pattern + "/file/below", "dump", "the store " + pattern + "/file/below: Not a directory" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store + " " + c.args);
+        const velka::test::ScopedEnv registry("VELKA_REGISTRY", c.store);
+        int status = 0;
+        EXPECT_EQ(Output(std::string(VELKA_REG) + " " + c.args + " 2>&1", &status), "velka-reg: " + c.line + "\n");
+        EXPECT_EQ(status, 1);
+    }
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
 }

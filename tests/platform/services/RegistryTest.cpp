@@ -88,6 +88,19 @@ protected:
         return RegDeleteKeyW(root, path.c_str()) == ERROR_SUCCESS;
     }
 
+    // A key's subkey names through RegEnumKeyExW, index by index.
+    static std::vector<std::u16string> SubkeysByIndex(HKEY key)
+    {
+        std::vector<std::u16string> found;
+        char16_t name[64];
+        for (DWORD i = 0;; ++i) {
+            DWORD size = 64;
+            if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                return found;
+            found.emplace_back(name, size);
+        }
+    }
+
     std::string m_root;
     std::optional<velka::test::ScopedEnv> m_registry;
 };
@@ -180,15 +193,7 @@ TEST_F(RegistryTest, NamesAreEscapedAndNeverLeaveTheStore)
         EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     HKEY t = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"T", 0, KEY_READ, &t), ERROR_SUCCESS);
-    std::vector<std::u16string> found;
-    char16_t name[64];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = 64;
-        if (RegEnumKeyExW(t, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        found.emplace_back(name, size);
-    }
-    EXPECT_EQ(found.size(), std::size(names));
+    EXPECT_EQ(SubkeysByIndex(t).size(), std::size(names));
     RegCloseKey(t);
     for (auto [escaped, ok] : { std::pair { "%2E%2E", true }, { "%41", false }, { "%2", false }, { "a.b", false } }) {
         std::u16string out;
@@ -221,6 +226,53 @@ TEST_F(RegistryTest, StrayFilesReadAsAbsent)
     }
     EXPECT_EQ(values, (std::vector<std::u16string> { u"GOOD", u"SHORT" }));
     RegCloseKey(k);
+}
+
+// The whole-tree reader's one listing gives what the enumerations give one
+// index at a time, values read as absent left out.
+TEST_F(RegistryTest, AKeyReadWholeIsWhatItsEnumerationsGive)
+{
+    ASSERT_EQ(WriteString(u"K", u"b", u"2"), ERROR_SUCCESS);
+    ASSERT_EQ(WriteString(u"K", u"A", u"1"), ERROR_SUCCESS);
+    for (auto key : { u"K\\sub2", u"K\\Sub1", u"K\\x.sz" })
+        ASSERT_EQ(WriteString(key, u"V", u"v"), ERROR_SUCCESS);
+    std::ofstream(m_root + "/HKEY_LOCAL_MACHINE/K/SHORT.dword") << "12";
+    std::ofstream(m_root + "/HKEY_LOCAL_MACHINE/K/ODD.weird") << "x";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"K", 0, KEY_READ, &k), ERROR_SUCCESS);
+    const std::vector<std::u16string> subkeys = SubkeysByIndex(k);
+    std::vector<std::u16string> values;
+    std::vector<std::vector<BYTE>> data;
+    char16_t name[64];
+    for (DWORD i = 0;; ++i) {
+        DWORD n = 64, size = 0;
+        if (RegEnumValueW(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        std::vector<BYTE> bytes(16);
+        size = static_cast<DWORD>(bytes.size());
+        if (RegQueryValueExW(k, name, nullptr, nullptr, bytes.data(), &size) != ERROR_SUCCESS)
+            continue;
+        bytes.resize(size);
+        values.emplace_back(name, n);
+        data.push_back(bytes);
+    }
+    platform::registry::KeyContents whole;
+    ASSERT_EQ(platform::registry::ReadKey(k, &whole), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_EQ(whole.subkeys, subkeys);
+    EXPECT_EQ(subkeys, (std::vector<std::u16string> { u"Sub1", u"sub2", u"x.sz" }));
+    ASSERT_EQ(whole.values.size(), values.size());
+    EXPECT_EQ(values, (std::vector<std::u16string> { u"A", u"b" }));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(whole.values[i].name, values[i]);
+        EXPECT_EQ(whole.values[i].type, REG_SZ);
+        EXPECT_EQ(whole.values[i].data, data[i]);
+    }
+    // A root never written to reads as empty; a handle that is none is refused.
+    ASSERT_EQ(platform::registry::ReadKey(HKEY_USERS, &whole), ERROR_SUCCESS);
+    EXPECT_TRUE(whole.subkeys.empty() && whole.values.empty());
+    EXPECT_EQ(
+        platform::registry::ReadKey(reinterpret_cast<HKEY>(std::uintptr_t { 0x7777 }), &whole), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(RegistryTest, ReadOnlyStoreRefusesWrites)

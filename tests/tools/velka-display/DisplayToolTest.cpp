@@ -56,6 +56,9 @@ TEST(DisplayTool, AProgramThatDoesNotAnswerEndsTheCallWithAReason)
             "velka-display: process 910002 did not answer within 5 s" },
         { "a held touch waits for its hold", 910003, false, "touch 10 10 --hold 1000",
             "velka-display: process 910003 did not answer within 6 s" },
+        // The connect's bound ran out, not the answer's.
+        { "a held touch the program never takes", 910004, true, "touch 10 10 --hold 1000",
+            "velka-display: process 910004 did not answer within 5 s" },
     };
     // All at once, each bounded generously by timeout(1) should it hang.
     std::string command;
