@@ -25,6 +25,20 @@ using line::kBitsPerByte;
 using line::PollTimeout;
 
 constexpr std::size_t kDrainChunk = 4096;
+// The slave descriptor a link leads through sits this high: a process that
+// later gets the gone owner's id hardly holds a terminal at that number.
+constexpr int kLinkedDescriptorFloor = 512;
+
+// `fd` moved to a free number at or above the floor; itself when there is
+// none below the descriptor limit.
+int MovedHigh(int fd)
+{
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kLinkedDescriptorFloor);
+    if (moved < 0)
+        return fd;
+    close(fd);
+    return moved;
+}
 
 }
 
@@ -53,6 +67,8 @@ PtyPair::PtyPair()
     bool ok = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0;
     if (ok)
         m_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave >= 0)
+        m_slave = MovedHigh(m_slave);
     termios tio {};
     ok = ok && m_slave >= 0 && tcgetattr(m_slave, &tio) == 0;
     if (ok) {
@@ -89,14 +105,16 @@ PtyPair::PtyPair()
 PtyPair::~PtyPair()
 {
     Hangup();
-    if (m_slave >= 0)
-        close(m_slave);
+    // The link goes before the descriptor it leads through: that number may
+    // be the next file this process opens.
     if (!m_link.empty()) {
         char target[256] = {};
         ssize_t n = readlink(m_link.c_str(), target, sizeof target - 1);
-        if (n > 0 && m_slavePath == std::string(target, static_cast<std::size_t>(n)))
+        if (n > 0 && m_linkTarget == std::string(target, static_cast<std::size_t>(n)))
             unlink(m_link.c_str());
     }
+    if (m_slave >= 0)
+        close(m_slave);
 }
 
 std::shared_ptr<PtyMaster> PtyPair::master() const
@@ -115,14 +133,28 @@ HANDLE PtyPair::ReadableHandle() const
 
 bool PtyPair::CreateSymlink(const std::string& link)
 {
-    if (m_slavePath.empty() || link.empty())
+    if (m_slavePath.empty() || link.empty()) {
+        errno = EINVAL;
         return false;
-    struct stat info { };
-    if (lstat(link.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-        unlink(link.c_str());
-    if (symlink(m_slavePath.c_str(), link.c_str()) != 0)
-        return false;
+    }
+    // Through our own descriptor, not the device's name: that name goes to
+    // the next terminal opened once we are gone, even killed.
+    const std::string target = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(m_slave);
+    if (symlink(target.c_str(), link.c_str()) != 0) {
+        struct stat info { };
+        if (errno != EEXIST || lstat(link.c_str(), &info) != 0)
+            return false;
+        // Only a link (an earlier run's) is ours to replace; a file there
+        // may be the user's.
+        if (!S_ISLNK(info.st_mode)) {
+            errno = EEXIST;
+            return false;
+        }
+        if ((unlink(link.c_str()) != 0 && errno != ENOENT) || symlink(target.c_str(), link.c_str()) != 0)
+            return false;
+    }
     m_link = link;
+    m_linkTarget = target;
     return true;
 }
 

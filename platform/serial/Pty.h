@@ -6,11 +6,12 @@
 //                          /dev/pts/N    (+ our own slave descriptor)
 //
 // Point the host at the slave with VELKA_COM<n>=SlavePath() (or a symlink made
-// by CreateSymlink). The slave is set raw at once: a fresh pty echoes and
-// turns CR into LF until someone programs it, and the first frame of a test
-// must not be mangled. This object keeps its own slave descriptor open for its
-// whole life, so the master never reads EIO while a host closes and reopens
-// the port; only Hangup() makes the host see the line drop.
+// by CreateSymlink, which leads there only while this process lives). The
+// slave is set raw at once: a fresh pty echoes and turns CR into LF until
+// someone programs it, and the first frame of a test must not be mangled.
+// This object keeps its own slave descriptor open for its whole life, so the
+// master never reads EIO while a host closes and reopens the port; only
+// Hangup() makes the host see the line drop.
 //
 // Read, Write and the waits may run on different threads at once.
 #pragma once
@@ -42,8 +43,12 @@ public:
     // The slave's path, such as "/dev/pts/7"; empty when the open failed.
     const std::string& SlavePath() const { return m_slavePath; }
 
-    // Makes `link` a symbolic link to the slave (a stale link or file there
-    // is replaced); removed again by the destructor if it still points here.
+    // Makes `link` a symbolic link that leads to the slave through this
+    // process's own descriptor of it (/proc/<pid>/fd/<n>): once the process
+    // is gone, even killed, the link leads nowhere (a missing port), never to
+    // a terminal that got the same number later. Only a symbolic link already
+    // there is replaced; anything else is kept and the call fails with errno
+    // EEXIST. Removed again by the destructor if it still leads here.
     bool CreateSymlink(const std::string& link);
 
     // Writes every byte towards the host. With `baud` non-zero the bytes are
@@ -96,6 +101,7 @@ private:
     DWORD m_openError { 0 };
     std::string m_slavePath;
     std::string m_link;
+    std::string m_linkTarget;
 };
 
 }

@@ -216,7 +216,9 @@ Options:
   --profile NAME      the module's family and library: its tables that check the
                       configuration, what it announces, what host messages mean
                       and its own scenario steps (profiles below)
-  --link PATH         also make PATH a symbolic link to the pseudo-terminal
+  --link PATH         also make PATH a symbolic link to the pseudo-terminal,
+                      leading nowhere once velka-sim is gone (even killed); a
+                      symbolic link there is replaced, any other file refused
   --device PATH       use an existing tty instead of a pseudo-terminal
   --baud N            pace output, and time the host's frames, as N baud
                       (default 115200; 0 = unpaced)

@@ -2,7 +2,9 @@
 #include "tools/velka-sim/Options.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -32,7 +34,12 @@ std::unique_ptr<velka::sim::ILink> OpenLink(const velka::sim::Options& options)
         return nullptr;
     }
     if (!options.linkPath.empty() && !pty->CreateSymlink(options.linkPath)) {
-        std::cerr << "velka-sim: cannot make the link " << options.linkPath << "\n";
+        const int error = errno;
+        // A swapped argument (--link demo.scn) must not cost the user's file.
+        std::cerr << "velka-sim: cannot make the link " << options.linkPath << ": "
+                  << (error == EEXIST ? "a file that is not a symbolic link is there (left as it is)"
+                                      : std::strerror(error))
+                  << "\n";
         return nullptr;
     }
     return pty;

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <numeric>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -102,25 +104,81 @@ TEST(PtyPair, PacedWriteTakesTheLineTime)
     CloseHandle(host);
 }
 
-TEST(PtyPair, SymlinkNamesTheSlaveAndGoesAway)
+// The link leads through the pair's own descriptor to the same terminal, and
+// the host's raw line works through it both ways (no CR/LF mapping).
+TEST(PtyPair, SymlinkLeadsToTheSlaveAndGoesAway)
 {
     const auto link = std::filesystem::path(::testing::TempDir()) / "velka-pty-link";
     {
         platform::PtyPair pty;
         ASSERT_TRUE(pty.CreateSymlink(link.string()));
-        EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty.SlavePath());
+        EXPECT_EQ(
+            std::filesystem::read_symlink(link).string().rfind("/proc/" + std::to_string(getpid()) + "/fd/", 0), 0u)
+            << std::filesystem::read_symlink(link);
+        EXPECT_EQ(std::filesystem::canonical(link).string(), pty.SlavePath());
         const HANDLE host = [&] {
             const velka::test::ScopedEnv port("VELKA_COM78", link.string());
             return OpenShared(u"COM78:");
         }();
         ASSERT_NE(host, INVALID_HANDLE_VALUE);
-        const BYTE byte = 0x7E;
+        const BYTE lineFeed = 0x0A;
         DWORD written = 0;
-        ASSERT_TRUE(WriteFile(host, &byte, 1, &written, nullptr));
-        EXPECT_EQ(pty.ReadExactly(1, 5000), Bytes { byte });
+        ASSERT_TRUE(WriteFile(host, &lineFeed, 1, &written, nullptr));
+        EXPECT_EQ(pty.ReadExactly(2, 200), Bytes { lineFeed });
+        const BYTE carriageReturn = 0x0D;
+        ASSERT_TRUE(pty.Write(&carriageReturn, 1));
+        COMMTIMEOUTS timeouts { MAXDWORD, MAXDWORD, 5000, 0, 0 };
+        ASSERT_TRUE(SetCommTimeouts(host, &timeouts));
+        BYTE got = 0;
+        DWORD read = 0;
+        EXPECT_TRUE(ReadFile(host, &got, 1, &read, nullptr));
+        EXPECT_EQ(got, carriageReturn);
         CloseHandle(host);
     }
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+}
+
+// Only a symbolic link (one an earlier run left) is replaced: a file given by
+// mistake, or a folder, stays as it was and the call fails.
+TEST(PtyPair, SymlinkReplacesOnlyALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path link = fs::path(::testing::TempDir()) / "velka-pty-link-over";
+    const fs::path file = fs::path(::testing::TempDir()) / "velka-pty-link-file";
+    struct Case {
+        const char* what;
+        fs::file_type there; // what is at the link's path before
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "a regular file", fs::file_type::regular, false },
+        { "a folder", fs::file_type::directory, false },
+        { "a link to a file", fs::file_type::symlink, true },
+    };
+    for (const Case& c : cases) {
+        velka::test::WriteFileBytes(file, "wait 1\n");
+        if (c.there == fs::file_type::regular)
+            fs::copy_file(file, link);
+        else if (c.there == fs::file_type::directory)
+            fs::create_directory(link);
+        else
+            fs::create_symlink(file, link);
+        {
+            platform::PtyPair pty;
+            const bool made = pty.CreateSymlink(link.string());
+            const int error = errno;
+            EXPECT_EQ(made, c.replaced) << c.what;
+            if (!made) {
+                EXPECT_EQ(error, EEXIST) << c.what;
+            }
+            EXPECT_EQ(fs::symlink_status(link).type(), c.replaced ? fs::file_type::symlink : c.there) << c.what;
+        }
+        // The link goes with the pair; what the user had stays.
+        EXPECT_EQ(fs::exists(fs::symlink_status(link)), !c.replaced) << c.what;
+        EXPECT_EQ(velka::test::ReadFileBytes(c.there == fs::file_type::regular ? link : file), "wait 1\n") << c.what;
+        fs::remove_all(link);
+    }
+    fs::remove(file);
 }
 
 TEST(PtyPair, HangupDropsTheHostsLine)

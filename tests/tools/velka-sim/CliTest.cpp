@@ -1,5 +1,8 @@
 // The velka-sim program itself: usage, exit codes, the first line it prints,
 // and a host on "COM<n>:" that learns the module's identity.
+#include "CECommonFiles/Serial/Serial.h"
+#include "platform/serial/Pty.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/velka-sim/SimHost.h"
 #include "tools/velka-sim/Profile.h"
@@ -8,16 +11,42 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace velka::sim::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Opens pseudo-terminals until one gets the device `path` again (the lowest
+// free number is given first); null when another process kept it past the
+// bound.
+std::unique_ptr<platform::PtyPair> TakeTerminal(const std::string& path)
+{
+    const auto number = [](const std::string& device) { return std::stoi(device.substr(device.rfind('/') + 1)); };
+    std::vector<std::unique_ptr<platform::PtyPair>> below;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto pty = std::make_unique<platform::PtyPair>();
+        if (!pty->IsOpen())
+            return nullptr;
+        if (pty->SlavePath() == path)
+            return pty;
+        if (number(pty->SlavePath()) < number(path))
+            below.push_back(std::move(pty)); // a hole another process left
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // not free yet
+    }
+    return nullptr;
+}
 
 class Cli : public ::testing::Test {
 protected:
@@ -192,6 +221,49 @@ TEST_F(Cli, HostOnTheLinkReceivesTheIdentity)
     EXPECT_EQ(out.rfind("/dev/pts/", 0), 0u) << out; // the first line: the slave's path
     EXPECT_NE(out.find("host frames: 1009 x1"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(link)); // removed at exit
+}
+
+// --link given a file by mistake (a swapped argument) leaves it as it was,
+// says why in one line and ends 2; a link an earlier run left is replaced.
+TEST_F(Cli, TheLinkReplacesOnlyALink)
+{
+    const std::string demo = Write("demo.scn", "send 2001 78\n");
+    const std::string run
+        = "--no-wait-config --linger 0 --baud 0 --scenario " + Write("run.scn", "wait 1\n") + " --link ";
+    EXPECT_EQ(Run(run + demo), 2);
+    EXPECT_EQ(Read("demo.scn"), "send 2001 78\n");
+    EXPECT_EQ(Read("err"),
+        "velka-sim: cannot make the link " + demo + ": a file that is not a symbolic link is there (left as it is)\n");
+    const fs::path old = m_dir / "com";
+    fs::create_symlink(demo, old);
+    EXPECT_EQ(Run(run + old.string()), 0) << Read("err");
+    EXPECT_EQ(Read("demo.scn"), "send 2001 78\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(old))); // removed at exit
+}
+
+// A killed simulator's link leads nowhere: a host that held the port, or one
+// started later, finds the port missing instead of opening the terminal that
+// got the simulator's number again.
+TEST_F(Cli, AKilledSimulatorsLinkLeadsToNoOtherTerminal)
+{
+    const fs::path link = m_dir / "com4";
+    velka::test::SimProcess sim(VELKA_SIM_BINARY, link, m_dir / "sim.log", { "--baud", "0" });
+    const std::string slave = fs::canonical(link).string();
+    const velka::test::ScopedEnv port("VELKA_COM89", link.string());
+    CSerial host;
+    ASSERT_EQ(host.Open(u"COM89:"), 0) << sim.Log();
+    sim.End(SIGKILL);
+    BYTE byte = 0;
+    EXPECT_NE(host.Read(&byte, 1), 0); // the line hung up
+    host.Close();
+    // The number comes round again: to a terminal of ours, or of another process.
+    const auto terminal = TakeTerminal(slave);
+    ASSERT_TRUE(terminal || fs::exists(slave)) << slave << " did not come round again";
+    EXPECT_EQ(CSerial::CheckPort(u"COM89:"), CSerial::EPortNotAvailable);
+    EXPECT_EQ(host.Open(u"COM89:"), ERROR_FILE_NOT_FOUND);
+    if (terminal && host.IsOpen())
+        host.Write("\x7E", 1);
+    EXPECT_TRUE(!terminal || terminal->Drain().empty());
 }
 
 }
