@@ -4,10 +4,11 @@
 # shares its process group and ignores SIGINT, and the script runs its traps
 # only once a command in the foreground has ended. So each stage runs as a
 # process group of its own, its input from /dev/null, and the script waits for
-# it; the script's exit (a failed stage too), Ctrl-C, SIGTERM or SIGHUP ends
-# every process it started, whatever group or session a test moved one to:
-# all are stopped (no fork in between), sent SIGTERM, and sent SIGKILL
-# after a bound.
+# it. The script's exit (a failed stage too), Ctrl-C, SIGTERM or SIGHUP ends
+# every process it started, whatever group or session a test moved one to and
+# whatever became of its parent (a daemon): each carries a mark in its
+# environment. All are stopped (so none starts another unseen), sent SIGTERM,
+# and sent SIGKILL after a bound.
 #
 #   stage_begin VAR COMMAND...   runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...         runs COMMAND as a stage and waits for it
@@ -15,7 +16,9 @@
 
 stages_name=${0##*/}
 stages_name=${stages_name%.sh}
-stages_groups=() # "leader:start time" of each stage's group
+# One of this run alone; a run within a run adds its own.
+stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
+export "$stages_mark=1"
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
 
@@ -24,13 +27,10 @@ stage_begin() {
     "${@:2}" </dev/null &
     set +m
     printf -v "$1" %s "$!"
-    if stages_read "$!"; then
-        stages_groups+=("$!:$stages_since")
-    fi
 }
 
 stage_run() {
-    # Within a stage its own group already goes as one.
+    # Within a stage its processes end with it already.
     if [ "$BASHPID" != "$$" ]; then
         "$@"
         return
@@ -40,8 +40,8 @@ stage_run() {
     wait "$pid"
 }
 
-# Reads /proc/$1/stat into stages_parent, stages_group and stages_since (its
-# start time); fails for a process gone or ended (a zombie).
+# Reads /proc/$1/stat into stages_parent and stages_since (its start time);
+# fails for a process gone or ended (a zombie).
 stages_read() {
     local stat fields
     read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
@@ -50,30 +50,29 @@ stages_read() {
     # shellcheck disable=SC2206
     fields=(${stat##*) })
     [ "${fields[0]}" != Z ] || return 1
-    stages_parent=${fields[1]} stages_group=${fields[2]} stages_since=${fields[19]}
+    stages_parent=${fields[1]} stages_since=${fields[19]}
 }
 
-# Every process of this shell in stages_left ("pid:start time"): its
-# descendants, whatever is left in its stages' groups, and what stages_left
-# held before and still runs (an orphan is no descendant any more).
+# Every process of this shell in stages_left ("pid:start time"): the marked
+# ones, its descendants (one may have cleared its environment), and what
+# stages_left held before and still runs (such a one, orphaned since).
 stages_collect() {
-    local -a children=() kept=("${stages_left[@]}")
-    local -A ours=() own_groups=()
+    local -a children=() marked=() kept=("${stages_left[@]}")
+    local -A ours=()
     local entry path pid queue
-    for entry in "${stages_groups[@]}"; do
-        pid=${entry%%:*}
-        # A group whose leader's id a stranger has since: not ours.
-        if stages_read "$pid" && [ "$entry" != "$pid:$stages_since" ]; then
-            continue
+    # Unmarked, the search does not find itself.
+    mapfile -t marked < <(env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ)
+    for path in "${marked[@]}"; do
+        pid=${path#/proc/}
+        pid=${pid%/environ}
+        if [ "$pid" != $$ ] && stages_read "$pid"; then
+            ours[$pid]=$stages_since
         fi
-        own_groups[$pid]=1
     done
     for path in /proc/[0-9]*; do
         pid=${path#/proc/}
-        stages_read "$pid" || continue
-        children[stages_parent]+=" $pid"
-        if [ -n "${own_groups[$stages_group]:-}" ]; then
-            ours[$pid]=$stages_since
+        if stages_read "$pid"; then
+            children[stages_parent]+=" $pid"
         fi
     done
     queue=" $$"
@@ -101,8 +100,8 @@ stages_signal() {
     for entry in "${stages_left[@]}"; do kill "-$1" "${entry%%:*}" 2>/dev/null || true; done
 }
 
-# Stops every process of this shell until none is left running: a stopped
-# process starts no other.
+# Stops every process of this shell, until a look finds none it has not
+# stopped: a stopped process starts no other.
 stages_freeze() {
     local -A stopped=()
     local entry more
@@ -148,7 +147,8 @@ stages_end() {
 # Signal $1 to the script: everything ends, the reason last, status $2.
 stages_interrupted() {
     stages_end
-    echo "$stages_name: FAILED: interrupted by SIG$1" >&2
+    # A closed terminal takes the line, not the status.
+    echo "$stages_name: FAILED: interrupted by SIG$1" >&2 || true
     exit "$2"
 }
 

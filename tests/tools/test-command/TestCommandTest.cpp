@@ -129,8 +129,9 @@ private:
 };
 
 // How a run of stand-in stages (two beside a third in the foreground, each
-// with a child that ignores SIGINT, one in a session of its own and one that
-// ignores SIGTERM) is cut short once all of them sleep: the foreground stage
+// with a child that ignores SIGINT, one in a session of its own, one its
+// parent left and one that ignores SIGTERM) is cut short once all of them
+// sleep: the foreground stage
 // fails (no signal), or the run gets a signal, its whole process group for
 // SIGINT and SIGHUP (Ctrl-C; a terminal closed).
 struct Ending {
@@ -152,7 +153,7 @@ TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
     Command run(root / "run.log",
         { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
             root.string(), e.signal ? "sleeps" : "fails" });
-    const std::size_t sleepers = e.signal ? 9 : 6;
+    const std::size_t sleepers = e.signal ? 12 : 8;
     ASSERT_TRUE(velka::test::WaitUntil(
         [&] {
             std::size_t running = 0;

@@ -3,8 +3,9 @@
 # foreground (the tests beside a build; fuzzing and compiling alone beside
 # the last tests). Each stage's processes sleep as a test's might: one in
 # the background of a script (it ignores SIGINT), one in a session of its
-# own (a script a test runs), one that ignores SIGTERM. With "fails" the
-# foreground stage fails once the file "go" appears.
+# own (a script a test runs), one left by its parent (a daemon), one that
+# ignores SIGTERM. With "fails" the foreground stage fails once the file
+# "go" appears.
 #
 #   stand-in-stages.sh STAGES_SH FOLDER {sleeps|fails}
 set -euo pipefail
@@ -15,6 +16,7 @@ cd "$2"
 sleeper() {
     sleep 1000 &
     setsid sleep 1000 &
+    (setsid sleep 1000 &)
     bash -c "trap '' TERM; sleep 1000" &
     wait
 }
