@@ -11,7 +11,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,7 +84,7 @@ public:
     }
     ~Command()
     {
-        if (Running()) {
+        if (m_pid > 0) {
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
@@ -95,37 +94,30 @@ public:
 
     pid_t pid() const { return m_pid; }
 
-    // Its exit status as a shell gives it; -1 while it still runs.
+    // Its exit status as a shell gives it; -1 when it did not end in time.
     int Wait()
     {
-        velka::test::WaitUntil([&] { return !Running(); }, kStateLimit);
-        return m_status.value_or(-1);
+        int status = 0;
+        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStateLimit))
+            return -1;
+        m_pid = -1;
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
 
+    // What it wrote, and its last line that is not empty.
     std::string Output() const { return velka::test::ReadFileBytes(m_log); }
     std::string LastLine() const
     {
-        auto lines = velka::test::SplitLines(Output());
-        while (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-        return lines.empty() ? std::string() : lines.back();
+        std::string output = Output();
+        while (!output.empty() && output.back() == '\n')
+            output.pop_back();
+        // No line end: npos + 1 is the start.
+        return output.substr(output.rfind('\n') + 1);
     }
 
 private:
-    bool Running()
-    {
-        int status = 0;
-        if (m_status || m_pid <= 0)
-            return false;
-        if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-            return true;
-        m_status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-        return false;
-    }
-
     fs::path m_log;
     pid_t m_pid { -1 };
-    std::optional<int> m_status;
 };
 
 // How a run of stand-in stages (two beside a third in the foreground, each
