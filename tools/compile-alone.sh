@@ -116,7 +116,7 @@ check() {
 }
 export -f check
 export checked
-if ! xargs -0 -n 3 -P "$jobs" bash -c 'check "$@"' _ <"$list"; then
+if ! xargs -0 -r -n 3 -P "$jobs" bash -c 'check "$@"' _ <"$list"; then
     echo "compile-alone: FAILED: a source does not compile outside its batch"
     exit 1
 fi

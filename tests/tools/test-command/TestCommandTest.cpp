@@ -261,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(Batches, CompileAlone,
     ::testing::Values(
         Batching { "EachCountedOnce", { { "", { { "a", "c" }, { "d" } } }, { "-DOTHER", { { "c", "a" } } } }, 0, {}, {},
             "compile-alone: 3 batched sources compile alone (2 compiled here, 1 first in their batch)" },
+        Batching { "OnlyFirsts", { { "", { { "b" }, { "c" } } } }, 0, {}, {},
+            "compile-alone: 2 batched sources compile alone (0 compiled here, 2 first in their batch)" },
         Batching { "EveryOneLeaningOnAnEarlierFails", { { "", { { "a", "b", "c", "e", "f" } } } }, 1,
             { "src/b.cpp does not compile alone", "src/e.cpp does not compile alone",
                 "src/f.cpp does not compile alone" },
