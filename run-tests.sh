@@ -5,6 +5,10 @@
 # `./run-tests.sh --quick` runs the release build only.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The builds and test runs are stages, each a process group of its own: a
+# failed stage, Ctrl-C or SIGTERM ends every one with the run.
+# shellcheck source=tools/stages.sh
+. tools/stages.sh
 
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
@@ -57,8 +61,8 @@ stage_done
 build() {
     local preset=$1
     stage "$preset: configure and build"
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
+    stage_run cmake --preset "$preset" >/dev/null
+    stage_run cmake --build --preset "$preset" -j "$jobs"
     stage_done
 }
 
@@ -74,7 +78,7 @@ run_tests() {
     # Short: the scripts' tests keep sockets a few folders below it.
     temp=$(mktemp -d /tmp/vt.XXXXXX)
     chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
-    TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
+    TMPDIR=$temp stage_run ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
     left=$(ls -A "$temp" | head -20 || true)
     [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"
     rm -rf "$temp"
@@ -83,20 +87,18 @@ run_tests() {
 
 # A test stage mostly waits, so the next build runs beside it; its output is
 # printed whole once both are done.
+tests_timed() {
+    local began=$SECONDS
+    run_tests "$1"
+    echo "   ($1 tests took $((SECONDS - began))s)"
+}
 tests_beside_build() {
-    local tested=$1 next=$2 log=build-logs/tests-$1.log rc=0 pid
+    local tested=$1 next=$2 log=build-logs/tests-$1.log rc=0 pid=''
     mkdir -p build-logs
     stage "$tested: tests (beside the $next build)"
-    (
-        local began=$SECONDS
-        run_tests "$tested"
-        echo "   ($tested tests took $((SECONDS - began))s)"
-    ) >"$log" 2>&1 &
-    pid=$!
     # A failed build ends the run; its tests go with it.
-    trap 'kill -- -$pid 2>/dev/null || kill $pid 2>/dev/null || true' EXIT
+    stage_begin pid tests_timed "$tested" >"$log" 2>&1
     build "$next"
-    trap - EXIT
     wait "$pid" || rc=$?
     cat "$log"
     if [ $rc -ne 0 ]; then
@@ -186,18 +188,15 @@ bench_all() {
 }
 
 stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), every source alone and the benchmarks"
-fuzz_all >build-logs/fuzz.log 2>&1 &
-fuzz_pid=$!
+fuzz_pid='' alone_pid='' bench_pid=''
+stage_begin fuzz_pid fuzz_all >build-logs/fuzz.log 2>&1
 compile_alone() {
     local began=$SECONDS
     nice -n 10 tools/compile-alone.sh build-asan "$jobs" || return 1
     echo "   (compiling alone took $((SECONDS - began))s)"
 }
-compile_alone >build-logs/compile-alone.log 2>&1 &
-alone_pid=$!
-bench_all >build-logs/bench.log 2>&1 &
-bench_pid=$!
-trap 'kill -- -$fuzz_pid -$alone_pid -$bench_pid 2>/dev/null || kill $fuzz_pid $alone_pid $bench_pid 2>/dev/null || true' EXIT
+stage_begin alone_pid compile_alone >build-logs/compile-alone.log 2>&1
+stage_begin bench_pid bench_all >build-logs/bench.log 2>&1
 tsan_rc=0
 run_tests tsan || tsan_rc=$?
 wait "$fuzz_pid" || true
@@ -205,7 +204,6 @@ alone_rc=0
 wait "$alone_pid" || alone_rc=$?
 bench_rc=0
 wait "$bench_pid" || bench_rc=$?
-trap - EXIT
 cat build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
 if [ -e build-asan/fuzz-work/FAILED ]; then
     cat build-asan/fuzz-work/*.failure

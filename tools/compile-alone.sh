@@ -2,8 +2,10 @@
 # Compiles every source that a build compiles in a batch (CMake's unity build)
 # once more on its own, syntax only, with its target's flags: a file that
 # leans on what its neighbours in the batch include or declare fails here.
-# Sources outside batches, and the first of each, already compile alone in
-# the build itself. A source in several targets is checked once.
+# Sources outside batches already compile alone in the build itself, and so
+# does a batch's first; a source first in one target's batch and later in
+# another's is checked with the other's flags. A source in several targets
+# is checked once.
 #
 #   tools/compile-alone.sh [build folder (build)] [jobs (nproc)]
 set -euo pipefail
@@ -21,9 +23,12 @@ fi
 # as it stands alone already (nothing comes before it), so it needs no second
 # run. For every other source, one NUL-separated triple: folder, source, its
 # batch's command with the source in place of the batch and no object file.
+# The number of sources in batches goes to $batched.
 list=$(mktemp)
-trap 'rm -f "$list"' EXIT
-awk '
+batched=$(mktemp)
+checked=$(mktemp)
+trap 'rm -f "$list" "$batched" "$checked"' EXIT
+awk -v batched="$batched" '
 function unescape(s,    out, i, c) {
     out = ""
     for (i = 1; i <= length(s); ++i) {
@@ -48,28 +53,37 @@ function value(line) {
     if (file !~ /\/Unity\/unity_[0-9]+_cxx\.cxx$/)
         next
     n = 0
-    while ((getline line < file) > 0) {
-        if (line ~ /^#include "/) {
-            sub(/^#include "/, "", line)
-            sub(/"$/, "", line)
-            ++n
-            if (n == 1)
-                first[line] = 1
-            else
-                later[++count] = line
-            folder[line] = directory
-            batch[line] = file
-            base[line] = command
+    while ((got = (getline line < file)) > 0) {
+        if (line !~ /^#include "/)
+            continue
+        sub(/^#include "/, "", line)
+        sub(/"$/, "", line)
+        if (!(line in sources)) {
+            sources[line] = 1
+            ++total
         }
+        # The build compiles a batch as its first source alone; a source
+        # is checked where it comes later, at the first such place found.
+        if (++n == 1 || (line in base))
+            continue
+        later[++count] = line
+        folder[line] = directory
+        batch[line] = file
+        base[line] = command
     }
     close(file)
+    if (got < 0 || n == 0) {
+        print "compile-alone: " (got < 0 ? "no " : "no source in ") file " (named in " FILENAME "): build first" > "/dev/stderr"
+        failed = 1
+        exit 2
+    }
 }
 END {
+    if (failed)
+        exit 2
+    print total + 0 > batched
     for (i = 1; i <= count; ++i) {
         source = later[i]
-        if ((source in first) || (source in seen))
-            continue
-        seen[source] = 1
         run = base[source]
         sub(/ -o [^ ]+/, "", run)
         at = index(run, " -c " batch[source])
@@ -84,21 +98,31 @@ END {
 
 count=$(tr -cd '\0' <"$list" | wc -c)
 count=$((count / 3))
-if [ "$count" -eq 0 ]; then
+total=$(cat "$batched")
+if [ "$total" -eq 0 ]; then
     echo "compile-alone: no batched sources in $database (a build with -DVELKA_UNITY=OFF needs no check)"
     exit 0
 fi
 
+# Each source compiled alone adds a line to $checked: the count said is the
+# count compiled, not the count listed.
 check() {
     local directory=$1 source=$2 command=$3 out
     if ! out=$(cd "$directory" && eval "$command" 2>&1); then
         printf '%s does not compile alone:\n%s\n' "${source#"$PWD"/}" "$out"
         return 1
     fi
+    echo "$source" >>"$checked"
 }
 export -f check
-if ! xargs -0 -n 3 -P "$jobs" bash -c 'check "$@"' _ <"$list"; then
+export checked
+if ! xargs -0 -r -n 3 -P "$jobs" bash -c 'check "$@"' _ <"$list"; then
     echo "compile-alone: FAILED: a source does not compile outside its batch"
     exit 1
 fi
-echo "compile-alone: $count sources compile alone"
+done=$(wc -l <"$checked")
+if [ "$done" -ne "$count" ]; then
+    echo "compile-alone: FAILED: $done of $count sources compiled alone"
+    exit 1
+fi
+echo "compile-alone: $total batched sources compile alone ($done compiled here, $((total - done)) first in their batch)"

@@ -1,0 +1,279 @@
+// The test command's own pieces on stand-ins in a scratch folder: its stages
+// end with everything they started however the run ends (tools/stages.sh),
+// and every source in a batch is compiled alone where it leans on nothing
+// before it (tools/compile-alone.sh on a small fake build folder).
+#include "tests/support/ProgramTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Generous: on a loaded machine many tests run side by side.
+constexpr auto kStateLimit = 120s;
+const fs::path kSource = VELKA_SOURCE_DIR;
+// What each stand-in stage's processes run, as /proc gives it.
+const std::string kSleeper = std::string("sleep") + '\0' + "1000" + '\0';
+
+// The processes working in `folder` (all a stand-in starts works there) and,
+// of those, how many run `command` (its arguments NUL-separated).
+std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nullptr, const std::string& command = {})
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (name.find_first_not_of("0123456789") != std::string::npos
+            || fs::read_symlink(entry.path() / "cwd", ignored) != folder)
+            continue;
+        found.push_back(std::stoi(name));
+        if (running && velka::test::ReadFileBytes(entry.path() / "cmdline") == command)
+            ++*running;
+    }
+    return found;
+}
+
+// `bash arguments...` as the leader of a process group of its own (as a
+// terminal runs a command), SIGINT, SIGTERM and SIGHUP at their defaults, its
+// output in `log`.
+class Command {
+public:
+    Command(const fs::path& log, std::vector<std::string> arguments)
+        : m_log(log)
+    {
+        arguments.insert(arguments.begin(), "/bin/bash");
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset(&defaults, signal);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Command()
+    {
+        if (m_pid > 0) {
+            kill(-m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // Its exit status as a shell gives it; -1 when it did not end in time.
+    int Wait()
+    {
+        int status = 0;
+        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStateLimit))
+            return -1;
+        m_pid = -1;
+        return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+    // What it wrote, and its last line that is not empty.
+    std::string Output() const { return velka::test::ReadFileBytes(m_log); }
+    std::string LastLine() const
+    {
+        std::string output = Output();
+        while (!output.empty() && output.back() == '\n')
+            output.pop_back();
+        // No line end: npos + 1 is the start.
+        return output.substr(output.rfind('\n') + 1);
+    }
+
+private:
+    fs::path m_log;
+    pid_t m_pid { -1 };
+};
+
+// How a run of stand-in stages (two beside a third in the foreground, each
+// with a child that ignores SIGINT, one in a session of its own, one its
+// parent left and one that ignores SIGTERM) is cut short once all of them
+// sleep: the foreground stage
+// fails (no signal), or the run gets a signal, its whole process group for
+// SIGINT and SIGHUP (Ctrl-C; a terminal closed).
+struct Ending {
+    const char* name;
+    int signal;
+    int status;
+    const char* lastLine;
+};
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
+
+class StagesEnding : public ::testing::TestWithParam<Ending> { };
+
+TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
+{
+    const Ending& e = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), e.signal ? "sleeps" : "fails" });
+    const std::size_t sleepers = e.signal ? 12 : 8;
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == sleepers;
+        },
+        kStateLimit))
+        << run.Output();
+
+    if (!e.signal)
+        velka::test::WriteFileBytes(root / "go", "");
+    else
+        kill(e.signal == SIGTERM ? run.pid() : -run.pid(), e.signal);
+    EXPECT_EQ(run.Wait(), e.status) << run.Output();
+    if (e.lastLine) {
+        EXPECT_EQ(run.LastLine(), e.lastLine);
+    }
+    const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(root))
+        kill(pid, SIGKILL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
+    ::testing::Values(Ending { "AFailedStage", 0, 3, nullptr },
+        Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
+        Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
+        Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
+// its second target's flags only.
+constexpr const char* kSources[][2] = {
+    { "a", "int A() { return 1; }\n" },
+    { "b", "int B() { return A(); }\n" },
+    { "c", "int C() { return 3; }\n" },
+    { "d", "#ifdef LEANS\nint D() { return A(); }\n#else\nint D() { return 4; }\n#endif\n" },
+    { "e", "int E() { return A() + 5; }\n" },
+    { "f", "int F() { return A() + 6; }\n" },
+};
+
+// A target of the fake build: its flags and its batches, each a unity file of
+// the sources named, in that order; a target whose files are gone has only
+// its lines in compile_commands.json.
+struct Target {
+    const char* flags;
+    std::vector<std::vector<const char*>> batches;
+    bool written = true;
+};
+
+struct Batching {
+    const char* name;
+    std::vector<Target> targets;
+    int status;
+    std::vector<std::string> said; // "<root>" stands for the scratch folder
+    std::vector<std::string> unsaid;
+    const char* lastLine;
+};
+
+void PrintTo(const Batching& b, std::ostream* out) { *out << b.name; }
+
+class CompileAlone : public ::testing::TestWithParam<Batching> { };
+
+TEST_P(CompileAlone, ChecksEveryLaterSourceOfEveryBatch)
+{
+    const Batching& b = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    fs::create_directories(root / "tools");
+    fs::create_directories(root / "src");
+    fs::copy_file(kSource / "tools/compile-alone.sh", root / "tools/compile-alone.sh");
+    for (const auto& [name, text] : kSources)
+        velka::test::WriteFileBytes(root / "src" / (std::string(name) + ".cpp"), text);
+
+    // As CMake writes them: one unity file a batch, one entry each.
+    const fs::path build = root / "build";
+    std::string database = "[\n";
+    for (std::size_t t = 0; t < b.targets.size(); ++t) {
+        const Target& target = b.targets[t];
+        const fs::path unity = build / ("t" + std::to_string(t) + ".dir") / "Unity";
+        fs::create_directories(unity);
+        for (std::size_t n = 0; n < target.batches.size(); ++n) {
+            const fs::path file = unity / ("unity_" + std::to_string(n) + "_cxx.cxx");
+            std::string includes = "/* generated by CMake */\n\n";
+            for (const char* source : target.batches[n])
+                includes += "#include \"" + (root / "src" / source).string() + ".cpp\"\n\n";
+            if (target.written)
+                velka::test::WriteFileBytes(file, includes);
+            database += std::string(database.size() > 2 ? ",\n" : "") + "{\n  \"directory\": \"" + build.string()
+                + "\",\n  \"command\": \"" VELKA_CXX " " + target.flags + " -std=c++20 -o "
+                + fs::relative(file, build).string() + ".o -c " + file.string() + "\",\n  \"file\": \"" + file.string()
+                + "\"\n}";
+        }
+    }
+    velka::test::WriteFileBytes(build / "compile_commands.json", database + "\n]\n");
+
+    Command check(root / "check.log", { (root / "tools/compile-alone.sh").string(), "build", "2" });
+    EXPECT_EQ(check.Wait(), b.status) << check.Output();
+    const std::string output = check.Output();
+    const auto placed = [&](std::string text) {
+        if (const auto at = text.find("<root>"); at != std::string::npos)
+            text.replace(at, 6, root.string());
+        return text;
+    };
+    for (const std::string& text : b.said)
+        EXPECT_NE(output.find(placed(text)), std::string::npos) << placed(text) << "\n" << output;
+    for (const std::string& text : b.unsaid)
+        EXPECT_EQ(output.find(text), std::string::npos) << text << "\n" << output;
+    EXPECT_EQ(check.LastLine(), placed(b.lastLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, CompileAlone,
+    ::testing::Values(
+        Batching { "EachCountedOnce", { { "", { { "a", "c" }, { "d" } } }, { "-DOTHER", { { "c", "a" } } } }, 0, {}, {},
+            "compile-alone: 3 batched sources compile alone (2 compiled here, 1 first in their batch)" },
+        Batching { "OnlyFirsts", { { "", { { "b" }, { "c" } } } }, 0, {}, {},
+            "compile-alone: 2 batched sources compile alone (0 compiled here, 2 first in their batch)" },
+        Batching { "EveryOneLeaningOnAnEarlierFails", { { "", { { "a", "b", "c", "e", "f" } } } }, 1,
+            { "src/b.cpp does not compile alone", "src/e.cpp does not compile alone",
+                "src/f.cpp does not compile alone" },
+            { "src/a.cpp does not", "src/c.cpp does not" },
+            "compile-alone: FAILED: a source does not compile outside its batch" },
+        Batching { "FirstInOneTargetLaterInAnother", { { "", { { "d", "c" } } }, { "-DLEANS", { { "a", "d" } } } }, 1,
+            { "src/d.cpp does not compile alone" }, { "src/c.cpp does not" },
+            "compile-alone: FAILED: a source does not compile outside its batch" },
+        Batching { "AUnityFileMissing", { { "", { { "a", "c" } } }, { "", { { "c", "e" } }, false } }, 2, {}, {},
+            "compile-alone: no <root>/build/t1.dir/Unity/unity_0_cxx.cxx (named in "
+            "build/compile_commands.json): build first" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}

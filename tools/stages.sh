@@ -1,0 +1,158 @@
+# shellcheck shell=bash
+# Stages that run beside one another, and their ending (sourced by
+# run-tests.sh). A script has no job control: what it starts in the background
+# shares its process group and ignores SIGINT, and the script runs its traps
+# only once a command in the foreground has ended. So each stage runs as a
+# process group of its own, its input from /dev/null, and the script waits for
+# it. The script's exit (a failed stage too), Ctrl-C, SIGTERM or SIGHUP ends
+# every process it started, whatever group or session a test moved one to and
+# whatever became of its parent (a daemon): each carries a mark in its
+# environment. All are stopped (so none starts another unseen), sent SIGTERM,
+# and sent SIGKILL after a bound.
+#
+#   stage_begin VAR COMMAND...   runs COMMAND beside, its process id in VAR
+#   stage_run COMMAND...         runs COMMAND as a stage and waits for it
+#   wait "$VAR"                  its status (interrupted by a signal, too)
+
+stages_name=${0##*/}
+stages_name=${stages_name%.sh}
+# One of this run alone; a run within a run adds its own.
+stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
+export "$stages_mark=1"
+stages_left=()
+stages_bound=5 # seconds from SIGTERM to SIGKILL
+
+stage_begin() {
+    set -m
+    "${@:2}" </dev/null &
+    set +m
+    printf -v "$1" %s "$!"
+}
+
+stage_run() {
+    # Within a stage its processes end with it already.
+    if [ "$BASHPID" != "$$" ]; then
+        "$@"
+        return
+    fi
+    local pid
+    stage_begin pid "$@"
+    wait "$pid"
+}
+
+# Reads /proc/$1/stat into stages_parent and stages_since (its start time);
+# fails for a process gone or ended (a zombie).
+stages_read() {
+    local stat fields
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    # The fields after the command name (which may hold blanks and ')'):
+    # numbers and a state letter, split on blanks.
+    # shellcheck disable=SC2206
+    fields=(${stat##*) })
+    [ "${fields[0]}" != Z ] || return 1
+    stages_parent=${fields[1]} stages_since=${fields[19]}
+}
+
+# Every process of this shell in stages_left ("pid:start time"): the marked
+# ones, its descendants (one may have cleared its environment), and what
+# stages_left held before and still runs (such a one, orphaned since).
+stages_collect() {
+    local -a children=() marked=() kept=("${stages_left[@]}")
+    local -A ours=()
+    local entry path pid queue
+    # Unmarked, the search does not find itself.
+    mapfile -t marked < <(env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ)
+    for path in "${marked[@]}"; do
+        pid=${path#/proc/}
+        pid=${pid%/environ}
+        if [ "$pid" != $$ ] && stages_read "$pid"; then
+            ours[$pid]=$stages_since
+        fi
+    done
+    for path in /proc/[0-9]*; do
+        pid=${path#/proc/}
+        if stages_read "$pid"; then
+            children[stages_parent]+=" $pid"
+        fi
+    done
+    queue=" $$"
+    while [ -n "$queue" ]; do
+        pid=${queue##* }
+        queue=${queue% *}
+        if [ "$pid" != $$ ] && stages_read "$pid"; then
+            ours[$pid]=$stages_since
+        fi
+        queue+=${children[pid]:-}
+    done
+    for entry in "${kept[@]}"; do
+        pid=${entry%%:*}
+        if stages_read "$pid" && [ "$entry" = "$pid:$stages_since" ]; then
+            ours[$pid]=$stages_since
+        fi
+    done
+    stages_left=()
+    for pid in "${!ours[@]}"; do stages_left+=("$pid:${ours[$pid]}"); done
+}
+
+# Sends signal $1 to every process in stages_left.
+stages_signal() {
+    local entry
+    for entry in "${stages_left[@]}"; do kill "-$1" "${entry%%:*}" 2>/dev/null || true; done
+}
+
+# Stops every process of this shell, until a look finds none it has not
+# stopped: a stopped process starts no other.
+stages_freeze() {
+    local -A stopped=()
+    local entry more
+    for _ in {1..50}; do
+        stages_collect
+        more=0
+        for entry in "${stages_left[@]}"; do
+            if [ -z "${stopped[$entry]:-}" ]; then
+                stopped[$entry]=1
+                kill -STOP "${entry%%:*}" 2>/dev/null || true
+                more=1
+            fi
+        done
+        [ $more = 1 ] || break
+    done
+}
+
+# Waits up to $1 seconds for stages_left to be gone.
+stages_wait_gone() {
+    local end=$((${EPOCHREALTIME/./} + $1 * 1000000))
+    while [ "${EPOCHREALTIME/./}" -lt $end ]; do
+        sleep 0.1
+        stages_collect
+        [ ${#stages_left[@]} != 0 ] || return 0
+    done
+    return 1
+}
+
+# Ends every process this shell started.
+stages_end() {
+    trap '' INT TERM HUP
+    stages_freeze
+    [ ${#stages_left[@]} != 0 ] || return 0
+    stages_signal TERM
+    stages_signal CONT
+    if ! stages_wait_gone "$stages_bound"; then
+        stages_freeze
+        stages_signal KILL
+        stages_wait_gone 2 || true
+    fi
+}
+
+# Signal $1 to the script: everything ends, the reason last, status $2.
+stages_interrupted() {
+    stages_end
+    # A closed terminal takes the line, not the status.
+    echo "$stages_name: FAILED: interrupted by SIG$1" >&2 || true
+    exit "$2"
+}
+
+trap stages_end EXIT
+trap 'stages_interrupted INT 130' INT
+trap 'stages_interrupted TERM 143' TERM
+trap 'stages_interrupted HUP 129' HUP
