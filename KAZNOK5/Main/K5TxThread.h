@@ -1,6 +1,8 @@
-// Writes the host's queued keys at a fixed pace: after each key written,
-// 100 ms, so keys leave at most one every 101 ms. One per library, shared by
-// its objects: the owner is the object initialised last.
+// Writes the host's queued keys at a fixed pace: after each key taken from
+// the queue, 100 ms, so keys leave at most one every 101 ms. A key whose
+// write failed is lost and keeps the pace too, so the next never follows it
+// at once. One per library, shared by its objects: the owner is the object
+// initialised last.
 //
 // Between keys the thread sleeps until there is something to do: a key
 // queued, the owner's port opened (a key waits while it is away), a new
@@ -20,7 +22,8 @@ class IK5KeySource {
 public:
     virtual ~IK5KeySource() = default;
     virtual BOOL CanSendKey() const = 0;
-    // TRUE when a key was popped and written.
+    // TRUE when a key was popped, whether its write went through or not (a
+    // key that failed is not retried).
     virtual BOOL SendQueuedKey() = 0;
     virtual BOOL HasQueuedKey() const = 0;
 };
@@ -69,17 +72,17 @@ public:
         Trace("%s", Vezidu ? "Vezidu ZE Tx thread is started.\r\n" : "K5 Tx thread is started.\r\n");
         while (!IsStopRequested()) {
             ++m_passes;
-            bool sent = false;
+            bool popped = false;
             bool more = false; // a key is left and the port is there for it
             {
                 std::lock_guard lock(m_ownerLock);
                 if (m_owner && m_owner->CanSendKey()) {
-                    sent = m_owner->SendQueuedKey();
+                    popped = m_owner->SendQueuedKey();
                     more = m_owner->HasQueuedKey();
                 }
             }
             // The pace, and each pass ends at the stop event.
-            if (sent && WaitForSingleObject(m_hStopEvent, kPaceMs) == WAIT_OBJECT_0)
+            if (popped && WaitForSingleObject(m_hStopEvent, kPaceMs) == WAIT_OBJECT_0)
                 break;
             // A key that waits for the port is woken by its opening.
             if (!more && !m_work.Wait(m_hStopEvent))

@@ -154,7 +154,8 @@ public:
             int length = 0;
             if (!m_keys.Pop(message, length))
                 return FALSE;
-            return SerialLink.Send(message, kHostKeyMessageBytes);
+            SerialLink.Send(message, kHostKeyMessageBytes); // a failed key is lost
+            return TRUE;
         }
     }
     BOOL HasQueuedKey() const override

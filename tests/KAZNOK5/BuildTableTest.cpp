@@ -292,6 +292,8 @@ TEST(K5DisplayCode, NewCodesBringTwoRefreshes)
 // The updates' rounds decide where keep-alives fall: none inside them, so
 // each runs once and every frame it sees is one of its own.
 constexpr DWORD kNoKeepAliveMs = 3600000;
+// Longer than the start-up's last pause and than a keep-alive put too short.
+constexpr DWORD kKeepAliveStretchMs = 500;
 
 // The variation and the configuration at once; the variation again in the
 // next burst (here a resend's). KAZNOI40 sends no variation.
@@ -348,11 +350,15 @@ TEST(K5Updates, ParamsResendTheConfigurationAtOnceWhenValid)
     changed.ParamA = 9;
     EXPECT_TRUE(main.UpdateParams(&changed));
     Marker(main, module, 2);
+    // The steps above may all fall in the start-up's last pause; this stretch
+    // of the running link shows a keep-alive that came inside the round.
+    Sleep(kKeepAliveStretchMs);
+    Marker(main, module, 3);
     main.Deinit();
     const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) {
         return frame.id() == 0x1009 ? std::string("c") + std::to_string(frame.payload.at(6)) : std::string();
     });
-    EXPECT_EQ(sequence, "||c9|");
+    EXPECT_EQ(sequence, "||c9||");
 }
 
 // Two objects of a library with a shared decoder and transmit thread, while

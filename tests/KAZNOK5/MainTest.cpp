@@ -207,11 +207,74 @@ TEST(K5Main, AKeyForAGonePortWaitsAsleep)
     module = std::make_unique<ModuleEnd>(link);
     EXPECT_TRUE(module->WaitFor(0x1001, 10000));
     main.Deinit();
+    // The opening wakes the key at once. The link's start-up is the clock:
+    // its first refresh comes 3 s (30 paces) after the opening, so a key
+    // that waits for anything but the opening comes after it, while no busy
+    // machine holds a woken thread that long. Frame order, not the test's
+    // clock: a late reader or test thread changes nothing.
     std::vector<Bytes> keys;
-    for (const auto& frame : module->Frames())
+    int refreshesFirst = 0;
+    for (const auto& frame : module->Frames()) {
         if (frame.id() == 0x1001)
             keys.push_back(frame.payload);
+        else if (frame.id() == 0x1003 && keys.empty())
+            ++refreshesFirst;
+    }
     EXPECT_EQ(keys, (std::vector<Bytes> { { 0x01, 0x10, 0, 0, 0, 0, 0, 7, 1, 9 } }));
+    EXPECT_EQ(refreshesFirst, 0) << "the key left after the start-up's wait, not with the port's opening";
+}
+
+// The port there when the transmit thread asks and gone by the write: every
+// key it takes from `keys` (a main object whose port never opened) fails.
+class PortGoneAtTheWrite : public IK5KeySource {
+public:
+    explicit PortGoneAtTheWrite(IK5KeySource& keys)
+        : m_keys(keys)
+    {
+    }
+    BOOL CanSendKey() const override { return TRUE; }
+    BOOL SendQueuedKey() override
+    {
+        if (m_keys.HasQueuedKey()) {
+            std::lock_guard lock(m_mutex);
+            m_taken.push_back(velka::test::Clock::now());
+        }
+        return m_keys.SendQueuedKey();
+    }
+    BOOL HasQueuedKey() const override { return m_keys.HasQueuedKey(); }
+    // When each key was taken.
+    std::vector<velka::test::Clock::time_point> Taken()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_taken;
+    }
+
+private:
+    IK5KeySource& m_keys;
+    std::mutex m_mutex;
+    std::vector<velka::test::Clock::time_point> m_taken;
+};
+
+// A key whose write fails is lost, not retried, and the next still waits
+// the pace after it.
+TEST(K5TxThread, AFailedWriteKeepsThePace)
+{
+    CLCTMain<KAZNOSORProfile> main; // a queue that holds both keys
+    EXPECT_TRUE(main.SendKey(1, 1, 7));
+    EXPECT_TRUE(main.SendKey(2, 1, 7));
+    PortGoneAtTheWrite owner(main);
+    CK5TxThread<false> tx;
+    tx.SetOwner(&owner);
+    ASSERT_TRUE(tx.Start());
+    ASSERT_TRUE(WaitUntil([&] { return owner.Taken().size() >= 2; }, 10s));
+    tx.Stop();
+    const auto taken = owner.Taken();
+    EXPECT_EQ(taken.size(), 2u);
+    EXPECT_FALSE(main.HasQueuedKey());
+    // The pace's wait counts whole milliseconds.
+    const auto pace = std::chrono::milliseconds(CK5TxThread<false>::kPaceMs - 1);
+    EXPECT_GE(taken[1] - taken[0], pace)
+        << std::chrono::duration_cast<std::chrono::microseconds>(taken[1] - taken[0]).count() << " us";
 }
 
 // Keep-alive, resend, transmit and the host's keys at once: frames never
