@@ -155,6 +155,7 @@ public:
 
     // On the bus thread.
     bool EnsureConnected();
+    void Reset();
     void SyncWindows();
     sd_bus* connection() const { return m_bus; }
     bool OwnsTitle(const std::string& name) const { return m_titles.count(name) != 0; }
@@ -168,6 +169,7 @@ private:
     void Loop();
     void RunJobs();
     void Drop(const char* why);
+    void Close();
     void ProcessAll();
     static int OnBroadcast(sd_bus_message* m, void* self, sd_bus_error* error);
     static int OnCall(sd_bus_message* m, void* self, sd_bus_error* error);
@@ -274,12 +276,24 @@ void Bus::Drop(const char* why)
     if (!m_outageTraced)
         Trace("BUS : no message bus (%s); messages stay in this process\r\n", why);
     m_outageTraced = true;
+    Close();
+}
+
+void Bus::Close()
+{
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
     m_bus = nullptr;
     m_titles.clear();
     m_refusedTitles.clear();
     m_pids.clear();
+}
+
+void Bus::Reset()
+{
+    Close();
+    m_outageTraced = false;
+    m_refusalsTraced.clear();
 }
 
 bool Bus::EnsureConnected()
@@ -1061,6 +1075,17 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer)
 }
 
 void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
+
+void Disconnect()
+{
+    Bus& bus = TheBus();
+    auto pending = std::make_shared<Pending>();
+    if (bus.Submit([&bus, pending] {
+            bus.Reset();
+            pending->Finish(true);
+        }))
+        pending->Wait(kQuickCallMicroseconds);
+}
 
 }
 
