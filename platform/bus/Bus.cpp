@@ -968,15 +968,22 @@ std::vector<HWND> ListForeign()
     return pending->windows;
 }
 
-int OnPingReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+int OnAskReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
 {
     auto* call = static_cast<AsyncCall*>(userdata);
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     // A call that ran out of time (or whose peer left without answering)
-    // ends in NoReply; one to a name nobody owns in ServiceUnknown at once.
-    auto answer = !error                                      ? window::ProcessAnswer::Answered
-        : sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY) ? window::ProcessAnswer::Silent
-                                                              : window::ProcessAnswer::Absent;
+    // ends in NoReply; one to a name nobody owns in ServiceUnknown at once;
+    // one the bus's policy does not let through in AccessDenied, which says
+    // nothing of the process. Any other error came from the process itself.
+    auto answer = window::ProcessAnswer::Answered;
+    if (sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY))
+        answer = window::ProcessAnswer::Silent;
+    else if (sd_bus_error_has_name(error, SD_BUS_ERROR_SERVICE_UNKNOWN)
+        || sd_bus_error_has_name(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER))
+        answer = window::ProcessAnswer::Absent;
+    else if (sd_bus_error_has_name(error, SD_BUS_ERROR_ACCESS_DENIED))
+        answer = window::ProcessAnswer::Refused;
     {
         std::lock_guard lock(call->pending->mutex);
         call->pending->value = static_cast<std::int64_t>(answer);
@@ -990,10 +997,13 @@ window::ProcessAnswer AskForeign(DWORD pid, DWORD milliseconds)
     const std::uint64_t limit = std::uint64_t { std::max<DWORD>(milliseconds, 1) } * 1000;
     auto pending = std::make_shared<Pending>();
     const bool asked = OnBusThread(limit, pending, [pid, limit, pending](Bus& bus, Pending&) {
+        // Asked through our own interface, which the system bus's policy
+        // (org.velka.conf) lets through; it refuses org.freedesktop.DBus.Peer
+        // between connections. The bus thread answers it as it would a Ping.
         sd_bus_message* call = nullptr;
         int r = sd_bus_message_new_method_call(
-            bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, "org.freedesktop.DBus.Peer", "Ping");
-        return CallAsync(bus, r, call, OnPingReply, pending, limit);
+            bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, kProcessInterface, "Windows");
+        return CallAsync(bus, r, call, OnAskReply, pending, limit);
     });
     if (!asked)
         return window::ProcessAnswer::Absent; // no bus, or ours did not get to it

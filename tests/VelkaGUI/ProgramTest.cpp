@@ -173,9 +173,17 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         Kind kind;
         std::string file;
         std::string reason;
-        bool stopFirst { false };
+        Program* stopped { nullptr }; // the stand-in stopped for the case, on its bus
     };
-    // A stand-in first instance on the bus, stopped for its case.
+    // A stand-in first instance on the bus, and one on a bus as strict as the
+    // system bus with the programs' policy, each stopped for its case.
+    const std::string plainBus = bus.address();
+    PrivateBus strictBus(VELKA_BUS_POLICY);
+    ASSERT_TRUE(strictBus.ok());
+    Program strictFirst(strictBus.dir(), "first", { Tool("velka-msg"), "window", "FIRST" });
+    ASSERT_TRUE(strictFirst.WaitErr("ready")) << strictFirst.err();
+    const std::string strictPid = std::to_string(strictFirst.pid());
+    const ScopedEnv plain { "DBUS_SESSION_BUS_ADDRESS", plainBus };
     Program first(bus.dir(), "first", { Tool("velka-msg"), "window", "FIRST" });
     ASSERT_TRUE(first.WaitErr("ready")) << first.err();
     const std::string firstPid = std::to_string(first.pid());
@@ -187,7 +195,9 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         { "dead pid", Kind::kFile, std::to_string(EndedPid()) + "\r\n", "is not running" },
         { "not the program", Kind::kFile, std::to_string(getpid()) + "\r\n", "has no window of the program" },
         { "stopped first", Kind::kFile, firstPid + "\r\n",
-            "process " + firstPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", true },
+            "process " + firstPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", &first },
+        { "stopped first, strict bus", Kind::kFile, strictPid + "\r\n",
+            "process " + strictPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", &strictFirst },
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -195,13 +205,14 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         ASSERT_TRUE(velka::test::MakeProcFile(Folder("VelkaGUI.proc"), c.kind, c.file));
         const std::string tag = "second" + std::to_string(run++);
         ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
-        if (c.stopFirst) {
-            ASSERT_TRUE(StopProcess(first.pid()));
+        ScopedEnv address { "DBUS_SESSION_BUS_ADDRESS", c.stopped == &strictFirst ? strictBus.address() : plainBus };
+        if (c.stopped) {
+            ASSERT_TRUE(StopProcess(c.stopped->pid()));
         }
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });
         EXPECT_EQ(second.Wait(), 3);
-        if (c.stopFirst) {
-            ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        if (c.stopped) {
+            ASSERT_EQ(kill(c.stopped->pid(), SIGCONT), 0);
         }
         for (const std::string& text : { second.err(), ReadFileBytes(dir.file(tag + ".trace")) }) {
             const auto at = text.find("VelkaGUI : another instance is running but cannot be woken: ");

@@ -3,8 +3,10 @@
 #include "platform/bus/BusProtocol.h"
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowHooks.h"
 #include "tests/platform/services/BusFixture.h"
 #include "tests/support/ProcessLeftovers.h"
+#include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -461,6 +464,48 @@ TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
     UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
     EXPECT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, 0));
     EXPECT_TRUE(peer.WaitOut("WM_VELKA_POPUP 1 0"));
+}
+
+// Whether a process answers, asked as a second start asks its first: on a bus
+// with the system policy the question passes, so a stopped process is silent
+// (not absent: the policy refuses org.freedesktop.DBus.Peer.Ping), and what a
+// policy refuses is told apart from a process that is not on the bus.
+TEST(SystemPolicy, TheQuestionWhetherAProcessAnswersPassesThePolicy)
+{
+    using platform::window::ProcessAnswer;
+    velka::test::ScratchDir dir;
+    const std::string ownOnly = dir.file("own-only.conf"); // names may be owned, nothing called
+    std::ofstream(ownOnly) << "<busconfig><policy context=\"default\"><allow own_prefix=\"org.velka\"/>"
+                              "</policy></busconfig>\n";
+    enum class Peer { kRunning, kStopped, kGone };
+    struct Case {
+        const char* name;
+        std::string policy;
+        Peer peer;
+        ProcessAnswer answer;
+    };
+    const Case cases[] = {
+        { "running", VELKA_BUS_POLICY, Peer::kRunning, ProcessAnswer::Answered },
+        { "stopped", VELKA_BUS_POLICY, Peer::kStopped, ProcessAnswer::Silent },
+        { "not on the bus", VELKA_BUS_POLICY, Peer::kGone, ProcessAnswer::Absent },
+        { "refused by the policy", ownOnly, Peer::kRunning, ProcessAnswer::Refused },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JoinedBus bus(c.policy);
+        ASSERT_TRUE(bus.ok());
+        Program peer(bus.dir(), "peer", { kMsg, "window", "Asked" });
+        ASSERT_TRUE(peer.WaitErr("ready")) << peer.err();
+        const DWORD pid = static_cast<DWORD>(c.peer == Peer::kGone ? velka::test::EndedPid() : peer.pid());
+        if (c.peer == Peer::kStopped) {
+            ASSERT_TRUE(velka::test::StopProcess(peer.pid()));
+        }
+        const auto answer = platform::window::AskProcess(pid, c.peer == Peer::kStopped ? 1000 : 20000);
+        if (c.peer == Peer::kStopped) {
+            ASSERT_EQ(kill(peer.pid(), SIGCONT), 0);
+        }
+        EXPECT_EQ(static_cast<int>(answer), static_cast<int>(c.answer));
+    }
 }
 
 // The outage it traces is forgotten at the end, as the bus it leaves.
