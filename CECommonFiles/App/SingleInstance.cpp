@@ -69,9 +69,12 @@ std::string WakeFirstInstance(const std::u16string& path)
         CloseHandle(process);
         // Asked before its windows are: a stopped or hung first instance
         // would hold every call of the wake-up for the bus's whole time-out.
-        if (platform::window::AskProcess(static_cast<DWORD>(processId), kWakeAnswerMs)
-            == platform::window::ProcessAnswer::Silent)
+        const auto answer = platform::window::AskProcess(static_cast<DWORD>(processId), kWakeAnswerMs);
+        if (answer == platform::window::ProcessAnswer::Silent)
             return "process " + id + " did not answer within " + std::to_string(kWakeAnswerMs / 1000) + " s";
+        // Its windows would be refused as well and read as none.
+        if (answer == platform::window::ProcessAnswer::Refused)
+            return "process " + id + " cannot be asked: the message bus's policy refuses the question";
     }
     Wake wake { processId, false };
     EnumWindows(WakeInstanceWindow, reinterpret_cast<LPARAM>(&wake));

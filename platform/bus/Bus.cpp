@@ -155,6 +155,7 @@ public:
 
     // On the bus thread.
     bool EnsureConnected();
+    void Reset();
     void SyncWindows();
     sd_bus* connection() const { return m_bus; }
     bool OwnsTitle(const std::string& name) const { return m_titles.count(name) != 0; }
@@ -168,6 +169,7 @@ private:
     void Loop();
     void RunJobs();
     void Drop(const char* why);
+    void Close();
     void ProcessAll();
     static int OnBroadcast(sd_bus_message* m, void* self, sd_bus_error* error);
     static int OnCall(sd_bus_message* m, void* self, sd_bus_error* error);
@@ -274,12 +276,24 @@ void Bus::Drop(const char* why)
     if (!m_outageTraced)
         Trace("BUS : no message bus (%s); messages stay in this process\r\n", why);
     m_outageTraced = true;
+    Close();
+}
+
+void Bus::Close()
+{
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
     m_bus = nullptr;
     m_titles.clear();
     m_refusedTitles.clear();
     m_pids.clear();
+}
+
+void Bus::Reset()
+{
+    Close();
+    m_outageTraced = false;
+    m_refusalsTraced.clear();
 }
 
 bool Bus::EnsureConnected()
@@ -954,15 +968,22 @@ std::vector<HWND> ListForeign()
     return pending->windows;
 }
 
-int OnPingReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
+int OnAskReply(sd_bus_message* reply, void* userdata, sd_bus_error*)
 {
     auto* call = static_cast<AsyncCall*>(userdata);
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     // A call that ran out of time (or whose peer left without answering)
-    // ends in NoReply; one to a name nobody owns in ServiceUnknown at once.
-    auto answer = !error                                      ? window::ProcessAnswer::Answered
-        : sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY) ? window::ProcessAnswer::Silent
-                                                              : window::ProcessAnswer::Absent;
+    // ends in NoReply; one to a name nobody owns in ServiceUnknown at once;
+    // one the bus's policy does not let through in AccessDenied, which says
+    // nothing of the process. Any other error came from the process itself.
+    auto answer = window::ProcessAnswer::Answered;
+    if (sd_bus_error_has_name(error, SD_BUS_ERROR_NO_REPLY))
+        answer = window::ProcessAnswer::Silent;
+    else if (sd_bus_error_has_name(error, SD_BUS_ERROR_SERVICE_UNKNOWN)
+        || sd_bus_error_has_name(error, SD_BUS_ERROR_NAME_HAS_NO_OWNER))
+        answer = window::ProcessAnswer::Absent;
+    else if (sd_bus_error_has_name(error, SD_BUS_ERROR_ACCESS_DENIED))
+        answer = window::ProcessAnswer::Refused;
     {
         std::lock_guard lock(call->pending->mutex);
         call->pending->value = static_cast<std::int64_t>(answer);
@@ -976,10 +997,13 @@ window::ProcessAnswer AskForeign(DWORD pid, DWORD milliseconds)
     const std::uint64_t limit = std::uint64_t { std::max<DWORD>(milliseconds, 1) } * 1000;
     auto pending = std::make_shared<Pending>();
     const bool asked = OnBusThread(limit, pending, [pid, limit, pending](Bus& bus, Pending&) {
+        // Asked through our own interface, which the system bus's policy
+        // (org.velka.conf) lets through; it refuses org.freedesktop.DBus.Peer
+        // between connections. The bus thread answers it as it would a Ping.
         sd_bus_message* call = nullptr;
         int r = sd_bus_message_new_method_call(
-            bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, "org.freedesktop.DBus.Peer", "Ping");
-        return CallAsync(bus, r, call, OnPingReply, pending, limit);
+            bus.connection(), &call, ProcessBusName(pid).c_str(), kProcessPath, kProcessInterface, "Windows");
+        return CallAsync(bus, r, call, OnAskReply, pending, limit);
     });
     if (!asked)
         return window::ProcessAnswer::Absent; // no bus, or ours did not get to it
@@ -1061,6 +1085,17 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer)
 }
 
 void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
+
+void Disconnect()
+{
+    Bus& bus = TheBus();
+    auto pending = std::make_shared<Pending>();
+    if (bus.Submit([&bus, pending] {
+            bus.Reset();
+            pending->Finish(true);
+        }))
+        pending->Wait(kQuickCallMicroseconds);
+}
 
 }
 

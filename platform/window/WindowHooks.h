@@ -54,7 +54,7 @@ struct Observers {
 // Replaces the observers; an empty set stops recording.
 void SetObservers(Observers observers);
 
-enum class ProcessAnswer { Answered, Absent, Silent };
+enum class ProcessAnswer { Answered, Absent, Silent, Refused };
 
 // Windows outside this process (another program's, reached over a bus).
 // post/send get HWND_BROADCAST after the local windows had theirs, and any
@@ -76,7 +76,8 @@ void SetForeignWindows(ForeignWindows foreign);
 
 // Whether process `processId` answers over the bus within `milliseconds`. A
 // stopped or hung process is Silent; one that is not on the bus (or there is
-// no bus) is Absent and tells nothing about its state.
+// no bus) is Absent and tells nothing about its state; Refused when the bus's
+// policy did not let the question through, which tells nothing either.
 ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds);
 
 // The window that a close request (signal, closed display) goes to.

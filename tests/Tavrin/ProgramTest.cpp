@@ -7,6 +7,7 @@
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "tests/Tavrin/TavrinTestSupport.h"
+#include "tests/platform/services/BusFixture.h"
 #include "tests/support/Golden.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/Signature.h"
@@ -308,8 +309,17 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         std::string file;
         const char* program;
         std::string reason;
-        bool stopFirst { false };
+        std::string stopped {}; // the stand-in stopped for the case, on its bus
     };
+    // A second stand-in on a bus as strict as the system bus with the
+    // programs' policy.
+    const std::string plainBus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    PrivateBus strictBus(VELKA_BUS_POLICY);
+    ASSERT_TRUE(strictBus.ok());
+    Start(Tool("velka-msg' window FIRST --pid-file '" + dir.file("strict.pid") + "'"), "strict");
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(dir.file("strict.out")).find("ready") != std::string::npos; }));
+    const std::string strictFirst = Trimmed(ReadFileBytes(dir.file("strict.pid")));
+    m_started.push_back(strictFirst);
     std::filesystem::copy(bin("Tavrin"), bin("Renamed"));
     // The path as the program names it: its own folder, one slash at the front.
     const std::string procPath = (std::filesystem::canonical(bin("Tavrin")).parent_path() / "Tavrin.proc").string();
@@ -327,7 +337,9 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         { "renamed copy", Kind::kFile, m_first + "\r\n", "./Renamed", "Renamed.proc is missing" },
         // Stopped: it answers nothing, and the start does not wait the bus's time-out for it.
         { "stopped first", Kind::kFile, m_first + "\r\n", "./Tavrin",
-            ": process " + m_first + " (" + procPath + ") did not answer within 3 s; ending", true },
+            ": process " + m_first + " (" + procPath + ") did not answer within 3 s; ending", m_first },
+        { "stopped first, strict bus", Kind::kFile, strictFirst + "\r\n", "./Tavrin",
+            ": process " + strictFirst + " (" + procPath + ") did not answer within 3 s; ending", strictFirst },
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -335,13 +347,14 @@ TEST_F(TavrinSecondInstanceTest, BadProcessFilesWakeNothingAndSayWhy)
         ASSERT_TRUE(velka::test::MakeProcFile(bin("Tavrin.proc"), c.kind, c.file));
         const std::string tag = "run" + std::to_string(run++);
         ScopedEnv trace("VELKA_TRACE", dir.file(tag + ".trace"));
-        if (c.stopFirst) {
-            ASSERT_TRUE(StopProcess(std::stoi(m_first)));
+        ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.stopped == strictFirst ? strictBus.address() : plainBus);
+        if (!c.stopped.empty()) {
+            ASSERT_TRUE(StopProcess(std::stoi(c.stopped)));
         }
         Start(c.program, tag);
         EXPECT_EQ(Status(tag), 3);
-        if (c.stopFirst) {
-            ASSERT_EQ(kill(std::stoi(m_first), SIGCONT), 0);
+        if (!c.stopped.empty()) {
+            ASSERT_EQ(kill(std::stoi(c.stopped), SIGCONT), 0);
         }
         const std::string err = ReadFileBytes(dir.file(tag + ".out"));
         const std::string traced = ReadFileBytes(dir.file(tag + ".trace"));

@@ -173,12 +173,27 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         Kind kind;
         std::string file;
         std::string reason;
-        bool stopFirst { false };
+        const PrivateBus* on { nullptr }; // the start's bus, when not the test's
+        Program* stopped { nullptr }; // the stand-in stopped for the case
     };
-    // A stand-in first instance on the bus, stopped for its case.
-    Program first(bus.dir(), "first", { Tool("velka-msg"), "window", "FIRST" });
-    ASSERT_TRUE(first.WaitErr("ready")) << first.err();
-    const std::string firstPid = std::to_string(first.pid());
+    // Stand-in first instances: on the test's bus, on one as strict as the
+    // system bus with the programs' policy, and on one whose policy lets
+    // names be owned but nothing be called.
+    std::ofstream(dir.file("own-only.conf"))
+        << "<busconfig><policy context=\"default\"><allow own_prefix=\"org.velka\"/></policy></busconfig>\n";
+    PrivateBus strictBus(VELKA_BUS_POLICY);
+    PrivateBus refusingBus(dir.file("own-only.conf"));
+    ASSERT_TRUE(strictBus.ok() && refusingBus.ok());
+    auto standIn = [&](const PrivateBus& on) {
+        const ScopedEnv address { "DBUS_SESSION_BUS_ADDRESS", on.address() };
+        auto first = std::make_unique<Program>(
+            on.dir(), "first", std::vector<std::string> { Tool("velka-msg"), "window", "FIRST" });
+        EXPECT_TRUE(first->WaitErr("ready")) << first->err();
+        return first;
+    };
+    const auto first = standIn(bus), strictFirst = standIn(strictBus), refusedFirst = standIn(refusingBus);
+    const std::string firstPid = std::to_string(first->pid()), strictPid = std::to_string(strictFirst->pid()),
+                      refusedPid = std::to_string(refusedFirst->pid());
     const Case cases[] = {
         { "missing", Kind::kNone, "", "VelkaGUI.proc is missing" },
         { "fifo", Kind::kFifo, "", "VelkaGUI.proc is a FIFO" },
@@ -187,7 +202,14 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         { "dead pid", Kind::kFile, std::to_string(EndedPid()) + "\r\n", "is not running" },
         { "not the program", Kind::kFile, std::to_string(getpid()) + "\r\n", "has no window of the program" },
         { "stopped first", Kind::kFile, firstPid + "\r\n",
-            "process " + firstPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", true },
+            "process " + firstPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", &bus, first.get() },
+        { "stopped first, strict bus", Kind::kFile, strictPid + "\r\n",
+            "process " + strictPid + " (" + Folder("VelkaGUI.proc") + ") did not answer within 3 s", &strictBus,
+            strictFirst.get() },
+        { "refused by the policy", Kind::kFile, refusedPid + "\r\n",
+            "process " + refusedPid + " (" + Folder("VelkaGUI.proc")
+                + ") cannot be asked: the message bus's policy refuses the question",
+            &refusingBus },
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -195,13 +217,14 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         ASSERT_TRUE(velka::test::MakeProcFile(Folder("VelkaGUI.proc"), c.kind, c.file));
         const std::string tag = "second" + std::to_string(run++);
         ScopedEnv traced { "VELKA_TRACE", dir.file(tag + ".trace") };
-        if (c.stopFirst) {
-            ASSERT_TRUE(StopProcess(first.pid()));
+        ScopedEnv address { "DBUS_SESSION_BUS_ADDRESS", (c.on ? c.on : &bus)->address() };
+        if (c.stopped) {
+            ASSERT_TRUE(StopProcess(c.stopped->pid()));
         }
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });
         EXPECT_EQ(second.Wait(), 3);
-        if (c.stopFirst) {
-            ASSERT_EQ(kill(first.pid(), SIGCONT), 0);
+        if (c.stopped) {
+            ASSERT_EQ(kill(c.stopped->pid(), SIGCONT), 0);
         }
         for (const std::string& text : { second.err(), ReadFileBytes(dir.file(tag + ".trace")) }) {
             const auto at = text.find("VelkaGUI : another instance is running but cannot be woken: ");

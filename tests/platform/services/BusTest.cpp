@@ -3,8 +3,10 @@
 #include "platform/bus/BusProtocol.h"
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowHooks.h"
 #include "tests/platform/services/BusFixture.h"
 #include "tests/support/ProcessLeftovers.h"
+#include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -29,7 +32,8 @@ using velka::test::Program;
 const std::string kMsg = VELKA_MSG;
 constexpr auto kQuiet = std::chrono::milliseconds(300);
 
-// A window of this process, counting each message it gets.
+// A window of this process, counting each message it gets (or with a
+// procedure and class of its own), destroyed however the case ends.
 struct LocalWindow {
     static inline std::vector<MSG> received;
     static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -38,14 +42,16 @@ struct LocalWindow {
             received.push_back(MSG { hwnd, message, wParam, lParam, 0, {} });
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    explicit LocalWindow(const char16_t* title)
+    explicit LocalWindow(const char16_t* title, WNDPROC proc = Proc, const char16_t* className = u"BusTestWindow")
     {
         WNDCLASSW wc;
-        wc.lpfnWndProc = Proc;
-        wc.lpszClassName = u"BusTestWindow";
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = className;
         RegisterClassW(&wc);
-        hwnd = CreateWindowExW(0, u"BusTestWindow", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        hwnd = CreateWindowExW(0, className, title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     }
+    LocalWindow(const LocalWindow&) = delete;
+    LocalWindow& operator=(const LocalWindow&) = delete;
     ~LocalWindow() { DestroyWindow(hwnd); }
     // Dispatches what arrives for a while.
     static void Pump(std::chrono::milliseconds span)
@@ -61,6 +67,17 @@ struct LocalWindow {
     HWND hwnd { nullptr };
 };
 
+// A private bus that this process joins too. Our connection goes before the
+// daemon does, so the next case finds the process as this one did: not
+// connected, no outage traced, nothing learnt of this bus's processes.
+class JoinedBus : public PrivateBus {
+public:
+    using PrivateBus::PrivateBus;
+    ~JoinedBus() { platform::bus::Disconnect(); }
+    JoinedBus(const JoinedBus&) = delete;
+    JoinedBus& operator=(const JoinedBus&) = delete;
+};
+
 class BusTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +87,7 @@ protected:
         // velka-msg's window does.
         platform::bus::AllowFromPeers(WM_USER, 0xBFFF);
     }
+    void TearDown() override { platform::bus::ResetPeerMessages(); }
     std::unique_ptr<Program> StartWindow(const std::string& title, std::vector<std::string> extra = {})
     {
         std::vector<std::string> args { kMsg, "window", title };
@@ -78,17 +96,18 @@ protected:
         EXPECT_TRUE(p->WaitErr("ready")) << p->err();
         return p;
     }
-    PrivateBus m_bus;
+    JoinedBus m_bus;
     int m_count { 0 };
 };
 
 TEST_F(BusTest, BroadcastReachesOtherProcessesAndTheSendersWindowOnce)
 {
-    // Registered ids differ per process: ours comes third, theirs first.
+    // Registered ids differ per process: theirs is the first, ours is not (a
+    // name no other case registers, after two others).
     RegisterWindowMessageW(u"VELKA_HR_VOLUP");
     RegisterWindowMessageW(u"VELKA_HR_VOLDOWN");
-    UINT popup = RegisterWindowMessageW(u"WM_VELKA_POPUP");
-    ASSERT_EQ(popup, kFirstRegisteredMessage + 2);
+    UINT popup = RegisterWindowMessageW(u"BUS_TEST_POPUP");
+    ASSERT_NE(popup, kFirstRegisteredMessage);
     auto a = StartWindow("PeerA");
     auto b = StartWindow("PeerB");
     Program watch(m_bus.dir(), "watch", { kMsg, "watch" });
@@ -97,10 +116,10 @@ TEST_F(BusTest, BroadcastReachesOtherProcessesAndTheSendersWindowOnce)
     LocalWindow::received.clear();
 
     ASSERT_TRUE(PostMessageW(HWND_BROADCAST, popup, 1, -1));
-    const std::string line = "message 0xC000 WM_VELKA_POPUP 1 -1";
+    const std::string line = "message 0xC000 BUS_TEST_POPUP 1 -1";
     EXPECT_TRUE(a->WaitOut(line)) << a->out();
     EXPECT_TRUE(b->WaitOut(line)) << b->out();
-    EXPECT_TRUE(watch.WaitOut(std::to_string(GetCurrentProcessId()) + " WM_VELKA_POPUP 1 -1")) << watch.out();
+    EXPECT_TRUE(watch.WaitOut(std::to_string(GetCurrentProcessId()) + " BUS_TEST_POPUP 1 -1")) << watch.out();
     LocalWindow::Pump(kQuiet);
     ASSERT_EQ(LocalWindow::received.size(), 1u);
     EXPECT_EQ(LocalWindow::received[0].message, popup);
@@ -109,7 +128,7 @@ TEST_F(BusTest, BroadcastReachesOtherProcessesAndTheSendersWindowOnce)
     EXPECT_EQ(a->out().find(line), a->out().rfind(line));
 
     // And from velka-msg post, into this process by name.
-    Program post(m_bus.dir(), "post", { kMsg, "post", "WM_VELKA_POPUP", "0", "1" });
+    Program post(m_bus.dir(), "post", { kMsg, "post", "BUS_TEST_POPUP", "0", "1" });
     EXPECT_EQ(post.Wait(), 0);
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (LocalWindow::received.size() < 2 && std::chrono::steady_clock::now() < end)
@@ -242,11 +261,7 @@ LRESULT AnswerTimesTen(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
 {
-    WNDCLASSW wc;
-    wc.lpfnWndProc = AnswerTimesTen;
-    wc.lpszClassName = u"BusTestAnswer";
-    RegisterClassW(&wc);
-    HWND own = CreateWindowExW(0, u"BusTestAnswer", u"Asker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    LocalWindow own(u"Asker", AnswerTimesTen, u"BusTestAnswer");
     ASSERT_TRUE(platform::bus::Refresh());
     auto peer = StartWindow("Answerer", { "--call-back", "Asker" });
     HWND hwnd = FindWindowW(nullptr, u"Answerer");
@@ -256,7 +271,6 @@ TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 20, 4, 0), 1040);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not by the bus time-out";
     EXPECT_TRUE(peer->WaitOut("callback 40"));
-    DestroyWindow(own);
 }
 
 TEST_F(BusTest, PeerLeavingMidSendGivesZero)
@@ -439,7 +453,7 @@ TEST_F(BusTest, AFloodOfAllowedPostsIsTracedAFewLinesAndOneCount)
 
 TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
 {
-    PrivateBus bus(VELKA_BUS_POLICY);
+    JoinedBus bus(VELKA_BUS_POLICY);
     ASSERT_TRUE(bus.ok());
     Program peer(bus.dir(), "peer", { kMsg, "window", "RuDu" });
     ASSERT_TRUE(peer.WaitErr("ready"));
@@ -452,7 +466,55 @@ TEST(SystemPolicy, ThePolicyFileLetsProgramsTalk)
     EXPECT_TRUE(peer.WaitOut("WM_VELKA_POPUP 1 0"));
 }
 
-TEST(NoBus, EverythingStaysInTheProcess)
+// Whether a process answers, asked as a second start asks its first: on a bus
+// with the system policy the question passes, so a stopped process is silent
+// (not absent: the policy refuses org.freedesktop.DBus.Peer.Ping), and what a
+// policy refuses is told apart from a process that is not on the bus.
+TEST(SystemPolicy, TheQuestionWhetherAProcessAnswersPassesThePolicy)
+{
+    using platform::window::ProcessAnswer;
+    velka::test::ScratchDir dir;
+    const std::string ownOnly = dir.file("own-only.conf"); // names may be owned, nothing called
+    std::ofstream(ownOnly) << "<busconfig><policy context=\"default\"><allow own_prefix=\"org.velka\"/>"
+                              "</policy></busconfig>\n";
+    enum class Peer { kRunning, kStopped, kGone };
+    struct Case {
+        const char* name;
+        std::string policy;
+        Peer peer;
+        ProcessAnswer answer;
+    };
+    const Case cases[] = {
+        { "running", VELKA_BUS_POLICY, Peer::kRunning, ProcessAnswer::Answered },
+        { "stopped", VELKA_BUS_POLICY, Peer::kStopped, ProcessAnswer::Silent },
+        { "not on the bus", VELKA_BUS_POLICY, Peer::kGone, ProcessAnswer::Absent },
+        { "refused by the policy", ownOnly, Peer::kRunning, ProcessAnswer::Refused },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JoinedBus bus(c.policy);
+        ASSERT_TRUE(bus.ok());
+        Program peer(bus.dir(), "peer", { kMsg, "window", "Asked" });
+        ASSERT_TRUE(peer.WaitErr("ready")) << peer.err();
+        const DWORD pid = static_cast<DWORD>(c.peer == Peer::kGone ? velka::test::EndedPid() : peer.pid());
+        if (c.peer == Peer::kStopped) {
+            ASSERT_TRUE(velka::test::StopProcess(peer.pid()));
+        }
+        const auto answer = platform::window::AskProcess(pid, c.peer == Peer::kStopped ? 1000 : 20000);
+        if (c.peer == Peer::kStopped) {
+            ASSERT_EQ(kill(peer.pid(), SIGCONT), 0);
+        }
+        EXPECT_EQ(static_cast<int>(answer), static_cast<int>(c.answer));
+    }
+}
+
+// The outage it traces is forgotten at the end, as the bus it leaves.
+class NoBus : public ::testing::Test {
+protected:
+    void TearDown() override { platform::bus::Disconnect(); }
+};
+
+TEST_F(NoBus, EverythingStaysInTheProcess)
 {
     const velka::test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velka-no-bus");
     velka::test::TraceRecorder traces;
