@@ -13,8 +13,9 @@
 # 128+N and that reason: the program first, with the time its own stop takes
 # (a firmware download under way ends first), a second one ends it at once.
 #
-# The processes run in sessions of their own: a signal to the terminal's
-# process group reaches the script alone, which gives each process one.
+# The processes run apart, each in a session of its own: a signal to the
+# terminal's process group reaches the script alone, which gives each process
+# one.
 #
 # One run of a job at a time: build/<job>.lock holds the running one's process
 # id, and a second run refuses while that process lives.
@@ -60,7 +61,7 @@ velka_run_setup() {
     velka_make_sockets
 
     # The bus as a child of the script: it is reaped when it ends.
-    setsid dbus-daemon --session --nofork --print-address=3 --address="unix:path=$velka_sockets/bus" \
+    "${velka_apart[@]}" dbus-daemon --session --nofork --print-address=3 --address="unix:path=$velka_sockets/bus" \
         3>"$run/bus.address" 2>"$run/bus.log" &
     bus_pid=$!
     echo "$bus_pid" >"$run/bus.pid"
@@ -74,6 +75,10 @@ velka_run_setup() {
     export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$velka_sockets/runtime VELKA_SNAPSHOT=$run/snapshots
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
 }
+
+# Runs a command apart (in a session of its own), and sends it SIGTERM should
+# the script that started it end unseen (SIGKILL).
+velka_apart=(setsid setpriv --pdeathsig TERM)
 
 # Makes $velka_sockets, the job's short folder for sockets, with the runtime
 # folder in it (linked as $run/runtime); a folder still too long for the
@@ -260,7 +265,7 @@ velka_interrupted() {
 # Starts velka-sim on the link $run/com4 with the options given (its log in
 # $run/velka-sim.log) and waits for the link; $sim is its process id.
 velka_start_simulator() {
-    setsid "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1 &
+    "${velka_apart[@]}" "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1 &
     sim=$!
     pids+=("$sim")
     if ! velka_wait_link "$run/com4"; then
@@ -272,7 +277,7 @@ velka_start_simulator() {
 
 # Starts the program $1 of $run/bin on "COM4:"; $program is its process id.
 velka_start_program() {
-    (cd "$run/bin" && VELKA_COM4=$run/com4 exec setsid "./$1") &
+    (cd "$run/bin" && VELKA_COM4=$run/com4 exec "${velka_apart[@]}" "./$1") &
     program=$!
     program_name=$1
     pids+=("$program")
