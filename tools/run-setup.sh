@@ -365,7 +365,7 @@ velka_runs_headless() {
         velka_check_job
         sleep 0.1
     done
-    ! cat "/proc/$1/task/"*/comm 2>/dev/null | grep -qx sdl-output
+    ! grep -qsx sdl-output "/proc/$1/task/"*/comm
 }
 
 # Asks the program with process id $1 to close (WM_CLOSE to "VELKA"), waits
