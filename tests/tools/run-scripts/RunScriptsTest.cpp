@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -271,15 +272,16 @@ std::size_t Snapshots(const fs::path& job)
 
 // The firmware update of run-main.sh as its README starts it from another
 // shell while the notice shows: the notice (touched until the system-control
-// dialog is there), then the dialog's update button. The script is held
-// meanwhile, so that the job does not end under the touches.
+// dialog, untitled at (0, 0), is there; before the notice a touch may find no
+// window), then the dialog's update button. The script is held meanwhile, so
+// that the job does not end under the touches.
 void StartUpdate(const Script& script, const fs::path& job)
 {
     std::string pid = velka::test::ReadFileBytes(job / "bin" / "Tavrin.proc");
     pid.erase(pid.find_first_of("\r\n"));
     const std::string display = "XDG_RUNTIME_DIR=" + fs::canonical(job / "runtime").string() + " "
         + (job / "bin" / "velka-display").string() + " --pid " + pid;
-    const auto windows = [&] {
+    const auto dialogShown = [&] {
         std::string list;
         if (FILE* out = popen((display + " list").c_str(), "r")) {
             char buffer[256];
@@ -287,16 +289,17 @@ void StartUpdate(const Script& script, const fs::path& job)
                 list += buffer;
             pclose(out);
         }
-        return std::count(list.begin(), list.end(), '\n');
+        return list.find(" 0 0 684 384 topmost \n") != std::string::npos;
     };
     kill(script.pid(), SIGSTOP);
     EXPECT_TRUE(velka::test::WaitUntil(
         [&] {
-            // "window ..." for the main window and the dialog, then "ok".
-            if (windows() > 2)
-                return true;
-            EXPECT_EQ(std::system((display + " touch 461 256 >/dev/null").c_str()), 0);
-            return windows() > 2;
+            // A touch that found a window is given its time: a second one
+            // would land in the dialog.
+            if (std::system((display + " touch 461 256 >/dev/null 2>&1").c_str()) == 0)
+                return velka::test::WaitUntil(dialogShown, 10s);
+            std::this_thread::sleep_for(100ms); // no window there yet
+            return false;
         },
         kStateLimit));
     EXPECT_EQ(std::system((display + " touch 552 244 >/dev/null").c_str()), 0);
