@@ -43,5 +43,11 @@ else
     echo "run-main: snapshots in $run/snapshots:"
     ls "$run/snapshots"
 fi
+# A firmware update the module could not take whole is a failure: a
+# download that began ends with the module's word that it stored the image.
+download=$(grep -E 'firmware (information|end):' "$run/velka-sim.log" | tail -n 1 || true)
+if [ -n "$download" ] && [[ "$download" != *"firmware end: "*": status 0" ]]; then
+    velka_fail "the firmware download left the module without a complete copy: velka-sim: firmware ${download#*firmware }"
+fi
 echo "run-main: simulator log $run/velka-sim.log"
 velka_finish

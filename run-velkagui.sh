@@ -27,7 +27,7 @@ velka_run_setup run-velkagui
 export VELKA_ROOT=$run/root
 mkdir -p "$VELKA_ROOT/ResidentFlash/Ex/Velka"
 
-"$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1 &
+"${velka_apart[@]}" "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1 &
 pids+=($!)
 scenario=$root/tools/velka-sim/zaziziv-demo.scn
 sim_flags=()

@@ -2,11 +2,20 @@
 # Sourced by run-main.sh and run-velkagui.sh: builds the tree, makes the job's
 # folder build/<job> with a copy of build/bin, starts a private message bus
 # and points the programs' state (registry, runtime folder, snapshots, trace)
-# into the folder. Afterwards: $root, $run, and $pids, whose processes end
-# with the script (as does every other process it started in the background,
-# the bus last). A job notes what failed with velka_fail and ends with
-# velka_finish: status 1 and the reason as the last line. Ctrl-C or SIGTERM
-# ends the job at once, with status 130 or 143 and that reason.
+# into the folder. The sockets (the bus's, and the runtime folder with the
+# programs' display sockets, linked as build/<job>/runtime) live in a short
+# folder of the job's own in $TMPDIR: a socket path holds 107 bytes, whatever
+# the checkout's path. Afterwards: $root, $run, and $pids, whose processes
+# end with the script (as does every other process it started in the
+# background, the bus last). A job notes what failed with velka_fail and ends
+# with velka_finish: status 1 and the reason as the last line. Ctrl-C,
+# SIGTERM, SIGHUP (a closed terminal) or SIGQUIT ends the job with status
+# 128+N and that reason: the program first, with the time its own stop takes
+# (a firmware download under way ends first), a second one ends it at once.
+#
+# The processes run apart, each in a session of its own: a signal to the
+# terminal's process group reaches the script alone, which gives each process
+# one.
 #
 # One run of a job at a time: build/<job>.lock holds the running one's process
 # id, and a second run refuses while that process lives.
@@ -22,6 +31,7 @@ velka_run_setup() {
     velka_said=
     velka_lock=
     velka_cleaned=
+    velka_sockets=
     declare -gA velka_tool_late=()
     # A command that fails under set -e names itself in the last line.
     set -E
@@ -29,6 +39,8 @@ velka_run_setup() {
     trap velka_on_exit EXIT
     trap 'velka_interrupted INT 130' INT
     trap 'velka_interrupted TERM 143' TERM
+    trap 'velka_interrupted HUP 129' HUP
+    trap 'velka_interrupted QUIT 131' QUIT
     velka_take_lock "$root/build/$job.lock"
 
     if [ "${VELKA_NO_BUILD:-0}" != 1 ]; then
@@ -43,13 +55,14 @@ velka_run_setup() {
 
     run=$root/build/$job
     rm -rf "$run"
-    mkdir -p "$run/snapshots" "$run/registry" "$run/runtime"
-    chmod 700 "$run/runtime"
+    mkdir -p "$run/snapshots" "$run/registry"
     # The programs keep files beside themselves: run a copy of build/bin.
     cp -r "$root/build/bin/." "$run/bin"
+    velka_make_sockets
 
     # The bus as a child of the script: it is reaped when it ends.
-    dbus-daemon --session --nofork --print-address=3 --address="unix:path=$run/bus" 3>"$run/bus.address" 2>"$run/bus.log" &
+    "${velka_apart[@]}" dbus-daemon --session --nofork --print-address=3 --address="unix:path=$velka_sockets/bus" \
+        3>"$run/bus.address" 2>"$run/bus.log" &
     bus_pid=$!
     echo "$bus_pid" >"$run/bus.pid"
     for _ in $(seq 50); do [ -s "$run/bus.address" ] && break; sleep 0.1; done
@@ -59,15 +72,43 @@ velka_run_setup() {
     fi
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$run/bus.address")
     export DBUS_SESSION_BUS_ADDRESS
-    export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$run/runtime VELKA_SNAPSHOT=$run/snapshots
+    export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$velka_sockets/runtime VELKA_SNAPSHOT=$run/snapshots
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
+}
+
+# Runs a command apart (in a session of its own), and sends it SIGTERM should
+# the script that started it end unseen (SIGKILL).
+velka_apart=(setsid setpriv --pdeathsig TERM)
+
+# Makes $velka_sockets, the job's short folder for sockets, with the runtime
+# folder in it (linked as $run/runtime); a folder still too long for the
+# longest socket path in it ends the job, naming it.
+velka_make_sockets() {
+    local longest
+    if ! velka_sockets=$(mktemp -d "${TMPDIR:-/tmp}/velka-$job.XXXXXX"); then
+        velka_fail "cannot make a socket folder in ${TMPDIR:-/tmp}"
+        velka_finish
+    fi
+    # A display socket of a 7-digit process id; the bus's is shorter.
+    longest=$velka_sockets/runtime/velka/display-4194304.sock
+    if [ "$(printf %s "$longest" | wc -c)" -gt 107 ]; then
+        velka_fail "socket folder $velka_sockets too long: $longest passes a socket path's 107 bytes (set TMPDIR to a shorter folder)"
+        velka_finish
+    fi
+    mkdir -m 700 "$velka_sockets/runtime"
+    ln -s "$velka_sockets/runtime" "$run/runtime"
 }
 
 # Takes the job's lock $1, or ends the script naming the run that holds it.
 # A lock whose process has gone (or is no run of this job) is taken over.
 velka_take_lock() {
-    local other
-    mkdir -p "$(dirname "$1")"
+    local other error
+    mkdir -p "$(dirname "$1")" 2>/dev/null || true
+    # A folder the user cannot write: say so, not the lock's source.
+    if ! error=$({ : >>"$1"; } 2>&1); then
+        velka_fail "cannot write ${1#"$root"/}: ${error##*: }"
+        velka_finish
+    fi
     # shellcheck disable=SC2094 # the lock is only read and written under flock
     other=$(
         exec 9>>"$1"
@@ -87,48 +128,119 @@ velka_take_lock() {
     velka_lock=$1
 }
 
-# True while process $1 runs (not ended, nor ended and waiting to be reaped).
-velka_alive() {
+# Process $1's state letter (R, S, Z...); empty once it is gone.
+velka_state() {
     local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
     stat=${stat##*) }
-    case ${stat:0:1} in Z | X | "") return 1 ;; esac
+    echo "${stat:0:1}"
 }
 
-# Ends processes $@: SIGTERM (a stopped one is continued to take it), then
-# SIGKILL for what is left after 3 s.
+# True while process $1 runs (not ended, nor ended and waiting to be reaped).
+velka_alive() {
+    case $(velka_state "$1") in Z | X | "") return 1 ;; esac
+}
+
+# True once none of the processes $2... runs, waiting up to $1 tenths of a
+# second.
+velka_await() {
+    local tenths=$1 pid running n
+    shift
+    for n in $(seq 0 "$tenths"); do
+        running=
+        for pid; do
+            if velka_alive "$pid"; then running=$pid && break; fi
+        done
+        [ -n "$running" ] || return 0
+        [ "$n" = "$tenths" ] || sleep 0.1
+    done
+    return 1
+}
+
+# Reaps those of processes $@ seen ended: a wait for a child bash has reaped
+# unseen, or for one still running, may never return.
+velka_reap() {
+    local pid
+    for pid; do
+        [ "$(velka_state "$pid")" != Z ] || wait "$pid" 2>/dev/null || true
+    done
+}
+
+# Ends processes $@, each with one SIGTERM (a stopped one is continued to
+# take it), then SIGKILL for what is left after 3 s.
 velka_end() {
-    local pid left=()
+    local pid
     for pid; do
         kill -TERM "$pid" 2>/dev/null || true
         kill -CONT "$pid" 2>/dev/null || true
     done
-    for _ in $(seq 30); do
-        left=()
-        for pid; do velka_alive "$pid" && left+=("$pid"); done
-        [ ${#left[@]} = 0 ] && break
-        sleep 0.1
-    done
-    for pid in "${left[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-    for pid; do wait "$pid" 2>/dev/null || true; done
+    if ! velka_await 30 "$@"; then
+        for pid; do
+            if velka_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+        done
+        velka_await 30 "$@" || true
+    fi
+    velka_reap "$@"
 }
 
-# Ends everything the job started: the programs and tools first, the bus
-# they use last (none of them then sees it go).
+# A line on the script's output that never ends the clean-up (a closed
+# terminal fails every write).
+velka_say() {
+    { echo "$*"; } 2>/dev/null || true
+}
+
+# Ends the program (process $1) with one SIGTERM and gives it the time its
+# own stop takes, up to 60 s: a firmware download under way ends first, on
+# its own time-outs. A second signal to the script ends it at once.
+velka_stop_program() {
+    local hurry='' n
+    if ! velka_alive "$1"; then
+        velka_reap "$1"
+        return 0
+    fi
+    trap 'hurry=1' INT TERM HUP QUIT
+    kill -TERM "$1" 2>/dev/null || true
+    kill -CONT "$1" 2>/dev/null || true
+    for n in $(seq 600); do
+        if ! velka_alive "$1" || [ -n "$hurry" ]; then break; fi
+        [ "$n" != 10 ] || velka_say "$(basename "$0" .sh): waiting for $program_name (pid $1) to end:" \
+            "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
+        sleep 0.1
+    done
+    trap '' INT TERM HUP QUIT
+    # Its second SIGTERM ends it at once.
+    if velka_alive "$1"; then
+        velka_end "$1"
+    else
+        velka_reap "$1"
+    fi
+}
+
+# Ends everything the job started: the program first, then the tools and
+# the simulator, the bus they use last (none of them then sees it go).
 velka_run_cleanup() {
     # Once: the ids of ended jobs may be another process's by then.
     [ -z "${velka_cleaned:-}" ] || return 0
     velka_cleaned=1
+    # Nothing stops the clean-up half way, not a failed write.
+    set +e
+    trap - ERR
+    trap '' INT TERM HUP QUIT
     local started=() pid
-    for pid in $(jobs -p); do
-        [ "$pid" = "${bus_pid:-}" ] || started+=("$pid")
+    [ -z "${program:-}" ] || velka_stop_program "$program"
+    # Each process once: many are in $pids and among the jobs both.
+    for pid in "${pids[@]}" $(jobs -p); do
+        case " ${program:-} ${bus_pid:-} ${started[*]} " in *" $pid "*) continue ;; esac
+        started+=("$pid")
     done
-    velka_end "${pids[@]}" "${started[@]}"
+    velka_end "${started[@]}"
     pids=()
     if [ -n "${bus_pid:-}" ]; then
         velka_end "$bus_pid"
         bus_pid=
     fi
+    [ -z "${velka_sockets:-}" ] || rm -rf "$velka_sockets"
+    velka_sockets=
     if [ -n "${velka_lock:-}" ] && [ "$(cat "$velka_lock" 2>/dev/null)" = $$ ]; then
         rm -f "$velka_lock"
     fi
@@ -137,14 +249,14 @@ velka_run_cleanup() {
 
 velka_on_exit() {
     local status=$?
-    trap '' INT TERM
     velka_run_cleanup
     if [ "$status" != 0 ] && [ -z "${velka_said:-}" ]; then
-        echo "$(basename "$0" .sh): FAILED: ${velka_failure:-${velka_last_error:-status $status}}" >&2
+        velka_say "$(basename "$0" .sh): FAILED: ${velka_failure:-${velka_last_error:-status $status}}" >&2
     fi
 }
 
-# SIGINT or SIGTERM ($1) to the script: the job ends at once with status $2.
+# SIGINT, SIGTERM, SIGHUP or SIGQUIT ($1) to the script: the job ends with
+# status $2.
 velka_interrupted() {
     velka_failure="interrupted by SIG$1"
     velka_finish "$2"
@@ -153,7 +265,7 @@ velka_interrupted() {
 # Starts velka-sim on the link $run/com4 with the options given (its log in
 # $run/velka-sim.log) and waits for the link; $sim is its process id.
 velka_start_simulator() {
-    "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1 &
+    "${velka_apart[@]}" "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1 &
     sim=$!
     pids+=("$sim")
     if ! velka_wait_link "$run/com4"; then
@@ -165,7 +277,7 @@ velka_start_simulator() {
 
 # Starts the program $1 of $run/bin on "COM4:"; $program is its process id.
 velka_start_program() {
-    (cd "$run/bin" && VELKA_COM4=$run/com4 exec "./$1") &
+    (cd "$run/bin" && VELKA_COM4=$run/com4 exec "${velka_apart[@]}" "./$1") &
     program=$!
     program_name=$1
     pids+=("$program")
@@ -245,14 +357,15 @@ velka_tool_wait() {
 }
 
 # True when the program (pid $1) was asked for a window but runs headless:
-# it says so in its trace before it opens its control socket.
+# its window's thread, "sdl-output", is there before the control socket
+# opens, or never.
 velka_runs_headless() {
     for _ in $(seq 100); do
         [ -S "$XDG_RUNTIME_DIR/velka/display-$1.sock" ] && break
         velka_check_job
         sleep 0.1
     done
-    grep -q "^DISPLAY : .*running headless" "$VELKA_TRACE" 2>/dev/null
+    ! grep -qsx sdl-output "/proc/$1/task/"*/comm
 }
 
 # Asks the program with process id $1 to close (WM_CLOSE to "VELKA"), waits
@@ -292,11 +405,10 @@ velka_check_simulator() {
 # Ends the script: the job's processes first, then the first failure's
 # reason as the last line and status ${1:-1}; else status 0.
 velka_finish() {
-    trap '' INT TERM
     velka_run_cleanup
     if [ -n "${velka_failure:-}" ]; then
         velka_said=1
-        echo "$(basename "$0" .sh): FAILED: $velka_failure" >&2
+        velka_say "$(basename "$0" .sh): FAILED: $velka_failure" >&2
         exit "${1:-1}"
     fi
     exit 0

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -201,6 +202,9 @@ void SdlOutput::Present()
 
 void SdlOutput::Run(std::promise<std::string> opened)
 {
+    // Named, so that from outside a window tells from the headless fallback
+    // (the run scripts look for it once the control socket is open).
+    pthread_setname_np(pthread_self(), "sdl-output");
     // Our own SIGTERM/SIGINT handling stays in charge.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A plain software window surface: an 800x480 copy per frame needs no GL

@@ -1,14 +1,18 @@
 // run-main.sh and run-velkagui.sh on this build's programs, each in a scratch
 // tree of its own: a job whose program or simulator ends, or that is
-// interrupted, ends at once with its reason as the last line and leaves no
-// process behind; a second run of a job refuses while the first lives.
+// interrupted (a closed terminal too), ends with its reason as the last line
+// and leaves no process behind, a firmware download under way first ended;
+// a second run of a job refuses while the first lives; a job runs from a
+// deep checkout.
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -18,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -31,13 +37,17 @@ using namespace std::chrono_literals;
 // Generous: on a loaded machine many such jobs run side by side.
 constexpr auto kStateLimit = 120s;
 
-// A copy of the scripts and their scenarios; build/bin is this build's.
+// A copy of the scripts and their scenarios; build/bin is this build's. A
+// `length` gives the copy's folder a path that long (a deep checkout).
 class Tree {
 public:
-    Tree()
+    explicit Tree(std::size_t length = 0)
     {
         std::random_device random;
-        m_root = fs::temp_directory_path() / ("velka-scripts-" + std::to_string(random()));
+        m_top = fs::temp_directory_path() / ("velka-scripts-" + std::to_string(random()));
+        m_root = m_top;
+        if (length > m_root.string().size() + 1)
+            m_root /= std::string(length - m_root.string().size() - 1, 'd');
         fs::create_directories(m_root / "tools" / "velka-sim");
         fs::create_directories(m_root / "build");
         const fs::path source = VELKA_SOURCE_DIR;
@@ -52,7 +62,7 @@ public:
     ~Tree()
     {
         std::error_code ignored;
-        fs::remove_all(m_root, ignored);
+        fs::remove_all(m_top, ignored);
     }
     Tree(const Tree&) = delete;
     Tree& operator=(const Tree&) = delete;
@@ -62,6 +72,7 @@ public:
     fs::path Job(const std::string& script) const { return m_root / "build" / fs::path(script).stem(); }
 
 private:
+    fs::path m_top;
     fs::path m_root;
 };
 
@@ -109,7 +120,7 @@ std::vector<Running> ProcessesOf(const fs::path& root)
 }
 
 // A script of the tree run by bash as the leader of a process group of its
-// own (as a terminal runs it), with VELKA_NO_BUILD=1 and `settings` beside the
+// own (as a terminal runs it), with VELKA_NO_BUILD=1 and `settings` in the
 // test's environment less what would point the job elsewhere.
 class Script {
 public:
@@ -127,6 +138,8 @@ public:
             bool dropped = false;
             for (const char* name : kDropped)
                 dropped = dropped || setting.rfind(name, 0) == 0;
+            for (const std::string& own : settings)
+                dropped = dropped || setting.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
             if (!dropped)
                 environment.push_back(setting);
         }
@@ -194,10 +207,12 @@ public:
         return velka::test::WaitUntil([&] { return reached() || !Running(); }, kStateLimit) && reached();
     }
 
-    // Its exit status as a shell gives it; -1 while it still runs.
+    // Its exit status as a shell gives it; -1 while it still runs, a failure
+    // that says where it waits.
     int Wait()
     {
-        velka::test::WaitUntil([&] { return !Running(); }, kStateLimit);
+        if (!velka::test::WaitUntil([&] { return !Running(); }, kStateLimit))
+            ADD_FAILURE() << "the script still runs after " << kStateLimit.count() << " s:\n" << Where();
         return m_status.value_or(-1);
     }
 
@@ -255,32 +270,86 @@ std::size_t Snapshots(const fs::path& job)
     return count;
 }
 
-// How a job is cut short once a snapshot shows it under way: a program of
-// the job gets a signal, or (no program named) the script does, its whole
-// process group for SIGINT as Ctrl-C in a terminal.
+// The firmware update of run-main.sh as its README starts it from another
+// shell while the notice shows: the notice (touched until the system-control
+// dialog, untitled at (0, 0), is there; before the notice a touch may find no
+// window), then the dialog's update button. The script is held meanwhile, so
+// that the job does not end under the touches.
+void StartUpdate(const Script& script, const fs::path& job)
+{
+    std::string pid = velka::test::ReadFileBytes(job / "bin" / "Tavrin.proc");
+    pid.erase(pid.find_first_of("\r\n"));
+    const std::string display = "XDG_RUNTIME_DIR=" + fs::canonical(job / "runtime").string() + " "
+        + (job / "bin" / "velka-display").string() + " --pid " + pid;
+    const auto dialogShown = [&] {
+        std::string list;
+        if (FILE* out = popen((display + " list").c_str(), "r")) {
+            char buffer[256];
+            while (std::fgets(buffer, sizeof buffer, out))
+                list += buffer;
+            pclose(out);
+        }
+        return list.find(" 0 0 684 384 topmost \n") != std::string::npos;
+    };
+    kill(script.pid(), SIGSTOP);
+    EXPECT_TRUE(velka::test::WaitUntil(
+        [&] {
+            // A touch that found a window is given its time: a second one
+            // would land in the dialog.
+            if (std::system((display + " touch 461 256 >/dev/null 2>&1").c_str()) == 0)
+                return velka::test::WaitUntil(dialogShown, 10s);
+            std::this_thread::sleep_for(100ms); // no window there yet
+            return false;
+        },
+        kStateLimit));
+    EXPECT_EQ(std::system((display + " touch 552 244 >/dev/null").c_str()), 0);
+    kill(script.pid(), SIGCONT);
+}
+
+// A firmware update started during the job: a large image, whose download
+// is under way when the job is cut short, or one the module cannot store.
+enum class Update { None, Large, Unstored };
+
+// How a job is cut short once a snapshot shows it under way (and an update
+// started, if any): a program of the job gets a signal, or (no program
+// named) the script does, its whole process group for SIGINT, SIGHUP and
+// SIGQUIT as a terminal sends them (Ctrl-C, closing, Ctrl-\); or (no signal)
+// the job ends by itself.
 struct Ending {
     const char* name;
     const char* script;
     std::vector<std::string> settings;
     const char* snapshot;
+    Update update;
     const char* program;
     int signal;
     int status;
     const char* reason; // how the last line begins
     const char* mentions; // and what else it says, if anything
+    const char* traced; // what the program's trace holds at the end, if anything
 };
 
 void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 
 class ScriptEnding : public ::testing::TestWithParam<Ending> { };
 
-TEST_P(ScriptEnding, EndsAtOnceWithItsReasonLastAndNothingLeft)
+TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
 {
     const Ending& e = GetParam();
     Tree tree;
     Script script(tree, e.script, e.settings);
     const fs::path job = tree.Job(e.script);
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / e.snapshot); })) << script.Output();
+    if (e.update != Update::None) {
+        if (e.update == Update::Large)
+            velka::test::WriteFileBytes(job / "bin" / "NW01-CAN-A-V15.bin", std::string(100000, 'V'));
+        else
+            fs::create_directory(job / "received.bin"); // no file can replace a folder
+        StartUpdate(script, job);
+        ASSERT_TRUE(script.WaitFor([&] {
+            return velka::test::ReadFileBytes(job / "velka-sim.log").find("firmware information:") != std::string::npos;
+        })) << script.Output();
+    }
 
     std::size_t snapshots = Snapshots(job);
     if (e.program) {
@@ -293,32 +362,48 @@ TEST_P(ScriptEnding, EndsAtOnceWithItsReasonLastAndNothingLeft)
         }
         ASSERT_TRUE(found) << e.program;
         snapshots = Snapshots(job);
-    } else {
-        kill(e.signal == SIGINT ? -script.pid() : script.pid(), e.signal);
+    } else if (e.signal) {
+        kill(e.signal == SIGTERM ? script.pid() : -script.pid(), e.signal);
     }
-    EXPECT_EQ(script.Wait(), e.status) << script.Output() << script.Where();
+    EXPECT_EQ(script.Wait(), e.status) << script.Output();
     EXPECT_TRUE(StartsWith(script.LastLine(), e.reason)) << script.LastLine();
     if (e.mentions) {
         EXPECT_NE(script.LastLine().find(e.mentions), std::string::npos) << script.LastLine();
     }
+    if (e.traced) {
+        EXPECT_NE(velka::test::ReadFileBytes(job / "trace.log").find(e.traced), std::string::npos) << e.traced;
+    }
     // Nothing more from a job that cannot go on: at most the snapshot under way.
-    EXPECT_LE(Snapshots(job), snapshots + 1);
+    if (e.signal) {
+        EXPECT_LE(Snapshots(job), snapshots + 1);
+    }
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
 INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
-    ::testing::Values(Ending { "TavrinKilled", "run-main.sh", {}, "screen-02.png", "Tavrin", SIGKILL, 1,
-                          "run-main: FAILED: Tavrin ended by itself with status 137", nullptr },
-        Ending { "VelkaGUIClosedByCtrlC", "run-velkagui.sh", {}, "screen-02.png", "VelkaGUI", SIGINT, 1,
-            "run-velkagui: FAILED: VelkaGUI ended by itself with status ", nullptr },
-        Ending { "TavrinStopped", "run-main.sh", {}, "screen-02.png", "Tavrin", SIGSTOP, 1,
-            "run-main: FAILED: no snapshot at second ", "answer" },
-        Ending { "SimulatorKilledInTheDrive", "run-velkagui.sh", { "VELKA_DRIVE=1" }, "radio-fm.png", "velka-sim",
-            SIGKILL, 1, "run-velkagui: FAILED: velka-sim ended early with status 137", nullptr },
-        Ending { "CtrlC", "run-main.sh", {}, "screen-02.png", nullptr, SIGINT, 130,
-            "run-main: FAILED: interrupted by SIGINT", nullptr },
-        Ending { "Terminated", "run-velkagui.sh", {}, "screen-02.png", nullptr, SIGTERM, 143,
-            "run-velkagui: FAILED: interrupted by SIGTERM", nullptr }),
+    ::testing::Values(Ending { "TavrinKilled", "run-main.sh", {}, "screen-02.png", Update::None, "Tavrin", SIGKILL, 1,
+                          "run-main: FAILED: Tavrin ended by itself with status 137", nullptr, nullptr },
+        Ending { "VelkaGUIClosedByCtrlC", "run-velkagui.sh", {}, "screen-02.png", Update::None, "VelkaGUI", SIGINT, 1,
+            "run-velkagui: FAILED: VelkaGUI ended by itself with status ", nullptr, nullptr },
+        Ending { "TavrinStopped", "run-main.sh", {}, "screen-02.png", Update::None, "Tavrin", SIGSTOP, 1,
+            "run-main: FAILED: no snapshot at second ", "answer", nullptr },
+        Ending { "SimulatorKilledInTheDrive", "run-velkagui.sh", { "VELKA_DRIVE=1" }, "radio-fm.png", Update::None,
+            "velka-sim", SIGKILL, 1, "run-velkagui: FAILED: velka-sim ended early with status 137", nullptr, nullptr },
+        Ending { "CtrlC", "run-main.sh", {}, "screen-02.png", Update::None, nullptr, SIGINT, 130,
+            "run-main: FAILED: interrupted by SIGINT", nullptr, nullptr },
+        Ending { "Terminated", "run-velkagui.sh", {}, "screen-02.png", Update::None, nullptr, SIGTERM, 143,
+            "run-velkagui: FAILED: interrupted by SIGTERM", nullptr, nullptr },
+        Ending { "HungUp", "run-main.sh", {}, "screen-05.png", Update::None, nullptr, SIGHUP, 129,
+            "run-main: FAILED: interrupted by SIGHUP", nullptr, nullptr },
+        Ending { "VelkaGUIHungUp", "run-velkagui.sh", {}, "screen-06.png", Update::None, nullptr, SIGHUP, 129,
+            "run-velkagui: FAILED: interrupted by SIGHUP", nullptr, nullptr },
+        Ending { "VelkaGUIQuit", "run-velkagui.sh", {}, "screen-04.png", Update::None, nullptr, SIGQUIT, 131,
+            "run-velkagui: FAILED: interrupted by SIGQUIT", nullptr, nullptr },
+        Ending { "TerminatedInADownload", "run-main.sh", {}, "screen-09.png", Update::Large, nullptr, SIGTERM, 143,
+            "run-main: FAILED: interrupted by SIGTERM", nullptr, "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다." },
+        Ending { "FirmwareNotStored", "run-main.sh", {}, "screen-09.png", Update::Unstored, nullptr, 0, 1,
+            "run-main: FAILED: the firmware download left the module without a complete copy: ", "not stored in",
+            nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A lock left by a run that has gone is taken over; a second run then
@@ -347,7 +432,8 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
 
 // Runs to their end: VelkaGUI's lists only its own registry key and its
 // trace no bus that went first; a window asked for where there is no display
-// gives the headless run.
+// gives the headless run, with the trace off too; a checkout whose path is
+// far longer than a socket path may be runs as any other.
 struct Finished {
     const char* name;
     const char* script;
@@ -356,6 +442,7 @@ struct Finished {
     std::vector<std::string> unsaid;
     const char* traced; // once
     std::size_t snapshots;
+    std::size_t checkout; // the length of the checkout's path, if it matters
 };
 
 void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
@@ -365,9 +452,10 @@ class ScriptFinished : public ::testing::TestWithParam<Finished> { };
 TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
 {
     const Finished& f = GetParam();
-    Tree tree;
+    Tree tree(f.checkout);
     Script script(tree, f.script, f.settings);
     EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_GE(tree.root().string().size(), f.checkout);
     const std::string output = script.Output();
     for (const std::string& text : f.said)
         EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
@@ -388,9 +476,48 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
     ::testing::Values(
         Finished { "VelkaGUI", "run-velkagui.sh", {},
             { "run-velkagui: registry:\nHKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL\n", "run-velkagui: snapshots in " },
-            { "HKEY_USERS", "FAILED" }, nullptr, 18 },
+            { "HKEY_USERS", "FAILED" }, nullptr, 18, 0 },
         Finished { "TavrinWithoutADisplay", "run-main.sh", { "VELKA_DISPLAY=sdl" },
-            { "run-main: no display here: headless instead" }, { "FAILED" }, "running headless", 16 }),
+            { "run-main: no display here: headless instead" }, { "FAILED" }, "running headless", 16, 0 },
+        Finished { "TavrinWithoutADisplayOrTrace", "run-main.sh", { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off" },
+            { "run-main: no display here: headless instead" }, { "FAILED" }, nullptr, 16, 0 },
+        Finished { "TavrinFromADeepCheckout", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
+            16, 150 }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A job that cannot start says why in its last line: a build folder it
+// cannot write (for root, who writes any folder, a file in the folder's
+// place), or a temp folder too deep for the sockets' folder.
+TEST(RunScripts, AnUnwritableBuildFolderIsNamed)
+{
+    Tree tree;
+    const fs::path build = tree.root() / "build";
+    const bool root = geteuid() == 0;
+    if (root) {
+        fs::remove_all(build);
+        velka::test::WriteFileBytes(build, "");
+    } else {
+        fs::permissions(
+            build, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    }
+    Script script(tree, "run-main.sh");
+    EXPECT_EQ(script.Wait(), 1) << script.Output();
+    EXPECT_EQ(script.LastLine(),
+        std::string("run-main: FAILED: cannot write build/run-main.lock: ")
+            + (root ? "Not a directory" : "Permission denied"));
+    fs::permissions(build, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
+TEST(RunScripts, ASocketFolderTooLongIsNamed)
+{
+    Tree tree(150);
+    Script script(tree, "run-main.sh", { "TMPDIR=" + tree.root().string() });
+    EXPECT_EQ(script.Wait(), 1) << script.Output();
+    EXPECT_TRUE(StartsWith(script.LastLine(), "run-main: FAILED: socket folder " + tree.root().string() + "/"))
+        << script.LastLine();
+    EXPECT_NE(script.LastLine().find("107 bytes"), std::string::npos) << script.LastLine();
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
 
 }
