@@ -4,6 +4,7 @@
 // and leaves no process behind, a firmware download under way first ended;
 // a second run of a job refuses while the first lives; a job runs from a
 // deep checkout.
+#include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,12 +14,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -149,31 +148,8 @@ public:
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        std::string bash = "/bin/bash";
-        std::string path = (tree.root() / script).string();
-        char* argv[] = { bash.data(), path.data(), nullptr };
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        // A test run from a background job ignores SIGINT: the script must not.
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGTERM);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        EXPECT_EQ(posix_spawn(&m_pid, argv[0], &actions, &attributes, argv, envp.data()), 0);
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
+        m_pid = velka::test::SpawnGroupLeader({ "/bin/bash", (tree.root() / script).string() }, m_log, envp.data());
+        EXPECT_GT(m_pid, 0);
     }
     ~Script()
     {
