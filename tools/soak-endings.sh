@@ -8,7 +8,8 @@
 #   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
 #   taskset -c 0,1 tools/soak-endings.sh 300 4     on two cores
 #
-# Prints a line per ending and a summary; exits 1 when an ending failed.
+# Prints a line per ending and a summary; exits 1 when an ending failed (its
+# output and bash trace are kept).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,16 +48,19 @@ left_in() {
 
 # One ending: job $2 in tree $1 ended by signal $3 after $4 seconds.
 one_ending() {
-    local tree=$1 script=$2 signal=$3 after=$4 log pid status=0 left last waited=0
+    local tree=$1 script=$2 signal=$3 after=$4 log trace pid status=0 left last waited=0 expected
     local job=${script%.sh}
     log=$tree/$job.log
+    trace=$tree/$job.xtrace
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
     # shellcheck disable=SC2016 # perl expands its own
     # Its own session and process group, as a terminal starts it, and with
     # SIGINT and SIGQUIT as a terminal leaves them (a background job of this
     # shell ignores them, and bash cannot trap what it was started ignoring).
-    env -u VELKA_TRACE -u VELKA_DISPLAY -u VELKA_DRIVE VELKA_NO_BUILD=1 setsid \
+    # Each ending's bash trace is kept apart (fd 9): an odd one can be read.
+    env -u VELKA_TRACE -u VELKA_DISPLAY -u VELKA_DRIVE VELKA_NO_BUILD=1 BASH_XTRACEFD=9 setsid \
         perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
-        bash "$tree/$script" </dev/null >"$log" 2>&1 &
+        bash -x "$tree/$script" </dev/null >"$log" 2>&1 9>"$trace" &
     pid=$!
     sleep "$after"
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -76,7 +80,7 @@ one_ending() {
         echo "HUNG $script $signal ${after}s: $(cat "/proc/$pid/wchan" 2>/dev/null) $(grep SigBlk "/proc/$pid/status" 2>/dev/null | tr -s '\t' ' ')"
         kill -KILL -- "-$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
-        cp "$log" "$scratch/hung-$(date +%s%N).log"
+        velka_keep "$log" "$trace" hung
         return 0
     fi
     wait "$pid" || status=$?
@@ -86,12 +90,20 @@ one_ending() {
     if [ -n "$left" ]; then
         echo "LEFT $script $signal ${after}s status $status: $left"
         left_in "$tree" | cut -d: -f1 | xargs -r kill -KILL 2>/dev/null || true
-    elif [[ $last != "$job: FAILED: "* ]]; then
-        echo "NOREASON $script $signal ${after}s status $status: $last"
-        cp "$log" "$scratch/noreason-$(date +%s%N).log"
+    elif [[ $last != "$job: FAILED: "* ]] || [ "$status" != "$expected" ] || [[ $last == *"FAILED: status "* ]]; then
+        echo "ODD $script $signal ${after}s status $status: $last"
+        velka_keep "$log" "$trace" odd
     else
         echo "ended $script $signal ${after}s status $status: $last"
     fi
+}
+
+# Keeps an ending's output $1 and bash trace $2 as $3-<time>.
+velka_keep() {
+    local at
+    at=$(date +%s%N)
+    cp "$1" "$scratch/$3-$at.log"
+    cp "$2" "$scratch/$3-$at.xtrace"
 }
 
 worker() {
@@ -101,8 +113,10 @@ worker() {
     for ((i = n; i < endings; i += parallel)); do
         script=${scripts[RANDOM % 2]}
         signal=${signals[RANDOM % 3]}
-        # 0.0 to 21.9 s: start-up, the drive and the clean-up all get hit.
+        # 0.5 to 21.9 s: start-up, the drive and the clean-up all get hit
+        # (sooner, the signal may come before the script can take it).
         after=$((RANDOM % 22)).$((RANDOM % 10))
+        [[ $after != 0.[0-4] ]] || after=0.5
         one_ending "$tree" "$script" "$signal" "$after"
     done
 }
@@ -115,13 +129,13 @@ done
 wait
 count() { grep -c "^$1 " "$results" || true; }
 echo "soak: $(count ended) ended with a reason, $(count finished) had finished first," \
-    "$(count HUNG) hung, $(count LEFT) left processes, $(count NOREASON) without a reason last," \
+    "$(count HUNG) hung, $(count LEFT) left processes, $(count ODD) without the signal's status and reason last," \
     "in $((SECONDS - started)) s"
 for s in INT TERM HUP; do
     echo "  SIG$s: $(grep -c "^ended [^ ]* $s " "$results" || true) endings;" \
         "statuses $(grep "^ended [^ ]* $s " "$results" | sed 's/.* status \([0-9]*\):.*/\1/' | sort | uniq -c | tr -s ' \n' ' ')"
 done
-if [ "$(count HUNG)$(count LEFT)$(count NOREASON)" != 000 ]; then
+if [ "$(count HUNG)$(count LEFT)$(count ODD)" != 000 ]; then
     echo "soak: logs of the failed endings in $scratch" >&2
     exit 1
 fi
