@@ -34,15 +34,18 @@ make_tree() {
     ln -s "$root/build/bin" "$tree/build/bin"
 }
 
-# Processes running from the tree $1: by program file, working folder or
-# command line.
+# Processes running from the tree $1 ("pid:name"): by program file, working
+# folder or command line. A few processes in all, whatever runs beside (a
+# fork per process would take seconds on busy cores).
 left_in() {
-    local p exe cwd cmd
-    for p in /proc/[0-9]*; do
-        exe=$(readlink "$p/exe" 2>/dev/null || true)
-        cwd=$(readlink "$p/cwd" 2>/dev/null || true)
-        cmd=$(tr '\0' ' ' 2>/dev/null <"$p/cmdline" || true)
-        case "$exe $cwd $cmd" in *"$1"*) echo "${p#/proc/}:$(basename "${exe:-?}")" ;; esac
+    local p name
+    {
+        find /proc -mindepth 2 -maxdepth 2 \( -name cwd -o -name exe \) -lname "*$1*" 2>/dev/null | cut -d/ -f3
+        # The pattern from a file: grep's own command line does not hold it.
+        grep -laFf <(printf '%s\n' "$1") /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3
+    } | sort -u | while read -r p; do
+        # Gone since: one of this search's own, say.
+        name=$(cat "/proc/$p/comm" 2>/dev/null) && echo "$p:$name"
     done
 }
 
