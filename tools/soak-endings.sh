@@ -40,12 +40,12 @@ make_tree() {
 left_in() {
     local p name
     {
-        find /proc -mindepth 2 -maxdepth 2 \( -name cwd -o -name exe \) -lname "*$1*" 2>/dev/null | cut -d/ -f3
+        find /proc -mindepth 2 -maxdepth 2 \( -name cwd -o -name exe \) -lname "*$1*" 2>/dev/null | cut -d/ -f3 || true
         # The pattern from a file: grep's own command line does not hold it.
-        grep -laFf <(printf '%s\n' "$1") /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3
+        grep -laFf <(printf '%s\n' "$1") /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3 || true
     } | sort -u | while read -r p; do
         # Gone since: one of this search's own, say.
-        name=$(cat "/proc/$p/comm" 2>/dev/null) && echo "$p:$name"
+        if name=$(cat "/proc/$p/comm" 2>/dev/null); then echo "$p:$name"; fi
     done
 }
 
