@@ -249,9 +249,10 @@ std::size_t Snapshots(const fs::path& job)
 // The firmware update of run-main.sh as its README starts it from another
 // shell while the notice shows: the notice (touched until the system-control
 // dialog, untitled at (0, 0), is there; before the notice a touch may find no
-// window), then the dialog's update button. The script is held meanwhile, so
-// that the job does not end under the touches.
-void StartUpdate(const Script& script, const fs::path& job)
+// window), then the dialog's update button. The script is held meanwhile,
+// and until velka-sim logs `until`, so that the job neither ends under the
+// touches nor asks a busy machine for snapshots during the download.
+void StartUpdate(const Script& script, const fs::path& job, const std::string& until)
 {
     std::string pid = velka::test::ReadFileBytes(job / "bin" / "Tavrin.proc");
     pid.erase(pid.find_first_of("\r\n"));
@@ -279,6 +280,9 @@ void StartUpdate(const Script& script, const fs::path& job)
         },
         kStateLimit));
     EXPECT_EQ(std::system((display + " touch 552 244 >/dev/null").c_str()), 0);
+    EXPECT_TRUE(velka::test::WaitUntil(
+        [&] { return velka::test::ReadFileBytes(job / "velka-sim.log").find(until) != std::string::npos; },
+        kStateLimit));
     kill(script.pid(), SIGCONT);
 }
 
@@ -321,10 +325,8 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
             velka::test::WriteFileBytes(job / "bin" / "NW01-CAN-A-V15.bin", std::string(100000, 'V'));
         else
             fs::create_directory(job / "received.bin"); // no file can replace a folder
-        StartUpdate(script, job);
-        ASSERT_TRUE(script.WaitFor([&] {
-            return velka::test::ReadFileBytes(job / "velka-sim.log").find("firmware information:") != std::string::npos;
-        })) << script.Output();
+        // A large one is cut short under way; an unstored one has ended.
+        StartUpdate(script, job, e.update == Update::Large ? "firmware information:" : "firmware end:");
     }
 
     std::size_t snapshots = Snapshots(job);
