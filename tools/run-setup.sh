@@ -281,6 +281,19 @@ velka_start_program() {
     program=$!
     program_name=$1
     pids+=("$program")
+    velka_wait_display "$program"
+}
+
+# Waits for the program (pid $1) to open its control socket: on busy cores
+# its start-up may take longer than the first snapshot's second.
+velka_wait_display() {
+    for _ in $(seq 300); do
+        [ -S "$XDG_RUNTIME_DIR/velka/display-$1.sock" ] && return 0
+        velka_check_job
+        sleep 0.1
+    done
+    velka_fail "$program_name opened no control socket within 30 s"
+    velka_finish
 }
 
 # Waits up to 5 s for the simulator's link $1 to appear.
@@ -360,11 +373,6 @@ velka_tool_wait() {
 # its window's thread, "sdl-output", is there before the control socket
 # opens, or never.
 velka_runs_headless() {
-    for _ in $(seq 100); do
-        [ -S "$XDG_RUNTIME_DIR/velka/display-$1.sock" ] && break
-        velka_check_job
-        sleep 0.1
-    done
     ! grep -qsx sdl-output "/proc/$1/task/"*/comm
 }
 
