@@ -70,8 +70,9 @@ run_tests() {
     local preset=$1
     # The tests mostly wait on pseudo-terminals, timers and other processes:
     # more of them than cores at a time (the sanitizers need the CPU more).
+    # At two a core the sanitizer stages kept a core idle and bounded the run.
     local test_jobs=$((jobs * 4))
-    [ "$preset" != release ] && test_jobs=$((jobs * 2))
+    [ "$preset" != release ] && test_jobs=$((jobs * 3))
     # A temp folder of the stage's own: what a test leaves is named after it,
     # and fuzzing beside it never sees it.
     local temp rc=0 left
@@ -119,10 +120,11 @@ tests_beside_build release asan
 tests_beside_build asan tsan
 
 # Fuzzing keeps its seconds per target whatever else runs, so it goes beside
-# the ThreadSanitizer tests (which mostly wait), at a lower priority. So does
-# compiling every batched source alone (syntax only, with the ASan build's
-# flags and precompiled GoogleTest: clang's is the quicker): the two share
-# what the tests leave, and fuzzing takes no longer for it.
+# the ThreadSanitizer tests (which mostly wait), at the lowest priority. So
+# does compiling every batched source alone (syntax only, with the ASan
+# build's flags and precompiled GoogleTest: clang's is the quicker), a step
+# above it: that compiling bounds the stage, and fuzzing takes no longer for
+# what it leaves.
 mkdir -p build-asan/fuzz-work build-logs
 rm -f build-asan/fuzz-work/FAILED
 # Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
@@ -139,7 +141,7 @@ fuzz_target() {
     # Only what is newer than the target's start is its own: a pid comes
     # round again, and an older file of that number is another's.
     touch "$temp/.started"
-    TMPDIR=$temp nice -n 10 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    TMPDIR=$temp nice -n 19 "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="build-asan/fuzz-work/$name-" "$work" >"$log" 2>&1 &
     pid=$!
     if ! wait "$pid"; then
