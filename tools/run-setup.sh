@@ -13,9 +13,9 @@
 # 128+N and that reason: the program first, with the time its own stop takes
 # (a firmware download under way ends first), a second one ends it at once.
 #
-# The processes run apart, each in a session of its own: a signal to the
-# terminal's process group reaches the script alone, which gives each process
-# one.
+# The processes run apart, each in a process group of its own: a signal to
+# the terminal's process group reaches the script alone, which gives each
+# process one.
 #
 # One run of a job at a time: build/<job>.lock holds the running one's process
 # id, and a second run refuses while that process lives.
@@ -76,9 +76,13 @@ velka_run_setup() {
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
 }
 
-# Runs a command apart (in a session of its own), and sends it SIGTERM should
-# the script that started it end unseen (SIGKILL).
-velka_apart=(setsid setpriv --pdeathsig TERM)
+# Runs a command apart, and sends it SIGTERM should the script that started
+# it end unseen (SIGKILL). Apart is a process group of its own (perl-base is
+# on every Debian), not a session: the kernel schedules each session as a
+# group, and on busy cores one that woke on the other core waited seconds.
+# Its writes to the terminal never stop it, as they never did a session's.
+velka_apart=(setpriv --pdeathsig TERM
+    perl -e '$SIG{TTOU} = $SIG{TTIN} = "IGNORE"; setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"')
 
 # Makes $velka_sockets, the job's short folder for sockets, with the runtime
 # folder in it (linked as $run/runtime); a folder still too long for the

@@ -329,6 +329,16 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
         StartUpdate(script, job, e.update == Update::Large ? "firmware information:" : "firmware end:");
     }
 
+    // The job's programs run apart: each leads a process group of its own in
+    // the script's session (a session of its own is scheduled as a group of
+    // its own, and starved on busy cores).
+    for (const auto& p : ProcessesOf(tree.root())) {
+        if (p.name == "Tavrin" || p.name == "VelkaGUI" || p.name == "velka-sim") {
+            EXPECT_EQ(getpgid(p.pid), p.pid) << p.name;
+            EXPECT_EQ(getsid(p.pid), getsid(script.pid())) << p.name;
+        }
+    }
+
     std::size_t snapshots = Snapshots(job);
     if (e.program) {
         bool found = false;
