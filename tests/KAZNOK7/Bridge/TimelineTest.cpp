@@ -1,4 +1,4 @@
-// The start-up timeline on the wire: never early; at most 250 ms late in one
+// The start-up timeline on the wire: never early (to the tick); at most 250 ms late in one
 // of three runs. Run alone (it times things).
 #include "tests/KAZNOK7/Bridge/BridgeHost.h"
 #include "tests/KAZNOK7/Bridge/BridgeLibraries.h"
@@ -36,6 +36,9 @@ constexpr Expected kTimeline[] = {
     { 10000, 0x1009 },
 };
 constexpr int kLateMs = 250;
+// The link keeps its times in GetTickCount's whole milliseconds: a frame due
+// at tick T leaves up to a millisecond before T on the test's finer clock.
+constexpr int kTickMs = 1;
 // Past kLateMs and the machine's stalls (StallProbe) a run is late; a late
 // run is run again, and a link that is late every time fails.
 constexpr int kRuns = 3;
@@ -59,7 +62,7 @@ TEST_P(Library, StartupTimelineAndKeepAlive)
             // Stamped when read, after it left: never before its time.
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(frames[i].time - start).count();
             EXPECT_EQ(frames[i].id(), kTimeline[i].id) << "frame " << i;
-            EXPECT_GE(ms, kTimeline[i].ms) << "frame " << i << " early";
+            EXPECT_GE(ms, kTimeline[i].ms - kTickMs) << "frame " << i << " early";
             if (ms > kTimeline[i].ms + allowedMs)
                 late += "frame " + std::to_string(i) + " at " + std::to_string(ms) + " ms; ";
         }
