@@ -60,6 +60,15 @@ stage "setup"
 tools/setup-deps.sh {build_lock_fd}>&-
 stage_done
 . tools/compiler-cache.sh
+# A cache that holds nothing yet (a fresh machine) fills in depend mode: a
+# miss then costs no second preprocessing (6 % of a cold build on two cores),
+# and a second run in this checkout hits as before; only another checkout
+# misses what this run cached (unity files name their sources' full paths,
+# and such a hit needs the preprocessor mode).
+if [ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" = ccache ] && [ -z "${CCACHE_DEPEND:-}" ] \
+    && ccache --print-stats 2>/dev/null | grep -x $'files_in_cache\t0' >/dev/null; then
+    export CCACHE_DEPEND=1
+fi
 
 format_check() {
     local files tests directives
