@@ -4,15 +4,33 @@
 # each benchmark once, every batched source compiled alone (syntax only).
 # `./run-tests.sh --quick` runs the release build only.
 set -euo pipefail
+usage() {
+    printf '%s\n' "usage: ./run-tests.sh [--quick]" \
+        "  every test: release, ASan+UBSan and TSan builds, fuzzing, benchmarks, each batched source alone" \
+        "  --quick  the release build and its tests only"
+}
+quick=0
+for argument in "$@"; do
+    case $argument in
+        --quick) quick=1 ;;
+        -h | --help) usage && exit 0 ;;
+        *)
+            { echo "run-tests: unknown argument: $argument" && usage; } >&2
+            exit 2
+            ;;
+    esac
+done
 cd "$(dirname "$0")"
+# Before the traps below: bash 5.2 misreads a trap that lands while it reads a
+# `$(...)`, so the script itself reads none once they are set; the stages
+# (which have no traps) do the rest.
+jobs=$(nproc)
 # The builds and test runs are stages, each a process group of its own: a
-# failed stage, Ctrl-C or SIGTERM ends every one with the run.
+# failed stage, Ctrl-C, SIGTERM, SIGHUP or SIGQUIT ends every one with the run.
 # shellcheck source=tools/stages.sh
 . tools/stages.sh
-
-quick=0
-[ "${1:-}" = "--quick" ] && quick=1
-jobs=$(nproc)
+# shellcheck source=tools/build-lock.sh
+. tools/build-lock.sh
 # A few seconds a target, beside the last tests; the long runs are by hand.
 fuzz_seconds=${VELKA_FUZZ_SECONDS:-5}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
@@ -34,28 +52,46 @@ stage() {
 }
 stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
 
+# The jobs build the release tree too: one set-up and build of it at a time,
+# until the release tests start.
+build_lock_take run-tests
 stage "setup"
-tools/setup-deps.sh
+# In the foreground: sudo may ask for a password. The lock stays here.
+tools/setup-deps.sh {build_lock_fd}>&-
 stage_done
 . tools/compiler-cache.sh
+# A cache that holds nothing yet (a fresh machine) fills in depend mode: a
+# miss then costs no second preprocessing (6 % of a cold build on two cores),
+# and a second run in this checkout hits as before; only another checkout
+# misses what this run cached (unity files name their sources' full paths,
+# and such a hit needs the preprocessor mode).
+if [ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" = ccache ] && [ -z "${CCACHE_DEPEND:-}" ] \
+    && ccache --print-stats 2>/dev/null | grep -x $'files_in_cache\t0' >/dev/null; then
+    export CCACHE_DEPEND=1
+fi
 
-stage "format check"
-files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_party/' || true)
-if [ -n "$files" ]; then
+format_check() {
+    local files tests directives
+    files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_party/' || true)
+    if [ -n "$files" ]; then
+        # shellcheck disable=SC2086
+        clang-format --dry-run --Werror $files
+    fi
+    # A using-directive at namespace scope reaches every file of its batch
+    # (from an anonymous namespace too): a test names only the test
+    # support's and the standard literals' so; others go into a function or
+    # become declarations.
+    tests=$(git ls-files -co --exclude-standard -- 'tests/*.h' 'tests/*.cpp' || true)
     # shellcheck disable=SC2086
-    clang-format --dry-run --Werror $files
-fi
-# A using-directive at namespace scope reaches every file of its batch (from
-# an anonymous namespace too): a test names only the test support's and the
-# standard literals' so; others go into a function or become declarations.
-tests=$(git ls-files -co --exclude-standard -- 'tests/*.h' 'tests/*.cpp' || true)
-# shellcheck disable=SC2086
-directives=$(grep -snE '^using namespace ' $tests | grep -vE 'using namespace (velka::test|std::([a-z]+_)?literals);' || true)
-if [ -n "$directives" ]; then
-    echo "$directives"
-    echo "format check: a using-directive at namespace scope in a test reaches its batch's other files"
-    exit 1
-fi
+    directives=$(grep -snE '^using namespace ' $tests | grep -vE 'using namespace (velka::test|std::([a-z]+_)?literals);' || true)
+    if [ -n "$directives" ]; then
+        echo "$directives"
+        echo "format check: a using-directive at namespace scope in a test reaches its batch's other files"
+        return 1
+    fi
+}
+stage "format check"
+stage_run format_check
 stage_done
 
 build() {
@@ -80,7 +116,7 @@ run_tests() {
     temp=$(mktemp -d /tmp/vt.XXXXXX)
     chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
     TMPDIR=$temp stage_run ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
-    left=$(ls -A "$temp" | head -20 || true)
+    left=$(find "$temp" -mindepth 1 -maxdepth 1 -printf '%f\n' | head -20 || true)
     [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"
     rm -rf "$temp"
     return $rc
@@ -109,9 +145,10 @@ tests_beside_build() {
 }
 
 build release
+build_lock_release
 if [ $quick -eq 1 ]; then
     stage "release: tests"
-    run_tests release
+    stage_run run_tests release
     stage_done
     echo "== quick run done in $((SECONDS - started))s"
     exit 0
@@ -151,8 +188,8 @@ fuzz_target() {
         return 0
     fi
     left=$(
-        ls -A "$temp" | grep -vx '.started' || true
-        find /tmp /dev/shm -maxdepth 1 -newer "$temp/.started" \( -name "*[-_.]$pid" -o -name "*[-_.]$pid[-_.]*" \) \
+        find "$temp" -mindepth 1 -maxdepth 1 ! -name .started -printf '%f\n' || true
+        find /tmp /dev/shm -maxdepth 1 -newer "$temp/.started" \( -name "*[-_.]$pid" -o -name "*[-_.]${pid}[-_.]*" \) \
             -print 2>/dev/null || true
     )
     rm -rf "$temp"
@@ -167,7 +204,7 @@ fuzz_all() {
     local began=$SECONDS
     fuzz_temp=$(mktemp -d /dev/shm/velka-fuzz.XXXXXX 2>/dev/null || mktemp -d)
     for target in build-asan/fuzz/*; do
-        [ -f "$target" ] && [ -x "$target" ] || continue
+        if [ ! -f "$target" ] || [ ! -x "$target" ]; then continue; fi
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
         fuzz_target "$target" &
     done
@@ -183,14 +220,14 @@ bench_all() {
     # The idle benchmarks watch a whole program for this long (60 s for figures).
     export VELKA_BENCH_IDLE_SECONDS=${VELKA_BENCH_IDLE_SECONDS:-5}
     for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
-        [ -f "$bench" ] && [ -x "$bench" ] || continue
+        if [ ! -f "$bench" ] || [ ! -x "$bench" ]; then continue; fi
         "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1 || return 1
     done
     echo "   (benchmarks took $((SECONDS - began))s)"
 }
 
 stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), every source alone and the benchmarks"
-fuzz_pid='' alone_pid='' bench_pid=''
+fuzz_pid='' alone_pid='' bench_pid='' tsan_pid=''
 stage_begin fuzz_pid fuzz_all >build-logs/fuzz.log 2>&1
 compile_alone() {
     local began=$SECONDS
@@ -199,8 +236,9 @@ compile_alone() {
 }
 stage_begin alone_pid compile_alone >build-logs/compile-alone.log 2>&1
 stage_begin bench_pid bench_all >build-logs/bench.log 2>&1
+stage_begin tsan_pid run_tests tsan
 tsan_rc=0
-run_tests tsan || tsan_rc=$?
+wait "$tsan_pid" || tsan_rc=$?
 wait "$fuzz_pid" || true
 alone_rc=0
 wait "$alone_pid" || alone_rc=$?

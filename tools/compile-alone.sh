@@ -99,9 +99,11 @@ END {
 count=$(tr -cd '\0' <"$list" | wc -c)
 count=$((count / 3))
 total=$(cat "$batched")
+# A check that found nothing to check has not passed: the database is not
+# the batched build's (a build with -DVELKA_UNITY=OFF needs no check).
 if [ "$total" -eq 0 ]; then
-    echo "compile-alone: no batched sources in $database (a build with -DVELKA_UNITY=OFF needs no check)"
-    exit 0
+    echo "compile-alone: FAILED: no batched source in $database: nothing checked"
+    exit 2
 fi
 
 # Each source compiled alone adds a line to $checked: the count said is the

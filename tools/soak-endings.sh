@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ends the two jobs again and again at random moments, as a user would:
 # Ctrl-C (SIGINT to the job's process group), SIGTERM to the script, a closed
-# terminal (SIGHUP to the group). Each ending must end within a bound, with
+# terminal (SIGHUP to the group), Ctrl-\ (SIGQUIT to the group). Each ending
+# must end within a bound, with
 # a reason as the last line, and leave nothing of the job running. By hand
 # only (not part of the test command); runs on what build/bin holds.
 #
@@ -9,7 +10,9 @@
 #   taskset -c 0,1 tools/soak-endings.sh 300 4     on two cores
 #
 # Prints a line per ending and a summary; exits 1 when an ending failed (its
-# output and bash trace are kept).
+# output and bash trace are kept). Ctrl-C, SIGTERM, SIGHUP or SIGQUIT ends the
+# soak: the workers, then the jobs they have running (each as on SIGTERM),
+# and keeps what was kept so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,7 +25,6 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/velka-soak.XXXXXX")
 results=$scratch/results
 : >"$results"
 workers=()
-trap 'kill "${workers[@]}" 2>/dev/null || true; wait || true; rm -rf "$scratch"; exit 130' INT TERM HUP
 
 # A tree of its own per worker: the scripts and scenarios, build/bin linked.
 make_tree() {
@@ -55,7 +57,7 @@ one_ending() {
     local job=${script%.sh}
     log=$tree/$job.log
     trace=$tree/$job.xtrace
-    case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; esac
+    case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; QUIT) expected=131 ;; esac
     # shellcheck disable=SC2016 # perl expands its own
     # Its own session and process group, as a terminal starts it, and with
     # SIGINT and SIGQUIT as a terminal leaves them (a background job of this
@@ -65,10 +67,12 @@ one_ending() {
         perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
         bash -x "$tree/$script" </dev/null >"$log" 2>&1 9>"$trace" &
     pid=$!
+    # For the soak's own ending.
+    echo "$pid" >"$tree/job.pid"
     sleep "$after"
     if ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid" || status=$?
-        echo "finished $script $signal ${after}s status $status"
+        say "finished $script $signal ${after}s status $status"
         return 0
     fi
     case $signal in
@@ -80,7 +84,7 @@ one_ending() {
         waited=$((waited + 1))
     done
     if kill -0 "$pid" 2>/dev/null; then
-        echo "HUNG $script $signal ${after}s: $(cat "/proc/$pid/wchan" 2>/dev/null) $(grep SigBlk "/proc/$pid/status" 2>/dev/null | tr -s '\t' ' ')"
+        say "HUNG $script $signal ${after}s: $(cat "/proc/$pid/wchan" 2>/dev/null) $(grep SigBlk "/proc/$pid/status" 2>/dev/null | tr -s '\t' ' ')"
         kill -KILL -- "-$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
         velka_keep "$log" "$trace" hung
@@ -91,14 +95,21 @@ one_ending() {
     sleep 0.2 # the bus's own socket files are gone a moment after it
     left=$(left_in "$tree" | tr '\n' ' ')
     if [ -n "$left" ]; then
-        echo "LEFT $script $signal ${after}s status $status: $left"
+        say "LEFT $script $signal ${after}s status $status: $left"
         left_in "$tree" | cut -d: -f1 | xargs -r kill -KILL 2>/dev/null || true
     elif [[ $last != "$job: FAILED: "* ]] || [ "$status" != "$expected" ] || [[ $last == *"FAILED: status "* ]]; then
-        echo "ODD $script $signal ${after}s status $status: $last"
+        say "ODD $script $signal ${after}s status $status: $last"
         velka_keep "$log" "$trace" odd
     else
-        echo "ended $script $signal ${after}s status $status: $last"
+        say "ended $script $signal ${after}s status $status: $last"
     fi
+}
+
+# A line for the terminal and the results (appended whole: the workers write
+# there at once).
+say() {
+    printf '%s\n' "$1"
+    printf '%s\n' "$1" >>"$results"
 }
 
 # Keeps an ending's output $1 and bash trace $2 as $3-<time>.
@@ -109,13 +120,15 @@ velka_keep() {
     cp "$2" "$scratch/$3-$at.xtrace"
 }
 
+# A worker has no traps (a background shell's are reset): the `$(...)` in
+# its endings are safe from bash 5.2 misreading a trap that lands meanwhile.
 worker() {
     local n=$1 tree=$scratch/tree-$1 i script signal after
     make_tree "$tree"
-    local scripts=(run-main.sh run-velkagui.sh) signals=(INT TERM HUP)
+    local scripts=(run-main.sh run-velkagui.sh) signals=(INT TERM HUP QUIT)
     for ((i = n; i < endings; i += parallel)); do
         script=${scripts[RANDOM % 2]}
-        signal=${signals[RANDOM % 3]}
+        signal=${signals[RANDOM % 4]}
         # 0.5 to 21.9 s: start-up, the drive and the clean-up all get hit
         # (sooner, the signal may come before the script can take it).
         after=$((RANDOM % 22)).$((RANDOM % 10))
@@ -124,21 +137,70 @@ worker() {
     done
 }
 
+# The soak's own ending, status $1: the workers (each a process group of its
+# own, with what it runs in the foreground), then the jobs they had running,
+# each ended as on SIGTERM (it ends all it started) and killed with whatever
+# is left in its tree after the bound. The results and kept logs stay.
+soak_end() {
+    trap '' INT TERM HUP QUIT
+    local worker tree pid waited=0 running p
+    for worker in "${workers[@]}"; do kill -TERM -- "-$worker" 2>/dev/null || true; done
+    wait || true
+    for tree in "$scratch"/tree-*; do
+        # Still that job: its command line names the tree.
+        if read -r pid 2>/dev/null <"$tree/job.pid" && grep -qF "$tree/" "/proc/$pid/cmdline" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
+    done
+    while [ "$waited" -lt $((bound * 10)) ]; do
+        running=0
+        for tree in "$scratch"/tree-*; do
+            if read -r pid 2>/dev/null <"$tree/job.pid" && kill -0 "$pid" 2>/dev/null; then running=1; fi
+        done
+        [ $running = 1 ] || break
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    for tree in "$scratch"/tree-*; do
+        left_in "$tree" | while IFS=: read -r p _; do kill -KILL "$p" 2>/dev/null || true; done
+    done
+    rm -rf "$scratch"/tree-*
+    echo "soak: interrupted; the endings so far (results) and the logs of failed ones are in $scratch" >&2
+    exit "$1"
+}
+trap 'soak_end 130' INT
+trap 'soak_end 143' TERM
+trap 'soak_end 129' HUP
+trap 'soak_end 131' QUIT
+
 started=$SECONDS
 for ((w = 0; w < parallel; w++)); do
-    worker "$w" | tee -a "$results" &
+    set -m
+    worker "$w" &
+    set +m
     workers+=($!)
 done
 wait
-count() { grep -c "^$1 " "$results" || true; }
-echo "soak: $(count ended) ended with a reason, $(count finished) had finished first," \
-    "$(count HUNG) hung, $(count LEFT) left processes, $(count ODD) without the signal's status and reason last," \
-    "in $((SECONDS - started)) s"
-for s in INT TERM HUP; do
-    echo "  SIG$s: $(grep -c "^ended [^ ]* $s " "$results" || true) endings;" \
-        "statuses $(grep "^ended [^ ]* $s " "$results" | sed 's/.* status \([0-9]*\):.*/\1/' | sort | uniq -c | tr -s ' \n' ' ')"
+# Counted here without `$(...)`, as the traps are still set.
+declare -A counts=()
+while read -r kind _ signal _ _ status _; do
+    counts[$kind]=$((${counts[$kind]:-0} + 1))
+    if [ "$kind" = ended ]; then
+        counts[$signal]=$((${counts[$signal]:-0} + 1))
+        counts[$signal:${status%:}]=$((${counts[$signal:${status%:}]:-0} + 1))
+    fi
+done <"$results"
+echo "soak: ${counts[ended]:-0} ended with a reason, ${counts[finished]:-0} had finished first," \
+    "${counts[HUNG]:-0} hung, ${counts[LEFT]:-0} left processes," \
+    "${counts[ODD]:-0} without the signal's status and reason last, in $((SECONDS - started)) s"
+for s in INT TERM HUP QUIT; do
+    line="  SIG$s: ${counts[$s]:-0} endings; statuses"
+    for key in "${!counts[@]}"; do
+        [[ $key != "$s:"* ]] || line+=" ${key#*:} (${counts[$key]})"
+    done
+    echo "$line"
 done
-if [ "$(count HUNG)$(count LEFT)$(count ODD)" != 000 ]; then
+if [ "${counts[HUNG]:-0}${counts[LEFT]:-0}${counts[ODD]:-0}" != 000 ]; then
     echo "soak: logs of the failed endings in $scratch" >&2
     exit 1
 fi

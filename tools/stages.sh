@@ -4,11 +4,12 @@
 # shares its process group and ignores SIGINT, and the script runs its traps
 # only once a command in the foreground has ended. So each stage runs as a
 # process group of its own, its input from /dev/null, and the script waits for
-# it. The script's exit (a failed stage too), Ctrl-C, SIGTERM or SIGHUP ends
-# every process it started, whatever group or session a test moved one to and
-# whatever became of its parent (a daemon): each carries a mark in its
-# environment. All are stopped (so none starts another unseen), sent SIGTERM,
-# and sent SIGKILL after a bound.
+# it. The script's exit (a failed stage too), Ctrl-C, SIGTERM, SIGHUP or
+# Ctrl-\ (SIGQUIT) ends every process it started, whatever group or session a
+# test moved one to and whatever became of its parent (a daemon): each carries
+# a mark in its environment. All are stopped (so none starts another unseen),
+# sent SIGTERM, and sent SIGKILL after a bound. Nothing here or in the waits
+# reads a `$(...)` (see stages_collect).
 #
 #   stage_begin VAR COMMAND...   runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...         runs COMMAND as a stage and waits for it
@@ -24,9 +25,19 @@ stages_bound=5 # seconds from SIGTERM to SIGKILL
 
 stage_begin() {
     set -m
-    "${@:2}" </dev/null &
+    stages_apart "${@:2}" </dev/null &
     set +m
     printf -v "$1" %s "$!"
+}
+
+# Runs a stage: in a group of its own it is in the terminal's background, and
+# with `stty tostop` its first write there would stop it (SIGTTOU) and the
+# run would wait for ever; ignored, the write goes through. A lock the script
+# holds (tools/build-lock.sh) stays the script's.
+stages_apart() {
+    trap '' TTOU TTIN
+    [ -z "${build_lock_fd:-}" ] || exec {build_lock_fd}>&-
+    "$@"
 }
 
 stage_run() {
@@ -59,9 +70,14 @@ stages_read() {
 stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
-    local entry path pid queue
-    # Unmarked, the search does not find itself.
-    mapfile -t marked < <(env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ)
+    local entry path pid queue lastpipe=1
+    # Unmarked, the search does not find itself. Through a pipe into this
+    # shell, not `$(...)` or `<(...)`: bash 5.2 misreads a trap that lands
+    # while it reads one of those, and the signal is lost.
+    shopt -q lastpipe || lastpipe=0
+    shopt -s lastpipe
+    env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ | mapfile -t marked || true
+    [ $lastpipe = 1 ] || shopt -u lastpipe
     for path in "${marked[@]}"; do
         pid=${path#/proc/}
         pid=${pid%/environ}
@@ -132,7 +148,7 @@ stages_wait_gone() {
 
 # Ends every process this shell started.
 stages_end() {
-    trap '' INT TERM HUP
+    trap '' INT TERM HUP QUIT
     stages_freeze
     [ ${#stages_left[@]} != 0 ] || return 0
     stages_signal TERM
@@ -156,3 +172,4 @@ trap stages_end EXIT
 trap 'stages_interrupted INT 130' INT
 trap 'stages_interrupted TERM 143' TERM
 trap 'stages_interrupted HUP 129' HUP
+trap 'stages_interrupted QUIT 131' QUIT

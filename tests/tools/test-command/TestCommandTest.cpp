@@ -1,7 +1,9 @@
 // The test command's own pieces on stand-ins in a scratch folder: its stages
-// end with everything they started however the run ends (tools/stages.sh),
-// and every source in a batch is compiled alone where it leans on nothing
-// before it (tools/compile-alone.sh on a small fake build folder).
+// end with everything they started however the run ends, and write to the
+// terminal whatever its modes (tools/stages.sh); every source in a batch is
+// compiled alone where it leans on nothing before it, and a check that finds
+// none fails (tools/compile-alone.sh on a small fake build folder); the
+// command refuses what it does not know before it starts anything.
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -11,8 +13,12 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
+#include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -52,11 +58,11 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
 // output in `log`.
 class Command {
 public:
-    Command(const fs::path& log, std::vector<std::string> arguments)
+    Command(const fs::path& log, std::vector<std::string> arguments, char* const* environment = environ)
         : m_log(log)
     {
         arguments.insert(arguments.begin(), "/bin/bash");
-        m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environ);
+        m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment);
         EXPECT_GT(m_pid, 0);
     }
     ~Command()
@@ -100,9 +106,9 @@ private:
 // How a run of stand-in stages (two beside a third in the foreground, each
 // with a child that ignores SIGINT, one in a session of its own, one its
 // parent left and one that ignores SIGTERM) is cut short once all of them
-// sleep: the foreground stage
-// fails (no signal), or the run gets a signal, its whole process group for
-// SIGINT and SIGHUP (Ctrl-C; a terminal closed).
+// sleep: the foreground stage fails (no signal), or the run gets a signal,
+// its whole process group for SIGINT, SIGHUP and SIGQUIT (Ctrl-C; a terminal
+// closed; Ctrl-\).
 struct Ending {
     const char* name;
     int signal;
@@ -150,7 +156,90 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
     ::testing::Values(Ending { "AFailedStage", 0, 3, nullptr },
         Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
         Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
-        Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" }),
+        Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" },
+        Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stand-in stages run on a terminal with these modes, the run in its
+// foreground and each stage in its background: every stage's line gets
+// there and the run ends (with `stty tostop` a write from the background
+// stops the writer unless it ignores SIGTTOU).
+struct TerminalModes {
+    const char* name;
+    bool tostop;
+};
+
+void PrintTo(const TerminalModes& m, std::ostream* out) { *out << m.name; }
+
+class StagesOnATerminal : public ::testing::TestWithParam<TerminalModes> { };
+
+TEST_P(StagesOnATerminal, WriteThereAndEnd)
+{
+    const TerminalModes& m = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> arguments { "/bin/bash",
+        (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+        root.string(), "writes" };
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // As a terminal starts a command, whatever started this test.
+        for (const int number : { SIGTTOU, SIGTTIN, SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+            signal(number, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        termios modes {};
+        tcgetattr(0, &modes);
+        modes.c_lflag = m.tostop ? (modes.c_lflag | TOSTOP) : (modes.c_lflag & ~TOSTOP);
+        tcsetattr(0, TCSANOW, &modes);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+
+    // Read until the run has ended and the terminal has nothing more.
+    std::string output;
+    int status = 0;
+    bool ended = false;
+    const bool done = velka::test::WaitUntil(
+        [&] {
+            pollfd readable { terminal, POLLIN, 0 };
+            while (poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
+                char bytes[512];
+                const ssize_t got = read(terminal, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                output.append(bytes, static_cast<std::size_t>(got));
+            }
+            if (ended)
+                return true;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            return false;
+        },
+        kStateLimit);
+    if (!ended) {
+        kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    for (const pid_t left : ProcessesIn(root))
+        kill(left, SIGKILL);
+    close(terminal);
+
+    EXPECT_TRUE(done) << "the run did not end:\n" << output;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    for (const char* line : { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
+    ::testing::Values(TerminalModes { "AsSetUp", false }, TerminalModes { "StoppingBackgroundWriters", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
@@ -199,6 +288,7 @@ TEST_P(CompileAlone, ChecksEveryLaterSourceOfEveryBatch)
 
     // As CMake writes them: one unity file a batch, one entry each.
     const fs::path build = root / "build";
+    fs::create_directories(build);
     std::string database = "[\n";
     for (std::size_t t = 0; t < b.targets.size(); ++t) {
         const Target& target = b.targets[t];
@@ -250,7 +340,46 @@ INSTANTIATE_TEST_SUITE_P(Batches, CompileAlone,
             "compile-alone: FAILED: a source does not compile outside its batch" },
         Batching { "AUnityFileMissing", { { "", { { "a", "c" } } }, { "", { { "c", "e" } }, false } }, 2, {}, {},
             "compile-alone: no <root>/build/t1.dir/Unity/unity_0_cxx.cxx (named in "
-            "build/compile_commands.json): build first" }),
+            "build/compile_commands.json): build first" },
+        Batching { "NoBatchedSource", {}, 2, {}, {},
+            "compile-alone: FAILED: no batched source in build/compile_commands.json: nothing checked" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The test command's arguments, before it starts anything: run with a PATH
+// where no program is found, as nothing it runs is needed to answer.
+struct Arguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> said;
+};
+
+void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
+
+class TestCommandArguments : public ::testing::TestWithParam<Arguments> { };
+
+TEST_P(TestCommandArguments, AnswerBeforeAnyStage)
+{
+    const Arguments& a = GetParam();
+    velka::test::ScratchDir folder;
+    std::vector<std::string> arguments { (kSource / "run-tests.sh").string() };
+    arguments.insert(arguments.end(), a.arguments.begin(), a.arguments.end());
+    std::string path = "PATH=" + folder.file("nothing");
+    char* environment[] = { path.data(), nullptr };
+    Command run(folder.path() / "run.log", arguments, environment);
+    EXPECT_EQ(run.Wait(), a.status) << run.Output();
+    const std::string output = run.Output();
+    for (const std::string& text : a.said)
+        EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+    EXPECT_EQ(output.find("== ["), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandArguments,
+    ::testing::Values(Arguments { "Help", { "--help" }, 0, { "usage: ./run-tests.sh [--quick]" } },
+        Arguments { "ShortHelp", { "-h" }, 0, { "usage: ./run-tests.sh [--quick]" } },
+        Arguments {
+            "ATypo", { "--quik" }, 2, { "run-tests: unknown argument: --quik", "usage: ./run-tests.sh [--quick]" } },
+        Arguments { "OneTooMany", { "--quick", "now" }, 2, { "run-tests: unknown argument: now" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 }

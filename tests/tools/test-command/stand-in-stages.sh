@@ -5,9 +5,10 @@
 # the background of a script (it ignores SIGINT), one in a session of its
 # own (a script a test runs), one left by its parent (a daemon), one that
 # ignores SIGTERM. With "fails" the foreground stage fails once the file
-# "go" appears.
+# "go" appears. With "writes" each stage writes a line to the terminal the
+# run has (the shell's own echo and a program's) and the run ends.
 #
-#   stand-in-stages.sh STAGES_SH FOLDER {sleeps|fails}
+#   stand-in-stages.sh STAGES_SH FOLDER {sleeps|fails|writes}
 set -euo pipefail
 # shellcheck source=tools/stages.sh
 . "$1"
@@ -29,6 +30,14 @@ foreground() {
 }
 
 beside='' other=''
+if [ "$3" = writes ]; then
+    stage_begin beside echo beside wrote
+    stage_begin other /bin/echo other wrote
+    stage_run /bin/echo foreground wrote
+    wait "$beside" "$other"
+    echo "stand-in-stages: done"
+    exit 0
+fi
 stage_begin beside sleeper >beside.log 2>&1
 stage_begin other sleeper >other.log 2>&1
 stage_run foreground "$3"
