@@ -46,6 +46,13 @@ int Usage()
     return 2;
 }
 
+// One line naming what was wrong: the scripts keep the last as the reason.
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "velka-reg: %s (velka-reg --help gives the usage)\n", what.c_str());
+    return 2;
+}
+
 std::string Shown(DWORD type, const std::vector<BYTE>& data)
 {
     if ((type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && data.size() % 2 == 0) {
@@ -150,13 +157,26 @@ int DumpKey(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        if (argc != 2)
+            return UsageError(std::string(argv[1]) + " takes no arguments");
         std::fputs(kPurpose, stdout);
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc < 2 || std::strcmp(argv[1], "dump") != 0 || argc > 3)
+    if (argc < 2)
         return Usage();
+    const std::string command = argv[1];
+    if (command.starts_with('-'))
+        return UsageError("unknown option " + command);
+    if (command != "dump")
+        return UsageError("unknown command " + command);
+    for (int i = 2; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            return UsageError("unknown option " + std::string(argv[i]));
+    }
+    if (argc > 3)
+        return UsageError("dump takes one key");
     if (!StoreIsAFolder())
         return 1;
     if (argc == 3)
