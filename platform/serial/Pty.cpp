@@ -40,15 +40,25 @@ std::string RunFolderPrefix(const std::string& link)
 // empty for any other target.
 std::string TokenOf(const std::string& target)
 {
-    constexpr std::string_view kProc = "/proc/";
-    const auto slash = target.rfind('/');
-    if (target.rfind(kProc, 0) != 0 || slash == std::string::npos || target.find("/fd/") == std::string::npos)
+    std::string_view rest = target;
+    const auto number = [&rest] {
+        const auto end = rest.find_first_not_of("0123456789");
+        if (end == 0 || end == std::string_view::npos)
+            return false;
+        rest.remove_prefix(end);
+        return true;
+    };
+    const auto skip = [&rest](std::string_view text) {
+        if (!rest.starts_with(text))
+            return false;
+        rest.remove_prefix(text.size());
+        return true;
+    };
+    if (!skip("/proc/") || !number() || !skip("/fd/") || !number() || !skip("/") || rest.empty()
+        || rest.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
+            != std::string_view::npos)
         return {};
-    const std::string token = target.substr(slash + 1);
-    return token.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
-            == std::string::npos
-        ? token
-        : std::string();
+    return std::string(rest);
 }
 
 std::string ReadLink(const std::string& link)
