@@ -35,6 +35,8 @@ constexpr std::size_t kMaxFileName = 255;
 // Our own files in a key folder start with '~', which EscapeName never leaves alone.
 constexpr char kPrivatePrefix = '~';
 
+std::atomic<std::size_t> g_entries_listed { 0 };
+
 struct TypeSuffix {
     DWORD type;
     const char* suffix;
@@ -152,7 +154,10 @@ std::vector<Entry> ListFolder(const std::string& folder, int* error)
     *error = 0;
     while (dirent* d = readdir(dir)) {
         std::string file = d->d_name;
-        if (file == "." || file == ".." || file[0] == kPrivatePrefix)
+        if (file == "." || file == "..")
+            continue;
+        g_entries_listed.fetch_add(1, std::memory_order_relaxed);
+        if (file[0] == kPrivatePrefix)
             continue;
         // The listing mostly says what an entry is; asked only when it can't.
         // Links, devices and the like are no keys or values.
@@ -796,3 +801,5 @@ LONG platform::registry::ReadKey(HKEY key, KeyContents* contents)
     }
     return ERROR_SUCCESS;
 }
+
+std::size_t platform::registry::test::EntriesListed() { return g_entries_listed.load(std::memory_order_relaxed); }

@@ -99,4 +99,10 @@ struct KeyContents {
 };
 LONG ReadKey(HKEY key, KeyContents* contents);
 
+namespace test {
+// Entries read from key folders by every listing so far: a reader of the
+// whole tree reads each about once.
+std::size_t EntriesListed();
+}
+
 }

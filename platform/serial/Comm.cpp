@@ -541,7 +541,9 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD shareMode, void*, DWORD cre
     int mode = reads && writes ? O_RDWR : (reads ? O_RDONLY : O_WRONLY);
     int fd = open(path.c_str(), mode | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        // A path through something that is no folder (a gone simulator's
+        // link, say) names a port that is not there.
+        SetLastError(errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     const bool shared = (shareMode & (FILE_SHARE_READ | FILE_SHARE_WRITE)) != 0;

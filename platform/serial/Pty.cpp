@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -25,19 +26,68 @@ using line::kBitsPerByte;
 using line::PollTimeout;
 
 constexpr std::size_t kDrainChunk = 4096;
-// The slave descriptor a link leads through sits this high: a process that
-// later gets the gone owner's id hardly holds a terminal at that number.
-constexpr int kLinkedDescriptorFloor = 512;
 
-// `fd` moved to a free number at or above the floor; itself when there is
-// none below the descriptor limit.
-int MovedHigh(int fd)
+// The folder beside `link` a run of ours keeps its token in:
+// "<folder>/.<name>.<token>".
+std::string RunFolderPrefix(const std::string& link)
 {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, kLinkedDescriptorFloor);
-    if (moved < 0)
-        return fd;
-    close(fd);
-    return moved;
+    const auto slash = link.rfind('/');
+    return slash == std::string::npos ? "." + link + "."
+                                      : link.substr(0, slash + 1) + "." + link.substr(slash + 1) + ".";
+}
+
+// The token a link of ours names, from its target "/proc/<pid>/fd/<n>/<token>";
+// empty for any other target.
+std::string TokenOf(const std::string& target)
+{
+    std::string_view rest = target;
+    const auto number = [&rest] {
+        const auto end = rest.find_first_not_of("0123456789");
+        if (end == 0 || end == std::string_view::npos)
+            return false;
+        rest.remove_prefix(end);
+        return true;
+    };
+    const auto skip = [&rest](std::string_view text) {
+        if (!rest.starts_with(text))
+            return false;
+        rest.remove_prefix(text.size());
+        return true;
+    };
+    if (!skip("/proc/") || !number() || !skip("/fd/") || !number() || !skip("/") || rest.empty()
+        || rest.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
+            != std::string_view::npos)
+        return {};
+    return std::string(rest);
+}
+
+std::string ReadLink(const std::string& link)
+{
+    char target[PATH_MAX] = {};
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Makes `link` lead to `target`, replacing a symbolic link only.
+bool PlaceLink(const std::string& target, const std::string& link)
+{
+    if (symlink(target.c_str(), link.c_str()) == 0)
+        return true;
+    struct stat info { };
+    if (errno != EEXIST || lstat(link.c_str(), &info) != 0)
+        return false;
+    if (!S_ISLNK(info.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    return (unlink(link.c_str()) == 0 || errno == ENOENT) && symlink(target.c_str(), link.c_str()) == 0;
+}
+
+// Removes a run folder and the token in it.
+void RemoveRunFolder(const std::string& folder, const std::string& token)
+{
+    unlink((folder + "/" + token).c_str());
+    rmdir(folder.c_str());
 }
 
 }
@@ -67,8 +117,6 @@ PtyPair::PtyPair()
     bool ok = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0;
     if (ok)
         m_slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_slave >= 0)
-        m_slave = MovedHigh(m_slave);
     termios tio {};
     ok = ok && m_slave >= 0 && tcgetattr(m_slave, &tio) == 0;
     if (ok) {
@@ -105,13 +153,13 @@ PtyPair::PtyPair()
 PtyPair::~PtyPair()
 {
     Hangup();
-    // The link goes before the descriptor it leads through: that number may
-    // be the next file this process opens.
+    // The link goes before the descriptors it leads through: those numbers
+    // may be the next files this process opens.
     if (!m_link.empty()) {
-        char target[256] = {};
-        ssize_t n = readlink(m_link.c_str(), target, sizeof target - 1);
-        if (n > 0 && m_linkTarget == std::string(target, static_cast<std::size_t>(n)))
+        if (ReadLink(m_link) == m_linkTarget)
             unlink(m_link.c_str());
+        RemoveRunFolder(m_runFolder, m_token);
+        close(m_runFolderFd);
     }
     if (m_slave >= 0)
         close(m_slave);
@@ -131,30 +179,57 @@ HANDLE PtyPair::ReadableHandle() const
     return m_readable;
 }
 
+// A link to our descriptor of the slave (/proc/<pid>/fd/<n>) alone would
+// lead, once we are gone, to whatever a later process of our id holds at that
+// number: another simulator's terminal. So it leads through a folder of this
+// run's own, held open, to a name in it that no other run has:
+//   link -> /proc/<pid>/fd/<folder>/<token> -> /proc/<pid>/fd/<slave>
+// Once we are gone, even killed, /proc/<pid> is gone or another process's,
+// whose descriptor <folder> holds no <token>: opening the link fails (ENOENT,
+// ENOTDIR) as for a missing port. A killed run's folder stays behind; the
+// next link made at that path removes it.
 bool PtyPair::CreateSymlink(const std::string& link)
 {
-    if (m_slavePath.empty() || link.empty()) {
+    if (m_slavePath.empty() || link.empty() || !m_link.empty()) {
         errno = EINVAL;
         return false;
     }
-    // Through our own descriptor, not the device's name: that name goes to
-    // the next terminal opened once we are gone, even killed.
-    const std::string target = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(m_slave);
-    if (symlink(target.c_str(), link.c_str()) != 0) {
-        struct stat info { };
-        if (errno != EEXIST || lstat(link.c_str(), &info) != 0)
-            return false;
-        // Only a link (an earlier run's) is ours to replace; a file there
-        // may be the user's.
-        if (!S_ISLNK(info.st_mode)) {
-            errno = EEXIST;
-            return false;
-        }
-        if ((unlink(link.c_str()) != 0 && errno != ENOENT) || symlink(target.c_str(), link.c_str()) != 0)
-            return false;
+    // Only a link (an earlier run's) is ours to replace; a file there may be
+    // the user's.
+    struct stat info { };
+    const bool there = lstat(link.c_str(), &info) == 0;
+    if (there && !S_ISLNK(info.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    const std::string replaced = there ? ReadLink(link) : std::string();
+    const std::string prefix = RunFolderPrefix(link);
+    std::string folder = prefix + "XXXXXX";
+    if (!mkdtemp(folder.data()))
+        return false;
+    const std::string token = folder.substr(prefix.size());
+    const std::string proc = "/proc/" + std::to_string(getpid()) + "/fd/";
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string target = proc + std::to_string(folderFd) + "/" + token;
+    if (folderFd < 0 || symlinkat((proc + std::to_string(m_slave)).c_str(), folderFd, token.c_str()) != 0
+        || !PlaceLink(target, link)) {
+        const int error = errno;
+        RemoveRunFolder(folder, token);
+        if (folderFd >= 0)
+            close(folderFd);
+        errno = error;
+        return false;
     }
     m_link = link;
     m_linkTarget = target;
+    m_runFolder = folder;
+    m_token = token;
+    m_runFolderFd = folderFd;
+    // The folder of the run whose link this replaced, once that run is gone.
+    const std::string old = TokenOf(replaced);
+    struct stat live { };
+    if (!old.empty() && old != token && stat(replaced.c_str(), &live) != 0)
+        RemoveRunFolder(prefix + old, old);
     return true;
 }
 

@@ -44,11 +44,14 @@ public:
     const std::string& SlavePath() const { return m_slavePath; }
 
     // Makes `link` a symbolic link that leads to the slave through this
-    // process's own descriptor of it (/proc/<pid>/fd/<n>): once the process
-    // is gone, even killed, the link leads nowhere (a missing port), never to
-    // a terminal that got the same number later. Only a symbolic link already
-    // there is replaced; anything else is kept and the call fails with errno
-    // EEXIST. Removed again by the destructor if it still leads here.
+    // process's own descriptors, by way of a folder of this run's own beside
+    // it (".<name>.<token>"): once the process is gone, even killed, the
+    // link leads nowhere (a missing port), never to a terminal of another
+    // process, even one that got the same id and descriptor numbers. Only a
+    // symbolic link already there is replaced (and the folder of a gone run
+    // it named removed); anything else is kept and the call fails with errno
+    // EEXIST. One link a pair. Removed again by the destructor if it still
+    // leads here.
     bool CreateSymlink(const std::string& link);
 
     // Writes every byte towards the host. With `baud` non-zero the bytes are
@@ -102,6 +105,9 @@ private:
     std::string m_slavePath;
     std::string m_link;
     std::string m_linkTarget;
+    std::string m_runFolder; // beside the link: ".<name>.<token>"
+    std::string m_token;
+    int m_runFolderFd { -1 };
 };
 
 }

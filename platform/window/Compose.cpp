@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <png.h>
 
@@ -128,14 +130,16 @@ bool WritePng(const gfx::Surface& surface, const std::string& path, std::string*
     std::string temporary = path + ".part";
     PngFile out { std::fopen(temporary.c_str(), "wb") };
     if (!out.file) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
+    errno = 0; // a failed write says why
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
+        const int why = errno;
         png_destroy_write_struct(&png, &info);
-        *error = "PNG encoder failed";
+        *error = why ? std::string("PNG encoder failed: ") + std::strerror(why) : "PNG encoder failed";
         std::remove(temporary.c_str());
         return false;
     }
@@ -155,12 +159,20 @@ bool WritePng(const gfx::Surface& surface, const std::string& path, std::string*
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool flushed = std::fflush(out.file) == 0;
-    std::fclose(out.file);
+    bool written = std::fflush(out.file) == 0;
+    int why = errno;
+    if (std::fclose(out.file) != 0 && written) {
+        written = false;
+        why = errno;
+    }
     out.file = nullptr;
-    if (!flushed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        why = errno;
+    }
+    if (!written) {
         std::remove(temporary.c_str());
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + ": " + std::strerror(why);
         return false;
     }
     return true;

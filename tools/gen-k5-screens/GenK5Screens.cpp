@@ -183,6 +183,11 @@ bool Emit(std::ostream& out, const ScreenFile& file, const ScreenFile* base, std
 int main(int argc, char** argv)
 {
     constexpr char kUsage[] = "usage: gen-k5-screens <out.h> <file.k5screens>...\n";
+    // One line naming what was wrong: the scripts keep the last as the reason.
+    const auto usageError = [](const std::string& what) {
+        std::fprintf(stderr, "gen-k5-screens: %s (gen-k5-screens --help gives the usage)\n", what.c_str());
+        return 2;
+    };
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs("gen-k5-screens: turns the K5 libraries' screen data files into the constant tables they "
                    "are built with\n",
@@ -190,9 +195,16 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return usageError(arg + " takes no arguments");
+        if (arg.starts_with('-'))
+            return usageError("unknown option " + arg);
+    }
     if (argc < 3) {
         std::fputs(kUsage, stderr);
-        return 1;
+        return 2;
     }
     std::vector<ScreenFile> files;
     for (int i = 2; i < argc; ++i) {

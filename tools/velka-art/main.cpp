@@ -27,6 +27,13 @@ constexpr char kUsage[] = "usage: velka-art generate [--style drawn|signature] T
                           "       velka-art decode [--table TABLE.tsv] FILE.png X Y\n"
                           "example: velka-art decode build/bin/res/Tavrin-signature/437.png 10 60\n";
 
+// One line naming what was wrong: the scripts keep the last as the reason.
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "velka-art: %s (velka-art --help gives the usage)\n", what.c_str());
+    return 2;
+}
+
 int Generate(const std::string& table, const std::string& directory, bool drawn)
 {
     std::string error;
@@ -72,10 +79,8 @@ bool ParseInt(std::string_view text, int& value)
 int Decode(const std::string& file, std::string_view xText, std::string_view yText, std::string table)
 {
     int x = 0, y = 0;
-    if (!ParseInt(xText, x) || !ParseInt(yText, y)) {
-        std::fprintf(stderr, "velka-art: X and Y must be numbers\n%s", kUsage);
-        return 1;
-    }
+    if (!ParseInt(xText, x) || !ParseInt(yText, y))
+        return UsageError("X and Y must be numbers");
     platform::gfx::Surface surface;
     if (!platform::gfx::ReadPng(file, surface)) {
         std::fprintf(stderr, "velka-art: cannot read %s\n", file.c_str());
@@ -112,23 +117,36 @@ int Decode(const std::string& file, std::string_view xText, std::string_view yTe
 
 int main(int argc, char** argv)
 {
-    const std::string_view command = argc > 1 ? argv[1] : "";
-    if ((command == "--help" || command == "-h") && argc == 2) {
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const std::string_view command = argv[1];
+    if (command == "--help" || command == "-h") {
+        if (argc != 2)
+            return UsageError(std::string(command) + " takes no arguments");
         std::fputs(kPurpose, stdout);
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (command == "generate" && argc == 4)
-        return Generate(argv[2], argv[3], false);
-    if (command == "generate" && argc == 6 && std::string_view(argv[2]) == "--style") {
-        const std::string_view style = argv[3];
-        if (style == "drawn" || style == "signature")
-            return Generate(argv[4], argv[5], style == "drawn");
+    if (command != "generate" && command != "decode")
+        return UsageError((command.starts_with('-') ? "unknown option " : "unknown command ") + std::string(command));
+    // The one option each command takes, with its value, comes first.
+    const std::string_view option = command == "generate" ? "--style" : "--table";
+    const bool given = argc > 2 && argv[2] == option;
+    for (int i = given ? 4 : 2; i < argc; ++i) {
+        if (argv[i][0] == '-' && argv[i][1] != 0 && !(command == "decode" && i >= argc - 2))
+            return UsageError("unknown option " + std::string(argv[i]));
     }
-    if (command == "decode" && argc == 5)
-        return Decode(argv[2], argv[3], argv[4], "");
-    if (command == "decode" && argc == 7 && std::string_view(argv[2]) == "--table")
-        return Decode(argv[4], argv[5], argv[6], argv[3]);
-    std::fputs(kUsage, stderr);
-    return 1;
+    const int operands = argc - (given ? 4 : 2);
+    if (given && argc < 4)
+        return UsageError(std::string(option) + " needs a value");
+    if (operands != (command == "generate" ? 2 : 3))
+        return UsageError("wrong arguments for " + std::string(command));
+    if (command == "decode")
+        return Decode(argv[argc - 3], argv[argc - 2], argv[argc - 1], given ? argv[3] : "");
+    const std::string_view style = given ? argv[3] : "signature";
+    if (style != "drawn" && style != "signature")
+        return UsageError("unknown style " + std::string(style) + " (drawn or signature)");
+    return Generate(argv[argc - 2], argv[argc - 1], style == "drawn");
 }

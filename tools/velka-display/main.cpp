@@ -9,11 +9,12 @@
 //   velka-display snapshot "my shots/a.png" a name with blanks is passed on whole
 //   velka-display --pid 1234 list           a given process (default: the newest)
 //
-// Prints the program's answer; exits 0 when it says "ok", 1 otherwise, 2 on a
-// usage error, and 3 when the program did not take the command within 5 s or
-// answer it in time (5 s, a touch's hold on top): "velka-display: process
-// 1234 did not answer within 5 s", the bound that ran out. Every error is one
-// line on stderr: run-setup.sh takes the last as its reason.
+// Prints the program's answer, its refusal ("error REASON") as
+// "velka-display: REASON" on stderr; exits 0 when it says "ok", 1 otherwise,
+// 2 on a usage error, and 3 when the program did not take the command within
+// 5 s or answer it in time (5 s, a touch's hold on top): "velka-display:
+// process 1234 did not answer within 5 s", the bound that ran out. Every
+// error is one line on stderr: run-setup.sh takes the last as its reason.
 #include "platform/window/ControlProtocol.h"
 #include "platform/window/Display.h"
 
@@ -90,8 +91,16 @@ int main(int argc, char** argv)
     std::string error;
     bool unanswered = false;
     bool ok = platform::display::SendControlCommand(socket, line, &answer, &error, &unanswered);
-    for (const auto& reply : answer)
-        std::printf("%s\n", reply.c_str());
+    for (const auto& reply : answer) {
+        // The program's refusal is the call's reason: on stderr, where the
+        // scripts look for it.
+        if (!ok && &reply == &answer.back() && reply.rfind("error ", 0) == 0) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "velka-display: %s\n", reply.c_str() + 6);
+        } else {
+            std::printf("%s\n", reply.c_str());
+        }
+    }
     if (unanswered) {
         std::fflush(stdout);
         std::fprintf(stderr, "velka-display: process %d %s\n", platform::display::SocketPid(socket), error.c_str());

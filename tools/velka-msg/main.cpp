@@ -60,6 +60,13 @@ int Usage()
     return 2;
 }
 
+// One line naming what was wrong: the scripts keep the last as the reason.
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "velka-msg: %s (velka-msg --help gives the usage)\n", what.c_str());
+    return 2;
+}
+
 std::u16string Wide(const char* text) { return platform::Utf8ToUtf16(text); }
 
 // A registered name, a number (decimal or 0x...), or WM_CLOSE.
@@ -222,19 +229,26 @@ int Window(const char* title, int argc, char** argv)
 {
     const char* pidFile = nullptr;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ignore-close") == 0)
+        const std::string option = argv[i];
+        const int values = option == "--echo"                                            ? 2
+            : option == "--pid-file" || option == "--hang-on" || option == "--call-back" ? 1
+                                                                                         : 0;
+        if (option != "--ignore-close" && values == 0)
+            return UsageError(option.starts_with('-') ? "unknown option " + option : "window takes one title");
+        if (i + values >= argc)
+            return UsageError(option + " needs " + (values == 2 ? "two values" : "a value"));
+        if (option == "--ignore-close")
             g_ignore_close = true;
-        else if (std::strcmp(argv[i], "--pid-file") == 0 && i + 1 < argc)
+        else if (option == "--pid-file")
             pidFile = argv[++i];
-        else if (std::strcmp(argv[i], "--hang-on") == 0 && i + 1 < argc)
+        else if (option == "--hang-on")
             g_hang_on = MessageId(argv[++i]);
-        else if (std::strcmp(argv[i], "--call-back") == 0 && i + 1 < argc)
+        else if (option == "--call-back")
             g_call_back = argv[++i];
-        else if (std::strcmp(argv[i], "--echo") == 0 && i + 2 < argc) {
+        else {
             g_echo_on = MessageId(argv[++i]);
             g_echo_with = MessageId(argv[++i]);
-        } else
-            return Usage();
+        }
     }
     WNDCLASSW wc;
     wc.lpfnWndProc = WindowProc;
@@ -284,7 +298,9 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     std::string command = argv[1];
-    if ((command == "--help" || command == "-h") && argc == 2) {
+    if (command == "--help" || command == "-h") {
+        if (argc != 2)
+            return UsageError(command + " takes no arguments");
         std::fputs(kPurpose, stdout);
         std::fputs(kUsage, stdout);
         return 0;
@@ -303,5 +319,11 @@ int main(int argc, char** argv)
         EnumWindows(ListOne, 0);
         return 0;
     }
-    return Usage();
+    if (command.starts_with('-'))
+        return UsageError("unknown option " + command);
+    for (const char* known : { "watch", "post", "send", "post-to", "copydata", "window", "list" }) {
+        if (command == known)
+            return UsageError("wrong arguments for " + command);
+    }
+    return UsageError("unknown command " + command);
 }

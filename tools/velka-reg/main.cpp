@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/registry/Registry.h"
+#include "tools/velka-reg/Dump.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -46,63 +46,11 @@ int Usage()
     return 2;
 }
 
-std::string Shown(DWORD type, const std::vector<BYTE>& data)
+// One line naming what was wrong: the scripts keep the last as the reason.
+int UsageError(const std::string& what)
 {
-    if ((type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && data.size() % 2 == 0) {
-        std::u16string text(data.size() / 2, u'\0');
-        std::memcpy(text.data(), data.data(), data.size());
-        while (!text.empty() && text.back() == 0)
-            text.pop_back();
-        for (auto& c : text) {
-            if (c == 0)
-                c = u'|'; // between the strings of a multi_sz
-        }
-        return (type == REG_SZ                 ? "sz \""
-                       : type == REG_EXPAND_SZ ? "expand_sz \""
-                                               : "multi_sz \"")
-            + platform::Utf16ToUtf8(text) + "\"";
-    }
-    if (type == REG_DWORD && data.size() == 4) {
-        DWORD v = 0;
-        std::memcpy(&v, data.data(), 4);
-        return "dword " + std::to_string(v);
-    }
-    if (type == REG_QWORD && data.size() == 8) {
-        unsigned long long v = 0;
-        std::memcpy(&v, data.data(), 8);
-        return "qword " + std::to_string(v);
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "binary ";
-    for (BYTE b : data) {
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
-    }
-    return out;
-}
-
-// One listing a key: the tree is read in time linear in its keys and values.
-bool Dump(HKEY key, const std::string& path)
-{
-    platform::registry::KeyContents contents;
-    if (LONG r = platform::registry::ReadKey(key, &contents); r != ERROR_SUCCESS) {
-        std::fprintf(
-            stderr, "velka-reg: %s: error %s\n", path.c_str(), platform::ErrorText(static_cast<DWORD>(r)).c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    for (const auto& value : contents.values)
-        std::printf("  %s = %s\n", platform::Utf16ToUtf8(value.name).c_str(), Shown(value.type, value.data).c_str());
-    for (const auto& name : contents.subkeys) {
-        HKEY child = nullptr;
-        if (RegOpenKeyExW(key, name.c_str(), 0, KEY_READ, &child) != ERROR_SUCCESS)
-            continue; // gone since the listing
-        const bool dumped = Dump(child, path + "\\" + platform::Utf16ToUtf8(name));
-        RegCloseKey(child);
-        if (!dumped)
-            return false;
-    }
-    return true;
+    std::fprintf(stderr, "velka-reg: %s (velka-reg --help gives the usage)\n", what.c_str());
+    return 2;
 }
 
 // A store that is no folder would read as empty roots: say what it is instead.
@@ -120,6 +68,15 @@ bool StoreIsAFolder()
         return true;
     std::fprintf(
         stderr, "velka-reg: the store %s is %s, not a folder\n", store.c_str(), platform::FileKindText(st.st_mode));
+    return false;
+}
+
+bool Dump(HKEY key, const std::string& path)
+{
+    std::string error;
+    if (velka::reg::DumpTree(key, path, stdout, &error))
+        return true;
+    std::fprintf(stderr, "velka-reg: %s\n", error.c_str());
     return false;
 }
 
@@ -150,13 +107,26 @@ int DumpKey(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        if (argc != 2)
+            return UsageError(std::string(argv[1]) + " takes no arguments");
         std::fputs(kPurpose, stdout);
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc < 2 || std::strcmp(argv[1], "dump") != 0 || argc > 3)
+    if (argc < 2)
         return Usage();
+    const std::string command = argv[1];
+    if (command.starts_with('-'))
+        return UsageError("unknown option " + command);
+    if (command != "dump")
+        return UsageError("unknown command " + command);
+    for (int i = 2; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            return UsageError("unknown option " + std::string(argv[i]));
+    }
+    if (argc > 3)
+        return UsageError("dump takes one key");
     if (!StoreIsAFolder())
         return 1;
     if (argc == 3)

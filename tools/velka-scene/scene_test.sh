@@ -33,8 +33,9 @@ done
 "$display" --pid $pid list | grep -q "0 432 800 48" || fail "bar not shown"
 grep -q "scene : touch 720 80" "$work/trace.log" || fail "touch not traced"
 
-"$display" --pid $pid bogus > "$work/bad" && fail "bad command accepted"
-grep -q "^error unknown command" "$work/bad" || fail "no error line"
+# The program's refusal is velka-display's reason, on stderr.
+"$display" --pid $pid bogus 2> "$work/bad" && fail "bad command accepted"
+grep -q "^velka-display: unknown command" "$work/bad" || fail "no error line"
 
 kill -TERM $pid
 for _ in $(seq 100); do

@@ -217,8 +217,10 @@ Options:
                       configuration, what it announces, what host messages mean
                       and its own scenario steps (profiles below)
   --link PATH         also make PATH a symbolic link to the pseudo-terminal,
-                      leading nowhere once velka-sim is gone (even killed); a
-                      symbolic link there is replaced, any other file refused
+                      by way of a folder of the run's own beside it
+                      (.NAME.XXXXXX), leading nowhere once velka-sim is gone
+                      (even killed); a symbolic link there is replaced, any
+                      other file refused
   --device PATH       use an existing tty instead of a pseudo-terminal
   --baud N            pace output, and time the host's frames, as N baud
                       (default 115200; 0 = unpaced)

@@ -2,6 +2,7 @@
 #include "platform/Sync.h"
 #include "platform/serial/Comm.h"
 #include "tests/support/CECommonFilesTestSupport.h"
+#include "tests/support/ProcessLeftovers.h"
 #include "tests/support/PtyPort.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <numeric>
 #include <thread>
@@ -136,6 +138,54 @@ TEST(PtyPair, SymlinkLeadsToTheSlaveAndGoesAway)
         CloseHandle(host);
     }
     EXPECT_FALSE(std::filesystem::is_symlink(link));
+    // The run's folder beside it goes too.
+    for (const auto& entry : std::filesystem::directory_iterator(link.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".velka-pty-link.", 0), 0u) << entry.path();
+}
+
+// A gone run's link (a killed simulator's) leads to no later terminal, even
+// one at the same descriptor numbers in a process of the same id (here: this
+// one, the numbers freed and taken again); the port is missing. The next link
+// made at that path removes the folder the gone run left beside it.
+TEST(PtyPair, AGoneRunsLinkLeadsToNoLaterTerminal)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("velka-pty-gone-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path link = folder / "com4";
+    {
+        platform::PtyPair first;
+        ASSERT_TRUE(first.CreateSymlink(link.string()));
+        fs::copy_symlink(link, folder / "gone");
+    }
+    platform::PtyPair later;
+    ASSERT_TRUE(later.IsOpen());
+    // The gone link as it was left, and one whose folder number is a terminal now.
+    const std::string gone = fs::read_symlink(folder / "gone").string();
+    const int terminal = open(later.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    fs::create_symlink(
+        "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(terminal) + gone.substr(gone.rfind('/')),
+        folder / "gone-terminal");
+    for (const char* name : { "gone", "gone-terminal" }) {
+        const velka::test::ScopedEnv port("VELKA_COM79", (folder / name).string());
+        const HANDLE host = OpenShared(u"COM79:");
+        EXPECT_EQ(host, INVALID_HANDLE_VALUE) << fs::read_symlink(folder / name) << " reached " << later.SlavePath();
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << name;
+        if (host != INVALID_HANDLE_VALUE)
+            CloseHandle(host);
+    }
+    close(terminal);
+    // What a killed run leaves: its link, and its folder with the token.
+    const std::string dead = "/proc/" + std::to_string(velka::test::EndedPid()) + "/fd/";
+    fs::create_directory(folder / ".com4.AbC123");
+    fs::create_symlink(dead + "512", folder / ".com4.AbC123" / "AbC123");
+    fs::create_symlink(dead + "3/AbC123", link);
+    ASSERT_TRUE(later.CreateSymlink(link.string()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / ".com4.AbC123")));
+    EXPECT_EQ(fs::canonical(link).string(), later.SlavePath());
+    fs::remove_all(folder);
 }
 
 // Only a symbolic link (one an earlier run left) is replaced: a file given by

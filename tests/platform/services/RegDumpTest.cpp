@@ -1,5 +1,6 @@
 #include "platform/registry/Registry.h"
 #include "tests/support/TestSupport.h"
+#include "tools/velka-reg/Dump.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,40 @@ TEST(VelkaReg, DumpPrintsTheTreeAsText)
         "  VER = sz \"V 1.4\"\n");
     EXPECT_EQ(Output(std::string(VELKA_REG) + " dump 'SOFTWARE\\NOPE' 2>&1"),
         "velka-reg: SOFTWARE\\NOPE: error 2 (no such file or device)\n");
+    std::error_code ignored;
+    fs::remove_all(pattern, ignored);
+}
+
+// The dump reads each key's folder once: the entries it reads grow with the
+// tree, not with its square (a walk by index through RegEnumKeyExW reads the
+// key's folder again for each subkey).
+TEST(VelkaReg, DumpReadsEachEntryOnce)
+{
+    std::string pattern = (fs::temp_directory_path() / "velka-regdump-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const velka::test::ScopedEnv registry("VELKA_REGISTRY", pattern);
+    constexpr int kKeys = 300;
+    const fs::path many = fs::path(pattern) / "HKEY_LOCAL_MACHINE" / "MANY";
+    for (int i = 0; i < kKeys; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "KEY%05d", i);
+        fs::create_directories(many / name);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"MANY", 0, KEY_READ, &key), ERROR_SUCCESS);
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    std::string error;
+    const std::size_t before = platform::registry::test::EntriesListed();
+    EXPECT_TRUE(velka::reg::DumpTree(key, "HKEY_LOCAL_MACHINE\\MANY", out, &error)) << error;
+    const std::size_t read = platform::registry::test::EntriesListed() - before;
+    std::fclose(out);
+    RegCloseKey(key);
+    EXPECT_EQ(velka::test::SplitLines(std::string(text, size)).size(), kKeys + 1u);
+    std::free(text);
+    EXPECT_LE(read, 2u * kKeys);
     std::error_code ignored;
     fs::remove_all(pattern, ignored);
 }

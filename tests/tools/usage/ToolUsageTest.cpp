@@ -25,7 +25,7 @@ ToolAnswer RunTool(const std::filesystem::path& folder, const std::string& comma
     return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, velka::test::ReadFileBytes(out), velka::test::ReadFileBytes(err) };
 }
 
-TEST(ToolUsage, HelpIsNoErrorAndAUsageErrorIsOne)
+TEST(ToolUsage, HelpIsNoErrorAndAUsageErrorIsTwoNamingWhatIsWrong)
 {
     struct Case {
         const char* name; // how the tool names itself
@@ -45,15 +45,37 @@ TEST(ToolUsage, HelpIsNoErrorAndAUsageErrorIsOne)
         { "velka-art", VELKA_ART_TOOL, "-h", 0, "" },
         { "gen-k5-screens", GEN_K5_SCREENS_TOOL, "--help", 0, "" },
         { "gen-k5-screens", GEN_K5_SCREENS_TOOL, "-h", 0, "" },
-        // One line each, the last read as a reason by the scripts.
+        // One line each, naming what is wrong, the last read as a reason by
+        // the scripts; without arguments, the usage.
         { "velka-display", VELKA_DISPLAY_TOOL, "--bogus-option", 2,
             "velka-display: unknown option --bogus-option (velka-display --help gives the usage)\n" },
         { "velka-display", VELKA_DISPLAY_TOOL, "--pid x list", 2,
             "velka-display: --pid needs a process number (velka-display --help gives the usage)\n" },
-        { "velka-msg", VELKA_MSG_TOOL, "--bogus-option", 2, "usage: velka-msg " },
-        { "velka-reg", VELKA_REG_TOOL, "--bogus-option", 2, "usage: velka-reg " },
-        { "velka-art", VELKA_ART_TOOL, "--bogus-option", 1, "usage: velka-art " },
-        { "gen-k5-screens", GEN_K5_SCREENS_TOOL, "", 1, "usage: gen-k5-screens " },
+        { "velka-msg", VELKA_MSG_TOOL, "--bogus-option", 2,
+            "velka-msg: unknown option --bogus-option (velka-msg --help gives the usage)\n" },
+        { "velka-msg", VELKA_MSG_TOOL, "window RuDu --bogus-option", 2,
+            "velka-msg: unknown option --bogus-option (velka-msg --help gives the usage)\n" },
+        { "velka-msg", VELKA_MSG_TOOL, "bogus", 2,
+            "velka-msg: unknown command bogus (velka-msg --help gives the usage)\n" },
+        { "velka-reg", VELKA_REG_TOOL, "--bogus-option", 2,
+            "velka-reg: unknown option --bogus-option (velka-reg --help gives the usage)\n" },
+        { "velka-reg", VELKA_REG_TOOL, "dump --bogus-option", 2,
+            "velka-reg: unknown option --bogus-option (velka-reg --help gives the usage)\n" },
+        { "velka-reg", VELKA_REG_TOOL, "dump A B", 2,
+            "velka-reg: dump takes one key (velka-reg --help gives the usage)\n" },
+        { "velka-reg", VELKA_REG_TOOL, "", 2, "usage: velka-reg " },
+        { "velka-art", VELKA_ART_TOOL, "--bogus-option", 2,
+            "velka-art: unknown option --bogus-option (velka-art --help gives the usage)\n" },
+        { "velka-art", VELKA_ART_TOOL, "generate --bogus-option TABLE OUT", 2,
+            "velka-art: unknown option --bogus-option (velka-art --help gives the usage)\n" },
+        { "velka-art", VELKA_ART_TOOL, "generate --style bogus TABLE OUT", 2,
+            "velka-art: unknown style bogus (drawn or signature) (velka-art --help gives the usage)\n" },
+        { "velka-art", VELKA_ART_TOOL, "decode FILE.png x 1", 2,
+            "velka-art: X and Y must be numbers (velka-art --help gives the usage)\n" },
+        { "velka-art", VELKA_ART_TOOL, "", 2, "usage: velka-art " },
+        { "gen-k5-screens", GEN_K5_SCREENS_TOOL, "--bogus-option", 2,
+            "gen-k5-screens: unknown option --bogus-option (gen-k5-screens --help gives the usage)\n" },
+        { "gen-k5-screens", GEN_K5_SCREENS_TOOL, "", 2, "usage: gen-k5-screens " },
     };
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vtu-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
