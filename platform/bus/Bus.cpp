@@ -44,8 +44,8 @@ constexpr int kRefreshMilliseconds = 200;
 // on the bus thread itself.
 constexpr auto kCallerMargin = std::chrono::seconds(5);
 constexpr std::uint64_t kQuickCallMicroseconds = 5'000'000;
-// The longest the bus thread is busy in one step is a quick call: an exit
-// waits that long and a second more for it, then leaves it running.
+// The bus thread waits on a peer a quick call's time at most: an exit waits
+// that long and a second more for it, then leaves it running.
 constexpr auto kExitWait = std::chrono::microseconds(kQuickCallMicroseconds) + std::chrono::seconds(1);
 
 thread_local DWORD t_send_timeout = 0;
@@ -218,8 +218,8 @@ std::atomic<std::chrono::milliseconds::rep> g_exitWait {
 
 // The program's own SIGTERM and SIGINT handlers post a close or set a flag
 // that nothing reads once the exit has begun: from here on the signals end
-// the process, as `timeout` and a closing terminal expect. One that was
-// ignored stays ignored.
+// the process, as `timeout` and Ctrl-C expect. One that was ignored stays
+// ignored.
 void EndOnCloseSignals()
 {
     for (int signal : { SIGTERM, SIGINT }) {
