@@ -1,4 +1,5 @@
 #include "platform/bus/Bus.h"
+#include "platform/bus/BusTesting.h"
 
 #include "platform/Sync.h"
 #include "platform/Text.h"
@@ -9,6 +10,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
 
+#include <csignal>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::bus {
@@ -41,6 +44,9 @@ constexpr int kRefreshMilliseconds = 200;
 // on the bus thread itself.
 constexpr auto kCallerMargin = std::chrono::seconds(5);
 constexpr std::uint64_t kQuickCallMicroseconds = 5'000'000;
+// The bus thread waits on a peer a quick call's time at most: an exit waits
+// that long and a second more for it, then leaves it running.
+constexpr auto kExitWait = std::chrono::microseconds(kQuickCallMicroseconds) + std::chrono::seconds(1);
 
 thread_local DWORD t_send_timeout = 0;
 // Whether the calling thread's last send to another process was answered.
@@ -148,7 +154,12 @@ public:
     using Job = std::function<void()>;
     // False (and dropped) once the bus has stopped.
     bool Submit(Job job);
-    void Stop();
+    // Asks the thread to end; returns at once.
+    void RequestStop();
+    // Asks the thread to end and waits for it, `limit` at most.
+    void Stop(std::chrono::milliseconds limit);
+    bool WaitEnded(std::chrono::milliseconds limit);
+    void SetLoopHook(std::function<void()> hook);
     // A top-level window was made, destroyed, renamed or reordered: the
     // titles are published again. Any thread; takes no lock.
     void WindowsChanged();
@@ -167,6 +178,7 @@ public:
 
 private:
     void Loop();
+    void TakeWake();
     void RunJobs();
     void Drop(const char* why);
     void Close();
@@ -193,15 +205,44 @@ private:
     std::mutex m_mutex;
     std::deque<Job> m_jobs;
     bool m_stop { false };
+    bool m_ended { false };
+    std::condition_variable m_endedChanged;
+    std::function<void()> m_loopHook;
     Workers m_workers;
     std::thread m_thread;
 };
 
+std::atomic<std::chrono::milliseconds::rep> g_exitWait {
+    std::chrono::duration_cast<std::chrono::milliseconds>(kExitWait).count()
+};
+
+// The program's own SIGTERM and SIGINT handlers post a close or set a flag
+// that nothing reads once the exit has begun: from here on the signals end
+// the process, as `timeout` and Ctrl-C expect. One that was ignored stays
+// ignored.
+void EndOnCloseSignals()
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        struct sigaction action { };
+        if (sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN)
+            continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 // Never freed: a worker that still answers a send at exit may hand its reply
-// over after the thread ended (the reply is then dropped).
+// over after the thread ended (the reply is then dropped), and a thread that
+// did not end in time runs on in it until the process is gone.
 struct StopAtExit {
     Bus* bus;
-    ~StopAtExit() { bus->Stop(); }
+    ~StopAtExit()
+    {
+        EndOnCloseSignals();
+        bus->Stop(std::chrono::milliseconds(g_exitWait.load()));
+    }
 };
 
 Bus& TheBus()
@@ -218,7 +259,7 @@ Bus::Bus()
     m_thread = std::thread([this] { Loop(); });
 }
 
-void Bus::Stop()
+void Bus::RequestStop()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -228,10 +269,39 @@ void Bus::Stop()
     }
     std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
-    if (m_thread.joinable())
-        m_thread.join();
+}
+
+bool Bus::WaitEnded(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_endedChanged.wait_for(lock, limit, [this] { return m_ended; });
+}
+
+// Called once, at exit. A thread that did not end in time is left running:
+// the Bus is never freed, so its std::thread is never destroyed joinable.
+void Bus::Stop(std::chrono::milliseconds limit)
+{
+    RequestStop();
+    const bool ended = WaitEnded(limit);
+    if (!m_thread.joinable())
+        return;
+    if (!ended) {
+        m_thread.detach();
+        return; // its jobs stay with it: their sd-bus messages are its own
+    }
+    m_thread.join();
     std::lock_guard lock(m_mutex);
     m_jobs.clear(); // what they hold is let go; nobody runs them any more
+}
+
+void Bus::SetLoopHook(std::function<void()> hook)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_loopHook = std::move(hook);
+    }
+    std::uint64_t one = 1;
+    (void)!write(m_wake, &one, sizeof one);
 }
 
 void Bus::WindowsChanged()
@@ -254,10 +324,14 @@ bool Bus::Submit(Job job)
     return true;
 }
 
-void Bus::RunJobs()
+void Bus::TakeWake()
 {
     std::uint64_t count = 0;
     (void)!read(m_wake, &count, sizeof count);
+}
+
+void Bus::RunJobs()
+{
     for (;;) {
         Job job;
         {
@@ -408,11 +482,18 @@ void Bus::Loop()
 {
     auto next_refresh = std::chrono::steady_clock::now();
     for (;;) {
+        // The wake event is taken before the stop flag and the jobs are
+        // looked at: whatever is asked after this leaves it set for the poll.
+        TakeWake();
+        std::function<void()> hook;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 break;
+            hook = std::exchange(m_loopHook, nullptr);
         }
+        if (hook)
+            hook();
         RunJobs();
         ProcessAll();
         auto now = std::chrono::steady_clock::now();
@@ -448,6 +529,11 @@ void Bus::Loop()
     if (m_bus)
         sd_bus_flush_close_unref(m_bus);
     m_bus = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+    }
+    m_endedChanged.notify_all();
 }
 
 int Bus::OnBroadcast(sd_bus_message* m, void* self, sd_bus_error*)
@@ -1085,6 +1171,15 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer)
 }
 
 void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
+
+namespace testing {
+
+void SetLoopHook(std::function<void()> hook) { TheBus().SetLoopHook(std::move(hook)); }
+void RequestStop() { TheBus().RequestStop(); }
+bool WaitStopped(std::chrono::milliseconds limit) { return TheBus().WaitEnded(limit); }
+void SetExitWait(std::chrono::milliseconds limit) { g_exitWait = limit.count(); }
+
+}
 
 void Disconnect()
 {

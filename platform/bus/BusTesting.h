@@ -1,0 +1,20 @@
+// Seams for tests of the bus thread's own end. A case that stops the bus
+// leaves its process without one for good: it runs in a process of its own.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace platform::bus::testing {
+
+// Runs once on the bus thread, right after its loop found no stop asked for;
+// the loop is woken to come round to it.
+void SetLoopHook(std::function<void()> hook);
+// Asks the bus thread to end and returns at once.
+void RequestStop();
+// True once the bus thread's loop has ended, waiting `limit` at most.
+bool WaitStopped(std::chrono::milliseconds limit);
+// How long the stop at exit waits for the bus thread.
+void SetExitWait(std::chrono::milliseconds limit);
+
+}

@@ -1,0 +1,35 @@
+// A program that links the bus and catches SIGTERM and SIGINT as the
+// programs do (a flag nothing reads at exit), then begins its exit while its
+// bus thread is held, so the exit waits for it: a close signal must end it.
+#include "platform/Sync.h"
+#include "platform/bus/BusTesting.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> g_closeAsked { false };
+std::atomic<bool> g_held { false };
+
+void OnCloseSignal(int) { g_closeAsked = true; }
+
+}
+
+int main()
+{
+    std::signal(SIGTERM, OnCloseSignal);
+    std::signal(SIGINT, OnCloseSignal);
+    platform::bus::testing::SetExitWait(std::chrono::minutes(10));
+    platform::bus::testing::SetLoopHook([] {
+        g_held = true;
+        for (;;)
+            Sleep(1000);
+    });
+    while (!g_held)
+        Sleep(1);
+    std::fputs("exiting\n", stderr);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The bus thread's own end. Each case stops this process's bus for good, so
+// these suites stay out of the bus tests' one-process run.
+#include "platform/bus/BusTesting.h"
+#include "tests/platform/services/BusFixture.h"
+#include "tests/support/ProgramTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stop asked for right after the loop looked for one, before it waits
+// again: the wake-up it writes must still end the wait.
+TEST(BusStop, AStopAskedRightAfterTheLoopLookedIsNotLost)
+{
+    platform::bus::testing::SetLoopHook([] { platform::bus::testing::RequestStop(); });
+    EXPECT_TRUE(platform::bus::testing::WaitStopped(20s));
+}
+
+// The signals a program catches for its close, per /proc (SigCgt).
+std::uint64_t CaughtSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+// A program whose exit waits for its bus thread ends on the first close
+// signal, although it caught the signals before it began to exit.
+TEST(BusExit, ACloseSignalEndsAProgramWhoseExitHasBegun)
+{
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = { { "SIGTERM", SIGTERM }, { "SIGINT", SIGINT } };
+    velka::test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t bit = std::uint64_t { 1 } << (c.signal - 1);
+        velka::test::Program probe(dir.path().string(), c.name, { BUS_EXIT_PROBE });
+        ASSERT_TRUE(probe.WaitErr("exiting")) << probe.err();
+        // Caught until main returned; the exit lets go of it.
+        ASSERT_TRUE(velka::test::WaitUntil([&] { return (CaughtSignals(probe.pid()) & bit) == 0; }))
+            << "the exit still catches " << c.name;
+        ASSERT_EQ(kill(probe.pid(), c.signal), 0);
+        EXPECT_EQ(probe.Wait(), 128 + c.signal) << probe.err();
+    }
+}
+
+}
