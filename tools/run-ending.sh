@@ -27,27 +27,36 @@ velka_finish() {
     velka_run_cleanup
     if [ -n "${velka_failure:-}" ]; then
         velka_said=1
-        velka_say "$velka_name: FAILED: $velka_failure" >&2
+        velka_say_error "$velka_name: FAILED: $velka_failure"
         exit "${1:-1}"
     fi
     exit 0
 }
 
 # A line on the script's output that never ends the job or its clean-up (a
-# closed terminal fails every write).
+# closed terminal fails every write). To the output the script was started
+# with: a signal's trap runs where the script stands, in a command whose
+# output goes elsewhere (a tool's to /dev/null, say).
 velka_say() {
-    { echo "$*"; } 2>/dev/null || true
+    { echo "$*" >&"${velka_stdout:-1}"; } 2>/dev/null || true
+}
+
+# velka_say's to the script's error output.
+velka_say_error() {
+    { echo "$*" >&"${velka_stderr:-2}"; } 2>/dev/null || true
 }
 
 # Runs command $@ for what it writes to the script's output: as velka_say's,
 # a write that fails ends nothing.
 velka_show() {
-    { "$@"; } 2>/dev/null || true
+    { "$@" >&"${velka_stdout:-1}"; } 2>/dev/null || true
 }
 
 # From here on a signal ends the job, and a command that fails under set -e
 # names itself in the last line.
 velka_take_endings() {
+    # Kept for what the job says; its processes in the background go without.
+    exec {velka_stdout}>&1 {velka_stderr}>&2
     set -E
     trap 'velka_last_error="$BASH_COMMAND failed with status $?"' ERR
     trap velka_on_exit EXIT
@@ -68,7 +77,7 @@ velka_on_exit() {
     local status=$?
     velka_run_cleanup
     if [ "$status" != 0 ] && [ -z "${velka_said:-}" ]; then
-        velka_say "$velka_name: FAILED: ${velka_failure:-${velka_last_error:-status $status}}" >&2
+        velka_say_error "$velka_name: FAILED: ${velka_failure:-${velka_last_error:-status $status}}"
     fi
 }
 

@@ -97,7 +97,8 @@ velka_run_setup() {
 velka_apart() {
     # shellcheck disable=SC2016 # perl's own
     setpriv --pdeathsig TERM perl -e \
-        '$SIG{TTOU} = $SIG{TTIN} = "IGNORE"; setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' "$@" &
+        '$SIG{TTOU} = $SIG{TTIN} = "IGNORE"; setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' "$@" \
+        {velka_stdout}>&- {velka_stderr}>&- &
 }
 
 # Sets the variable named $2 to $1 as a D-Bus address value holds it: each
@@ -277,7 +278,7 @@ velka_tool_start() {
     done
     [ -n "$hold" ] && [ "$hold" != next ] && bound=$((bound + hold / 1000))
     # $BASHPID is expanded in the started process: $! below.
-    timeout -k 2 "$bound" "$@" 2>"$run/tool.$BASHPID.err" &
+    timeout -k 2 "$bound" "$@" 2>"$run/tool.$BASHPID.err" {velka_stdout}>&- {velka_stderr}>&- &
     tool_pid=$!
     velka_tool_late[$tool_pid]="${1##*/} gave no answer within $bound s"
 }
