@@ -30,6 +30,8 @@ velka_run_setup() {
     job=$1
     pids=()
     bus_pid=
+    program=
+    sim=
     velka_failure=
     velka_said=
     velka_lock=
@@ -183,7 +185,7 @@ velka_take_lock() {
 # Sets the variable named $2 to file $1's last line; empty when there is none.
 velka_last_line() {
     local lines=()
-    mapfile -t lines <"$1" 2>/dev/null || true
+    mapfile -t lines 2>/dev/null <"$1" || true
     if ((${#lines[@]} > 0)); then
         printf -v "$2" %s "${lines[${#lines[@]} - 1]}"
     else
