@@ -12,7 +12,7 @@ signals=0
 trap 'signals=$((signals + 1))' USR1
 sleep 600 &
 program=$!
-program_name=sleep
+program_name="a stand-in"
 sleep 600 &
 sim=$!
 : >"$2.ready"
