@@ -24,11 +24,17 @@ velka_fail() {
 # Ends the script: the job's processes first, then the first failure's
 # reason as the last line and status ${1:-1}; else status 0.
 velka_finish() {
+    local status=${1:-1}
     velka_run_cleanup
+    # A signal during the clean-up of a job that had not failed: it ends so.
+    if [ -z "${velka_failure:-}" ] && [ -n "${velka_late:-}" ]; then
+        velka_failure="interrupted by SIG${velka_late%:*}"
+        status=${velka_late#*:}
+    fi
     if [ -n "${velka_failure:-}" ]; then
         velka_said=1
         velka_say_error "$velka_name: FAILED: $velka_failure"
-        exit "${1:-1}"
+        exit "$status"
     fi
     exit 0
 }
@@ -150,7 +156,7 @@ velka_stop_program() {
         velka_reap "$1"
         return 0
     fi
-    trap 'hurry=1' INT TERM HUP QUIT
+    # The clean-up's traps set it.
     kill -TERM "$1" 2>/dev/null || true
     kill -CONT "$1" 2>/dev/null || true
     for ((n = 1; n <= 600; n++)); do
@@ -159,7 +165,6 @@ velka_stop_program() {
             "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
         sleep 0.1
     done
-    trap '' INT TERM HUP QUIT
     # Its second SIGTERM ends it at once.
     if velka_alive "$1"; then
         velka_end "$1"
@@ -174,10 +179,15 @@ velka_run_cleanup() {
     # Once: the ids of ended jobs may be another process's by then.
     [ -z "${velka_cleaned:-}" ] || return 0
     velka_cleaned=1
-    # Nothing stops the clean-up half way, not a failed write.
+    # Nothing stops the clean-up half way, not a failed write nor a signal:
+    # one hurries the program's stop, and is noted for velka_finish.
     set +e
     trap - ERR
-    trap '' INT TERM HUP QUIT
+    local signal
+    for signal in INT:130 TERM:143 HUP:129 QUIT:131; do
+        # shellcheck disable=SC2064 # the signal's own, now
+        trap "hurry=1; [ -n \"\${velka_late:-}\" ] || velka_late=$signal" "${signal%:*}"
+    done
     local started=() jobs=() pid
     [ -z "${program:-}" ] || velka_stop_program "$program"
     # What runs in the background besides: the tools under way. The list

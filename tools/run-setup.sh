@@ -33,6 +33,7 @@ velka_run_setup() {
     program=
     sim=
     velka_failure=
+    velka_late=
     velka_said=
     velka_lock=
     velka_cleaned=

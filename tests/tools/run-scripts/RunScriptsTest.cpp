@@ -659,6 +659,41 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
+// A signal during the clean-up of a job that had not failed ends it with the
+// signal's status and reason, as one before it does: the clean-up finishes
+// whole first (a process of the job that takes its SIGTERM is ended after
+// 3 s).
+TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
+{
+    Tree tree;
+    const fs::path ending = tree.root() / "ending";
+    const fs::path log = tree.root() / "ending.log";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(nullptr);
+    const pid_t driver = velka::test::SpawnGroupLeader(
+        { "/bin/bash", VELKA_SOURCE_DIR "/tests/tools/run-scripts/ends-under-a-signal.sh", tree.root().string(),
+            ending.string() },
+        log, environment.data());
+    ASSERT_GT(driver, 0);
+    int status = 0;
+    bool reaped = false;
+    const auto ended = [&] { return reaped || (reaped = waitpid(driver, &status, WNOHANG) == driver); };
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, kStateLimit))
+        << velka::test::ReadFileBytes(log);
+    Interrupt(driver, SIGINT);
+    if (!ended())
+        waitpid(driver, &status, 0);
+    const std::string output = velka::test::ReadFileBytes(log);
+    auto lines = velka::test::SplitLines(output);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << output;
+    EXPECT_TRUE(!lines.empty() && lines.back() == "ends-under-a-signal: FAILED: interrupted by SIGINT") << output;
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
 // A private X server for a window: its display's number, or -1.
 class XServer {
 public:
