@@ -178,9 +178,9 @@ velka_stop_program() {
 velka_run_cleanup() {
     # Once: the ids of ended jobs may be another process's by then.
     [ -z "${velka_cleaned:-}" ] || return 0
-    velka_cleaned=1
     # Nothing stops the clean-up half way, not a failed write nor a signal:
-    # one hurries the program's stop, and is noted for velka_finish.
+    # one hurries the program's stop, and is noted for velka_finish. (One
+    # before this runs the clean-up itself, whole.)
     set +e
     trap - ERR
     local signal
@@ -188,6 +188,7 @@ velka_run_cleanup() {
         # shellcheck disable=SC2064 # the signal's own, now
         trap "hurry=1; [ -n \"\${velka_late:-}\" ] || velka_late=$signal" "${signal%:*}"
     done
+    velka_cleaned=1
     local started=() jobs=() pid
     [ -z "${program:-}" ] || velka_stop_program "$program"
     # What runs in the background besides: the tools under way. The list
