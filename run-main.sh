@@ -7,10 +7,12 @@
 #   VELKA_DISPLAY=sdl ./run-main.sh    an 800x480 window (close it to end); headless
 #                                      when there is no display
 set -euo pipefail
+# A relative $TMPDIR names a folder from where the job was started.
+[[ ${TMPDIR:-/} == /* ]] || TMPDIR=$(realpath -m -- "$TMPDIR") && export TMPDIR
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
 . tools/run-setup.sh
-velka_run_setup run-main
+velka_run_setup run-main Tavrin
 head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
 
 # Module version 1.4: the image beside Tavrin (1.5) is newer, so the notice shows.
@@ -18,19 +20,22 @@ velka_start_simulator --set version=14 --firmware-out "$run/received.bin" --scen
 
 velka_start_program Tavrin
 tavrin=$program
-echo "run-main: velka-sim on $run/com4, Tavrin pid $tavrin; trace in $VELKA_TRACE"
+velka_say "run-main: velka-sim on $run/com4, Tavrin pid $tavrin; trace in $VELKA_TRACE"
 
 if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$tavrin"; then
-    echo "run-main: no display here: headless instead"
+    velka_say "run-main: no display here: headless instead"
     VELKA_DISPLAY=headless
 fi
 if [ "$VELKA_DISPLAY" = sdl ]; then
+    velka_say "run-main: Tavrin's window is up; the job ends when it is closed"
     status=0
     wait "$tavrin" || status=$?
+    program= # reaped: its id may be another's by now
     [ "$status" = 0 ] || velka_fail "Tavrin ended with status $status (trace: $VELKA_TRACE)"
 else
     # One snapshot a second through the drive.
-    for n in $(seq -w 1 16); do
+    for ((second = 1; second <= 16; second++)); do
+        printf -v n %02d "$second"
         sleep 1
         velka_check_job
         velka_tool "no snapshot at second $n" \
@@ -40,14 +45,15 @@ else
     # An open dialog closes with it; a firmware download still running ends
     # (or fails on its own time-outs) first, so give it time.
     velka_close_program "$tavrin" 600
-    echo "run-main: snapshots in $run/snapshots:"
-    ls "$run/snapshots"
+    velka_say "run-main: snapshots in $run/snapshots:"
+    velka_show ls "$run/snapshots"
 fi
 # A firmware update the module could not take whole is a failure: a
 # download that began ends with the module's word that it stored the image.
-download=$(grep -E 'firmware (information|end):' "$run/velka-sim.log" | tail -n 1 || true)
+grep -E 'firmware (information|end):' "$run/velka-sim.log" >"$run/download.log" || true
+velka_last_line "$run/download.log" download
 if [ -n "$download" ] && [[ "$download" != *"firmware end: "*": status 0" ]]; then
     velka_fail "the firmware download left the module without a complete copy: velka-sim: firmware ${download#*firmware }"
 fi
-echo "run-main: simulator log $run/velka-sim.log"
+velka_say "run-main: simulator log $run/velka-sim.log"
 velka_finish

@@ -19,15 +19,17 @@ if [ "${1:-}" = --download ]; then
     download=1
     fault=${2:-}
 fi
+# A relative $TMPDIR names a folder from where the job was started.
+[[ ${TMPDIR:-/} == /* ]] || TMPDIR=$(realpath -m -- "$TMPDIR") && export TMPDIR
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
 . tools/run-setup.sh
-velka_run_setup run-velkagui
+velka_run_setup run-velkagui VelkaGUI
 # "\ResidentFlash\Ex\Velka" holds the process-id file.
 export VELKA_ROOT=$run/root
 mkdir -p "$VELKA_ROOT/ResidentFlash/Ex/Velka"
 
-"${velka_apart[@]}" "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1 &
+velka_apart "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1
 pids+=($!)
 scenario=$root/tools/velka-sim/zaziziv-demo.scn
 sim_flags=()
@@ -50,7 +52,7 @@ velka_start_simulator --profile VelkaGUI --set version=15 --set name=GS123 "${si
 
 velka_start_program VelkaGUI
 velkagui=$program
-echo "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VELKA_TRACE"
+velka_say "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VELKA_TRACE"
 
 snapshot() {
     velka_check_job
@@ -71,50 +73,62 @@ drive_marks() {
          /# mark:/{ name = $0; sub(/.*# mark: */, "", name); print name "\t" last "\t" times }' "$scenario"
 }
 
+# True once velka-sim's log holds line $1 at least $2 times.
+# shellcheck disable=SC2317 # called through velka_wait
+sent() {
+    awk -v line="$1" -v times="$2" 'index($0, line) { ++n } END { exit n < times }' "$run/velka-sim.log"
+}
+
+# True when VelkaGUI's window list holds a line matching $1.
+# shellcheck disable=SC2317 # called through velka_wait
+listed() {
+    timeout -k 2 15 "$run/bin/velka-display" --pid "$velkagui" list >"$run/windows.txt" 2>/dev/null \
+        && grep -qE "$1" "$run/windows.txt"
+}
+
+# The shell's request for the full screen, until the program's window fills it.
+# shellcheck disable=SC2317 # called through velka_wait
+shown_full() {
+    show 1
+    listed ' 0 -71 [0-9]+ 551 topmost VELKA'
+}
+
+# True once the service dialog's trace names the download's end.
+# shellcheck disable=SC2317 # called through velka_wait
+download_ended() {
+    grep -qsE 'SYSCTRL_DLG : (화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.)' \
+        "$VELKA_TRACE"
+}
+
 # The service dialog over the full screen: the corner held past its 3 s, then
 # button 1001. Template 190 sits at screen (0, 0); the button's centre, at
 # dialog units (237, 14), is (593, 33) in the dialog font's 10 x 19 units.
 download_run() {
-    local list=(timeout -k 2 15 "$run/bin/velka-display" --pid "$velkagui" list)
     # The shell asks for the full screen once the program's window is there.
-    for _ in $(seq 100); do
-        show 1
-        sleep 0.2
-        "${list[@]}" 2>/dev/null | grep -qE ' 0 -71 [0-9]+ 551 topmost VELKA' && break
-    done
+    velka_wait 200 "VelkaGUI took no full screen within 20 s" shown_full
     # The corner is client (0, 71, 60, 60): screen y = client y - 71.
     velka_tool "the service corner took no press" \
         "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null
     # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
-    for _ in $(seq 50); do
-        "${list[@]}" 2>/dev/null | grep -qE '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $' && break
-        velka_check_job
-        sleep 0.1
-    done
-    echo "run-velkagui: windows, topmost last (the service dialog at 0 0):"
-    velka_tool "no window list" "${list[@]:4}"
+    velka_wait 50 "no service dialog within 5 s of the corner's press" \
+        listed '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $'
+    velka_say "run-velkagui: windows, topmost last (the service dialog at 0 0):"
+    velka_tool "no window list" "$run/bin/velka-display" --pid "$velkagui" list
     snapshot service-dialog
     velka_tool "button 1001 took no touch" "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null
-    local done_texts='화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.'
-    local ended=0
-    for _ in $(seq 600); do
-        grep -qE "SYSCTRL_DLG : ($done_texts)" "$VELKA_TRACE" && ended=1 && break
-        velka_check_job
-        sleep 0.1
-    done
-    [ "$ended" = 1 ] || velka_fail "the download did not end within 60 s"
+    velka_wait 600 "the download did not end within 60 s" download_ended
     sleep 1.5 # the last poll, the image's fate and the link's restart
     snapshot service-dialog-done
-    echo "run-velkagui: status texts:"
-    sed -n 's/.*SYSCTRL_DLG : //p' "$VELKA_TRACE" | tr -d '\r'
+    velka_say "run-velkagui: status texts:"
+    velka_show sed -n 's/.*SYSCTRL_DLG : //; T; s/\r//g; p' "$VELKA_TRACE"
     local image=$VELKA_ROOT/SDMMC/GS123-V1.6.bin
     if [ -e "$image" ]; then
-        echo "run-velkagui: the image is kept in $image"
+        velka_say "run-velkagui: the image is kept in $image"
     else
-        echo "run-velkagui: the image was deleted from $VELKA_ROOT/SDMMC"
+        velka_say "run-velkagui: the image was deleted from $VELKA_ROOT/SDMMC"
     fi
     if cmp -s "$run/image-sent.bin" "$run/module-firmware.bin"; then
-        echo "run-velkagui: the module's copy $run/module-firmware.bin equals the image"
+        velka_say "run-velkagui: the module's copy $run/module-firmware.bin equals the image"
     else
         velka_fail "the download failed: the module holds no complete copy ($run/module-firmware.bin)"
     fi
@@ -123,43 +137,38 @@ download_run() {
 }
 
 if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$velkagui"; then
-    echo "run-velkagui: no display here: headless instead"
+    velka_say "run-velkagui: no display here: headless instead"
     VELKA_DISPLAY=headless
 fi
 if [ "$VELKA_DISPLAY" = sdl ]; then
+    velka_say "run-velkagui: VelkaGUI's window is up; the job ends when it is closed"
     status=0
     wait "$velkagui" || status=$?
+    program= # reaped: its id may be another's by now
     [ "$status" = 0 ] || velka_fail "VelkaGUI ended with status $status (trace: $VELKA_TRACE)"
 elif [ "$download" = 1 ]; then
     download_run
 elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     # The shell asks for the full screen at each audio screen, and lets go
     # before the climate unit asks for its bar.
+    drive_marks >"$run/marks.txt"
     while IFS=$'\t' read -r name line times; do
         [ "$name" != climate-bar ] || show 0
-        arrived=0
-        for _ in $(seq 300); do
-            [ "$(grep -cF "$line" "$run/velka-sim.log" || true)" -ge "$times" ] && arrived=1 && break
-            velka_check_job
-            sleep 0.1
-        done
-        if [ "$arrived" != 1 ]; then
-            velka_fail "the drive's mark $name was not reached within 30 s"
-            velka_finish
-        fi
+        velka_wait 300 "the drive's mark $name was not reached within 30 s" sent "$line" "$times"
         [ "$name" = climate-bar ] || show 1
         sleep 0.7
         snapshot "$name"
-    done < <(drive_marks)
+    done <"$run/marks.txt"
     velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
-    echo "run-velkagui: snapshots in $run/snapshots:"
-    ls "$run/snapshots"
+    velka_say "run-velkagui: snapshots in $run/snapshots:"
+    velka_show ls "$run/snapshots"
 else
     # One snapshot a second through the drive: the bar first, then the full screen.
-    for n in $(seq -w 1 16); do
+    for ((second = 1; second <= 16; second++)); do
         sleep 1
-        snapshot "screen-$n"
+        printf -v n screen-%02d "$second"
+        snapshot "$n"
     done
     # The shell asks for the full screen; the FM key is touched and held.
     show 1
@@ -171,14 +180,14 @@ else
     velka_tool_wait "$touch" "the FM key took no touch"
     sleep 0.5
     snapshot fm-released
-    echo "run-velkagui: registry:"
+    velka_say "run-velkagui: registry:"
     velka_tool "no registry" "$run/bin/velka-reg" dump 'HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL'
     velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
-    echo "run-velkagui: snapshots in $run/snapshots:"
-    ls "$run/snapshots"
-    echo "run-velkagui: broadcasts:"
-    cat "$run/broadcasts.log"
+    velka_say "run-velkagui: snapshots in $run/snapshots:"
+    velka_show ls "$run/snapshots"
+    velka_say "run-velkagui: broadcasts:"
+    velka_show cat "$run/broadcasts.log"
 fi
-echo "run-velkagui: simulator log $run/velka-sim.log"
+velka_say "run-velkagui: simulator log $run/velka-sim.log"
 velka_finish

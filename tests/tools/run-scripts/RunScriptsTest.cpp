@@ -1,9 +1,11 @@
 // run-main.sh and run-velkagui.sh on this build's programs, each in a scratch
 // tree of its own: a job whose program or simulator ends, or that is
 // interrupted (a closed terminal too), ends with its reason as the last line
-// and leaves no process behind, a firmware download under way first ended;
-// a second run of a job refuses while the first lives; a job runs from a
-// deep checkout.
+// and leaves no process behind nor anything in $TMPDIR, a firmware download
+// under way first ended (a second signal ends it at once); a second run of a
+// job refuses while the first lives; a job runs from a deep checkout, with
+// any $TMPDIR, and in a window where there is a display; the scripts' waits
+// live through a storm of signals.
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
@@ -14,12 +16,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,11 +41,12 @@ using namespace std::chrono_literals;
 // Generous: on a loaded machine many such jobs run side by side.
 constexpr auto kStateLimit = 120s;
 
-// A copy of the scripts and their scenarios; build/bin is this build's. A
-// `length` gives the copy's folder a path that long (a deep checkout).
+// A copy of the scripts and their scenarios; build/bin is this build's
+// (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
+// gives the copy's folder a path that long (a deep checkout).
 class Tree {
 public:
-    explicit Tree(std::size_t length = 0)
+    explicit Tree(std::size_t length = 0, bool bin = true)
     {
         std::random_device random;
         m_top = fs::temp_directory_path() / ("velka-scripts-" + std::to_string(random()));
@@ -50,13 +56,18 @@ public:
         fs::create_directories(m_root / "tools" / "velka-sim");
         fs::create_directories(m_root / "build");
         const fs::path source = VELKA_SOURCE_DIR;
-        for (const char* file : { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh" })
-            fs::copy_file(source / file, m_root / file);
+        for (const char* file :
+            { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh", "tools/run-ending.sh", "tools/build-lock.sh" }) {
+            if (fs::exists(source / file))
+                fs::copy_file(source / file, m_root / file);
+        }
         for (const auto& entry : fs::directory_iterator(source / "tools" / "velka-sim")) {
             if (entry.path().extension() == ".scn")
                 fs::copy_file(entry.path(), m_root / "tools" / "velka-sim" / entry.path().filename());
         }
-        fs::create_directory_symlink(VELKA_BIN_DIR, m_root / "build" / "bin");
+        if (bin)
+            fs::create_directory_symlink(VELKA_BIN_DIR, m_root / "build" / "bin");
+        fs::create_directory(Temp());
     }
     ~Tree()
     {
@@ -67,6 +78,8 @@ public:
     Tree& operator=(const Tree&) = delete;
 
     const fs::path& root() const { return m_root; }
+    // The jobs' $TMPDIR, short whatever the checkout's length.
+    fs::path Temp() const { return m_top / "tmp"; }
     // The job's folder, e.g. build/run-main.
     fs::path Job(const std::string& script) const { return m_root / "build" / fs::path(script).stem(); }
 
@@ -106,6 +119,8 @@ std::vector<Running> ProcessesOf(const fs::path& root)
     return found;
 }
 
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
 // Success when no process runs from the tree any more; else their names.
 ::testing::AssertionResult NothingRunsFrom(const Tree& tree)
 {
@@ -119,12 +134,14 @@ std::vector<Running> ProcessesOf(const fs::path& root)
 }
 
 // A script of the tree run by bash as the leader of a process group of its
-// own (as a terminal runs it), with VELKA_NO_BUILD=1 and `settings` in the
-// test's environment less what would point the job elsewhere.
+// own (as a terminal runs it), with VELKA_NO_BUILD=1, the tree's $TMPDIR and
+// `settings` in the test's environment less what would point the job
+// elsewhere.
 class Script {
 public:
-    Script(const Tree& tree, const std::string& script, const std::vector<std::string>& settings = {})
+    Script(const Tree& tree, const std::string& script, std::vector<std::string> settings = {})
         : m_tree(tree)
+        , m_temp(tree.Temp())
     {
         static int runs = 0;
         m_log = tree.root() / (fs::path(script).stem().string() + "-" + std::to_string(++runs) + ".log");
@@ -142,7 +159,16 @@ public:
             if (!dropped)
                 environment.push_back(setting);
         }
-        environment.emplace_back("VELKA_NO_BUILD=1");
+        for (const auto& [name, value] : { std::pair { "VELKA_NO_BUILD=", "1" }, { "TMPDIR=", m_temp.c_str() } }) {
+            const auto own = std::find_if(
+                settings.begin(), settings.end(), [&](const std::string& s) { return StartsWith(s, name); });
+            if (own == settings.end())
+                settings.push_back(name + std::string(value));
+        }
+        for (const std::string& setting : settings) {
+            if (StartsWith(setting, "TMPDIR="))
+                m_temp = fs::absolute(setting.substr(7)); // from here, as the script is started
+        }
         environment.insert(environment.end(), settings.begin(), settings.end());
         std::vector<char*> envp;
         for (std::string& e : environment)
@@ -219,6 +245,21 @@ public:
         return where;
     }
 
+    // Success when the job left nothing in its $TMPDIR; else what it left.
+    ::testing::AssertionResult LeftNothingInTemp() const
+    {
+        auto failure = ::testing::AssertionFailure() << "left in " << m_temp << ":";
+        bool left = false;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(m_temp, error)) {
+            if (StartsWith(entry.path().filename().string(), "velka-")) {
+                failure << " " << entry.path().filename();
+                left = true;
+            }
+        }
+        return left ? failure : ::testing::AssertionSuccess();
+    }
+
     std::string Output() const { return velka::test::ReadFileBytes(m_log); }
     std::string LastLine() const
     {
@@ -230,12 +271,11 @@ public:
 
 private:
     const Tree& m_tree;
+    fs::path m_temp;
     fs::path m_log;
     pid_t m_pid { -1 };
     std::optional<int> m_status;
 };
-
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 std::size_t Snapshots(const fs::path& job)
 {
@@ -293,8 +333,9 @@ enum class Update { None, Large, Unstored };
 // How a job is cut short once a snapshot shows it under way (and an update
 // started, if any): a program of the job gets a signal, or (no program
 // named) the script does, its whole process group for SIGINT, SIGHUP and
-// SIGQUIT as a terminal sends them (Ctrl-C, closing, Ctrl-\); or (no signal)
-// the job ends by itself.
+// SIGQUIT as a terminal sends them (Ctrl-C, closing, Ctrl-\), and a `second`
+// one once it says it waits for the program to end; or (no signal) the job
+// ends by itself.
 struct Ending {
     const char* name;
     const char* script;
@@ -307,7 +348,12 @@ struct Ending {
     const char* reason; // how the last line begins
     const char* mentions; // and what else it says, if anything
     const char* traced; // what the program's trace holds at the end, if anything
+    int second = 0;
+    const char* untraced = nullptr; // and what it does not hold
 };
+
+// Sends `signal` as a terminal does, or (SIGTERM) as kill does.
+void Interrupt(pid_t script, int signal) { kill(signal == SIGTERM ? script : -script, signal); }
 
 void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 
@@ -351,7 +397,13 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
         ASSERT_TRUE(found) << e.program;
         snapshots = Snapshots(job);
     } else if (e.signal) {
-        kill(e.signal == SIGTERM ? script.pid() : -script.pid(), e.signal);
+        Interrupt(script.pid(), e.signal);
+    }
+    if (e.second) {
+        ASSERT_TRUE(script.WaitFor([&] { return script.Output().find(": waiting for ") != std::string::npos; }))
+            << script.Output() << "trace:\n"
+            << velka::test::ReadFileBytes(job / "trace.log");
+        Interrupt(script.pid(), e.second);
     }
     EXPECT_EQ(script.Wait(), e.status) << script.Output();
     EXPECT_TRUE(StartsWith(script.LastLine(), e.reason)) << script.LastLine();
@@ -361,11 +413,15 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     if (e.traced) {
         EXPECT_NE(velka::test::ReadFileBytes(job / "trace.log").find(e.traced), std::string::npos) << e.traced;
     }
+    if (e.untraced) {
+        EXPECT_EQ(velka::test::ReadFileBytes(job / "trace.log").find(e.untraced), std::string::npos) << e.untraced;
+    }
     // Nothing more from a job that cannot go on: at most the snapshot under way.
     if (e.signal) {
         EXPECT_LE(Snapshots(job), snapshots + 1);
     }
     EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
 INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
@@ -389,6 +445,10 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
             "run-velkagui: FAILED: interrupted by SIGQUIT", nullptr, nullptr },
         Ending { "TerminatedInADownload", "run-main.sh", {}, "screen-09.png", Update::Large, nullptr, SIGTERM, 143,
             "run-main: FAILED: interrupted by SIGTERM", nullptr, "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다." },
+        // The second signal ends Tavrin at once, its download cut short.
+        Ending { "TerminatedTwiceInADownload", "run-main.sh", {}, "screen-09.png", Update::Large, nullptr, SIGTERM, 143,
+            "run-main: FAILED: interrupted by SIGTERM", nullptr, nullptr, SIGINT,
+            "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다." },
         Ending { "FirmwareNotStored", "run-main.sh", {}, "screen-09.png", Update::Unstored, nullptr, 0, 1,
             "run-main: FAILED: the firmware download left the module without a complete copy: ", "not stored in",
             nullptr }),
@@ -416,12 +476,15 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
     EXPECT_EQ(first.Wait(), 143) << first.Output();
     EXPECT_FALSE(fs::exists(lock));
     EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(first.LeftNothingInTemp());
+    EXPECT_TRUE(second.LeftNothingInTemp());
 }
 
 // Runs to their end: VelkaGUI's lists only its own registry key and its
 // trace no bus that went first; a window asked for where there is no display
 // gives the headless run, with the trace off too; a checkout whose path is
-// far longer than a socket path may be runs as any other.
+// far longer than a socket path may be runs as any other, and so does a job
+// whose $TMPDIR holds what a D-Bus address escapes, or is relative.
 struct Finished {
     const char* name;
     const char* script;
@@ -431,6 +494,8 @@ struct Finished {
     const char* traced; // once
     std::size_t snapshots;
     std::size_t checkout; // the length of the checkout's path, if it matters
+    const char* temp = nullptr; // a $TMPDIR of this name in the tree's, if any
+    bool relative = false; // given relative to where the job starts
 };
 
 void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
@@ -441,7 +506,13 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
 {
     const Finished& f = GetParam();
     Tree tree(f.checkout);
-    Script script(tree, f.script, f.settings);
+    std::vector<std::string> settings = f.settings;
+    if (f.temp) {
+        const fs::path temp = tree.Temp() / f.temp;
+        fs::create_directory(temp);
+        settings.push_back("TMPDIR=" + (f.relative ? fs::relative(temp) : temp).string());
+    }
+    Script script(tree, f.script, settings);
     EXPECT_EQ(script.Wait(), 0) << script.Output();
     EXPECT_GE(tree.root().string().size(), f.checkout);
     const std::string output = script.Output();
@@ -458,6 +529,7 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
     }
     EXPECT_EQ(Snapshots(tree.Job(f.script)), f.snapshots);
     EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
 INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
@@ -470,7 +542,13 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
         Finished { "TavrinWithoutADisplayOrTrace", "run-main.sh", { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off" },
             { "run-main: no display here: headless instead" }, { "FAILED" }, nullptr, 16, 0 },
         Finished { "TavrinFromADeepCheckout", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
-            16, 150 }),
+            16, 150 },
+        Finished { "TavrinWithBlanksAndCommasInTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" },
+            nullptr, 16, 0, "a b,c=d;e" },
+        Finished { "VelkaGUIWithAKoreanTemp", "run-velkagui.sh", {}, { "run-velkagui: snapshots in " }, { "FAILED" },
+            nullptr, 18, 0, "\xec\x9e\x84\xec\x8b\x9c" },
+        Finished { "TavrinWithARelativeTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
+            16, 0, "relative", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A job that cannot start says why in its last line: a build folder it
@@ -495,6 +573,7 @@ TEST(RunScripts, AnUnwritableBuildFolderIsNamed)
             + (root ? "Not a directory" : "Permission denied"));
     fs::permissions(build, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
 TEST(RunScripts, ASocketFolderTooLongIsNamed)
@@ -506,6 +585,187 @@ TEST(RunScripts, ASocketFolderTooLongIsNamed)
         << script.LastLine();
     EXPECT_NE(script.LastLine().find("107 bytes"), std::string::npos) << script.LastLine();
     EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// With VELKA_NO_BUILD=1 and nothing built, the reason names what is missing.
+TEST(RunScripts, AMissingBuildIsNamed)
+{
+    Tree tree(0, false);
+    Script script(tree, "run-main.sh");
+    EXPECT_EQ(script.Wait(), 1) << script.Output();
+    EXPECT_TRUE(StartsWith(script.LastLine(), "run-main: FAILED: no build/bin/Tavrin: build first"))
+        << script.LastLine();
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// A job that builds waits while another build of the checkout holds
+// build/.build.lock, saying so, and a signal ends that wait.
+TEST(RunScripts, ABuildWaitsForAnotherAndEndsOnASignal)
+{
+    Tree tree;
+    const int lock = open((tree.root() / "build" / ".build.lock").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    Script script(tree, "run-main.sh", { "VELKA_NO_BUILD=0" });
+    EXPECT_TRUE(script.WaitFor([&] {
+        return script.Output().find("run-main: waiting for another build of this checkout to end") != std::string::npos;
+    })) << script.Output();
+    Interrupt(script.pid(), SIGINT);
+    EXPECT_EQ(script.Wait(), 130) << script.Output();
+    EXPECT_EQ(script.LastLine(), "run-main: FAILED: interrupted by SIGINT");
+    close(lock);
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// The scripts' waits on processes as a job runs them, under a trapped signal
+// every 2 ms: each one the shell takes while it reads a command substitution
+// may be misread ("unexpected EOF while looking for matching `)'").
+TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
+{
+    Tree tree;
+    const fs::path stop = tree.root() / "stop";
+    const fs::path log = tree.root() / "storm.log";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(nullptr);
+    const pid_t driver = velka::test::SpawnGroupLeader(
+        { "/bin/bash", VELKA_SOURCE_DIR "/tests/tools/run-scripts/waits-under-signals.sh", tree.root().string(),
+            stop.string() },
+        log, environment.data());
+    ASSERT_GT(driver, 0);
+    int status = 0;
+    const auto ended = [&] { return waitpid(driver, &status, WNOHANG) == driver; };
+    bool gone = false;
+    ASSERT_TRUE(
+        velka::test::WaitUntil([&] { return fs::exists(stop.string() + ".ready") || (gone = ended()); }, kStateLimit))
+        << velka::test::ReadFileBytes(log);
+    // Today's waits failed within 20 to 900 signals.
+    int sent = 0;
+    for (; sent < 3000 && !gone; ++sent) {
+        kill(driver, SIGUSR1);
+        std::this_thread::sleep_for(2ms);
+        gone = ended();
+    }
+    velka::test::WriteFileBytes(stop, "");
+    if (!gone)
+        waitpid(driver, &status, 0);
+    const std::string output = velka::test::ReadFileBytes(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "after " << sent << " signals:\n" << output;
+    EXPECT_TRUE(StartsWith(output, "waited through ")) << output;
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
+// A signal during the clean-up of a job that had not failed ends it with the
+// signal's status and reason, as one before it does: the clean-up finishes
+// whole first (a process of the job that takes its SIGTERM is ended after
+// 3 s).
+TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
+{
+    Tree tree;
+    const fs::path ending = tree.root() / "ending";
+    const fs::path log = tree.root() / "ending.log";
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(nullptr);
+    const pid_t driver = velka::test::SpawnGroupLeader(
+        { "/bin/bash", VELKA_SOURCE_DIR "/tests/tools/run-scripts/ends-under-a-signal.sh", tree.root().string(),
+            ending.string() },
+        log, environment.data());
+    ASSERT_GT(driver, 0);
+    int status = 0;
+    bool reaped = false;
+    const auto ended = [&] { return reaped || (reaped = waitpid(driver, &status, WNOHANG) == driver); };
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, kStateLimit))
+        << velka::test::ReadFileBytes(log);
+    Interrupt(driver, SIGINT);
+    if (!ended())
+        waitpid(driver, &status, 0);
+    const std::string output = velka::test::ReadFileBytes(log);
+    auto lines = velka::test::SplitLines(output);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << output;
+    EXPECT_TRUE(!lines.empty() && lines.back() == "ends-under-a-signal: FAILED: interrupted by SIGINT") << output;
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
+// A private X server for a window: its display's number, or -1.
+class XServer {
+public:
+    XServer()
+    {
+        int pipe[2];
+        if (!fs::exists("/usr/bin/Xvfb") || ::pipe(pipe) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, pipe[0]);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::string fd = std::to_string(pipe[1]);
+        std::vector<std::string> arguments
+            = { "/usr/bin/Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1024x768x24" };
+        std::vector<char*> argv;
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipe[1]);
+        std::string number;
+        char c = 0;
+        while (m_pid > 0 && read(pipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipe[0]);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            m_display = std::stoi(number);
+    }
+    ~XServer()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    int display() const { return m_display; }
+
+private:
+    pid_t m_pid { -1 };
+    int m_display { -1 };
+};
+
+// Where there is a display the job waits on the program's window, whose
+// closing ends it green.
+TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
+{
+    if (!fs::exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
+    XServer x;
+    ASSERT_GE(x.display(), 0);
+    Tree tree;
+    Script script(
+        tree, "run-main.sh", { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off", "DISPLAY=:" + std::to_string(x.display()) });
+    ASSERT_TRUE(script.WaitFor([&] { return script.Output().find("window is up") != std::string::npos; }))
+        << script.Output();
+    const fs::path job = tree.Job("run-main.sh");
+    std::string bus = velka::test::ReadFileBytes(job / "bus.address");
+    bus.erase(bus.find_first_of("\r\n"));
+    const std::string close = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' " + (job / "bin" / "velka-msg").string()
+        + " send VELKA WM_CLOSE 0 0 >/dev/null";
+    EXPECT_EQ(std::system(close.c_str()), 0);
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_EQ(script.Output().find("headless instead"), std::string::npos) << script.Output();
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
 }

@@ -1,0 +1,218 @@
+# shellcheck shell=bash
+# Sourced by tools/run-setup.sh: how a job ends. A job notes what failed
+# with velka_fail and ends with velka_finish: everything it started ended,
+# then status 1 and the first reason as the last line. Ctrl-C, SIGTERM,
+# SIGHUP (a closed terminal) or SIGQUIT ends it with status 128+N and that
+# reason: the program first, with the time its own stop takes (a firmware
+# download under way ends first), a second one ends it at once.
+#
+# No command substitution $(...) nor process substitution <(...) on a path
+# that runs while such a signal may come: bash 5.2 misreads a trap that lands
+# while it reads one ("trap: line 2: unexpected EOF while looking for
+# matching `)'"), and the job ended with status 1 or 2, at times half way
+# through its clean-up. Files, `read`, `printf -v` and arithmetic instead.
+
+# The job's name in what it says: run-main for run-main.sh.
+velka_name=${0##*/}
+velka_name=${velka_name%.sh}
+
+# Keeps the first reason given.
+velka_fail() {
+    [ -n "${velka_failure:-}" ] || velka_failure=$*
+}
+
+# Ends the script: the job's processes first, then the first failure's
+# reason as the last line and status ${1:-1}; else status 0.
+velka_finish() {
+    local status=${1:-1}
+    velka_run_cleanup
+    # A signal during the clean-up of a job that had not failed: it ends so.
+    if [ -z "${velka_failure:-}" ] && [ -n "${velka_late:-}" ]; then
+        velka_failure="interrupted by SIG${velka_late%:*}"
+        status=${velka_late#*:}
+    fi
+    if [ -n "${velka_failure:-}" ]; then
+        velka_said=1
+        velka_say_error "$velka_name: FAILED: $velka_failure"
+        exit "$status"
+    fi
+    exit 0
+}
+
+# A line on the script's output that never ends the job or its clean-up (a
+# closed terminal fails every write). To the output the script was started
+# with: a signal's trap runs where the script stands, in a command whose
+# output goes elsewhere (a tool's to /dev/null, say).
+velka_say() {
+    { echo "$*" >&"${velka_stdout:-1}"; } 2>/dev/null || true
+}
+
+# velka_say's to the script's error output.
+velka_say_error() {
+    { echo "$*" >&"${velka_stderr:-2}"; } 2>/dev/null || true
+}
+
+# Runs command $@ for what it writes to the script's output: as velka_say's,
+# a write that fails ends nothing.
+velka_show() {
+    { "$@" >&"${velka_stdout:-1}"; } 2>/dev/null || true
+}
+
+# From here on a signal ends the job, and a command that fails under set -e
+# names itself in the last line.
+velka_take_endings() {
+    # Kept for what the job says; its processes in the background go without.
+    exec {velka_stdout}>&1 {velka_stderr}>&2
+    set -E
+    trap 'velka_last_error="$BASH_COMMAND failed with status $?"' ERR
+    trap velka_on_exit EXIT
+    trap 'velka_interrupted INT 130' INT
+    trap 'velka_interrupted TERM 143' TERM
+    trap 'velka_interrupted HUP 129' HUP
+    trap 'velka_interrupted QUIT 131' QUIT
+}
+
+# SIGINT, SIGTERM, SIGHUP or SIGQUIT ($1) to the script: the job ends with
+# status $2.
+velka_interrupted() {
+    velka_failure="interrupted by SIG$1"
+    velka_finish "$2"
+}
+
+velka_on_exit() {
+    local status=$?
+    velka_run_cleanup
+    if [ "$status" != 0 ] && [ -z "${velka_said:-}" ]; then
+        velka_say_error "$velka_name: FAILED: ${velka_failure:-${velka_last_error:-status $status}}"
+    fi
+}
+
+# Sets $velka_letter to process $1's state letter (R, S, Z...); empty once it
+# is gone.
+velka_state() {
+    local stat=
+    velka_letter=
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+    # The name in parentheses may hold anything, ") " too.
+    stat=${stat##*) }
+    velka_letter=${stat:0:1}
+}
+
+# True while process $1 runs (not ended, nor ended and waiting to be reaped).
+velka_alive() {
+    velka_state "$1"
+    case $velka_letter in Z | X | "") return 1 ;; esac
+}
+
+# True once none of the processes $2... runs, waiting up to $1 tenths of a
+# second.
+velka_await() {
+    local tenths=$1 pid running n
+    shift
+    for ((n = 0; ; n++)); do
+        running=
+        for pid; do
+            if velka_alive "$pid"; then running=$pid && break; fi
+        done
+        [ -n "$running" ] || return 0
+        ((n < tenths)) || return 1
+        sleep 0.1
+    done
+}
+
+# Reaps those of processes $@ seen ended: a wait for a child bash has reaped
+# unseen, or for one still running, may never return.
+velka_reap() {
+    local pid
+    for pid; do
+        velka_state "$pid"
+        [ "$velka_letter" != Z ] || wait "$pid" 2>/dev/null || true
+    done
+}
+
+# Ends processes $@, each with one SIGTERM (a stopped one is continued to
+# take it), then SIGKILL for what is left after 3 s.
+velka_end() {
+    local pid
+    for pid; do
+        kill -TERM "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true
+    done
+    if ! velka_await 30 "$@"; then
+        for pid; do
+            if velka_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+        done
+        velka_await 30 "$@" || true
+    fi
+    velka_reap "$@"
+}
+
+# Ends the program (process $1) with one SIGTERM and gives it the time its
+# own stop takes, up to 60 s: a firmware download under way ends first, on
+# its own time-outs. A second signal to the script ends it at once.
+velka_stop_program() {
+    local hurry='' n
+    if ! velka_alive "$1"; then
+        velka_reap "$1"
+        return 0
+    fi
+    # The clean-up's traps set it.
+    kill -TERM "$1" 2>/dev/null || true
+    kill -CONT "$1" 2>/dev/null || true
+    for ((n = 1; n <= 600; n++)); do
+        if ! velka_alive "$1" || [ -n "$hurry" ]; then break; fi
+        ((n != 10)) || velka_say "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
+            "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
+        sleep 0.1
+    done
+    # Its second SIGTERM ends it at once.
+    if velka_alive "$1"; then
+        velka_end "$1"
+    else
+        velka_reap "$1"
+    fi
+}
+
+# Ends everything the job started: the program first, then the tools and
+# the simulator, the bus they use last (none of them then sees it go).
+velka_run_cleanup() {
+    # Once: the ids of ended jobs may be another process's by then.
+    [ -z "${velka_cleaned:-}" ] || return 0
+    # Nothing stops the clean-up half way, not a failed write nor a signal:
+    # one hurries the program's stop, and is noted for velka_finish. (One
+    # before this runs the clean-up itself, whole.)
+    set +e
+    trap - ERR
+    local signal
+    for signal in INT:130 TERM:143 HUP:129 QUIT:131; do
+        # shellcheck disable=SC2064 # the signal's own, now
+        trap "hurry=1; [ -n \"\${velka_late:-}\" ] || velka_late=$signal" "${signal%:*}"
+    done
+    velka_cleaned=1
+    local started=() jobs=() pid
+    [ -z "${program:-}" ] || velka_stop_program "$program"
+    # What runs in the background besides: the tools under way. The list
+    # through a file, as every list here.
+    if [ -n "${velka_sockets:-}" ] && { jobs -p >"$velka_sockets/jobs"; } 2>/dev/null; then
+        mapfile -t jobs <"$velka_sockets/jobs"
+    fi
+    # Each process once: many are in $pids and among the jobs both.
+    for pid in "${pids[@]}" "${jobs[@]}"; do
+        case " ${program:-} ${bus_pid:-} ${started[*]} " in *" $pid "*) continue ;; esac
+        started+=("$pid")
+    done
+    velka_end "${started[@]}"
+    pids=()
+    if [ -n "${bus_pid:-}" ]; then
+        velka_end "$bus_pid"
+        bus_pid=
+    fi
+    [ -z "${velka_sockets:-}" ] || rm -rf "$velka_sockets"
+    velka_sockets=
+    if [ -n "${velka_lock:-}" ]; then
+        local holder=
+        { read -r holder <"$velka_lock"; } 2>/dev/null || true
+        [ "$holder" != $$ ] || rm -f "$velka_lock"
+    fi
+    velka_lock=
+}
