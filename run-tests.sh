@@ -89,6 +89,11 @@ format_check() {
         echo "format check: a using-directive at namespace scope in a test reaches its batch's other files"
         return 1
     fi
+    # The scripts, by the shell's linter: the jobs' and this command's
+    # endings lean on what it finds (an unquoted id, a lost status).
+    files=$(git ls-files -co --exclude-standard -- '*.sh')
+    # shellcheck disable=SC2086
+    shellcheck -x $files
 }
 stage "format check"
 stage_run format_check

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by run-main.sh and run-tests.sh: the compiler cache, when there is
 # one. A second build on the same machine is then quick; paths are taken
 # relative to the checkout, so another clone in another folder hits the same

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format lld
+    cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format lld shellcheck
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev
     libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libsdl2-dev fonts-liberation fonts-liberation2 fonts-nanum xvfb xauth
