@@ -129,10 +129,10 @@ velka_make_sockets() {
     # Absolute: the programs run in a folder of their own. (The scripts
     # make a relative $TMPDIR absolute before they change folder.)
     [[ $tmp == /* ]] || tmp=$root/$tmp
-    # As mktemp -d makes one, its name through no command substitution:
-    # mkdir fails on anything already there.
+    # As mktemp -d makes one (six characters), its name through no command
+    # substitution: mkdir fails on anything already there.
     for ((tries = 0; tries < 100; tries++)); do
-        printf -v folder '%s/velka-%s.%05d%05d' "${tmp%/}" "$job" "$RANDOM" "$RANDOM"
+        printf -v folder '%s/velka-%s.%06x' "${tmp%/}" "$job" $(((RANDOM << 15 | RANDOM) & 0xffffff))
         if { mkdir -m 700 "$folder"; } 2>/dev/null; then
             velka_sockets=$folder
             break

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -49,7 +50,10 @@ public:
     explicit Tree(std::size_t length = 0, bool bin = true)
     {
         std::random_device random;
-        m_top = fs::temp_directory_path() / ("velka-scripts-" + std::to_string(random()));
+        // Short: the job's sockets sit a few folders below it.
+        char name[16];
+        std::snprintf(name, sizeof name, "vs-%08x", random());
+        m_top = fs::temp_directory_path() / name;
         m_root = m_top;
         if (length > m_root.string().size() + 1)
             m_root /= std::string(length - m_root.string().size() - 1, 'd');
