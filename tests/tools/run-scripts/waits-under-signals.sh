@@ -22,4 +22,6 @@ while [ ! -e "$2" ]; do
     velka_reap "$program"
 done
 kill "$program" "$sim"
+# Gone before the driver is: the test looks for what is left once it ends.
+wait "$program" "$sim" 2>/dev/null || true
 echo "waited through $signals signals"
