@@ -147,11 +147,23 @@ velka_end() {
     velka_reap "$@"
 }
 
+# Waits up to $2 tenths of a second for process $1 to end, or for a second
+# signal (the caller's $hurry); says $3... once it has waited a second.
+velka_await_end() {
+    local pid=$1 tenths=$2 n
+    shift 2
+    for ((n = 1; n <= tenths; n++)); do
+        if ! velka_alive "$pid" || [ -n "${hurry:-}" ]; then return 0; fi
+        ((n != 10)) || velka_say "$@"
+        sleep 0.1
+    done
+}
+
 # Ends the program (process $1) with one SIGTERM and gives it the time its
 # own stop takes, up to 60 s: a firmware download under way ends first, on
 # its own time-outs. A second signal to the script ends it at once.
 velka_stop_program() {
-    local hurry='' n
+    local hurry=''
     if ! velka_alive "$1"; then
         velka_reap "$1"
         return 0
@@ -159,12 +171,8 @@ velka_stop_program() {
     # The clean-up's traps set it.
     kill -TERM "$1" 2>/dev/null || true
     kill -CONT "$1" 2>/dev/null || true
-    for ((n = 1; n <= 600; n++)); do
-        if ! velka_alive "$1" || [ -n "$hurry" ]; then break; fi
-        ((n != 10)) || velka_say "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
-            "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
-        sleep 0.1
-    done
+    velka_await_end "$1" 600 "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
+        "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
     # Its second SIGTERM ends it at once.
     if velka_alive "$1"; then
         velka_end "$1"

@@ -319,15 +319,11 @@ velka_runs_headless() {
 # up to $2 tenths of a second, then ends it. A failure when it had ended
 # already, had to be ended or ended with a non-zero status.
 velka_close_program() {
-    local forced=0 status=0 n
+    local forced=0 status=0
     velka_check_program
     timeout -k 2 15 "$run/bin/velka-msg" send VELKA WM_CLOSE 0 0 >/dev/null 2>&1 || kill -TERM "$1" 2>/dev/null || true
-    for ((n = 1; n <= $2; n++)); do
-        velka_alive "$1" || break
-        ((n != 10)) || velka_say "$velka_name: waiting for $program_name (pid $1) to close:" \
-            "a firmware download under way ends first (up to $(($2 / 10)) s)"
-        sleep 0.1
-    done
+    velka_await_end "$1" "$2" "$velka_name: waiting for $program_name (pid $1) to close:" \
+        "a firmware download under way ends first (up to $(($2 / 10)) s)"
     if velka_alive "$1"; then
         # Last resort: a second signal ends it at once.
         velka_say "$velka_name: pid $1 still running; ending it"

@@ -624,6 +624,19 @@ TEST(RunScripts, ABuildWaitsForAnotherAndEndsOnASignal)
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
+// Runs this folder's bash driver `name` on the tree with `argument`, as a
+// process group of its own, its output in `log`.
+pid_t StartDriver(const Tree& tree, const char* name, const fs::path& argument, const fs::path& log)
+{
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(nullptr);
+    return velka::test::SpawnGroupLeader({ "/bin/bash", fs::path(VELKA_SOURCE_DIR) / "tests/tools/run-scripts" / name,
+                                             tree.root().string(), argument.string() },
+        log, environment.data());
+}
+
 // The scripts' waits on processes as a job runs them, under a trapped signal
 // every 2 ms: each one the shell takes while it reads a command substitution
 // may be misread ("unexpected EOF while looking for matching `)'").
@@ -632,14 +645,7 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     Tree tree;
     const fs::path stop = tree.root() / "stop";
     const fs::path log = tree.root() / "storm.log";
-    std::vector<char*> environment;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    environment.push_back(nullptr);
-    const pid_t driver = velka::test::SpawnGroupLeader(
-        { "/bin/bash", VELKA_SOURCE_DIR "/tests/tools/run-scripts/waits-under-signals.sh", tree.root().string(),
-            stop.string() },
-        log, environment.data());
+    const pid_t driver = StartDriver(tree, "waits-under-signals.sh", stop, log);
     ASSERT_GT(driver, 0);
     int status = 0;
     const auto ended = [&] { return waitpid(driver, &status, WNOHANG) == driver; };
@@ -672,14 +678,7 @@ TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
     Tree tree;
     const fs::path ending = tree.root() / "ending";
     const fs::path log = tree.root() / "ending.log";
-    std::vector<char*> environment;
-    for (char** e = environ; *e; ++e)
-        environment.push_back(*e);
-    environment.push_back(nullptr);
-    const pid_t driver = velka::test::SpawnGroupLeader(
-        { "/bin/bash", VELKA_SOURCE_DIR "/tests/tools/run-scripts/ends-under-a-signal.sh", tree.root().string(),
-            ending.string() },
-        log, environment.data());
+    const pid_t driver = StartDriver(tree, "ends-under-a-signal.sh", ending, log);
     ASSERT_GT(driver, 0);
     int status = 0;
     bool reaped = false;

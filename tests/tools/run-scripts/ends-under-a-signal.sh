@@ -10,8 +10,9 @@ cd "$1"
 . tools/run-setup.sh
 pids=()
 velka_take_endings
-# shellcheck disable=SC2016 # the child's own
-bash -c 'trap ": >\"\$0\"" TERM; : >"$0.ready"; while :; do sleep 0.1; done' "$2" &
+# One process, no children of its own: once it is killed nothing of it runs.
+# shellcheck disable=SC2016 # perl's own
+perl -e '$SIG{TERM} = sub { open(my $f, ">", $ARGV[0]) }; open(my $r, ">", "$ARGV[0].ready"); close($r); sleep 1 while 1' "$2" &
 pids+=($!)
 while [ ! -e "$2.ready" ]; do sleep 0.01; done
 velka_finish
