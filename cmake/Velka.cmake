@@ -45,12 +45,13 @@ endfunction()
 
 # Test sources are compiled at -O1 in the release build: they mostly wait on
 # ports and timers, and -O2 costs a third more compile time for nothing (g++
-# needs -O1 for some of its warnings). Under AddressSanitizer at -O0: clang
+# needs -O1 for some of its warnings). Under the sanitizers at -O0: clang
 # warns alike at every level, the sanitizer sees every access, and -O1 cost
-# four times the compile time. The code they test keeps the build's own level.
+# three to four times the compile time. The code they test keeps the build's
+# own level.
 function(velka_test_optimisation target)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
-    if(VELKA_SANITIZE STREQUAL "address")
+    if(VELKA_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
     endif()
 endfunction()
