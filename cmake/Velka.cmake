@@ -44,10 +44,16 @@ function(velka_add_child_directories)
 endfunction()
 
 # Test sources are compiled at -O1 in the release build: they mostly wait on
-# ports and timers, and -O2 costs a third more compile time for nothing. The
-# code they test keeps the build's own level.
+# ports and timers, and -O2 costs a third more compile time for nothing (g++
+# needs -O1 for some of its warnings). Under the sanitizers at -O0: clang
+# warns alike at every level, the sanitizer sees every access, and -O1 cost
+# three to four times the compile time. The code they test keeps the build's
+# own level.
 function(velka_test_optimisation target)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-O1>")
+    if(VELKA_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
 endfunction()
 
 # velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [TIMEOUT s])

@@ -89,8 +89,7 @@ TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
     module.SendRaw({ 0x7E });
     module.SendRaw(good);
     module.Send(0x3183, { 0x13, 0x01, 5, 0, 0, 0, 0, 0 });
-    for (int i = 0; i < 1000 && wired.listener.slots.size() < 2; ++i)
-        Sleep(10);
+    WaitUntil([&] { return wired.listener.calls >= 2; }, std::chrono::seconds(10));
     wired.Stop();
     EXPECT_EQ(wired.listener.slots,
         (std::vector<int> { CopyingVuvazidListener::kModuleVersion, CopyingVuvazidListener::kAHUStatus }));

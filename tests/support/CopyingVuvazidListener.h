@@ -4,6 +4,7 @@
 
 #include "VelkaGUI/Comm/Zaziziv/IVuvazidDisplayListener.h"
 
+#include <atomic>
 #include <vector>
 
 namespace velka::test {
@@ -31,6 +32,9 @@ public:
     };
 
     std::vector<int> slots; // in call order
+    // How many slots were called: another thread may wait on it, and then
+    // reads the rest once the caller's thread has stopped.
+    std::atomic<int> calls { 0 };
     int value { -1 }; // the last button or version
     VuvazidAudioInfo audio;
     VuvazidAHUInfo ahu;
@@ -54,6 +58,7 @@ public:
     {
         slots.push_back(kIllumination);
         status = *info;
+        ++calls;
         return 1;
     }
     int OnButton(int button) override { return Value(kButton, button); }
@@ -64,18 +69,21 @@ private:
     {
         slots.push_back(slot);
         audio = *info;
+        ++calls;
         return 1;
     }
     int Climate(Slot slot, const VuvazidAHUInfo* info)
     {
         slots.push_back(slot);
         ahu = *info;
+        ++calls;
         return 1;
     }
     int Value(Slot slot, int v)
     {
         slots.push_back(slot);
         value = v;
+        ++calls;
         return 1;
     }
 };
