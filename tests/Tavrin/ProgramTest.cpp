@@ -86,8 +86,11 @@ protected:
     {
         for (const std::string& pid : m_started)
             std::system(("kill -KILL " + pid + " 2> /dev/null").c_str());
-        if (!m_daemon.empty())
-            std::system(("kill " + m_daemon).c_str());
+        // The bus removes its socket as it ends: gone before the folder is
+        // removed, or that removal would meet it half way and leave the folder.
+        if (!m_daemon.empty() && std::system(("kill " + m_daemon).c_str()) == 0
+            && !WaitFor([&] { return !std::filesystem::exists(dir.file("bus")); }))
+            std::cerr << "the test's bus (pid " << m_daemon << ") kept its socket\n";
         // A background shell writes its status once its program ends: written
         // into the folder while it is being removed, the file would outlive it.
         std::string running;

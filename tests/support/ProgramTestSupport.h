@@ -34,15 +34,8 @@ public:
     }
     ~ScratchDir()
     {
-        // A process ending meanwhile removes its own files in it (a bus its
-        // socket): one gone between the listing and its removal ends a pass,
-        // and the folder would stay.
         std::error_code ignored;
-        for (int pass = 0; pass < 100 && std::filesystem::exists(m_path, ignored); ++pass) {
-            if (pass > 0)
-                Sleep(10);
-            std::filesystem::remove_all(m_path, ignored);
-        }
+        std::filesystem::remove_all(m_path, ignored);
     }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
