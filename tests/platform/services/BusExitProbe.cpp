@@ -25,11 +25,11 @@ int main()
     platform::bus::testing::SetExitWait(std::chrono::minutes(10));
     platform::bus::testing::SetLoopHook([] {
         g_held = true;
+        g_held.notify_one();
         for (;;)
             Sleep(1000);
     });
-    while (!g_held)
-        Sleep(1);
+    g_held.wait(false);
     std::fputs("exiting\n", stderr);
     return 0;
 }
