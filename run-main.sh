@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
 . tools/run-setup.sh
+velka_usage "./run-main.sh   (no options; VELKA_DISPLAY=sdl for a window)" "$@"
 velka_run_setup run-main Tavrin
 head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
 
@@ -46,7 +47,7 @@ else
     # (or fails on its own time-outs) first, so give it time.
     velka_close_program "$tavrin" 600
     velka_say "run-main: snapshots in $run/snapshots:"
-    velka_show ls "$run/snapshots"
+    velka_list "$run/snapshots"
 fi
 # A firmware update the module could not take whole is a failure: a
 # download that began ends with the module's word that it stored the image.

@@ -99,16 +99,29 @@ stage "format check"
 stage_run format_check
 stage_done
 
+# A preset's configure and build, its output in its log; a line with its
+# steps, or what failed: ninja's failed step on, else cmake's whole word.
+build_stage() {
+    local log=build-logs/build-$1.log steps
+    if ! (build_tree "$1" -j "$jobs") >"$log" 2>&1; then
+        if grep -q '^FAILED: ' "$log"; then sed -n '/^FAILED: /,$p' "$log"; else cat "$log"; fi
+        echo "$1 build failed (log: $log)"
+        return 1
+    fi
+    steps=$(grep -Eo '^\[[0-9]+/[0-9]+\]' "$log" | tail -1 || true)
+    steps=${steps#*/}
+    steps="${steps%]} steps"
+    ! grep -q '^ninja: no work to do' "$log" || steps="nothing to build"
+    echo "   $1: $steps; log $log"
+}
 build() {
-    local preset=$1
-    stage "$preset: configure and build"
-    stage_run cmake --preset "$preset" >/dev/null
-    stage_run cmake --build --preset "$preset" -j "$jobs"
+    stage "$1: configure and build"
+    stage_run build_stage "$1"
     stage_done
 }
 
 run_tests() {
-    local preset=$1
+    local preset=$1 log=build-logs/tests-$1.log
     # The tests mostly wait on pseudo-terminals, timers and other processes:
     # more of them than cores at a time (the sanitizers need the CPU more).
     # At two a core the sanitizer stages kept a core idle and bounded the run.
@@ -120,10 +133,16 @@ run_tests() {
     # Short: the scripts' tests keep sockets a few folders below it.
     temp=$(mktemp -d /tmp/vt.XXXXXX)
     chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
-    TMPDIR=$temp stage_run ctest --preset "$preset" -j "$test_jobs" --output-on-failure || rc=$?
+    TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure >"$log" 2>&1 || rc=$?
     left=$(find "$temp" -mindepth 1 -maxdepth 1 -printf '%f\n' | head -20 || true)
     [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"
     rm -rf "$temp"
+    # A line for a green run; else everything but the passed tests' lines.
+    if [ $rc = 0 ]; then
+        echo "   $preset: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no tests?"); log $log"
+    else
+        grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' "$log" || true
+    fi
     return $rc
 }
 
@@ -135,11 +154,10 @@ tests_timed() {
     echo "   ($1 tests took $((SECONDS - began))s)"
 }
 tests_beside_build() {
-    local tested=$1 next=$2 log=build-logs/tests-$1.log rc=0 pid=''
-    mkdir -p build-logs
+    local tested=$1 next=$2 log=build-logs/beside-$1.log rc=0 pid=''
     stage "$tested: tests (beside the $next build)"
     # A failed build ends the run; its tests go with it.
-    stage_begin pid tests_timed "$tested" >"$log" 2>&1
+    apart pid tests_timed "$tested" >"$log" 2>&1
     build "$next"
     wait "$pid" || rc=$?
     cat "$log"
@@ -149,13 +167,14 @@ tests_beside_build() {
     fi
 }
 
+mkdir -p build-logs
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then
     stage "release: tests"
     stage_run run_tests release
     stage_done
-    echo "== quick run done in $((SECONDS - started))s"
+    echo "== quick run done in $((SECONDS - started))s; each stage's log in build-logs/"
     exit 0
 fi
 tests_beside_build release asan
@@ -167,7 +186,7 @@ tests_beside_build asan tsan
 # build's flags and precompiled GoogleTest: clang's is the quicker), a step
 # above it: that compiling bounds the stage, and fuzzing takes no longer for
 # what it leaves.
-mkdir -p build-asan/fuzz-work build-logs
+mkdir -p build-asan/fuzz-work
 rm -f build-asan/fuzz-work/FAILED
 # Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
 # one) and must leave it empty, and nothing named after its process in the
@@ -221,27 +240,38 @@ fuzz_all() {
 # The benchmarks mostly sleep (the idle ones watch a program for seconds):
 # one short run each, beside the same tests, one after another.
 bench_all() {
-    local began=$SECONDS
+    local began=$SECONDS figures=build-logs/bench-figures.log count=0
     # The idle benchmarks watch a whole program for this long (60 s for figures).
     export VELKA_BENCH_IDLE_SECONDS=${VELKA_BENCH_IDLE_SECONDS:-5}
+    : >"$figures"
     for bench in build/bench/* build/bin/bench_*; do # bench_graphics sits beside the programs
         if [ ! -f "$bench" ] || [ ! -x "$bench" ]; then continue; fi
-        "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1 || return 1
+        if ! "$bench" --benchmark_min_time=0.05 --benchmark_repetitions=1 >>"$figures" 2>&1; then
+            tail -20 "$figures"
+            echo "benchmark $bench failed"
+            return 1
+        fi
+        count=$((count + 1))
     done
-    echo "   (benchmarks took $((SECONDS - began))s)"
+    echo "   $count benchmarks ran once each (took $((SECONDS - began))s); figures in $figures"
+    # Debian's build of the library is made without NDEBUG.
+    if grep -q 'Library was built as DEBUG' "$figures"; then
+        echo "   (each says \"Library was built as DEBUG\": Google Benchmark's own code keeps its checks;"
+        echo "   it runs between the timed loops, which are compiled with ours, so the figures stand)"
+    fi
 }
 
 stage "tsan: tests, beside fuzzing (${fuzz_seconds}s each, $jobs at a time), every source alone and the benchmarks"
 fuzz_pid='' alone_pid='' bench_pid='' tsan_pid=''
-stage_begin fuzz_pid fuzz_all >build-logs/fuzz.log 2>&1
+apart fuzz_pid fuzz_all >build-logs/fuzz.log 2>&1
 compile_alone() {
     local began=$SECONDS
     nice -n 10 tools/compile-alone.sh build-asan "$jobs" || return 1
     echo "   (compiling alone took $((SECONDS - began))s)"
 }
-stage_begin alone_pid compile_alone >build-logs/compile-alone.log 2>&1
-stage_begin bench_pid bench_all >build-logs/bench.log 2>&1
-stage_begin tsan_pid run_tests tsan
+apart alone_pid compile_alone >build-logs/compile-alone.log 2>&1
+apart bench_pid bench_all >build-logs/bench.log 2>&1
+apart tsan_pid run_tests tsan
 tsan_rc=0
 wait "$tsan_pid" || tsan_rc=$?
 wait "$fuzz_pid" || true
@@ -268,4 +298,4 @@ if [ $bench_rc -ne 0 ]; then
 fi
 stage_done
 
-echo "== all tests passed in $((SECONDS - started))s"
+echo "== all tests passed in $((SECONDS - started))s; each stage's log in build-logs/"

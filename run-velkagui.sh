@@ -17,20 +17,22 @@ download=0
 fault=
 if [ "${1:-}" = --download ]; then
     download=1
-    fault=${2:-}
+    shift
+    [ $# = 0 ] || { fault=$1 && shift; }
 fi
 # A relative $TMPDIR names a folder from where the job was started.
 [[ ${TMPDIR:-/} == /* ]] || TMPDIR=$(realpath -m -- "$TMPDIR") && export TMPDIR
 cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
 . tools/run-setup.sh
+velka_usage "./run-velkagui.sh [--download [FAULT]]   (FAULT as velka-sim's --fault)" "$@"
 velka_run_setup run-velkagui VelkaGUI
 # "\ResidentFlash\Ex\Velka" holds the process-id file.
 export VELKA_ROOT=$run/root
 mkdir -p "$VELKA_ROOT/ResidentFlash/Ex/Velka"
 
-velka_apart "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1
-pids+=($!)
+apart -d watcher "$run/bin/velka-msg" watch >"$run/broadcasts.log" 2>&1
+pids+=("$watcher")
 scenario=$root/tools/velka-sim/zaziziv-demo.scn
 sim_flags=()
 if [ "${VELKA_DRIVE:-0}" = 1 ]; then
@@ -120,7 +122,8 @@ download_run() {
     sleep 1.5 # the last poll, the image's fate and the link's restart
     snapshot service-dialog-done
     velka_say "run-velkagui: status texts:"
-    velka_show sed -n 's/.*SYSCTRL_DLG : //; T; s/\r//g; p' "$VELKA_TRACE"
+    sed -n 's/.*SYSCTRL_DLG : //; T; s/\r//g; p' "$VELKA_TRACE" >"$run/status-texts.txt"
+    velka_print "$run/status-texts.txt"
     local image=$VELKA_ROOT/SDMMC/GS123-V1.6.bin
     if [ -e "$image" ]; then
         velka_say "run-velkagui: the image is kept in $image"
@@ -162,7 +165,7 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
     velka_say "run-velkagui: snapshots in $run/snapshots:"
-    velka_show ls "$run/snapshots"
+    velka_list "$run/snapshots"
 else
     # One snapshot a second through the drive: the bar first, then the full screen.
     for ((second = 1; second <= 16; second++)); do
@@ -173,11 +176,11 @@ else
     # The shell asks for the full screen; the FM key is touched and held.
     show 1
     sleep 0.3
-    velka_tool_start "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000 >/dev/null
+    velka_tool_start "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000
     touch=$tool_pid
     sleep 0.5
     snapshot fm-pressed
-    velka_tool_wait "$touch" "the FM key took no touch"
+    velka_tool_wait "$touch" "the FM key took no touch" >/dev/null
     sleep 0.5
     snapshot fm-released
     velka_say "run-velkagui: registry:"
@@ -185,9 +188,9 @@ else
     velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
     velka_say "run-velkagui: snapshots in $run/snapshots:"
-    velka_show ls "$run/snapshots"
+    velka_list "$run/snapshots"
     velka_say "run-velkagui: broadcasts:"
-    velka_show cat "$run/broadcasts.log"
+    velka_print "$run/broadcasts.log"
 fi
 velka_say "run-velkagui: simulator log $run/velka-sim.log"
 velka_finish

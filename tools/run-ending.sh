@@ -21,6 +21,12 @@ velka_fail() {
     [ -n "${velka_failure:-}" ] || velka_failure=$*
 }
 
+# Ends the job now, with the first reason given (this one, if none was).
+velka_fail_now() {
+    velka_fail "$@"
+    velka_finish
+}
+
 # Ends the script: the job's processes first, then the first failure's
 # reason as the last line and status ${1:-1}; else status 0.
 velka_finish() {
@@ -52,14 +58,22 @@ velka_say_error() {
     { echo "$*" >&"${velka_stderr:-2}"; } 2>/dev/null || true
 }
 
-# Runs command $@ for what it writes to the script's output: as velka_say's,
-# a write that fails ends nothing.
-velka_show() {
-    { "$@" >&"${velka_stdout:-1}"; } 2>/dev/null || true
+# Writes file $1's lines, and velka_list the names in folder $1: by the
+# script itself, so that a reader gone away is its SIGPIPE (bash's own
+# complaint of the write goes).
+velka_print() {
+    local line
+    while IFS= read -r line || [ -n "$line" ]; do printf '%s\n' "$line"; done <"$1" 2>/dev/null
+}
+
+velka_list() {
+    local names=("$1"/*)
+    [ ! -e "${names[0]}" ] || printf '%s\n' "${names[@]##*/}" 2>/dev/null
 }
 
 # From here on a signal ends the job, and a command that fails under set -e
-# names itself in the last line.
+# names itself in the last line. A write to a reader that went away
+# (`./run-main.sh | head -3`) is SIGPIPE, which ends it so too.
 velka_take_endings() {
     # Kept for what the job says; its processes in the background go without.
     exec {velka_stdout}>&1 {velka_stderr}>&2
@@ -70,10 +84,11 @@ velka_take_endings() {
     trap 'velka_interrupted TERM 143' TERM
     trap 'velka_interrupted HUP 129' HUP
     trap 'velka_interrupted QUIT 131' QUIT
+    trap 'velka_interrupted PIPE 141' PIPE
 }
 
-# SIGINT, SIGTERM, SIGHUP or SIGQUIT ($1) to the script: the job ends with
-# status $2.
+# SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE ($1) to the script: the job
+# ends with status $2.
 velka_interrupted() {
     velka_failure="interrupted by SIG$1"
     velka_finish "$2"
@@ -130,17 +145,23 @@ velka_reap() {
     done
 }
 
-# Ends processes $@, each with one SIGTERM (a stopped one is continued to
-# take it), then SIGKILL for what is left after 3 s.
+# Sends signal $1 to process $2, to its whole group when it leads one (what
+# was started apart, a tool under `timeout`).
+velka_signal() {
+    kill "-$1" -- "-$2" 2>/dev/null || kill "-$1" "$2" 2>/dev/null || true
+}
+
+# Ends processes $@ with their groups, each with one SIGTERM (a stopped one
+# is continued to take it), then SIGKILL for what is left after 3 s.
 velka_end() {
     local pid
     for pid; do
-        kill -TERM "$pid" 2>/dev/null || true
-        kill -CONT "$pid" 2>/dev/null || true
+        velka_signal TERM "$pid"
+        velka_signal CONT "$pid"
     done
     if ! velka_await 30 "$@"; then
         for pid; do
-            if velka_alive "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+            if velka_alive "$pid"; then velka_signal KILL "$pid"; fi
         done
         velka_await 30 "$@" || true
     fi
@@ -186,11 +207,13 @@ velka_stop_program() {
 velka_run_cleanup() {
     # Once: the ids of ended jobs may be another process's by then.
     [ -z "${velka_cleaned:-}" ] || return 0
-    # Nothing stops the clean-up half way, not a failed write nor a signal:
-    # one hurries the program's stop, and is noted for velka_finish. (One
-    # before this runs the clean-up itself, whole.)
+    # Nothing stops the clean-up half way, not a failed write (a reader
+    # gone away: SIGPIPE) nor a signal: one hurries the program's stop, and
+    # is noted for velka_finish. (One before this runs the clean-up itself,
+    # whole.)
     set +e
     trap - ERR
+    trap '' PIPE
     local signal
     for signal in INT:130 TERM:143 HUP:129 QUIT:131; do
         # shellcheck disable=SC2064 # the signal's own, now

@@ -9,9 +9,8 @@
 # end with the script (as does every other process it started in the
 # background, the bus last). How a job ends: tools/run-ending.sh.
 #
-# The processes run apart, each in a process group of its own: a signal to
-# the terminal's process group reaches the script alone, which gives each
-# process one.
+# The processes run apart (tools/apart.sh): a signal to the terminal's
+# process group reaches the script alone, which gives each process one.
 #
 # One run of a job at a time: build/<job>.lock holds the running one's process
 # id, and a second run refuses while that process lives. One build of the
@@ -24,6 +23,17 @@
 . "${BASH_SOURCE[0]%/*}/run-ending.sh"
 # shellcheck source=tools/build-lock.sh
 . "${BASH_SOURCE[0]%/*}/build-lock.sh"
+
+# Answers the job's arguments $2... before anything starts: --help prints
+# the usage $1, anything else is refused with it (status 2).
+velka_usage() {
+    [ $# -gt 1 ] || return 0
+    case $2 in
+        -h | --help) echo "usage: $1" && exit 0 ;;
+        *) printf '%s\n' "$velka_name: unknown argument: $2" "usage: $1" >&2 ;;
+    esac
+    exit 2
+}
 
 velka_run_setup() {
     root=$PWD
@@ -47,26 +57,28 @@ velka_run_setup() {
         # Two jobs, or a job and the test command, started at once on a fresh
         # clone would build the same folder.
         build_lock_take "$velka_name"
-        tools/setup-deps.sh
+        # In the foreground: sudo may ask for a password.
+        tools/setup-deps.sh {build_lock_fd}>&-
         # The same cache as run-tests.sh: after the tests a fresh start builds in seconds.
         # shellcheck source=tools/compiler-cache.sh
         . tools/compiler-cache.sh
-        cmake --preset release >/dev/null
-        # What the job runs only: tests, benchmarks and fuzzers are run-tests.sh's.
-        cmake --build --preset release --target velka_main_job
+        # What the job runs only (tests, benchmarks and fuzzers are
+        # run-tests.sh's), apart: a signal ends it at once.
+        local builder status=0
+        apart builder build_tree release velka_main_job
+        wait "$builder" || status=$?
         # Before the bus and the programs, which would hold it as long as they run.
         build_lock_release
+        # Its output's reader went away.
+        [ "$status" != 141 ] || velka_interrupted PIPE 141
+        [ "$status" = 0 ] || velka_fail_now "the build of velka_main_job failed with status $status"
     fi
     local needed
     for needed in "$2" velka-sim velka-display velka-msg; do
         if [ ! -x "$root/build/bin/$needed" ]; then
-            if [ "${VELKA_NO_BUILD:-0}" = 1 ]; then
-                velka_fail "no build/bin/$needed: build first (cmake --preset release &&" \
-                    "cmake --build --preset release), or run without VELKA_NO_BUILD=1"
-            else
-                velka_fail "the build made no build/bin/$needed"
-            fi
-            velka_finish
+            [ "${VELKA_NO_BUILD:-0}" = 1 ] || velka_fail_now "the build made no build/bin/$needed"
+            velka_fail_now "no build/bin/$needed: build first (cmake --preset release &&" \
+                "cmake --build --preset release), or run without VELKA_NO_BUILD=1"
         fi
     done
 
@@ -80,28 +92,14 @@ velka_run_setup() {
     # The bus as a child of the script: it is reaped when it ends.
     local address
     velka_dbus_escape "$velka_sockets/bus" address
-    velka_apart dbus-daemon --session --nofork --print-address=3 --address="unix:path=$address" \
+    apart -d bus_pid dbus-daemon --session --nofork --print-address=3 --address="unix:path=$address" \
         3>"$run/bus.address" 2>"$run/bus.log"
-    bus_pid=$!
     echo "$bus_pid" >"$run/bus.pid"
     velka_wait 50 "dbus-daemon gave no bus address within 5 s (log: $run/bus.log)" test -s "$run/bus.address"
     read -r DBUS_SESSION_BUS_ADDRESS <"$run/bus.address"
     export DBUS_SESSION_BUS_ADDRESS
     export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$velka_sockets/runtime VELKA_SNAPSHOT=$run/snapshots
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
-}
-
-# Starts command $@ in the background, apart: in a process group of its own
-# (perl-base is on every Debian), not a session (the kernel schedules each
-# session as a group, and on busy cores one that woke on the other core
-# waited seconds). Its writes to the terminal never stop it, as they never
-# did a session's, and it gets SIGTERM should the script end unseen
-# (SIGKILL). $! is its process id.
-velka_apart() {
-    # shellcheck disable=SC2016 # perl's own
-    setpriv --pdeathsig TERM perl -e \
-        '$SIG{TTOU} = $SIG{TTIN} = "IGNORE"; setpgrp(0, 0); exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' "$@" \
-        {velka_stdout}>&- {velka_stderr}>&- &
 }
 
 # Sets the variable named $2 to $1 as a D-Bus address value holds it: each
@@ -132,23 +130,18 @@ velka_make_sockets() {
     # As mktemp -d makes one (six characters), its name through no command
     # substitution: mkdir fails on anything already there.
     for ((tries = 0; tries < 100; tries++)); do
-        printf -v folder '%s/velka-%s.%06x' "${tmp%/}" "$job" $(((RANDOM << 15 | RANDOM) & 0xffffff))
+        printf -v folder '%s/velka-%s.%06x' "${tmp%/}" "$job" $(((RANDOM * 32768 | RANDOM) & 0xffffff))
         if { mkdir -m 700 "$folder"; } 2>/dev/null; then
             velka_sockets=$folder
             break
         fi
         if [ ! -d "$tmp" ] || [ ! -w "$tmp" ]; then break; fi
     done
-    if [ -z "$velka_sockets" ]; then
-        velka_fail "cannot make a socket folder in $tmp"
-        velka_finish
-    fi
+    [ -n "$velka_sockets" ] || velka_fail_now "cannot make a socket folder in $tmp"
     # A display socket of a 7-digit process id; the bus's is shorter.
     longest=$velka_sockets/runtime/velka/display-4194304.sock
-    if ! velka_bytes_at_most 107 "$longest"; then
-        velka_fail "socket folder $velka_sockets too long: $longest passes a socket path's 107 bytes (set TMPDIR to a shorter folder)"
-        velka_finish
-    fi
+    velka_bytes_at_most 107 "$longest" \
+        || velka_fail_now "socket folder $velka_sockets too long: $longest passes a socket path's 107 bytes (set TMPDIR to a shorter folder)"
     mkdir -m 700 "$velka_sockets/runtime"
 }
 
@@ -166,8 +159,7 @@ velka_take_lock() {
     # A folder the user cannot write: say so, not the lock's source.
     if ! { : >>"$1"; } 2>"$velka_sockets/lock.error"; then
         velka_last_line "$velka_sockets/lock.error" error
-        velka_fail "cannot write ${1#"$root"/}: ${error##*: }"
-        velka_finish
+        velka_fail_now "cannot write ${1#"$root"/}: ${error##*: }"
     fi
     exec {fd}>>"$1"
     flock "$fd"
@@ -175,8 +167,7 @@ velka_take_lock() {
     if [ -n "$other" ] && [ "$other" != $$ ] && velka_alive "$other" \
         && grep -qsaF "$job" "/proc/$other/cmdline"; then
         exec {fd}>&-
-        velka_fail "$job is already running as process $other (lock $1)"
-        velka_finish
+        velka_fail_now "$job is already running as process $other (lock $1)"
     fi
     echo $$ >"$1"
     exec {fd}>&-
@@ -206,23 +197,20 @@ velka_wait() {
         ((n < tenths)) || break
         sleep 0.1
     done
-    velka_fail "$reason"
-    velka_finish
+    velka_fail_now "$reason"
 }
 
 # Starts velka-sim on the link $run/com4 with the options given (its log in
 # $run/velka-sim.log) and waits for the link; $sim is its process id.
 velka_start_simulator() {
-    velka_apart "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1
-    sim=$!
+    apart -d sim "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1
     pids+=("$sim")
     velka_wait 50 "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)" test -e "$run/com4"
 }
 
 # Starts the program $1 of $run/bin on "COM4:"; $program is its process id.
 velka_start_program() {
-    velka_apart env -C "$run/bin" "VELKA_COM4=$run/com4" "./$1"
-    program=$!
+    apart -d program env -C "$run/bin" "VELKA_COM4=$run/com4" "./$1"
     program_name=$1
     pids+=("$program")
     # On busy cores its start-up may take longer than the first snapshot's second.
@@ -235,8 +223,7 @@ velka_check_program() {
     if [ -n "${program:-}" ] && ! velka_alive "$program"; then
         local status=0
         wait "$program" || status=$?
-        velka_fail "$program_name ended by itself with status $status"
-        velka_finish
+        velka_fail_now "$program_name ended by itself with status $status"
     fi
 }
 
@@ -261,9 +248,11 @@ velka_check_simulator() {
 }
 
 # Runs a control tool ($2...) for the reason $1, bounded by 15 s (and the
-# hold, for a touch with --hold MS); its output passes through. When it fails
-# the job ends: with the program's or the simulator's end, else the tool's
-# last line, as the reason.
+# hold, for a touch with --hold MS); its output is written once it has
+# ended, by the script: `timeout` runs the tool in a process group of its
+# own, which a `stty tostop` terminal would stop at its first line. When it
+# fails the job ends: with the program's or the simulator's end, else the
+# tool's last line, as the reason.
 velka_tool() {
     local what=$1
     shift
@@ -281,13 +270,14 @@ velka_tool_start() {
     done
     [ -n "$hold" ] && [ "$hold" != next ] && bound=$((bound + hold / 1000))
     # $BASHPID is expanded in the started process: $! below.
-    timeout -k 2 "$bound" "$@" 2>"$run/tool.$BASHPID.err" {velka_stdout}>&- {velka_stderr}>&- &
+    timeout -k 2 "$bound" "$@" >"$run/tool.$BASHPID.out" 2>"$run/tool.$BASHPID.err" {velka_stdout}>&- {velka_stderr}>&- &
     tool_pid=$!
     velka_tool_late[$tool_pid]="${1##*/} gave no answer within $bound s"
 }
 
 # Waits for the tool started as process $1 (a signal to the script ends the
-# wait at once); when it failed, the job ends with the reason $2 and why.
+# wait at once) and writes its output; when it failed, the job ends with the
+# reason $2 and why.
 velka_tool_wait() {
     local status=0 err=$run/tool.$1.err n last
     wait "$1" || status=$?
@@ -297,15 +287,12 @@ velka_tool_wait() {
             velka_check_job
             sleep 0.1
         done
-        if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-            velka_fail "$2: ${velka_tool_late[$1]}"
-        else
-            velka_last_line "$err" last
-            velka_fail "$2: $last"
-        fi
-        velka_finish
+        case $status in 124 | 137) velka_fail_now "$2: ${velka_tool_late[$1]}" ;; esac
+        velka_last_line "$err" last
+        velka_fail_now "$2: $last"
     fi
-    rm -f "$err"
+    velka_print "$run/tool.$1.out"
+    rm -f "$err" "$run/tool.$1.out"
 }
 
 # True when the program (pid $1) was asked for a window but runs headless:

@@ -1,19 +1,21 @@
 # shellcheck shell=bash
 # Stages that run beside one another, and their ending (sourced by
-# run-tests.sh). A script has no job control: what it starts in the background
-# shares its process group and ignores SIGINT, and the script runs its traps
-# only once a command in the foreground has ended. So each stage runs as a
-# process group of its own, its input from /dev/null, and the script waits for
-# it. The script's exit (a failed stage too), Ctrl-C, SIGTERM, SIGHUP or
-# Ctrl-\ (SIGQUIT) ends every process it started, whatever group or session a
-# test moved one to and whatever became of its parent (a daemon): each carries
-# a mark in its environment. All are stopped (so none starts another unseen),
+# run-tests.sh). The script runs its traps only once a command in the
+# foreground has ended, so each stage runs apart (tools/apart.sh) and the
+# script waits for it. The script's exit (a failed stage too), Ctrl-C,
+# SIGTERM, SIGHUP, Ctrl-\ (SIGQUIT) or a reader of its output gone away
+# (SIGPIPE) ends every process it started, whatever group or session a test
+# moved one to and whatever became of its parent (a daemon): each carries a
+# mark in its environment. All are stopped (so none starts another unseen),
 # sent SIGTERM, and sent SIGKILL after a bound. Nothing here or in the waits
 # reads a `$(...)` (see stages_collect).
 #
-#   stage_begin VAR COMMAND...   runs COMMAND beside, its process id in VAR
-#   stage_run COMMAND...         runs COMMAND as a stage and waits for it
-#   wait "$VAR"                  its status (interrupted by a signal, too)
+#   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
+#   stage_run COMMAND...     runs COMMAND as a stage and waits for it
+#   wait "$VAR"              its status (interrupted by a signal, too)
+
+# shellcheck source=tools/apart.sh
+. "${BASH_SOURCE[0]%/*}/apart.sh"
 
 stages_name=${0##*/}
 stages_name=${stages_name%.sh}
@@ -23,23 +25,6 @@ export "$stages_mark=1"
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
 
-stage_begin() {
-    set -m
-    stages_apart "${@:2}" </dev/null &
-    set +m
-    printf -v "$1" %s "$!"
-}
-
-# Runs a stage: in a group of its own it is in the terminal's background, and
-# with `stty tostop` its first write there would stop it (SIGTTOU) and the
-# run would wait for ever; ignored, the write goes through. A lock the script
-# holds (tools/build-lock.sh) stays the script's.
-stages_apart() {
-    trap '' TTOU TTIN
-    [ -z "${build_lock_fd:-}" ] || exec {build_lock_fd}>&-
-    "$@"
-}
-
 stage_run() {
     # Within a stage its processes end with it already.
     if [ "$BASHPID" != "$$" ]; then
@@ -47,7 +32,7 @@ stage_run() {
         return
     fi
     local pid
-    stage_begin pid "$@"
+    apart pid "$@"
     wait "$pid"
 }
 
@@ -148,7 +133,7 @@ stages_wait_gone() {
 
 # Ends every process this shell started.
 stages_end() {
-    trap '' INT TERM HUP QUIT
+    trap '' INT TERM HUP QUIT PIPE
     stages_freeze
     [ ${#stages_left[@]} != 0 ] || return 0
     stages_signal TERM
@@ -173,3 +158,4 @@ trap 'stages_interrupted INT 130' INT
 trap 'stages_interrupted TERM 143' TERM
 trap 'stages_interrupted HUP 129' HUP
 trap 'stages_interrupted QUIT 131' QUIT
+trap 'stages_interrupted PIPE 141' PIPE

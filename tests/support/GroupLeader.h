@@ -1,22 +1,36 @@
 // A command started as a terminal starts one: the leader of a process group
-// of its own, input from /dev/null, output and errors appended to a log.
+// of its own, input from /dev/null, output and errors appended to a log (or
+// its output into a pipe the test reads); or on a pseudo-terminal of the
+// test's, with `stty tostop` or not.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <string>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace velka::test {
 
+// The signals a terminal leaves at their defaults: a test run from a
+// background job ignores SIGINT, and a shell cannot trap what it was started
+// ignoring.
+inline constexpr int kTerminalDefaults[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTTOU, SIGTTIN };
+
 // Starts `arguments` (the first a program's path) with the environment
-// `environment`; its process id, or -1. SIGINT, SIGTERM, SIGHUP and SIGQUIT
-// are at their defaults and none is blocked: a test run from a background
-// job ignores SIGINT, and a shell cannot trap what it was started ignoring.
+// `environment`; its process id, or -1. Its output goes to `output` when
+// that is a descriptor, its errors to the log. Those signals are at their
+// defaults and none is blocked.
 inline pid_t SpawnGroupLeader(
-    std::vector<std::string> arguments, const std::filesystem::path& log, char* const* environment)
+    std::vector<std::string> arguments, const std::filesystem::path& log, char* const* environment, int output = -1)
 {
     std::vector<char*> argv;
     for (std::string& a : arguments)
@@ -25,13 +39,16 @@ inline pid_t SpawnGroupLeader(
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    else
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+    for (const int signal : kTerminalDefaults)
         sigaddset(&defaults, signal);
     sigset_t none;
     sigemptyset(&none);
@@ -46,5 +63,78 @@ inline pid_t SpawnGroupLeader(
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
+
+// Starts `arguments` as a terminal does, on a new pseudo-terminal whose
+// modes have `stty tostop` or not: the leader of its session, in the
+// terminal's foreground. Its process id (-1 on failure), the terminal's
+// master in `master`.
+inline pid_t SpawnOnTerminal(std::vector<std::string> arguments, char* const* environment, bool tostop, int* master)
+{
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
+    if (pid != 0)
+        return pid;
+    for (const int number : kTerminalDefaults)
+        signal(number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    termios modes {};
+    tcgetattr(0, &modes);
+    modes.c_lflag = tostop ? (modes.c_lflag | TOSTOP) : (modes.c_lflag & ~TOSTOP);
+    tcsetattr(0, TCSANOW, &modes);
+    execve(argv[0], argv.data(), environment);
+    _exit(127);
+}
+
+// Copies what comes from a descriptor (a pipe's reading end, a terminal's
+// master) to a log, on a thread of its own, until the writers are gone or
+// `Close` lets go of it: then a writer finds no reader.
+class OutputCopy {
+public:
+    OutputCopy(int fd, const std::filesystem::path& log)
+        : m_fd(fd)
+        , m_thread([this, log] {
+            std::ofstream out(log, std::ios::binary | std::ios::app);
+            while (!m_closing) {
+                pollfd readable { m_fd, POLLIN, 0 };
+                if (poll(&readable, 1, 50) <= 0)
+                    continue;
+                char bytes[4096];
+                const ssize_t got = read(m_fd, bytes, sizeof bytes);
+                if (got <= 0)
+                    break;
+                out.write(bytes, got).flush();
+            }
+            m_drained = true;
+        })
+    {
+    }
+    ~OutputCopy() { Close(); }
+    OutputCopy(const OutputCopy&) = delete;
+    OutputCopy& operator=(const OutputCopy&) = delete;
+
+    // True once every writer is gone and all they wrote is in the log.
+    bool Drained() const { return m_drained; }
+
+    void Close()
+    {
+        m_closing = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_closing { false };
+    std::atomic<bool> m_drained { false };
+    std::thread m_thread;
+};
 
 }

@@ -4,8 +4,11 @@
 // and leaves no process behind nor anything in $TMPDIR, a firmware download
 // under way first ended (a second signal ends it at once); a second run of a
 // job refuses while the first lives; a job runs from a deep checkout, with
-// any $TMPDIR, and in a window where there is a display; the scripts' waits
-// live through a storm of signals.
+// any $TMPDIR, in a window where there is a display, through a pipe whose
+// reader goes away and on a `stty tostop` terminal; its build is ended by a
+// signal and leaves the build lock to the next; the scripts' waits live
+// through a storm of signals.
+#include "tests/support/CaseTime.h"
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +23,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <spawn.h>
@@ -39,8 +43,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous: on a loaded machine many such jobs run side by side.
-constexpr auto kStateLimit = 120s;
+// Generous: on a loaded machine many such jobs run side by side. Well below
+// ctest's 300 s for a case, so that one that hangs says where.
+constexpr auto kCaseLimit = 200s;
+
+std::chrono::milliseconds Left() { return velka::test::CaseTimeLeft(kCaseLimit); }
 
 // A copy of the scripts and their scenarios; build/bin is this build's
 // (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
@@ -60,8 +67,8 @@ public:
         fs::create_directories(m_root / "tools" / "velka-sim");
         fs::create_directories(m_root / "build");
         const fs::path source = VELKA_SOURCE_DIR;
-        for (const char* file :
-            { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh", "tools/run-ending.sh", "tools/build-lock.sh" }) {
+        for (const char* file : { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh", "tools/run-ending.sh",
+                 "tools/build-lock.sh", "tools/apart.sh", "tools/compiler-cache.sh" }) {
             if (fs::exists(source / file))
                 fs::copy_file(source / file, m_root / file);
         }
@@ -86,6 +93,30 @@ public:
     fs::path Temp() const { return m_top / "tmp"; }
     // The job's folder, e.g. build/run-main.
     fs::path Job(const std::string& script) const { return m_root / "build" / fs::path(script).stem(); }
+    fs::path BuildLock() const { return m_root / "build" / ".build.lock"; }
+
+    // A project for the job's own build in place of the checkout's: its
+    // set-up does nothing and its velka_main_job runs `job` (sh) in the
+    // tree, both failing when they hold the build lock.
+    void StandInBuild(const std::string& job) const
+    {
+        velka::test::WriteFileBytes(m_root / "holds-lock.sh",
+            "for fd in /proc/$$/fd/*; do\n"
+            "    [ \"$(readlink \"$fd\")\" != '"
+                + BuildLock().string()
+                + "' ] || { echo \"$1 holds the build lock\" >&2; exit 9; }\n"
+                  "done\n");
+        velka::test::WriteFileBytes(m_root / "tools" / "setup-deps.sh", "sh \"${0%/*}/../holds-lock.sh\" setup-deps\n");
+        fs::permissions(m_root / "tools" / "setup-deps.sh", fs::perms::owner_exec, fs::perm_options::add);
+        velka::test::WriteFileBytes(m_root / "job.sh", "set -e\nsh holds-lock.sh \"the build\"\n" + job);
+        velka::test::WriteFileBytes(m_root / "CMakeLists.txt",
+            "cmake_minimum_required(VERSION 3.25)\nproject(stand_in NONE)\n"
+            "add_custom_target(velka_main_job ALL COMMAND sh job.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\n");
+        velka::test::WriteFileBytes(m_root / "CMakePresets.json",
+            R"({ "version": 6, "configurePresets": [ { "name": "release", "generator": "Ninja",)"
+            R"( "binaryDir": "${sourceDir}/build" } ],)"
+            R"( "buildPresets": [ { "name": "release", "configurePreset": "release" } ] })");
+    }
 
 private:
     fs::path m_top;
@@ -137,13 +168,19 @@ bool StartsWith(const std::string& text, const std::string& start) { return text
     return failure;
 }
 
+// Where a script's output goes: to its log; through a pipe whose reader the
+// test can take away (its errors to the log); or a terminal with `stty
+// tostop` (copied to the log).
+enum class Output { Log, Pipe, StoppingTerminal };
+
 // A script of the tree run by bash as the leader of a process group of its
 // own (as a terminal runs it), with VELKA_NO_BUILD=1, the tree's $TMPDIR and
 // `settings` in the test's environment less what would point the job
 // elsewhere.
 class Script {
 public:
-    Script(const Tree& tree, const std::string& script, std::vector<std::string> settings = {})
+    Script(const Tree& tree, const std::string& script, std::vector<std::string> settings = {},
+        Output output = Output::Log)
         : m_tree(tree)
         , m_temp(tree.Temp())
     {
@@ -178,11 +215,24 @@ public:
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        m_pid = velka::test::SpawnGroupLeader({ "/bin/bash", (tree.root() / script).string() }, m_log, envp.data());
+        const std::vector<std::string> command { "/bin/bash", (tree.root() / script).string() };
+        int reader = -1;
+        if (output == Output::StoppingTerminal) {
+            m_pid = velka::test::SpawnOnTerminal(command, envp.data(), true, &reader);
+        } else if (int ends[2]; output == Output::Pipe && pipe2(ends, O_CLOEXEC) == 0) {
+            m_pid = velka::test::SpawnGroupLeader(command, m_log, envp.data(), ends[1]);
+            close(ends[1]);
+            reader = ends[0];
+        } else {
+            m_pid = velka::test::SpawnGroupLeader(command, m_log, envp.data());
+        }
+        if (reader >= 0)
+            m_copy = std::make_unique<velka::test::OutputCopy>(reader, m_log);
         EXPECT_GT(m_pid, 0);
     }
     ~Script()
     {
+        m_copy.reset();
         if (!Running())
             return;
         kill(-m_pid, SIGKILL);
@@ -194,6 +244,9 @@ public:
     Script& operator=(const Script&) = delete;
 
     pid_t pid() const { return m_pid; }
+
+    // The reader of its output goes away, as `tee` does on Ctrl-C.
+    void CloseReader() { m_copy->Close(); }
 
     bool Running()
     {
@@ -210,15 +263,19 @@ public:
     // never did.
     bool WaitFor(const std::function<bool()>& reached)
     {
-        return velka::test::WaitUntil([&] { return reached() || !Running(); }, kStateLimit) && reached();
+        return velka::test::WaitUntil([&] { return reached() || !Running(); }, Left()) && reached();
     }
 
     // Its exit status as a shell gives it; -1 while it still runs, a failure
     // that says where it waits.
     int Wait()
     {
-        if (!velka::test::WaitUntil([&] { return !Running(); }, kStateLimit))
-            ADD_FAILURE() << "the script still runs after " << kStateLimit.count() << " s:\n" << Where();
+        if (!velka::test::WaitUntil([&] { return !Running(); }, Left()))
+            ADD_FAILURE() << "the script still runs at the case's bound of " << kCaseLimit.count() << " s:\n"
+                          << Where();
+        // What it left on its terminal or in its pipe is in the log.
+        if (m_copy && m_status)
+            velka::test::WaitUntil([&] { return m_copy->Drained(); }, 5s);
         return m_status.value_or(-1);
     }
 
@@ -279,6 +336,7 @@ private:
     fs::path m_log;
     pid_t m_pid { -1 };
     std::optional<int> m_status;
+    std::unique_ptr<velka::test::OutputCopy> m_copy;
 };
 
 std::size_t Snapshots(const fs::path& job)
@@ -322,11 +380,10 @@ void StartUpdate(const Script& script, const fs::path& job, const std::string& u
             std::this_thread::sleep_for(100ms); // no window there yet
             return false;
         },
-        kStateLimit));
+        Left()));
     EXPECT_EQ(std::system((display + " touch 552 244 >/dev/null").c_str()), 0);
     EXPECT_TRUE(velka::test::WaitUntil(
-        [&] { return velka::test::ReadFileBytes(job / "velka-sim.log").find(until) != std::string::npos; },
-        kStateLimit));
+        [&] { return velka::test::ReadFileBytes(job / "velka-sim.log").find(until) != std::string::npos; }, Left()));
     kill(script.pid(), SIGCONT);
 }
 
@@ -354,6 +411,7 @@ struct Ending {
     const char* traced; // what the program's trace holds at the end, if anything
     int second = 0;
     const char* untraced = nullptr; // and what it does not hold
+    bool readerGone = false; // the reader of its output goes away first
 };
 
 // Sends `signal` as a terminal does, or (SIGTERM) as kill does.
@@ -367,7 +425,7 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
 {
     const Ending& e = GetParam();
     Tree tree;
-    Script script(tree, e.script, e.settings);
+    Script script(tree, e.script, e.settings, e.readerGone ? Output::Pipe : Output::Log);
     const fs::path job = tree.Job(e.script);
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / e.snapshot); })) << script.Output();
     if (e.update != Update::None) {
@@ -390,6 +448,8 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     }
 
     std::size_t snapshots = Snapshots(job);
+    if (e.readerGone)
+        script.CloseReader();
     if (e.program) {
         bool found = false;
         for (const auto& p : ProcessesOf(tree.root())) {
@@ -455,7 +515,15 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
             "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다." },
         Ending { "FirmwareNotStored", "run-main.sh", {}, "screen-09.png", Update::Unstored, nullptr, 0, 1,
             "run-main: FAILED: the firmware download left the module without a complete copy: ", "not stored in",
-            nullptr }),
+            nullptr },
+        // `./run-main.sh | tee run.log` and Ctrl-C, which ends tee too: the
+        // clean-up's lines are lost, the download is not.
+        Ending { "CtrlCInADownloadWithItsReaderGone", "run-main.sh", {}, "screen-09.png", Update::Large, nullptr,
+            SIGINT, 130, "run-main: FAILED: interrupted by SIGINT", nullptr,
+            "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다.", 0, nullptr, true },
+        // `./run-velkagui.sh | head -3`: its next line ends it.
+        Ending { "VelkaGUIWithItsReaderGone", "run-velkagui.sh", {}, "screen-02.png", Update::None, nullptr, 0, 141,
+            "run-velkagui: FAILED: interrupted by SIGPIPE", nullptr, nullptr, 0, nullptr, true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A lock left by a run that has gone is taken over; a second run then
@@ -552,7 +620,9 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
         Finished { "VelkaGUIWithAKoreanTemp", "run-velkagui.sh", {}, { "run-velkagui: snapshots in " }, { "FAILED" },
             nullptr, 18, 0, "\xec\x9e\x84\xec\x8b\x9c" },
         Finished { "TavrinWithARelativeTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
-            16, 0, "relative", true }),
+            16, 0, "relative", true },
+        Finished { "VelkaGUIWithARelativeTemp", "run-velkagui.sh", {}, { "run-velkagui: snapshots in " }, { "FAILED" },
+            nullptr, 18, 0, "relative", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A job that cannot start says why in its last line: a build folder it
@@ -624,6 +694,68 @@ TEST(RunScripts, ABuildWaitsForAnotherAndEndsOnASignal)
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
+// Success when no process of the tree holds the build lock and it can be
+// taken; else who holds it.
+::testing::AssertionResult NobodyHoldsTheBuildLock(const Tree& tree)
+{
+    auto failure = ::testing::AssertionFailure() << "build/.build.lock held by:";
+    bool held = false;
+    for (const Running& p : ProcessesOf(tree.root())) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(p.pid) + "/fd", error)) {
+            std::error_code ignored;
+            if (fs::read_symlink(fd.path(), ignored) == tree.BuildLock()) {
+                failure << " " << p.name << " (" << p.pid << ")";
+                held = true;
+            }
+        }
+    }
+    const int lock = open(tree.BuildLock().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        failure << " (it cannot be taken)";
+        held = true;
+    }
+    if (lock >= 0)
+        close(lock);
+    return held ? failure : ::testing::AssertionSuccess();
+}
+
+// A job's build (a stand-in project's) is ended by a signal within seconds,
+// as everything else it started, and lets go of the build lock.
+TEST(RunScripts, ASignalEndsTheBuild)
+{
+    Tree tree;
+    tree.StandInBuild("touch building\nexec sleep 1000\n");
+    Script script(tree, "run-main.sh", { "VELKA_NO_BUILD=0" });
+    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(tree.root() / "building"); })) << script.Output();
+    kill(script.pid(), SIGTERM);
+    EXPECT_EQ(script.Wait(), 143) << script.Output();
+    EXPECT_EQ(script.LastLine(), "run-main: FAILED: interrupted by SIGTERM");
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(NobodyHoldsTheBuildLock(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// On a `stty tostop` terminal a job's build, tools and programs go on
+// writing there; its set-up, build and programs hold no build lock (a
+// second build waits for none of them).
+TEST(RunScripts, AJobOnAStoppingTerminalBuildsAndRuns)
+{
+    Tree tree;
+    tree.StandInBuild("echo the stand-in built\n");
+    Script script(tree, "run-velkagui.sh", { "VELKA_NO_BUILD=0" }, Output::StoppingTerminal);
+    const fs::path job = tree.Job("run-velkagui.sh");
+    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();
+    EXPECT_TRUE(NobodyHoldsTheBuildLock(tree));
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    const std::string output = script.Output();
+    for (const char* said : { "the stand-in built", "run-velkagui: registry:", "HKEY_LOCAL_MACHINE\\SOFTWARE\\SORBEL",
+             "run-velkagui: snapshots in " })
+        EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
 // Runs this folder's bash driver `name` on the tree with `argument`, as a
 // process group of its own, its output in `log`.
 pid_t StartDriver(const Tree& tree, const char* name, const fs::path& argument, const fs::path& log)
@@ -651,7 +783,7 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     const auto ended = [&] { return waitpid(driver, &status, WNOHANG) == driver; };
     bool gone = false;
     ASSERT_TRUE(
-        velka::test::WaitUntil([&] { return fs::exists(stop.string() + ".ready") || (gone = ended()); }, kStateLimit))
+        velka::test::WaitUntil([&] { return fs::exists(stop.string() + ".ready") || (gone = ended()); }, Left()))
         << velka::test::ReadFileBytes(log);
     // Today's waits failed within 20 to 900 signals.
     int sent = 0;
@@ -669,6 +801,33 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
+// The same rule read off the scripts: once the jobs set their traps (the
+// set-up sourced), no line but a comment holds a command or process
+// substitution; the storm above catches one only by chance.
+TEST(RunScripts, NoCommandSubstitutionOnceTheTrapsAreSet)
+{
+    const fs::path source = VELKA_SOURCE_DIR;
+    for (const char* file : { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh", "tools/run-ending.sh",
+             "tools/build-lock.sh", "tools/apart.sh" }) {
+        bool trapped = fs::path(file).parent_path() == "tools";
+        int number = 0;
+        for (const std::string& line : velka::test::SplitLines(velka::test::ReadFileBytes(source / file))) {
+            ++number;
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos || line[first] == '#')
+                continue;
+            const std::string code = line.substr(0, line.find(" #"));
+            for (std::size_t at = code.find("$("); trapped && at != std::string::npos; at = code.find("$(", at + 2)) {
+                EXPECT_EQ(code.compare(at, 3, "$(("), 0) << file << ":" << number << ": " << line;
+            }
+            if (trapped) {
+                EXPECT_EQ(code.find("<("), std::string::npos) << file << ":" << number << ": " << line;
+            }
+            trapped = trapped || code.find(". tools/run-setup.sh") != std::string::npos;
+        }
+    }
+}
+
 // A signal during the clean-up of a job that had not failed ends it with the
 // signal's status and reason, as one before it does: the clean-up finishes
 // whole first (a process of the job that takes its SIGTERM is ended after
@@ -683,7 +842,7 @@ TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
     int status = 0;
     bool reaped = false;
     const auto ended = [&] { return reaped || (reaped = waitpid(driver, &status, WNOHANG) == driver); };
-    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, kStateLimit))
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, Left()))
         << velka::test::ReadFileBytes(log);
     Interrupt(driver, SIGINT);
     if (!ended())
@@ -763,8 +922,18 @@ TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
     std::string bus = velka::test::ReadFileBytes(job / "bus.address");
     bus.erase(bus.find_first_of("\r\n"));
     const std::string close = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' " + (job / "bin" / "velka-msg").string()
-        + " send VELKA WM_CLOSE 0 0 >/dev/null";
-    EXPECT_EQ(std::system(close.c_str()), 0);
+        + " send VELKA WM_CLOSE 0 0 >/dev/null 2>&1";
+    // Until it is taken: the window may not have its title on the bus yet.
+    bool taken = false;
+    EXPECT_TRUE(velka::test::WaitUntil(
+        [&] {
+            taken = taken || std::system(close.c_str()) == 0;
+            if (!taken)
+                std::this_thread::sleep_for(100ms);
+            return taken || !script.Running();
+        },
+        Left()));
+    EXPECT_TRUE(taken) << script.Output();
     EXPECT_EQ(script.Wait(), 0) << script.Output();
     EXPECT_EQ(script.Output().find("headless instead"), std::string::npos) << script.Output();
     EXPECT_TRUE(NothingRunsFrom(tree));

@@ -1,9 +1,11 @@
 // The test command's own pieces on stand-ins in a scratch folder: its stages
-// end with everything they started however the run ends, and write to the
-// terminal whatever its modes (tools/stages.sh); every source in a batch is
+// end with everything they started however the run ends (a reader of its
+// output gone away too), and write to the terminal whatever its modes, the
+// build stage too (tools/stages.sh, tools/build-lock.sh); every source in a batch is
 // compiled alone where it leans on nothing before it, and a check that finds
 // none fails (tools/compile-alone.sh on a small fake build folder); the
 // command refuses what it does not know before it starts anything.
+#include "tests/support/CaseTime.h"
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -12,12 +14,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
-#include <pty.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,8 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous: on a loaded machine many tests run side by side.
-constexpr auto kStateLimit = 120s;
+// Generous: on a loaded machine many tests run side by side. Well below
+// ctest's 240 s for a case, so that one that hangs says where.
+constexpr auto kCaseLimit = 150s;
+
+std::chrono::milliseconds Left() { return velka::test::CaseTimeLeft(kCaseLimit); }
 const fs::path kSource = VELKA_SOURCE_DIR;
 // What each stand-in stage's processes run, as /proc gives it.
 const std::string kSleeper = std::string("sleep") + '\0' + "1000" + '\0';
@@ -53,20 +57,38 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
     return found;
 }
 
-// `bash arguments...` as the leader of a process group of its own (as a
-// terminal runs a command), SIGINT, SIGTERM and SIGHUP at their defaults, its
-// output in `log`.
+// Where a command's output goes: to its log; through a pipe whose reader the
+// test can take away (its errors to the log); or a terminal, with `stty
+// tostop` or not (copied to the log).
+enum class Output { Log, Pipe, Terminal, StoppingTerminal };
+
+// `bash arguments...` as a terminal runs a command: the leader of a process
+// group of its own, SIGINT, SIGTERM and SIGHUP at their defaults, its output
+// in `log`.
 class Command {
 public:
-    Command(const fs::path& log, std::vector<std::string> arguments, char* const* environment = environ)
+    Command(const fs::path& log, std::vector<std::string> arguments, char* const* environment = environ,
+        Output output = Output::Log)
         : m_log(log)
     {
         arguments.insert(arguments.begin(), "/bin/bash");
-        m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment);
+        int reader = -1;
+        if (output == Output::Terminal || output == Output::StoppingTerminal) {
+            m_pid = velka::test::SpawnOnTerminal(arguments, environment, output == Output::StoppingTerminal, &reader);
+        } else if (int ends[2]; output == Output::Pipe && pipe2(ends, O_CLOEXEC) == 0) {
+            m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment, ends[1]);
+            close(ends[1]);
+            reader = ends[0];
+        } else {
+            m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment);
+        }
+        if (reader >= 0)
+            m_copy = std::make_unique<velka::test::OutputCopy>(reader, m_log);
         EXPECT_GT(m_pid, 0);
     }
     ~Command()
     {
+        m_copy.reset();
         if (m_pid > 0) {
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
@@ -77,13 +99,19 @@ public:
 
     pid_t pid() const { return m_pid; }
 
+    // The reader of its output goes away, as `tee` does on Ctrl-C.
+    void CloseReader() { m_copy->Close(); }
+
     // Its exit status as a shell gives it; -1 when it did not end in time.
     int Wait()
     {
         int status = 0;
-        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStateLimit))
+        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, Left()))
             return -1;
         m_pid = -1;
+        // What it left on its terminal or in its pipe is in the log.
+        if (m_copy)
+            velka::test::WaitUntil([&] { return m_copy->Drained(); }, 5s);
         return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
 
@@ -101,6 +129,7 @@ public:
 private:
     fs::path m_log;
     pid_t m_pid { -1 };
+    std::unique_ptr<velka::test::OutputCopy> m_copy;
 };
 
 // How a run of stand-in stages (two beside a third in the foreground, each
@@ -135,7 +164,7 @@ TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
             ProcessesIn(root, &running, kSleeper);
             return running == sleepers;
         },
-        kStateLimit))
+        Left()))
         << run.Output();
 
     if (!e.signal)
@@ -160,13 +189,44 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run that writes a line every 50 ms, its output through a pipe whose
+// reader goes away (`./run-tests.sh | head`): it ends with SIGPIPE's status
+// and reason, and so does everything its stages started.
+TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
+{
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), "talks" },
+        environ, Output::Pipe);
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == 8 && run.Output().find("talking") != std::string::npos;
+        },
+        Left()))
+        << run.Output();
+    run.CloseReader();
+    EXPECT_EQ(run.Wait(), 141) << run.Output();
+    EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
+    const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(root))
+        kill(pid, SIGKILL);
+}
+
 // Stand-in stages run on a terminal with these modes, the run in its
 // foreground and each stage in its background: every stage's line gets
 // there and the run ends (with `stty tostop` a write from the background
-// stops the writer unless it ignores SIGTTOU).
+// stops the writer unless it ignores SIGTTOU; `cmake --build` starts ninja
+// with its signals reset).
 struct TerminalModes {
     const char* name;
     bool tostop;
+    const char* run; // what the stand-in does
+    std::vector<const char*> said;
 };
 
 void PrintTo(const TerminalModes& m, std::ostream* out) { *out << m.name; }
@@ -178,68 +238,24 @@ TEST_P(StagesOnATerminal, WriteThereAndEnd)
     const TerminalModes& m = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
-    std::vector<std::string> arguments { "/bin/bash",
-        (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
-        root.string(), "writes" };
-    std::vector<char*> argv;
-    for (std::string& a : arguments)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int terminal = -1;
-    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // As a terminal starts a command, whatever started this test.
-        for (const int number : { SIGTTOU, SIGTTIN, SIGINT, SIGTERM, SIGHUP, SIGQUIT })
-            signal(number, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        termios modes {};
-        tcgetattr(0, &modes);
-        modes.c_lflag = m.tostop ? (modes.c_lflag | TOSTOP) : (modes.c_lflag & ~TOSTOP);
-        tcsetattr(0, TCSANOW, &modes);
-        execve(argv[0], argv.data(), environ);
-        _exit(127);
-    }
-
-    // Read until the run has ended and the terminal has nothing more.
-    std::string output;
-    int status = 0;
-    bool ended = false;
-    const bool done = velka::test::WaitUntil(
-        [&] {
-            pollfd readable { terminal, POLLIN, 0 };
-            while (poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
-                char bytes[512];
-                const ssize_t got = read(terminal, bytes, sizeof bytes);
-                if (got <= 0)
-                    break;
-                output.append(bytes, static_cast<std::size_t>(got));
-            }
-            if (ended)
-                return true;
-            ended = waitpid(pid, &status, WNOHANG) == pid;
-            return false;
-        },
-        kStateLimit);
-    if (!ended) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), m.run },
+        environ, m.tostop ? Output::StoppingTerminal : Output::Terminal);
+    const int status = run.Wait();
     for (const pid_t left : ProcessesIn(root))
         kill(left, SIGKILL);
-    close(terminal);
-
-    EXPECT_TRUE(done) << "the run did not end:\n" << output;
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    for (const char* line : { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" })
-        EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+    EXPECT_EQ(status, 0) << run.Output();
+    for (const char* line : m.said)
+        EXPECT_NE(run.Output().find(line), std::string::npos) << line << "\n" << run.Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
-    ::testing::Values(TerminalModes { "AsSetUp", false }, TerminalModes { "StoppingBackgroundWriters", true }),
+    ::testing::Values(TerminalModes { "AsSetUp", false, "writes",
+                          { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" } },
+        TerminalModes { "StoppingBackgroundWriters", true, "writes",
+            { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" } },
+        TerminalModes { "BuildingOnAStoppingTerminal", true, "builds", { "built stand_in", "stand-in-stages: done" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
