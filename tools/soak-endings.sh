@@ -20,6 +20,8 @@ endings=${1:-300}
 parallel=${2:-2}
 bound=${VELKA_SOAK_BOUND:-120} # seconds an ending may take
 [ -x build/bin/Tavrin ] || { echo "soak: build the release tree first (build/bin/Tavrin)" >&2; exit 2; }
+# shellcheck source=tools/apart.sh
+. tools/apart.sh
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velka-soak.XXXXXX")
 results=$scratch/results
@@ -120,8 +122,9 @@ velka_keep() {
     cp "$2" "$scratch/$3-$at.xtrace"
 }
 
-# A worker has no traps (a background shell's are reset): the `$(...)` in
-# its endings are safe from bash 5.2 misreading a trap that lands meanwhile.
+# A worker runs apart, without traps (a background shell's are reset): the
+# `$(...)` in its endings are safe from bash 5.2 misreading a trap that lands
+# meanwhile.
 worker() {
     local n=$1 tree=$scratch/tree-$1 i script signal after
     make_tree "$tree"
@@ -175,10 +178,8 @@ trap 'soak_end 131' QUIT
 
 started=$SECONDS
 for ((w = 0; w < parallel; w++)); do
-    set -m
-    worker "$w" &
-    set +m
-    workers+=($!)
+    apart pid worker "$w"
+    workers+=("$pid")
 done
 wait
 # Counted here without `$(...)`, as the traps are still set.
