@@ -7,11 +7,8 @@
 #   VELKA_DISPLAY=sdl ./run-main.sh    an 800x480 window (close it to end); headless
 #                                      when there is no display
 set -euo pipefail
-# A relative $TMPDIR names a folder from where the job was started.
-[[ ${TMPDIR:-/} == /* ]] || TMPDIR=$(realpath -m -- "$TMPDIR") && export TMPDIR
-cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
-. tools/run-setup.sh
+. "$(dirname "$0")/tools/run-setup.sh"
 velka_usage "./run-main.sh   (no options; VELKA_DISPLAY=sdl for a window)" "$@"
 velka_run_setup run-main Tavrin
 head -c 4096 /dev/urandom >"$run/bin/NW01-CAN-A-V15.bin"
@@ -23,17 +20,7 @@ velka_start_program Tavrin
 tavrin=$program
 velka_say "run-main: velka-sim on $run/com4, Tavrin pid $tavrin; trace in $VELKA_TRACE"
 
-if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$tavrin"; then
-    velka_say "run-main: no display here: headless instead"
-    VELKA_DISPLAY=headless
-fi
-if [ "$VELKA_DISPLAY" = sdl ]; then
-    velka_say "run-main: Tavrin's window is up; the job ends when it is closed"
-    status=0
-    wait "$tavrin" || status=$?
-    program= # reaped: its id may be another's by now
-    [ "$status" = 0 ] || velka_fail "Tavrin ended with status $status (trace: $VELKA_TRACE)"
-else
+if ! velka_window "$tavrin"; then
     # One snapshot a second through the drive.
     for ((second = 1; second <= 16; second++)); do
         printf -v n %02d "$second"
@@ -42,12 +29,10 @@ else
         velka_tool "no snapshot at second $n" \
             "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null
     done
-    velka_check_simulator "$sim"
     # An open dialog closes with it; a firmware download still running ends
     # (or fails on its own time-outs) first, so give it time.
     velka_close_program "$tavrin" 600
-    velka_say "run-main: snapshots in $run/snapshots:"
-    velka_list "$run/snapshots"
+    velka_say_snapshots
 fi
 # A firmware update the module could not take whole is a failure: a
 # download that began ends with the module's word that it stored the image.

@@ -21,12 +21,10 @@ for argument in "$@"; do
     esac
 done
 cd "$(dirname "$0")"
-# Before the traps below: bash 5.2 misreads a trap that lands while it reads a
-# `$(...)`, so the script itself reads none once they are set; the stages
-# (which have no traps) do the rest.
+# Before the traps: the script reads no `$(...)` once they are set (see
+# tools/run-ending.sh); the stages, which have none, do the rest.
 jobs=$(nproc)
-# The builds and test runs are stages, each a process group of its own: a
-# failed stage, Ctrl-C, SIGTERM, SIGHUP or SIGQUIT ends every one with the run.
+# The builds and test runs are stages, ended with the run (docs/scripts.md).
 # shellcheck source=tools/stages.sh
 . tools/stages.sh
 # shellcheck source=tools/build-lock.sh
@@ -272,30 +270,18 @@ compile_alone() {
 apart alone_pid compile_alone >build-logs/compile-alone.log 2>&1
 apart bench_pid bench_all >build-logs/bench.log 2>&1
 apart tsan_pid run_tests tsan
-tsan_rc=0
-wait "$tsan_pid" || tsan_rc=$?
-wait "$fuzz_pid" || true
-alone_rc=0
-wait "$alone_pid" || alone_rc=$?
-bench_rc=0
-wait "$bench_pid" || bench_rc=$?
+statuses=()
+for pid in "$tsan_pid" "$fuzz_pid" "$alone_pid" "$bench_pid"; do
+    status=0
+    wait "$pid" || status=$?
+    statuses+=("$status")
+done
 cat build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
-if [ -e build-asan/fuzz-work/FAILED ]; then
-    cat build-asan/fuzz-work/*.failure
-    exit 1
-fi
-if [ $tsan_rc -ne 0 ]; then
-    echo "tsan tests failed"
-    exit $tsan_rc
-fi
-if [ $alone_rc -ne 0 ]; then
-    echo "a source does not compile alone"
-    exit $alone_rc
-fi
-if [ $bench_rc -ne 0 ]; then
-    echo "a benchmark failed"
-    exit $bench_rc
-fi
+[ ! -e build-asan/fuzz-work/FAILED ] || { cat build-asan/fuzz-work/*.failure && exit 1; }
+failures=("tsan tests failed" "" "a source does not compile alone" "a benchmark failed")
+for stage in 0 2 3; do
+    [ "${statuses[stage]}" = 0 ] || { echo "${failures[stage]}" && exit "${statuses[stage]}"; }
+done
 stage_done
 
 echo "== all tests passed in $((SECONDS - started))s; each stage's log in build-logs/"

@@ -12,6 +12,7 @@
 #   ./run-velkagui.sh --download [FAULT]   the firmware download: an image in SDMMC, the service
 #                                          corner held, button 1001 touched; FAULT as velka-sim's
 #                                          --fault, e.g. "data 3 lost always"
+# shellcheck disable=SC2317 # the conditions below are called through velka_wait
 set -euo pipefail
 download=0
 fault=
@@ -20,11 +21,8 @@ if [ "${1:-}" = --download ]; then
     shift
     [ $# = 0 ] || { fault=$1 && shift; }
 fi
-# A relative $TMPDIR names a folder from where the job was started.
-[[ ${TMPDIR:-/} == /* ]] || TMPDIR=$(realpath -m -- "$TMPDIR") && export TMPDIR
-cd "$(dirname "$0")"
 # shellcheck source=tools/run-setup.sh
-. tools/run-setup.sh
+. "$(dirname "$0")/tools/run-setup.sh"
 velka_usage "./run-velkagui.sh [--download [FAULT]]   (FAULT as velka-sim's --fault)" "$@"
 velka_run_setup run-velkagui VelkaGUI
 # "\ResidentFlash\Ex\Velka" holds the process-id file.
@@ -76,27 +74,23 @@ drive_marks() {
 }
 
 # True once velka-sim's log holds line $1 at least $2 times.
-# shellcheck disable=SC2317 # called through velka_wait
 sent() {
     awk -v line="$1" -v times="$2" 'index($0, line) { ++n } END { exit n < times }' "$run/velka-sim.log"
 }
 
 # True when VelkaGUI's window list holds a line matching $1.
-# shellcheck disable=SC2317 # called through velka_wait
 listed() {
     timeout -k 2 15 "$run/bin/velka-display" --pid "$velkagui" list >"$run/windows.txt" 2>/dev/null \
         && grep -qE "$1" "$run/windows.txt"
 }
 
 # The shell's request for the full screen, until the program's window fills it.
-# shellcheck disable=SC2317 # called through velka_wait
 shown_full() {
     show 1
     listed ' 0 -71 [0-9]+ 551 topmost VELKA'
 }
 
 # True once the service dialog's trace names the download's end.
-# shellcheck disable=SC2317 # called through velka_wait
 download_ended() {
     grep -qsE 'SYSCTRL_DLG : (화일전송을 완료하였습니다.|화일전송에 실패 했습니다.|화일전송이 중지되었습니다.)' \
         "$VELKA_TRACE"
@@ -135,20 +129,11 @@ download_run() {
     else
         velka_fail "the download failed: the module holds no complete copy ($run/module-firmware.bin)"
     fi
-    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
 }
 
-if [ "$VELKA_DISPLAY" = sdl ] && velka_runs_headless "$velkagui"; then
-    velka_say "run-velkagui: no display here: headless instead"
-    VELKA_DISPLAY=headless
-fi
-if [ "$VELKA_DISPLAY" = sdl ]; then
-    velka_say "run-velkagui: VelkaGUI's window is up; the job ends when it is closed"
-    status=0
-    wait "$velkagui" || status=$?
-    program= # reaped: its id may be another's by now
-    [ "$status" = 0 ] || velka_fail "VelkaGUI ended with status $status (trace: $VELKA_TRACE)"
+if velka_window "$velkagui"; then
+    :
 elif [ "$download" = 1 ]; then
     download_run
 elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
@@ -162,10 +147,8 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
         sleep 0.7
         snapshot "$name"
     done <"$run/marks.txt"
-    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
-    velka_say "run-velkagui: snapshots in $run/snapshots:"
-    velka_list "$run/snapshots"
+    velka_say_snapshots
 else
     # One snapshot a second through the drive: the bar first, then the full screen.
     for ((second = 1; second <= 16; second++)); do
@@ -185,10 +168,8 @@ else
     snapshot fm-released
     velka_say "run-velkagui: registry:"
     velka_tool "no registry" "$run/bin/velka-reg" dump 'HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL'
-    velka_check_simulator "$sim"
     velka_close_program "$velkagui" 100
-    velka_say "run-velkagui: snapshots in $run/snapshots:"
-    velka_list "$run/snapshots"
+    velka_say_snapshots
     velka_say "run-velkagui: broadcasts:"
     velka_print "$run/broadcasts.log"
 fi

@@ -1,13 +1,8 @@
 # shellcheck shell=bash
 # Sourced by tools/stages.sh and tools/run-setup.sh: starts a command beside
-# the script, apart from it. It leads a process group of its own in the
-# script's session, so a signal to the terminal's group reaches the script
-# alone, which waits for it and ends it. (Not a session of its own: the
-# kernel schedules each session as a group, and on busy cores one that woke
-# on the other core waited seconds.) Its input is /dev/null; its writes to
-# the terminal never stop it, `stty tostop` or not: SIGTTOU and SIGTTIN are
-# ignored, as is inherited by what it runs unless that resets them (cmake
-# does: build_tree runs ninja itself). It holds none of the script's own
+# the script, apart from it (docs/scripts.md): a process group of its own in
+# the script's session, input from /dev/null, SIGTTOU and SIGTTIN ignored (as
+# what it runs inherits, unless that resets them), none of the script's own
 # descriptors (the build lock, the saved outputs).
 #
 #   apart VAR COMMAND...       a program or a shell function; its process id in VAR

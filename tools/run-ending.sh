@@ -1,16 +1,14 @@
 # shellcheck shell=bash
-# Sourced by tools/run-setup.sh: how a job ends. A job notes what failed
-# with velka_fail and ends with velka_finish: everything it started ended,
-# then status 1 and the first reason as the last line. Ctrl-C, SIGTERM,
-# SIGHUP (a closed terminal) or SIGQUIT ends it with status 128+N and that
-# reason: the program first, with the time its own stop takes (a firmware
-# download under way ends first), a second one ends it at once.
+# Sourced by tools/run-setup.sh: how a job ends (docs/scripts.md). A job notes
+# what failed with velka_fail and ends with velka_finish: everything it
+# started ended, then status 1 and the first reason as the last line; on a
+# signal, status 128+N and that reason.
 #
-# No command substitution $(...) nor process substitution <(...) on a path
-# that runs while such a signal may come: bash 5.2 misreads a trap that lands
-# while it reads one ("trap: line 2: unexpected EOF while looking for
-# matching `)'"), and the job ended with status 1 or 2, at times half way
-# through its clean-up. Files, `read`, `printf -v` and arithmetic instead.
+# No command substitution $(...) nor process substitution <(...) once the
+# traps are set: bash 5.2 misreads a trap that lands while it reads one
+# ("trap: line 2: unexpected EOF while looking for matching `)'"), and the
+# job ended with status 1 or 2, at times half cleaned up. Files, `read`,
+# `printf -v` and arithmetic instead.
 
 # The job's name in what it says: run-main for run-main.sh.
 velka_name=${0##*/}
@@ -45,10 +43,9 @@ velka_finish() {
     exit 0
 }
 
-# A line on the script's output that never ends the job or its clean-up (a
-# closed terminal fails every write). To the output the script was started
-# with: a signal's trap runs where the script stands, in a command whose
-# output goes elsewhere (a tool's to /dev/null, say).
+# A line on the output the script was started with (a trap runs where the
+# script stands, whose output may go elsewhere). A failed write ends nothing
+# (a closed terminal fails every one), but for a reader gone away: SIGPIPE.
 velka_say() {
     { echo "$*" >&"${velka_stdout:-1}"; } 2>/dev/null || true
 }
@@ -58,17 +55,18 @@ velka_say_error() {
     { echo "$*" >&"${velka_stderr:-2}"; } 2>/dev/null || true
 }
 
-# Writes file $1's lines, and velka_list the names in folder $1: by the
-# script itself, so that a reader gone away is its SIGPIPE (bash's own
+# Writes file $1's lines, and velka_say_snapshots the snapshots' names: by
+# the script itself, so that a reader gone away is its SIGPIPE (bash's own
 # complaint of the write goes).
 velka_print() {
     local line
     while IFS= read -r line || [ -n "$line" ]; do printf '%s\n' "$line"; done <"$1" 2>/dev/null
 }
 
-velka_list() {
-    local names=("$1"/*)
-    [ ! -e "${names[0]}" ] || printf '%s\n' "${names[@]##*/}" 2>/dev/null
+velka_say_snapshots() {
+    local names=("$run/snapshots"/*)
+    [ -e "${names[0]}" ] || names=()
+    printf '%s\n' "$velka_name: snapshots in $run/snapshots:" "${names[@]##*/}" 2>/dev/null
 }
 
 # From here on a signal ends the job, and a command that fails under set -e
@@ -184,22 +182,14 @@ velka_await_end() {
 # own stop takes, up to 60 s: a firmware download under way ends first, on
 # its own time-outs. A second signal to the script ends it at once.
 velka_stop_program() {
-    local hurry=''
-    if ! velka_alive "$1"; then
-        velka_reap "$1"
-        return 0
-    fi
-    # The clean-up's traps set it.
+    local hurry='' # the clean-up's traps set it
+    velka_alive "$1" || { velka_reap "$1" && return 0; }
     kill -TERM "$1" 2>/dev/null || true
     kill -CONT "$1" 2>/dev/null || true
     velka_await_end "$1" 600 "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
         "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
     # Its second SIGTERM ends it at once.
-    if velka_alive "$1"; then
-        velka_end "$1"
-    else
-        velka_reap "$1"
-    fi
+    velka_end "$1"
 }
 
 # Ends everything the job started: the program first, then the tools and

@@ -1,22 +1,13 @@
 # shellcheck shell=bash
-# Sourced by run-main.sh and run-velkagui.sh: builds the tree, makes the job's
-# folder build/<job> with a copy of build/bin, starts a private message bus
-# and points the programs' state (registry, runtime folder, snapshots, trace)
-# into the folder. The sockets (the bus's, and the runtime folder with the
-# programs' display sockets, linked as build/<job>/runtime) live in a short
-# folder of the job's own in $TMPDIR: a socket path holds 107 bytes, whatever
-# the checkout's path. Afterwards: $root, $run, and $pids, whose processes
-# end with the script (as does every other process it started in the
-# background, the bus last). How a job ends: tools/run-ending.sh.
+# Sourced by run-main.sh and run-velkagui.sh (docs/scripts.md): builds what
+# the job runs, makes its folder build/<job> with a copy of build/bin, starts
+# a private message bus and points the programs' state (registry, runtime
+# folder, snapshots, trace) into the folder; the sockets live in a short
+# folder of the job's own in $TMPDIR. Afterwards: $root, $run, and $pids,
+# whose processes end with the script, as does everything else it started
+# (tools/run-ending.sh). VELKA_NO_BUILD=1 runs what build/bin holds.
 #
-# The processes run apart (tools/apart.sh): a signal to the terminal's
-# process group reaches the script alone, which gives each process one.
-#
-# One run of a job at a time: build/<job>.lock holds the running one's process
-# id, and a second run refuses while that process lives. One build of the
-# checkout at a time: tools/build-lock.sh.
-# VELKA_NO_BUILD=1 runs what build/bin holds: nothing installed or built.
-#
+#   velka_usage USAGE "$@"               the job's arguments: none but --help
 #   velka_run_setup run-main Tavrin      the job, and the program it runs
 
 # shellcheck source=tools/run-ending.sh
@@ -36,18 +27,21 @@ velka_usage() {
 }
 
 velka_run_setup() {
+    local CDPATH='' from=$PWD
+    cd "${BASH_SOURCE[0]%/*}/.." || exit
     root=$PWD
+    # A relative $TMPDIR names a folder from where the job was started; read
+    # through cd where it is there, so that no `..` lengthens the sockets' paths.
+    if [[ ${TMPDIR:-/} != /* ]]; then
+        TMPDIR=$from/$TMPDIR
+        if cd -- "$TMPDIR" 2>/dev/null; then TMPDIR=$PWD; fi
+        cd "$root" || exit
+        export TMPDIR
+    fi
     job=$1
     pids=()
-    bus_pid=
-    program=
-    sim=
-    velka_failure=
-    velka_late=
-    velka_said=
-    velka_lock=
-    velka_cleaned=
-    velka_sockets=
+    bus_pid='' program='' sim='' velka_failure='' velka_late='' velka_said='' velka_lock='' velka_cleaned=''
+    velka_sockets=''
     declare -gA velka_tool_late=()
     velka_take_endings
     velka_make_sockets
@@ -108,13 +102,8 @@ velka_dbus_escape() {
     local LC_ALL=C i c escaped=
     for ((i = 0; i < ${#1}; i++)); do
         c=${1:i:1}
-        case $c in
-            [-0-9A-Za-z_/.*]) escaped+=$c ;;
-            *)
-                printf -v c %%%02X "'$c"
-                escaped+=$c
-                ;;
-        esac
+        [[ $c == [-0-9A-Za-z_/.*] ]] || printf -v c %%%02X "'$c"
+        escaped+=$c
     done
     printf -v "$2" %s "$escaped"
 }
@@ -123,10 +112,8 @@ velka_dbus_escape() {
 # scratch files, with the runtime folder in it; a folder too long for the
 # longest socket path in it ends the job, naming it.
 velka_make_sockets() {
-    local tmp=${TMPDIR:-/tmp} folder tries longest
-    # Absolute: the programs run in a folder of their own. (The scripts
-    # make a relative $TMPDIR absolute before they change folder.)
-    [[ $tmp == /* ]] || tmp=$root/$tmp
+    # Bytes, not characters, in ${#...}.
+    local LC_ALL=C tmp=${TMPDIR:-/tmp} folder tries longest
     # As mktemp -d makes one (six characters), its name through no command
     # substitution: mkdir fails on anything already there.
     for ((tries = 0; tries < 100; tries++)); do
@@ -140,15 +127,9 @@ velka_make_sockets() {
     [ -n "$velka_sockets" ] || velka_fail_now "cannot make a socket folder in $tmp"
     # A display socket of a 7-digit process id; the bus's is shorter.
     longest=$velka_sockets/runtime/velka/display-4194304.sock
-    velka_bytes_at_most 107 "$longest" \
+    ((${#longest} <= 107)) \
         || velka_fail_now "socket folder $velka_sockets too long: $longest passes a socket path's 107 bytes (set TMPDIR to a shorter folder)"
     mkdir -m 700 "$velka_sockets/runtime"
-}
-
-# True when $2 takes at most $1 bytes.
-velka_bytes_at_most() {
-    local LC_ALL=C
-    ((${#2} <= $1))
 }
 
 # Takes the job's lock $1, or ends the script naming the run that holds it.
@@ -176,13 +157,9 @@ velka_take_lock() {
 
 # Sets the variable named $2 to file $1's last line; empty when there is none.
 velka_last_line() {
-    local lines=()
-    mapfile -t lines 2>/dev/null <"$1" || true
-    if ((${#lines[@]} > 0)); then
-        printf -v "$2" %s "${lines[${#lines[@]} - 1]}"
-    else
-        printf -v "$2" %s ''
-    fi
+    local lines=('')
+    mapfile -t -O 1 lines 2>/dev/null <"$1" || true
+    printf -v "$2" %s "${lines[-1]}"
 }
 
 # Waits up to $1 tenths of a second for command $3... to succeed, ending the
@@ -263,12 +240,8 @@ velka_tool() {
 # Starts a control tool ($@) in the background, bounded as velka_tool does;
 # $tool_pid is its process id for velka_tool_wait.
 velka_tool_start() {
-    local bound=15 arg hold=
-    for arg; do
-        [ "$hold" = next ] && hold=$arg && break
-        [ "$arg" = --hold ] && hold=next
-    done
-    [ -n "$hold" ] && [ "$hold" != next ] && bound=$((bound + hold / 1000))
+    local bound=15 hold=" $* "
+    [[ $hold != *" --hold "* ]] || hold=${hold#* --hold } bound=$((15 + ${hold%% *} / 1000))
     # $BASHPID is expanded in the started process: $! below.
     timeout -k 2 "$bound" "$@" >"$run/tool.$BASHPID.out" 2>"$run/tool.$BASHPID.err" {velka_stdout}>&- {velka_stderr}>&- &
     tool_pid=$!
@@ -295,19 +268,32 @@ velka_tool_wait() {
     rm -f "$err" "$run/tool.$1.out"
 }
 
-# True when the program (pid $1) was asked for a window but runs headless:
-# its window's thread, "sdl-output", is there before the control socket
-# opens, or never.
-velka_runs_headless() {
-    ! grep -qsx sdl-output "/proc/$1/task/"*/comm
+# True when the program (pid $1) shows a window: the job has waited until
+# it was closed, a failure unless it ended with status 0. A program asked for
+# one where there is no display runs headless, and so does the job: its
+# window's thread, "sdl-output", is there before the control socket opens,
+# or never.
+velka_window() {
+    if [ "$VELKA_DISPLAY" = sdl ] && ! grep -qsx sdl-output "/proc/$1/task/"*/comm; then
+        velka_say "$velka_name: no display here: headless instead"
+        VELKA_DISPLAY=headless
+    fi
+    [ "$VELKA_DISPLAY" = sdl ] || return 1
+    velka_say "$velka_name: $program_name's window is up; the job ends when it is closed"
+    local status=0
+    wait "$1" || status=$?
+    program='' # reaped: its id may be another's by now
+    [ "$status" = 0 ] || velka_fail "$program_name ended with status $status (trace: $VELKA_TRACE)"
 }
 
-# Asks the program with process id $1 to close (WM_CLOSE to "VELKA"), waits
-# up to $2 tenths of a second, then ends it. A failure when it had ended
-# already, had to be ended or ended with a non-zero status.
+# The job's end: a failure when the simulator has ended; then asks the
+# program with process id $1 to close (WM_CLOSE to "VELKA"), waits up to $2
+# tenths of a second, then ends it. A failure when it had ended already,
+# had to be ended or ended with a non-zero status.
 velka_close_program() {
     local forced=0 status=0
     velka_check_program
+    velka_check_simulator "$sim"
     timeout -k 2 15 "$run/bin/velka-msg" send VELKA WM_CLOSE 0 0 >/dev/null 2>&1 || kill -TERM "$1" 2>/dev/null || true
     velka_await_end "$1" "$2" "$velka_name: waiting for $program_name (pid $1) to close:" \
         "a firmware download under way ends first (up to $(($2 / 10)) s)"

@@ -2,17 +2,14 @@
 # Ends the two jobs again and again at random moments, as a user would:
 # Ctrl-C (SIGINT to the job's process group), SIGTERM to the script, a closed
 # terminal (SIGHUP to the group), Ctrl-\ (SIGQUIT to the group). Each ending
-# must end within a bound, with
-# a reason as the last line, and leave nothing of the job running. By hand
-# only (not part of the test command); runs on what build/bin holds.
+# must end within a bound, with a reason as the last line, and leave nothing
+# of the job running. By hand, on what build/bin holds (docs/scripts.md).
 #
 #   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
-#   taskset -c 0,1 tools/soak-endings.sh 300 4     on two cores
 #
-# Prints a line per ending and a summary; exits 1 when an ending failed (its
-# output and bash trace are kept). Ctrl-C, SIGTERM, SIGHUP or SIGQUIT ends the
-# soak: the workers, then the jobs they have running (each as on SIGTERM),
-# and keeps what was kept so far.
+# A line per ending and a summary; status 1 when an ending failed (its output
+# and bash trace are kept). A signal ends the soak, its workers and their
+# jobs (each as on SIGTERM), and keeps what was kept so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD

@@ -1,14 +1,12 @@
 # shellcheck shell=bash
 # Stages that run beside one another, and their ending (sourced by
-# run-tests.sh). The script runs its traps only once a command in the
-# foreground has ended, so each stage runs apart (tools/apart.sh) and the
-# script waits for it. The script's exit (a failed stage too), Ctrl-C,
-# SIGTERM, SIGHUP, Ctrl-\ (SIGQUIT) or a reader of its output gone away
-# (SIGPIPE) ends every process it started, whatever group or session a test
-# moved one to and whatever became of its parent (a daemon): each carries a
-# mark in its environment. All are stopped (so none starts another unseen),
-# sent SIGTERM, and sent SIGKILL after a bound. Nothing here or in the waits
-# reads a `$(...)` (see stages_collect).
+# run-tests.sh). A script runs its traps only once a command in the
+# foreground has ended, so each stage runs apart and the script waits for
+# it. The script's exit (a failed stage too), a signal or a reader of its
+# output gone away ends every process it started, whatever group or session
+# a test moved one to and whatever became of its parent: each carries a mark
+# in its environment. All are stopped (so none starts another unseen), sent
+# SIGTERM, and SIGKILL after a bound. Nothing here reads a `$(...)`.
 #
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...     runs COMMAND as a stage and waits for it
@@ -56,9 +54,8 @@ stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
     local entry path pid queue lastpipe=1
-    # Unmarked, the search does not find itself. Through a pipe into this
-    # shell, not `$(...)` or `<(...)`: bash 5.2 misreads a trap that lands
-    # while it reads one of those, and the signal is lost.
+    # Unmarked, the search does not find itself; through a pipe into this
+    # shell, as bash 5.2 misreads a trap that lands in a `$(...)` or `<(...)`.
     shopt -q lastpipe || lastpipe=0
     shopt -s lastpipe
     env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ | mapfile -t marked || true

@@ -625,6 +625,44 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
             nullptr, 18, 0, "relative", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A job's arguments are answered before anything starts: --help with its
+// usage, anything but run-velkagui.sh's --download [FAULT] refused with it.
+struct Arguments {
+    const char* name;
+    const char* script;
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;
+};
+
+void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
+
+class JobArguments : public ::testing::TestWithParam<Arguments> { };
+
+TEST_P(JobArguments, AreAnsweredBeforeAnythingStarts)
+{
+    const Arguments& a = GetParam();
+    Tree tree(0, false);
+    std::string command = "VELKA_NO_BUILD=1 bash '" + (tree.root() / a.script).string() + "'";
+    for (const std::string& argument : a.arguments)
+        command += " '" + argument + "'";
+    const int status = std::system((command + " >'" + (tree.root() / "out.log").string() + "' 2>&1").c_str());
+    const std::string output = velka::test::ReadFileBytes(tree.root() / "out.log");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == a.status) << output;
+    EXPECT_NE(output.find(a.said), std::string::npos) << output;
+    EXPECT_NE(output.find("usage:"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(tree.Job(a.script))) << output;
+    EXPECT_FALSE(fs::exists(tree.root() / "build" / (fs::path(a.script).stem().string() + ".lock"))) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, JobArguments,
+    ::testing::Values(Arguments { "MainHelp", "run-main.sh", { "--help" }, 0, "./run-main.sh" },
+        Arguments { "MainTypo", "run-main.sh", { "--hlep" }, 2, "run-main: unknown argument: --hlep" },
+        Arguments { "VelkaGUIHelp", "run-velkagui.sh", { "-h" }, 0, "--download [FAULT]" },
+        Arguments { "VelkaGUIOneTooMany", "run-velkagui.sh", { "--download", "data 3 lost always", "now" }, 2,
+            "run-velkagui: unknown argument: now" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A job that cannot start says why in its last line: a build folder it
 // cannot write (for root, who writes any folder, a file in the folder's
 // place), or a temp folder too deep for the sockets' folder.
@@ -801,8 +839,8 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
-// The same rule read off the scripts: once the jobs set their traps (the
-// set-up sourced), no line but a comment holds a command or process
+// The same rule read off the scripts: from the jobs' set-up on (where they
+// set their traps), no line but a comment holds a command or process
 // substitution; the storm above catches one only by chance.
 TEST(RunScripts, NoCommandSubstitutionOnceTheTrapsAreSet)
 {
@@ -823,7 +861,7 @@ TEST(RunScripts, NoCommandSubstitutionOnceTheTrapsAreSet)
             if (trapped) {
                 EXPECT_EQ(code.find("<("), std::string::npos) << file << ":" << number << ": " << line;
             }
-            trapped = trapped || code.find(". tools/run-setup.sh") != std::string::npos;
+            trapped = trapped || code.find("velka_run_setup ") != std::string::npos;
         }
     }
 }
