@@ -103,7 +103,10 @@ function(velka_add_test name)
     # do the programs they start.
     # Listing a test program's cases can take seconds on a loaded machine under
     # the sanitizers: a time-out there would fail the whole run.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # A parameterised case is named as GoogleTest names it (its generator's
+    # name), never by its printed value: a struct prints as its bytes,
+    # pointers included, different in every build.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment}
         ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
 endfunction()

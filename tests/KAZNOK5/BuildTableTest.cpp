@@ -117,17 +117,11 @@ protected:
     const typename Profile::Table m_table = velka::test::K5CallTable<typename Profile::Table>();
 };
 
-struct BuildName {
-    template <class Profile>
-    static std::string GetName(int)
-    {
-        return Profile::kLibraryName;
-    }
-};
-
 using Builds = ::testing::Types<KAZNOALPProfile, KAZNOLCTProfile, KAZNOK5Profile, KAZNOK7LProfile, KAZNORAYCProfile,
     KAZNOSORProfile>;
-TYPED_TEST_SUITE(K5Build, Builds, BuildName);
+// No name generator: CTest names a typed case by its type only when
+// GoogleTest numbers the suite.
+TYPED_TEST_SUITE(K5Build, Builds);
 
 TYPED_TEST(K5Build, InitRefusalsAndANullTable)
 {

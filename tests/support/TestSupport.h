@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,20 @@ inline bool WaitUntil(
     }
     return condition();
 }
+
+// Names a parameterised case (INSTANTIATE_TEST_SUITE_P's fourth argument)
+// after its parameter: the parameter itself when it is a text, else its
+// `name`. Without one the case is numbered, and CTest names it by number.
+struct ParamName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        if constexpr (std::is_convertible_v<decltype(info.param), std::string>)
+            return info.param;
+        else
+            return info.param.name;
+    }
+};
 
 // Sets an environment variable for the scope, then puts the old value back.
 class ScopedEnv {

@@ -32,7 +32,7 @@ std::u16string PortName() { return u"COM4:"; }
 
 using Library = LibraryFixture;
 
-INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(Library, ExportsExactlyTheSeventeenNames)
 {
@@ -384,7 +384,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
 
 // Loads the library itself, so that it can really be unloaded.
 class Unload : public ::testing::TestWithParam<const char*> { };
-INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {

@@ -59,7 +59,8 @@ private:
 };
 
 using LinkRecovery = LibraryFixture;
-INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 // The port is tried again each second: heard again within a few.
 TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)

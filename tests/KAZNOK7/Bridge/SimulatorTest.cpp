@@ -127,7 +127,8 @@ private:
     const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
     std::optional<velka::test::ScopedEnv> m_port;
 };
-INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
 {

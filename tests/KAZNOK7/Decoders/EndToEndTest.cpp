@@ -288,7 +288,7 @@ void RunDrive(Seen& seen, velka::sim::Scenario& scenario, std::map<std::string, 
 template <class Profile>
 class EndToEnd : public testing::Test {
 };
-TYPED_TEST_SUITE(EndToEnd, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(EndToEnd, BothLibraries);
 
 TYPED_TEST(EndToEnd, EveryEntryWithTheRecordsOfTheDrive)
 {

@@ -8,6 +8,7 @@
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/RunningZazizivLink.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, VelkaGUIDownloadEndToEnd,
         Case { "LostAlways", { "data 3 lost always" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다." },
         Case { "Restart", { "data 2 restart" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다.", true },
         Case { "Vanish", { "data 2 vanish 300" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다.", true }),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // The module never answers the header: 50 tries 300 ms apart.
 TEST(VelkaGUIDownloadEndToEndSilence, HeaderUnansweredFailsAfterAbout15Seconds)
