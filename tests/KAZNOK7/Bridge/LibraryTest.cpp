@@ -243,7 +243,7 @@ K7CallbackTable RecordingTable()
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = CaseDeadline(std::chrono::milliseconds(timeoutMs));
     while (!done()) {
         if (Clock::now() > deadline)
             return false;

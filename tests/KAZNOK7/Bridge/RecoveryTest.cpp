@@ -27,7 +27,7 @@ struct Voltage {
 
 bool WaitForVoltage(Voltage& seen, double want, std::chrono::milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = CaseDeadline(limit);
     for (;;) {
         {
             std::lock_guard lock(seen.mutex);

@@ -93,7 +93,7 @@ protected:
     template <class Done>
     void RunUntil(Done&& done)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+        const auto deadline = velka::test::CaseDeadline(std::chrono::milliseconds(kArrivalMs));
         while (!done() && Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         Finish();

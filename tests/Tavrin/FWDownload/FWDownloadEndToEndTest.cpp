@@ -91,7 +91,7 @@ protected:
     {
         EXPECT_TRUE(m_runner.Initialize());
         EXPECT_TRUE(m_runner.Start(Parameter(4, m_imagePath, 64).c_str()));
-        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        const auto deadline = velka::test::CaseDeadline(kRunLimit);
         while (m_runner.IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         EXPECT_EQ(m_runner.IsRunning(), 0) << "still running";

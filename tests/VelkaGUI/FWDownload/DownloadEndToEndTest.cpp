@@ -84,7 +84,8 @@ Outcome Download(const ImageFile& image)
     manager.SetPort(kEndToEndPort);
     const auto start = Clock::now();
     EXPECT_TRUE(manager.Start());
-    EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), 60000), WAIT_OBJECT_0);
+    const auto limit = velka::test::CaseLimit(std::chrono::seconds(60));
+    EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), static_cast<DWORD>(limit.count())), WAIT_OBJECT_0);
     Outcome result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_TRUE(manager.IsFinished());
