@@ -56,10 +56,18 @@ function(velka_test_optimisation target)
     endif()
 endfunction()
 
+# Each case's CTest TIMEOUT, and the least a folder may give: a case's own
+# waits end by half of it (tests/support/TestSupport.h, CaseLimit), so that a
+# hung case fails with its reasons and ends what it started before CTest
+# kills it without a word. The half is twice the longest case on a loaded
+# machine.
+set(VELKA_CASE_TIMEOUT 240)
+
 # velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [TIMEOUT s])
 # THREADED tests (label "threaded") also run in the ThreadSanitizer build;
 # SERIAL ones never run beside another test (they time things or hold shared
-# resources). Others carry the label "unit".
+# resources). Others carry the label "unit". TIMEOUT: at least
+# VELKA_CASE_TIMEOUT, its default.
 function(velka_add_test name)
     cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -89,7 +97,10 @@ function(velka_add_test name)
         set(label threaded)
     endif()
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 120)
+        set(ARG_TIMEOUT ${VELKA_CASE_TIMEOUT})
+    elseif(ARG_TIMEOUT LESS VELKA_CASE_TIMEOUT)
+        message(FATAL_ERROR "${name}: TIMEOUT ${ARG_TIMEOUT} is less than VELKA_CASE_TIMEOUT, ${VELKA_CASE_TIMEOUT} s: "
+            "a case's waits end by half of that")
     endif()
     set(serial FALSE)
     if(ARG_SERIAL)
@@ -103,7 +114,10 @@ function(velka_add_test name)
     # do the programs they start.
     # Listing a test program's cases can take seconds on a loaded machine under
     # the sanitizers: a time-out there would fail the whole run.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    # A parameterised case is named as GoogleTest names it (its generator's
+    # name), never by its printed value: a struct prints as its bytes,
+    # pointers included, different in every build.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
         PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment}
         ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
 endfunction()

@@ -57,21 +57,22 @@ void Marker(Main& main, ModuleEnd& module, BYTE step)
 {
     const BYTE marker[3] = { 0xEE, 0xEE, step };
     main.SerialLink.Send(marker, sizeof marker);
-    for (int i = 0; i < 1000; ++i) {
-        for (const auto& frame : module.Frames())
-            if (frame.id() == 0xEEEE && frame.payload.size() == 3 && frame.payload[2] == step)
-                return;
-        Sleep(10);
-    }
-    ADD_FAILURE() << "marker " << +step << " never arrived";
+    const bool arrived = velka::test::WaitUntil(
+        [&] {
+            for (const auto& frame : module.Frames())
+                if (frame.id() == 0xEEEE && frame.payload.size() == 3 && frame.payload[2] == step)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(10));
+    EXPECT_TRUE(arrived) << "marker " << +step << " never arrived";
 }
 
 template <class Main>
 bool WaitForCycles(Main& main, int cycles)
 {
-    for (int i = 0; i < 1000 && main.ResendThread().Cycles() < cycles; ++i)
-        Sleep(10);
-    return main.ResendThread().Cycles() >= cycles;
+    return velka::test::WaitUntil([&] { return main.ResendThread().Cycles() >= cycles; }, std::chrono::seconds(10),
+        std::chrono::milliseconds(10));
 }
 
 // What the module got, in order: markers as "|", every other frame as
@@ -91,8 +92,8 @@ std::string Refresh(const ModuleEnd::Frame& frame) { return frame.id() == 0x1003
 template <class Profile>
 void WaitForStartup(ModuleEnd& module)
 {
-    for (int i = 0; i < 1000 && Count(module, 0x1003) < 4; ++i)
-        Sleep(10);
+    velka::test::WaitUntil(
+        [&] { return Count(module, 0x1003) >= 4; }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     ASSERT_EQ(Count(module, 0x1003), 4) << Profile::kLibraryName;
     module.Clear();
 }
@@ -117,17 +118,11 @@ protected:
     const typename Profile::Table m_table = velka::test::K5CallTable<typename Profile::Table>();
 };
 
-struct BuildName {
-    template <class Profile>
-    static std::string GetName(int)
-    {
-        return Profile::kLibraryName;
-    }
-};
-
 using Builds = ::testing::Types<KAZNOALPProfile, KAZNOLCTProfile, KAZNOK5Profile, KAZNOK7LProfile, KAZNORAYCProfile,
     KAZNOSORProfile>;
-TYPED_TEST_SUITE(K5Build, Builds, BuildName);
+// No name generator: CTest names a typed case by its type only when
+// GoogleTest numbers the suite.
+TYPED_TEST_SUITE(K5Build, Builds);
 
 TYPED_TEST(K5Build, InitRefusalsAndANullTable)
 {

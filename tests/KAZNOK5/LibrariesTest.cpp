@@ -242,8 +242,7 @@ TEST_P(K5Libraries, EndToEndAgainstItsProfile)
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Each, K5Libraries, ::testing::ValuesIn(kBuilds), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, K5Libraries, ::testing::ValuesIn(kBuilds), velka::test::ParamName());
 
 // A blank 144 x 32-byte bit screen with templates put at their places.
 Bytes TemplateScreen(std::initializer_list<k5::Template> templates)
@@ -357,8 +356,7 @@ TEST_P(K5Recognised, ReachesTheHostBeforeTheScreen)
     EXPECT_EQ(seen(), item.calls) << simulator->Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, K5Recognised, ::testing::ValuesIn(RecognisedCases()),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Each, K5Recognised, ::testing::ValuesIn(RecognisedCases()), velka::test::ParamName());
 
 // A module killed halfway through a screen and started again: the first
 // screen it sends then reaches the host, as it must when the head unit

@@ -189,9 +189,8 @@ struct Host {
     }
     bool WaitFor(const std::string& line)
     {
-        for (int i = 0; i < 500 && !Has(line); ++i)
-            Sleep(10);
-        return Has(line);
+        return velka::test::WaitUntil(
+            [&] { return Has(line); }, std::chrono::seconds(5), std::chrono::milliseconds(10));
     }
 };
 

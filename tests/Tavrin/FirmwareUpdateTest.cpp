@@ -4,6 +4,7 @@
 #include "Tavrin/ModulePath.h"
 #include "tests/Tavrin/BridgeFixture.h"
 #include "tests/Tavrin/SysCtrlHarness.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <sstream>
@@ -252,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Simulator, FirmwareUpdateTest,
         UpdateCase { "port_vanishing", { "data 3 vanish 500" }, u"F/W 업데이트에 실패 했습니다." },
         // The module refuses an end whose image it cannot keep: 10 sends, then the host keeps its image.
         UpdateCase { "module_cannot_store", {}, u"F/W 업데이트 정보를 보내는데 실패했습니다.", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // A stop request to the program (SIGTERM and WM_CLOSE from outside both
 // become WM_CLOSE to the main dialog) with the system-control dialog open:

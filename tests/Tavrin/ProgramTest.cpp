@@ -35,7 +35,7 @@ const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s)
 {
-    for (auto waited = 0ms; waited < limit; waited += 20ms) {
+    for (const auto deadline = velka::test::CaseDeadline(limit); std::chrono::steady_clock::now() < deadline;) {
         if (condition())
             return true;
         std::this_thread::sleep_for(20ms);
@@ -778,8 +778,15 @@ TEST_F(TavrinMainJobTest, NothingFromOtherProcessesCrashesItOrTakesItApart)
     // Each way in carries another of the values: every value comes every way,
     // and every handler meets three of them, in a third of the round trips.
     const auto value = [&values](std::size_t at) { return values[at % std::size(values)]; };
+    // A program that stops answering costs 2 s a send, and there are a
+    // thousand: the sends end with the case's budget.
+    const auto deadline = CaseDeadline(2min);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const UINT m = numbers[i];
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "still sending at message " << m << " when the case's budget ran out";
+            break;
+        }
         PostMessageW(velka, m, static_cast<WPARAM>(value(i)), value(i));
         // A pointer message is refused here already: sending one would read
         // this process's memory at the address.

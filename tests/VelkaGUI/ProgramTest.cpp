@@ -38,6 +38,9 @@ constexpr const char* kScenario = "wait 300\n"
                                   "expect 1001 43 within 20000\n"
                                   "expect 1001 40 within 5000\n";
 
+// A program's wait: 20 s, or what is left of the case's budget.
+std::chrono::seconds Limit() { return std::chrono::ceil<std::chrono::seconds>(CaseLimit(std::chrono::seconds(20))); }
+
 class VelkaGUIProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,13 +61,14 @@ protected:
     std::string RunTool(const std::string& tag, const std::vector<std::string>& args)
     {
         Program tool(bus.dir(), tag, args);
-        EXPECT_EQ(tool.Wait(), 0) << tag << ": " << tool.err();
+        EXPECT_EQ(tool.Wait(Limit()), 0) << tag << ": " << tool.err();
         return tool.out();
     }
     std::string Windows() { return RunTool("list", { Tool("velka-display"), "list" }); }
     bool WaitFor(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 1000; ++i) {
+        for (const auto deadline = CaseDeadline(std::chrono::seconds(20));
+             std::chrono::steady_clock::now() < deadline;) {
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -85,9 +89,9 @@ protected:
 TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
 {
     Program watch(bus.dir(), "watch", { Tool("velka-msg"), "watch" });
-    ASSERT_TRUE(watch.WaitErr("watching"));
+    ASSERT_TRUE(watch.WaitErr("watching", Limit()));
     Program navigation(bus.dir(), "rudu", { Tool("velka-msg"), "window", "RuDu" });
-    ASSERT_TRUE(navigation.WaitErr("ready"));
+    ASSERT_TRUE(navigation.WaitErr("ready", Limit()));
     Program module(bus.dir(), "sim",
         { Tool("velka-sim"), "--profile", "VelkaGUI", "--link", dir.file("com4"), "--set", "version=15", "--set",
             "name=GS123", "--scenario", dir.file("drive.scn"), "--linger", "60000" });
@@ -100,13 +104,13 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
 
     // Start hidden; the bar, the held full screen and its release; the
     // source broadcasts, AUX's seek and the illumination.
-    ASSERT_TRUE(watch.WaitOut("WM_VELKA_ILLUMINATION 255 1")) << watch.out();
+    ASSERT_TRUE(watch.WaitOut("WM_VELKA_ILLUMINATION 255 1", Limit())) << watch.out();
     const std::string heard = watch.out();
     for (const char* line : { "WM_VELKA_POPUP 1 0", "WM_VELKA_POPUP 0 1", "WM_VELKA_POPUP 1 1", "WM_VELKA_SPKONOFF 0 0",
              "WM_VELKA_AUXONOFF 1 0", "VELKA_HR_SEEKUP 0 0" })
         EXPECT_NE(heard.find(line), std::string::npos) << line << " in\n" << heard;
     EXPECT_LT(heard.find("WM_VELKA_POPUP 0 1"), heard.find("WM_VELKA_POPUP 1 1"));
-    EXPECT_TRUE(navigation.WaitOut("copydata 1325 0")) << navigation.out();
+    EXPECT_TRUE(navigation.WaitOut("copydata 1325 0", Limit())) << navigation.out();
 
     // The registry tree of this run.
     const std::string tree = RunTool("reg", { Tool("velka-reg"), "dump" });
@@ -128,15 +132,15 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     // A second start: the manager ends, its file goes, "VELKA_CALLER" closes
     // and the first shows its full screen.
     Program manager(bus.dir(), "manager", { Tool("velka-msg"), "window", "MANAGER" });
-    ASSERT_TRUE(manager.WaitErr("ready"));
+    ASSERT_TRUE(manager.WaitErr("ready", Limit()));
     Program caller(bus.dir(), "caller", { Tool("velka-msg"), "window", "VELKA_CALLER" });
-    ASSERT_TRUE(caller.WaitErr("ready"));
+    ASSERT_TRUE(caller.WaitErr("ready", Limit()));
     std::ofstream(Folder("velka-manager.proc")) << manager.pid() << "\r\n";
     RunTool("hide", { Tool("velka-msg"), "post", "WM_SH_VELKASHOW", "0", "0" });
     Program second(bus.dir(), "second", { Tool("VelkaGUI") });
-    EXPECT_EQ(second.Wait(), 0);
-    EXPECT_EQ(manager.Wait(), 0);
-    EXPECT_EQ(caller.Wait(), 0);
+    EXPECT_EQ(second.Wait(Limit()), 0);
+    EXPECT_EQ(manager.Wait(Limit()), 0);
+    EXPECT_EQ(caller.Wait(Limit()), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder("velka-manager.proc")));
     EXPECT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
     EXPECT_EQ(ReadFileBytes(Folder("VelkaGUI.proc")), std::to_string(velkagui->pid()) + "\r\n");
@@ -153,7 +157,7 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
         Program tavrin(bus.dir(), "tavrin", { (dir.path() / "tavrin" / "Tavrin").string() });
         EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(dir.path() / "tavrin" / "Tavrin.proc"); }));
         kill(tavrin.pid(), SIGTERM);
-        EXPECT_EQ(tavrin.Wait(), 0);
+        EXPECT_EQ(tavrin.Wait(Limit()), 0);
     }
     kill(velkagui->pid(), SIGTERM);
     EXPECT_EQ(velkagui->Wait(), 0);
@@ -188,7 +192,7 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
         const ScopedEnv address { "DBUS_SESSION_BUS_ADDRESS", on.address() };
         auto first = std::make_unique<Program>(
             on.dir(), "first", std::vector<std::string> { Tool("velka-msg"), "window", "FIRST" });
-        EXPECT_TRUE(first->WaitErr("ready")) << first->err();
+        EXPECT_TRUE(first->WaitErr("ready", Limit())) << first->err();
         return first;
     };
     const auto first = standIn(bus), strictFirst = standIn(strictBus), refusedFirst = standIn(refusingBus);
@@ -222,7 +226,7 @@ TEST_F(VelkaGUIProgramTest, SecondStartThatCanWakeNothingSaysWhy)
             ASSERT_TRUE(StopProcess(c.stopped->pid()));
         }
         Program second(bus.dir(), tag, { Tool("VelkaGUI") });
-        EXPECT_EQ(second.Wait(), 3);
+        EXPECT_EQ(second.Wait(Limit()), 3);
         if (c.stopped) {
             ASSERT_EQ(kill(c.stopped->pid(), SIGCONT), 0);
         }

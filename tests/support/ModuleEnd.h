@@ -65,14 +65,15 @@ public:
     std::vector<Frame> WaitFrames(std::size_t count, int timeoutMs)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
+        m_changed.wait_until(
+            lock, CaseDeadline(std::chrono::milliseconds(timeoutMs)), [&] { return m_frames.size() >= count; });
         return m_frames;
     }
     // Waits until `count` frames with this id came (the first by default).
     bool WaitFor(WORD id, int timeoutMs, int count = 1)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return m_changed.wait_until(lock, CaseDeadline(std::chrono::milliseconds(timeoutMs)), [&] {
             return std::count_if(m_frames.begin(), m_frames.end(), [id](const Frame& f) { return f.id() == id; })
                 >= count;
         });

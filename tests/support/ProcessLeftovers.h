@@ -3,6 +3,8 @@
 // and a process stopped as `kill -STOP` leaves it.
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -47,7 +49,7 @@ inline bool StopProcess(int pid)
 {
     if (kill(pid, SIGSTOP) != 0)
         return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = CaseDeadline(std::chrono::seconds(20));
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     while (std::chrono::steady_clock::now() < end) {
         bool stopped = true;

@@ -62,7 +62,7 @@ public:
     // The port is (again) where the link points.
     bool WaitForLink(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = velka::test::CaseDeadline(limit);
         while (!std::filesystem::exists(m_link)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -1,9 +1,49 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
 namespace velka::test {
+
+namespace {
+
+constexpr auto kCaseBudget = std::chrono::seconds(VELKA_CASE_TIMEOUT) / 2;
+// What a wait still gets once the budget is spent: enough for what a
+// clean-up waits for (a killed process, a socket it removes) to end.
+constexpr auto kGrace = std::chrono::seconds(2);
+
+// When the running case started (steady clock ticks); 0 between cases.
+std::atomic<std::chrono::steady_clock::rep> g_caseStart { 0 };
+
+class CaseClock : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        g_caseStart = std::chrono::steady_clock::now().time_since_epoch().count();
+    }
+    void OnTestEnd(const testing::TestInfo&) override { g_caseStart = 0; }
+};
+
+// Before InitGoogleTest, which keeps the listeners appended so far.
+struct InstallCaseClock {
+    InstallCaseClock() { testing::UnitTest::GetInstance()->listeners().Append(new CaseClock); }
+} kInstallCaseClock;
+
+}
+
+std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
+{
+    const auto start = g_caseStart.load();
+    if (start == 0)
+        return limit;
+    const auto spent = std::chrono::steady_clock::now()
+        - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(start));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kCaseBudget - spent);
+    return std::min(limit, std::max<std::chrono::milliseconds>(left, kGrace));
+}
 
 TraceRecorder::TraceRecorder()
 {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,34 +48,65 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 // adds one each pass, one that sleeps until it is woken adds none.
 long ThreadSleeps(DWORD thread);
 
+// CTest ends a case at its TIMEOUT without a word and leaves what it started
+// running. So the waits of a case share one budget, half the least TIMEOUT a
+// test gets (VELKA_CASE_TIMEOUT, cmake/Velka.cmake): once it is spent each
+// wait gets 2 s at most, and the case fails with its reasons and ends what it
+// started in the other half.
+// `limit`, or what is left of the running case's budget (2 s once spent)
+// when that is less.
+std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit);
+
+// The time `limit` from now, or the end of the running case's budget.
+inline std::chrono::steady_clock::time_point CaseDeadline(std::chrono::milliseconds limit)
+{
+    return std::chrono::steady_clock::now() + CaseLimit(limit);
+}
+
 // Polls `done` under `mutex` every 10 ms for up to `timeoutMs`; its last answer.
 template <class Predicate>
 bool WaitUntil(std::mutex& mutex, Predicate&& done, int timeoutMs = 10000)
 {
-    for (int waited = 0;; waited += 10) {
+    const auto deadline = CaseDeadline(std::chrono::milliseconds(timeoutMs));
+    for (;;) {
         {
             std::lock_guard lock(mutex);
             if (done())
                 return true;
         }
-        if (waited >= timeoutMs)
+        if (std::chrono::steady_clock::now() >= deadline)
             return false;
         Sleep(10);
     }
 }
 
-// Polls `condition` every 2 ms for up to `limit`; its last answer.
-inline bool WaitUntil(
-    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20))
+// Polls `condition` every `step` for up to `limit`; its last answer.
+inline bool WaitUntil(const std::function<bool()>& condition,
+    std::chrono::milliseconds limit = std::chrono::seconds(20),
+    std::chrono::milliseconds step = std::chrono::milliseconds(2))
 {
-    using namespace std::chrono_literals;
-    for (auto waited = 0ms; waited < limit; waited += 2ms) {
+    const auto deadline = CaseDeadline(limit);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition())
             return true;
-        Sleep(2);
+        Sleep(static_cast<DWORD>(step.count()));
     }
     return condition();
 }
+
+// Names a parameterised case (INSTANTIATE_TEST_SUITE_P's fourth argument)
+// after its parameter: the parameter itself when it is a text, else its
+// `name`. Without one the case is numbered, and CTest names it by number.
+struct ParamName {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        if constexpr (std::is_convertible_v<decltype(info.param), std::string>)
+            return info.param;
+        else
+            return info.param.name;
+    }
+};
 
 // Sets an environment variable for the scope, then puts the old value back.
 class ScopedEnv {

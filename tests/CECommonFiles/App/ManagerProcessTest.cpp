@@ -101,15 +101,7 @@ bool Alive(const std::string& pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
-bool WaitForCondition(const std::function<bool()>& condition)
-{
-    for (auto waited = 0ms; waited < 10s; waited += 10ms) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
+bool WaitForCondition(const std::function<bool()>& condition) { return velka::test::WaitUntil(condition, 10s, 10ms); }
 
 class TavrinManagerTest : public ::testing::Test {
 protected:

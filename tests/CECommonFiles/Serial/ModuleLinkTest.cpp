@@ -57,8 +57,7 @@ DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 template <class Done>
 void WaitUntil(Done&& done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i)
-        Sleep(10);
+    velka::test::WaitUntil(done, std::chrono::seconds(10), std::chrono::milliseconds(10));
 }
 
 TEST(ModuleLink, ScriptOfTheK7Kind)

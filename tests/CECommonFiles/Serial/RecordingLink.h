@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CECommonFiles/Serial/HDLCSerialCE.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/WireFrame.h"
 
 #include <chrono>
@@ -56,7 +57,7 @@ public:
     bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, limit, done);
+        return changed.wait_until(lock, velka::test::CaseDeadline(limit), done);
     }
 
     template <typename T>

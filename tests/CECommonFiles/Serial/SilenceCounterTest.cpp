@@ -1,4 +1,5 @@
 #include "CECommonFiles/Serial/NonblockSerialCE.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,17 @@ const Step kSteps[] = {
     { 60012, false, true, true, 3 }, // and again every fourth while the silence lasts
 };
 
-class SilenceCounterRun : public ::testing::TestWithParam<DWORD> { };
+// Where the run's clock starts: near the tick's 32-bit wrap too.
+struct Start {
+    const char* name;
+    DWORD tick;
+};
+
+class SilenceCounterRun : public ::testing::TestWithParam<Start> { };
 
 TEST_P(SilenceCounterRun, FollowsTheTable)
 {
-    const DWORD start = GetParam();
+    const DWORD start = GetParam().tick;
     CSilenceCounter counter;
     counter.Start(start);
     for (const Step& step : kSteps) {
@@ -42,8 +49,9 @@ TEST_P(SilenceCounterRun, FollowsTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SilenceCounterRun,
-    ::testing::Values(
-        DWORD { 0 }, DWORD { 1000 }, DWORD { 0xFFFFF000u }, DWORD { 0xFFFF0000u }, DWORD { 0xFFFFFFFFu }));
+    ::testing::Values(Start { "at_0", 0 }, Start { "at_1000", 1000 }, Start { "at_0xFFFFF000", 0xFFFFF000u },
+        Start { "at_0xFFFF0000", 0xFFFF0000u }, Start { "at_0xFFFFFFFF", 0xFFFFFFFFu }),
+    velka::test::ParamName());
 
 TEST(SilenceCounter, OpeningThePortRestartsTheTickNotTheCount)
 {

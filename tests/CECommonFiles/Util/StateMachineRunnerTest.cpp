@@ -67,7 +67,7 @@ constexpr const char16_t* kParameter = u"4|\\Storage Card\\fw.bin|64";
 template <typename Predicate>
 bool eventually(Predicate done)
 {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
+    const auto until = velka::test::CaseDeadline(kPatience);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until)
             return false;

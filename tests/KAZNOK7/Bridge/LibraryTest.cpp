@@ -32,7 +32,7 @@ std::u16string PortName() { return u"COM4:"; }
 
 using Library = LibraryFixture;
 
-INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(Library, ExportsExactlyTheSeventeenNames)
 {
@@ -243,7 +243,7 @@ K7CallbackTable RecordingTable()
 
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = CaseDeadline(std::chrono::milliseconds(timeoutMs));
     while (!done()) {
         if (Clock::now() > deadline)
             return false;
@@ -384,7 +384,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
 
 // Loads the library itself, so that it can really be unloaded.
 class Unload : public ::testing::TestWithParam<const char*> { };
-INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(Bridge, Unload, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
 {

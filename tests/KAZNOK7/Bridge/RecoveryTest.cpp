@@ -27,7 +27,7 @@ struct Voltage {
 
 bool WaitForVoltage(Voltage& seen, double want, std::chrono::milliseconds limit)
 {
-    const auto deadline = Clock::now() + limit;
+    const auto deadline = CaseDeadline(limit);
     for (;;) {
         {
             std::lock_guard lock(seen.mutex);
@@ -59,7 +59,8 @@ private:
 };
 
 using LinkRecovery = LibraryFixture;
-INSTANTIATE_TEST_SUITE_P(Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, LinkRecovery, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 // The port is tried again each second: heard again within a few.
 TEST_P(LinkRecovery, ASimulatorKilledAndStartedAgainIsHeardAtTheNextRetries)

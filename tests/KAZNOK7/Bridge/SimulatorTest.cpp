@@ -93,7 +93,7 @@ protected:
     template <class Done>
     void RunUntil(Done&& done)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+        const auto deadline = velka::test::CaseDeadline(std::chrono::milliseconds(kArrivalMs));
         while (!done() && Clock::now() < deadline)
             std::this_thread::sleep_for(10ms);
         Finish();
@@ -127,7 +127,8 @@ private:
     const std::string m_variable { "VELKA_COM" + std::to_string(kBridgePort) };
     std::optional<velka::test::ScopedEnv> m_port;
 };
-INSTANTIATE_TEST_SUITE_P(Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, WithSimulator, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 TEST_P(WithSimulator, TheModulesRecordsReachTheHost)
 {

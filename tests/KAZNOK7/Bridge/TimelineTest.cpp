@@ -16,7 +16,7 @@ using namespace velka::test;
 
 using Library = LibraryFixture;
 
-INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries));
+INSTANTIATE_TEST_SUITE_P(Bridge, Library, ::testing::ValuesIn(velka::test::kBridgeLibraries), velka::test::ParamName());
 
 struct Expected {
     int ms;

@@ -10,7 +10,7 @@ using namespace velka::test;
 template <class Profile>
 class CanDecoder : public DecoderTest<Profile> {
 };
-TYPED_TEST_SUITE(CanDecoder, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(CanDecoder, BothLibraries);
 
 TYPED_TEST(CanDecoder, SetPointsLoHiAndKept)
 {

@@ -137,15 +137,9 @@ protected:
     CK7Main<Profile> main;
 };
 
+// No name generator: CTest names a typed case by its type only when
+// GoogleTest numbers the suite.
 using BothLibraries = testing::Types<K7Profile2013, HGGRDProfile2013>;
-
-struct LibraryNames {
-    template <class Profile>
-    static std::string GetName(int)
-    {
-        return Profile::kLibraryName;
-    }
-};
 
 inline std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 

@@ -270,7 +270,7 @@ void RunDrive(Seen& seen, velka::sim::Scenario& scenario, std::map<std::string, 
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kPort, 115200, &config), KAZNOK7_OK);
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kArrivalMs);
+    const auto deadline = velka::test::CaseDeadline(std::chrono::milliseconds(kArrivalMs));
     auto done = [&] {
         std::lock_guard lock(seen.mutex);
         return seen.done;
@@ -288,7 +288,7 @@ void RunDrive(Seen& seen, velka::sim::Scenario& scenario, std::map<std::string, 
 template <class Profile>
 class EndToEnd : public testing::Test {
 };
-TYPED_TEST_SUITE(EndToEnd, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(EndToEnd, BothLibraries);
 
 TYPED_TEST(EndToEnd, EveryEntryWithTheRecordsOfTheDrive)
 {

@@ -10,7 +10,7 @@ using namespace velka::test;
 template <class Profile>
 class Listener : public DecoderTest<Profile> {
 };
-TYPED_TEST_SUITE(Listener, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(Listener, BothLibraries);
 
 TYPED_TEST(Listener, SoundField3PreviousKeepsTheLastNonZero)
 {

@@ -15,7 +15,7 @@ protected:
     void Show(BYTE code) { this->Can(0x006, { 0, code, 0, 0, 0, 0, 0, 0xFF }); }
     std::string Line(int i) { return Text(this->state().PopupLines[i]); }
 };
-TYPED_TEST_SUITE(Popup, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(Popup, BothLibraries);
 
 TYPED_TEST(Popup, CodeZeroAndUnlistedCodesShowNothing)
 {

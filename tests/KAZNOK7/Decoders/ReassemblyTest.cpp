@@ -76,7 +76,7 @@ TEST_F(TextRecords, FieldsStopAtFiveAtZeroAndAtTheEnd)
 template <class Profile>
 class MultiFrame : public DecoderTest<Profile> {
 };
-TYPED_TEST_SUITE(MultiFrame, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(MultiFrame, BothLibraries);
 
 TYPED_TEST(MultiFrame, RecordCompletesWithTheFrameOfItsLastByte)
 {
@@ -182,7 +182,7 @@ TEST_F(Text422, FieldsMustFitWhole)
 template <class Profile>
 class Text422Message : public DecoderTest<Profile> {
 };
-TYPED_TEST_SUITE(Text422Message, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(Text422Message, BothLibraries);
 
 TYPED_TEST(Text422Message, LengthFieldBeyondTheBytesOrTheBuffer)
 {
@@ -284,7 +284,7 @@ protected:
     void Send(const Bytes& segment) { this->Message(0x2017, segment); }
     const PictureInfo& host() { return this->library.hostPicture; }
 };
-TYPED_TEST_SUITE(Picture, BothLibraries, LibraryNames);
+TYPED_TEST_SUITE(Picture, BothLibraries);
 
 TYPED_TEST(Picture, ThreeSegmentsAndARepeat)
 {

@@ -288,7 +288,7 @@ const Library kLibraries[] = {
     { "KAZNOYFS", "KAZNOYFS_", "yfs.scn", &kYFSTable, 16, &Api<early::YFSProfile>::Getters,
         &Api<early::YFSProfile>::External, &Api<early::YFSProfile>::Register, 13, { 1, 0, 0, 0 } },
 };
-INSTANTIATE_TEST_SUITE_P(Early, EarlyLibrary, testing::ValuesIn(kLibraries));
+INSTANTIATE_TEST_SUITE_P(Early, EarlyLibrary, testing::ValuesIn(kLibraries), velka::test::ParamName());
 
 TEST_P(EarlyLibrary, ScenarioReachesEveryEntry)
 {

@@ -48,14 +48,9 @@ template <class Library>
 class EarlyLink : public testing::Test {
 };
 using Libraries = velka::test::earlylinks::EarlyLinks<testing::Types>;
-struct LibraryNames {
-    template <class T>
-    static std::string GetName(int)
-    {
-        return T::kLibrary;
-    }
-};
-TYPED_TEST_SUITE(EarlyLink, Libraries, LibraryNames);
+// No name generator: CTest names a typed case by its type only when
+// GoogleTest numbers the suite.
+TYPED_TEST_SUITE(EarlyLink, Libraries);
 
 TYPED_TEST(EarlyLink, StartUpFramesInOrder)
 {

@@ -91,7 +91,7 @@ protected:
     {
         EXPECT_TRUE(m_runner.Initialize());
         EXPECT_TRUE(m_runner.Start(Parameter(4, m_imagePath, 64).c_str()));
-        const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+        const auto deadline = velka::test::CaseDeadline(kRunLimit);
         while (m_runner.IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(20ms);
         EXPECT_EQ(m_runner.IsRunning(), 0) << "still running";
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(FWSimulator, Faults,
             u"F/W 업데이트 정보를 보내는데 실패했습니다. 재전송 합니다. [9]" },
         FaultCase { "nak_always", { "data 3 nak always" }, u"응답이 없어서 F/W 업데이트에 실패 했습니다.",
             u"패킷을 전송하는데 실패했습니다. 재전송 합니다. [1]" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 TEST_F(FWEndToEnd, PortVanishingFailsAndTheNextDownloadSucceeds)
 {

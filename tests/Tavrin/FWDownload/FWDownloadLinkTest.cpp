@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ReplyParser,
         ReplyCase { "end_right_and_longer", 2, 0, { 0x0A, 0x20, 0x02, 0x00, 0x00, 0xEE }, true, false },
         // The header holds the count's low 16 bits.
         ReplyCase { "number_mod_65536", 1, 65541, { 0x0A, 0x20, 0x01, 0x05, 0x00, 0x00, 0x00 }, true, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 TEST(ReplyTracker, FirstAcknowledgementStands)
 {

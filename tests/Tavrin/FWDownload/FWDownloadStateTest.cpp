@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, Endings,
         Ending {
             "resend_not_written", true, 3, 0, { kStart, kProgressing, Countdown(kPacketResend)[0], kResendFailed } },
         Ending { "end_not_written", true, 5, 0, { kStart, kProgressing, kProgressing, kProgressing, kEndFailed } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 TEST_F(Machine, AcknowledgementInTheStepOfTheTimeOut)
 {

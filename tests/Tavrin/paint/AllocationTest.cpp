@@ -4,6 +4,7 @@
 #include "bench/support/AllocationCount.h"
 #include "platform/Text.h"
 #include "tests/Tavrin/DrawMainFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <mutex>
 #include <ostream>
@@ -71,8 +72,7 @@ TEST_P(PaintAllocationTest, ClippedRepaintAllocatesNothingOnceWarm)
     EXPECT_EQ(velka::bench::ThreadAllocationCount() - before, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PaintAllocationTest, ::testing::ValuesIn(kFields), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Fields, PaintAllocationTest, ::testing::ValuesIn(kFields), velka::test::ParamName());
 
 }
 }

@@ -8,6 +8,7 @@
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/RunningZazizivLink.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ Outcome Download(const ImageFile& image)
     manager.SetPort(kEndToEndPort);
     const auto start = Clock::now();
     EXPECT_TRUE(manager.Start());
-    EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), 60000), WAIT_OBJECT_0);
+    const auto limit = velka::test::CaseLimit(std::chrono::seconds(60));
+    EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), static_cast<DWORD>(limit.count())), WAIT_OBJECT_0);
     Outcome result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_TRUE(manager.IsFinished());
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, VelkaGUIDownloadEndToEnd,
         Case { "LostAlways", { "data 3 lost always" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다." },
         Case { "Restart", { "data 2 restart" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다.", true },
         Case { "Vanish", { "data 2 vanish 300" }, EDownloadOutcome::Failed, u"화일전송에 실패 했습니다.", true }),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // The module never answers the header: 50 tries 300 ms apart.
 TEST(VelkaGUIDownloadEndToEndSilence, HeaderUnansweredFailsAfterAbout15Seconds)

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VelkaGUIDownloadSteps,
         Row { "Missing", -1, {}, false, "E", EDownloadOutcome::Failed, "화일을 열 수 없습니다. [", {}, {} },
         // It opens; it is too large for the header, and the text says so.
         Row { "OverFourGiB", kOverFourGiB, {}, false, "E", EDownloadOutcome::Failed, "화일이 너무 큽니다. [", {}, {} }),
-    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // The whole story of a good download, in order: the progress of each block
 // before its acknowledgement, 100 before the end packet.

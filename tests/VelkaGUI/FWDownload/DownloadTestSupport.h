@@ -6,6 +6,7 @@
 #include "VelkaGUI/FWDownload/Downloader/FWDownloadReceiver.h"
 #include "platform/Sync.h"
 #include "platform/Text.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ public:
     bool WaitFor(const std::string& entry, int timeoutMs = 10000)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        return m_changed.wait_until(lock, velka::test::CaseDeadline(std::chrono::milliseconds(timeoutMs)),
             [&] { return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end(); });
     }
 
@@ -170,8 +171,8 @@ public:
     // Waits for the transmitter to end, then closes as the reading thread would.
     void Finish()
     {
-        for (int i = 0; i < 60000 && !IsFinished(); ++i)
-            Sleep(1);
+        velka::test::WaitUntil(
+            [&] { return IsFinished() != FALSE; }, std::chrono::seconds(60), std::chrono::milliseconds(1));
         if (m_stopper.joinable())
             m_stopper.join();
         OnClose();

@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, VelkaGUIDownloadDialogRun,
             { u"초기화 중입니다.", u"화일전송 준비중입니다.", u"화일전송 중입니다.", u"화일전송을 완료하였습니다." } },
         DialogDownload { "Failed", { "data 2 lost always" }, u"화일전송에 실패 했습니다.", true },
         DialogDownload { "ModuleCannotStore", {}, u"화일전송에 실패 했습니다.", true, {}, true }),
-    [](const ::testing::TestParamInfo<DialogDownload>& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 }
 }

@@ -202,8 +202,7 @@ TEST_P(DialogShowTest, ShowsAtFirstIdleUnlessInitialisationHidIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DialogShowTest,
-    ::testing::Values(ShowCase { "plain", false, true }, ShowCase { "hidden", true, false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ShowCase { "plain", false, true }, ShowCase { "hidden", true, false }), velka::test::ParamName());
 
 TEST_F(DialogTest, ControlsAreReadAndClickedById)
 {

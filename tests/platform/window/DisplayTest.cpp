@@ -414,8 +414,7 @@ TEST_P(CloseSignalTest, ASecondSignalEndsAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CloseSignalTest,
-    ::testing::Values(SignalCase { "SIGTERM", SIGTERM }, SignalCase { "SIGINT", SIGINT }),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(SignalCase { "SIGTERM", SIGTERM }, SignalCase { "SIGINT", SIGINT }), velka::test::ParamName());
 
 TEST_F(DisplayTest, Sigusr1WritesASnapshot)
 {

@@ -5,6 +5,9 @@
 #include "platform/graphics/Gdi.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
@@ -130,12 +133,13 @@ inline int PumpUntilIdle()
     return count;
 }
 
-// Waits (without a deadline of its own: ctest's timeout guards) until `done`.
+// Waits until `done`, a failure when it does not come within 20 s.
 template <typename Predicate>
 void WaitUntil(Predicate done)
 {
-    while (!done())
-        Sleep(1);
+    const std::function<bool()> condition = done;
+    if (!WaitUntil(condition, std::chrono::seconds(20), std::chrono::milliseconds(1)))
+        ADD_FAILURE() << "still waiting after 20 s";
 }
 
 }

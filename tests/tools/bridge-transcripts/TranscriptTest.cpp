@@ -62,15 +62,7 @@ using namespace std::chrono_literals;
 constexpr auto kStateLimit = 30s; // generous: sanitizer builds on a small, busy machine
 constexpr int kLongestWaitMs = 1000; // a scenario's pauses, cut down to this
 
-bool WaitFor(const std::function<bool()>& state)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + kStateLimit; !state();) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
+bool WaitFor(const std::function<bool()>& state) { return velka::test::WaitUntil(state, kStateLimit, 10ms); }
 
 std::string FromEnvironment(const char* variable, const char* otherwise)
 {

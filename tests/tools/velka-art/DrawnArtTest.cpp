@@ -2,6 +2,7 @@
 // a person sees and the signature artwork the other tests decode.
 #include "platform/graphics/Resource.h"
 #include "tests/support/Signature.h"
+#include "tests/support/TestSupport.h"
 #include "tools/velka-art/Drawn.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +167,7 @@ TEST_P(DrawnSetTest, SpriteFramesShowTheirTexts)
     EXPECT_GT(checked, GetParam().spriteFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, DrawnSetTest, testing::ValuesIn(kPrograms),
-    [](const testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, DrawnSetTest, testing::ValuesIn(kPrograms), velka::test::ParamName());
 
 // Runs the tool with `arguments`; what it printed goes to `out`, its errors to `log`.
 int RunTool(const std::string& arguments, const std::filesystem::path& out, const std::filesystem::path& log)

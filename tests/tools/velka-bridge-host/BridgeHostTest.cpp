@@ -322,7 +322,7 @@ TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
     FILE* host = popen(
         ("echo $$ > " + pidFile + "; " + Command("VELKA_COM7=" + link.Path(), "--port 7 " + library)).c_str(), "w");
     ASSERT_NE(host, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
+    const auto deadline = velka::test::CaseDeadline(std::chrono::milliseconds(kArrivalMs));
     while (Out().find("OnAHUExternaltempInfo") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     std::fputs("# key 0x15 pressed, extra 7\n0x15 1 7\n", host);
@@ -332,7 +332,7 @@ TEST_F(Program, DrivesTheLibraryAgainstTheSimulator)
     // until pclose reaps it) before the pipe closes.
     const int pid = std::stoi(ReadFileBytes(pidFile));
     kill(pid, SIGTERM);
-    const auto stopDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kArrivalMs);
+    const auto stopDeadline = velka::test::CaseDeadline(std::chrono::milliseconds(kArrivalMs));
     while (!Ended(pid) && std::chrono::steady_clock::now() < stopDeadline)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(Ended(pid));

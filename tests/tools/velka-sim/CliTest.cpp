@@ -33,7 +33,7 @@ std::unique_ptr<platform::PtyPair> TakeTerminal(const std::string& path)
 {
     const auto number = [](const std::string& device) { return std::stoi(device.substr(device.rfind('/') + 1)); };
     std::vector<std::unique_ptr<platform::PtyPair>> below;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = velka::test::CaseDeadline(std::chrono::seconds(10));
     while (std::chrono::steady_clock::now() < deadline) {
         auto pty = std::make_unique<platform::PtyPair>();
         if (!pty->IsOpen())

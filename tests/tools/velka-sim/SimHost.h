@@ -47,7 +47,7 @@ public:
     // Sends one message, retrying while the port is still opening.
     bool SendMessage(const Bytes& message, int timeoutMs = 5000)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        const auto deadline = velka::test::CaseDeadline(std::chrono::milliseconds(timeoutMs));
         while (!SendFrame(message.data(), static_cast<int>(message.size()))) {
             if (Clock::now() >= deadline)
                 return false;
@@ -60,7 +60,8 @@ public:
     std::vector<Event> WaitEvents(std::size_t count, int timeoutMs)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_events.size() >= count; });
+        m_changed.wait_until(lock, velka::test::CaseDeadline(std::chrono::milliseconds(timeoutMs)),
+            [&] { return m_events.size() >= count; });
         return m_events;
     }
     std::vector<Event> Events()
