@@ -11,7 +11,7 @@ namespace velka::test {
 
 namespace {
 
-constexpr auto kCaseBudget = std::chrono::seconds(VELKA_CASE_TIMEOUT) / 2;
+std::atomic<std::chrono::seconds::rep> g_caseBudget { VELKA_CASE_TIMEOUT / 2 };
 // What a wait still gets once the budget is spent: enough for what a
 // clean-up waits for (a killed process, a socket it removes) to end.
 constexpr auto kGrace = std::chrono::seconds(2);
@@ -34,6 +34,8 @@ struct InstallCaseClock {
 
 }
 
+void SetCaseBudget(std::chrono::seconds budget) { g_caseBudget = budget.count(); }
+
 std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
 {
     const auto start = g_caseStart.load();
@@ -41,7 +43,8 @@ std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
         return limit;
     const auto spent = std::chrono::steady_clock::now()
         - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(start));
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kCaseBudget - spent);
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(g_caseBudget.load()) - spent);
     return std::min(limit, std::max<std::chrono::milliseconds>(left, kGrace));
 }
 

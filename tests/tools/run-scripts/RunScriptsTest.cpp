@@ -8,7 +8,6 @@
 // reader goes away and on a `stty tostop` terminal; its build is ended by a
 // signal and leaves the build lock to the next; the scripts' waits live
 // through a storm of signals.
-#include "tests/support/CaseTime.h"
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
@@ -43,11 +42,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous: on a loaded machine many such jobs run side by side. Well below
-// ctest's 300 s for a case, so that one that hangs says where.
-constexpr auto kCaseLimit = 200s;
-
-std::chrono::milliseconds Left() { return velka::test::CaseTimeLeft(kCaseLimit); }
+// On a loaded machine many such jobs run side by side: each case's waits
+// share half of its TIMEOUT of 300 s (CMakeLists.txt).
+[[maybe_unused]] const bool kBudgetSet = (velka::test::SetCaseBudget(150s), true);
+constexpr auto kStateLimit = 150s;
 
 // A copy of the scripts and their scenarios; build/bin is this build's
 // (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
@@ -263,16 +261,15 @@ public:
     // never did.
     bool WaitFor(const std::function<bool()>& reached)
     {
-        return velka::test::WaitUntil([&] { return reached() || !Running(); }, Left()) && reached();
+        return velka::test::WaitUntil([&] { return reached() || !Running(); }, kStateLimit) && reached();
     }
 
     // Its exit status as a shell gives it; -1 while it still runs, a failure
     // that says where it waits.
     int Wait()
     {
-        if (!velka::test::WaitUntil([&] { return !Running(); }, Left()))
-            ADD_FAILURE() << "the script still runs at the case's bound of " << kCaseLimit.count() << " s:\n"
-                          << Where();
+        if (!velka::test::WaitUntil([&] { return !Running(); }, kStateLimit))
+            ADD_FAILURE() << "the script still runs at the end of the case's time:\n" << Where();
         // What it left on its terminal or in its pipe is in the log.
         if (m_copy && m_status)
             velka::test::WaitUntil([&] { return m_copy->Drained(); }, 5s);
@@ -380,10 +377,11 @@ void StartUpdate(const Script& script, const fs::path& job, const std::string& u
             std::this_thread::sleep_for(100ms); // no window there yet
             return false;
         },
-        Left()));
+        kStateLimit));
     EXPECT_EQ(std::system((display + " touch 552 244 >/dev/null").c_str()), 0);
     EXPECT_TRUE(velka::test::WaitUntil(
-        [&] { return velka::test::ReadFileBytes(job / "velka-sim.log").find(until) != std::string::npos; }, Left()));
+        [&] { return velka::test::ReadFileBytes(job / "velka-sim.log").find(until) != std::string::npos; },
+        kStateLimit));
     kill(script.pid(), SIGCONT);
 }
 
@@ -524,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
         // `./run-velkagui.sh | head -3`: its next line ends it.
         Ending { "VelkaGUIWithItsReaderGone", "run-velkagui.sh", {}, "screen-02.png", Update::None, nullptr, 0, 141,
             "run-velkagui: FAILED: interrupted by SIGPIPE", nullptr, nullptr, 0, nullptr, true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // A lock left by a run that has gone is taken over; a second run then
 // refuses at once, naming the first, which goes on undisturbed.
@@ -623,7 +621,7 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
             16, 0, "relative", true },
         Finished { "VelkaGUIWithARelativeTemp", "run-velkagui.sh", {}, { "run-velkagui: snapshots in " }, { "FAILED" },
             nullptr, 18, 0, "relative", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // A job's arguments are answered before anything starts: --help with its
 // usage, anything but run-velkagui.sh's --download [FAULT] refused with it.
@@ -661,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, JobArguments,
         Arguments { "VelkaGUIHelp", "run-velkagui.sh", { "-h" }, 0, "--download [FAULT]" },
         Arguments { "VelkaGUIOneTooMany", "run-velkagui.sh", { "--download", "data 3 lost always", "now" }, 2,
             "run-velkagui: unknown argument: now" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // A job that cannot start says why in its last line: a build folder it
 // cannot write (for root, who writes any folder, a file in the folder's
@@ -821,7 +819,7 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
     const auto ended = [&] { return waitpid(driver, &status, WNOHANG) == driver; };
     bool gone = false;
     ASSERT_TRUE(
-        velka::test::WaitUntil([&] { return fs::exists(stop.string() + ".ready") || (gone = ended()); }, Left()))
+        velka::test::WaitUntil([&] { return fs::exists(stop.string() + ".ready") || (gone = ended()); }, kStateLimit))
         << velka::test::ReadFileBytes(log);
     // Today's waits failed within 20 to 900 signals.
     int sent = 0;
@@ -880,7 +878,7 @@ TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
     int status = 0;
     bool reaped = false;
     const auto ended = [&] { return reaped || (reaped = waitpid(driver, &status, WNOHANG) == driver); };
-    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, Left()))
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return fs::exists(ending) || ended(); }, kStateLimit))
         << velka::test::ReadFileBytes(log);
     Interrupt(driver, SIGINT);
     if (!ended())
@@ -970,7 +968,7 @@ TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
                 std::this_thread::sleep_for(100ms);
             return taken || !script.Running();
         },
-        Left()));
+        kStateLimit));
     EXPECT_TRUE(taken) << script.Output();
     EXPECT_EQ(script.Wait(), 0) << script.Output();
     EXPECT_EQ(script.Output().find("headless instead"), std::string::npos) << script.Output();

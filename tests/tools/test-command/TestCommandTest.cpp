@@ -5,7 +5,6 @@
 // compiled alone where it leans on nothing before it, and a check that finds
 // none fails (tools/compile-alone.sh on a small fake build folder); the
 // command refuses what it does not know before it starts anything.
-#include "tests/support/CaseTime.h"
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -29,11 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Generous: on a loaded machine many tests run side by side. Well below
-// ctest's 240 s for a case, so that one that hangs says where.
-constexpr auto kCaseLimit = 150s;
-
-std::chrono::milliseconds Left() { return velka::test::CaseTimeLeft(kCaseLimit); }
+// Generous: on a loaded machine many tests run side by side (the case's
+// budget bounds its waits together).
+constexpr auto kStateLimit = 120s;
 const fs::path kSource = VELKA_SOURCE_DIR;
 // What each stand-in stage's processes run, as /proc gives it.
 const std::string kSleeper = std::string("sleep") + '\0' + "1000" + '\0';
@@ -106,7 +103,7 @@ public:
     int Wait()
     {
         int status = 0;
-        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, Left()))
+        if (!velka::test::WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kStateLimit))
             return -1;
         m_pid = -1;
         // What it left on its terminal or in its pipe is in the log.
@@ -164,7 +161,7 @@ TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
             ProcessesIn(root, &running, kSleeper);
             return running == sleepers;
         },
-        Left()))
+        kStateLimit))
         << run.Output();
 
     if (!e.signal)
@@ -187,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
         Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" },
         Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // A run that writes a line every 50 ms, its output through a pipe whose
 // reader goes away (`./run-tests.sh | head`): it ends with SIGPIPE's status
@@ -206,7 +203,7 @@ TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
             ProcessesIn(root, &running, kSleeper);
             return running == 8 && run.Output().find("talking") != std::string::npos;
         },
-        Left()))
+        kStateLimit))
         << run.Output();
     run.CloseReader();
     EXPECT_EQ(run.Wait(), 141) << run.Output();
@@ -256,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
         TerminalModes { "StoppingBackgroundWriters", true, "writes",
             { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" } },
         TerminalModes { "BuildingOnAStoppingTerminal", true, "builds", { "built stand_in", "stand-in-stages: done" } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
 // its second target's flags only.
@@ -359,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, CompileAlone,
             "build/compile_commands.json): build first" },
         Batching { "NoBatchedSource", {}, 2, {}, {},
             "compile-alone: FAILED: no batched source in build/compile_commands.json: nothing checked" }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 // The test command's arguments, before it starts anything: run with a PATH
 // where no program is found, as nothing it runs is needed to answer.
@@ -396,6 +393,6 @@ INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandArguments,
         Arguments {
             "ATypo", { "--quik" }, 2, { "run-tests: unknown argument: --quik", "usage: ./run-tests.sh [--quick]" } },
         Arguments { "OneTooMany", { "--quick", "now" }, 2, { "run-tests: unknown argument: now" } }),
-    [](const auto& info) { return std::string(info.param.name); });
+    velka::test::ParamName());
 
 }
