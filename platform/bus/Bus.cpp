@@ -1172,14 +1172,12 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer)
 
 void SetSendTimeout(DWORD milliseconds) { t_send_timeout = milliseconds; }
 
-namespace testing {
+namespace test {
 
 void SetLoopHook(std::function<void()> hook) { TheBus().SetLoopHook(std::move(hook)); }
 void RequestStop() { TheBus().RequestStop(); }
 bool WaitStopped(std::chrono::milliseconds limit) { return TheBus().WaitEnded(limit); }
 void SetExitWait(std::chrono::milliseconds limit) { g_exitWait = limit.count(); }
-
-}
 
 void Disconnect()
 {
@@ -1190,6 +1188,8 @@ void Disconnect()
             pending->Finish(true);
         }))
         pending->Wait(kQuickCallMicroseconds);
+}
+
 }
 
 }

@@ -40,13 +40,6 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer);
 // Anything else from outside is dropped at the bus and traced once per
 // sender and message.
 void AllowFromPeers(UINT first, UINT last = 0);
-// Back to WM_CLOSE and the registered messages alone (tests).
-void ResetPeerMessages();
-
-// Lets go of the bus as before the first use: the connection with every name
-// it owned, what was learnt of other processes, the outage and refusals
-// traced; the next use connects again (tests: a case ends before its bus).
-void Disconnect();
 
 // A send to another process gives up after this long (0: the bus's 25 s),
 // for the calling thread only.

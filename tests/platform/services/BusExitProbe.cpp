@@ -22,8 +22,8 @@ int main()
 {
     std::signal(SIGTERM, OnCloseSignal);
     std::signal(SIGINT, OnCloseSignal);
-    platform::bus::testing::SetExitWait(std::chrono::minutes(10));
-    platform::bus::testing::SetLoopHook([] {
+    platform::bus::test::SetExitWait(std::chrono::minutes(10));
+    platform::bus::test::SetLoopHook([] {
         g_held = true;
         g_held.notify_one();
         for (;;)

@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 // again: the wake-up it writes must still end the wait.
 TEST(BusStop, AStopAskedRightAfterTheLoopLookedIsNotLost)
 {
-    platform::bus::testing::SetLoopHook([] { platform::bus::testing::RequestStop(); });
-    EXPECT_TRUE(platform::bus::testing::WaitStopped(20s));
+    platform::bus::test::SetLoopHook([] { platform::bus::test::RequestStop(); });
+    EXPECT_TRUE(platform::bus::test::WaitStopped(20s));
 }
 
 // The signals a program catches for its close, per /proc (SigCgt).

@@ -1,6 +1,7 @@
 #include "platform/bus/Bus.h"
 #include "platform/Sync.h"
 #include "platform/bus/BusProtocol.h"
+#include "platform/bus/BusTesting.h"
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
@@ -73,7 +74,7 @@ struct LocalWindow {
 class JoinedBus : public PrivateBus {
 public:
     using PrivateBus::PrivateBus;
-    ~JoinedBus() { platform::bus::Disconnect(); }
+    ~JoinedBus() { platform::bus::test::Disconnect(); }
     JoinedBus(const JoinedBus&) = delete;
     JoinedBus& operator=(const JoinedBus&) = delete;
 };
@@ -87,7 +88,7 @@ protected:
         // velka-msg's window does.
         platform::bus::AllowFromPeers(WM_USER, 0xBFFF);
     }
-    void TearDown() override { platform::bus::ResetPeerMessages(); }
+    void TearDown() override { platform::bus::test::ResetPeerMessages(); }
     std::unique_ptr<Program> StartWindow(const std::string& title, std::vector<std::string> extra = {})
     {
         std::vector<std::string> args { kMsg, "window", title };
@@ -511,7 +512,7 @@ TEST(SystemPolicy, TheQuestionWhetherAProcessAnswersPassesThePolicy)
 // The outage it traces is forgotten at the end, as the bus it leaves.
 class NoBus : public ::testing::Test {
 protected:
-    void TearDown() override { platform::bus::Disconnect(); }
+    void TearDown() override { platform::bus::test::Disconnect(); }
 };
 
 TEST_F(NoBus, EverythingStaysInTheProcess)
