@@ -57,6 +57,16 @@ std::uint64_t SendMicroseconds()
     return t_send_timeout ? std::uint64_t { t_send_timeout } * 1000 : kDefaultCallMicroseconds;
 }
 
+// Tests give up sooner (0: not set).
+std::atomic<std::chrono::milliseconds::rep> g_callerWait { 0 };
+
+std::chrono::microseconds CallerWait(std::uint64_t microseconds)
+{
+    if (auto limit = g_callerWait.load())
+        return std::chrono::milliseconds(limit);
+    return std::chrono::microseconds(microseconds) + kCallerMargin;
+}
+
 // Where a caller waits for the bus thread.
 struct Pending {
     std::mutex mutex;
@@ -81,15 +91,13 @@ struct Pending {
     bool Wait(std::uint64_t microseconds)
     {
         std::unique_lock lock(mutex);
-        auto limit = std::chrono::microseconds(microseconds) + kCallerMargin;
-        cv.wait_for(lock, limit, [this] { return done; });
+        cv.wait_for(lock, CallerWait(microseconds), [this] { return done; });
         return done && ok;
     }
     // The same, serving what is sent to the caller's windows meanwhile.
     bool WaitServing(std::uint64_t microseconds)
     {
-        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::microseconds(microseconds) + kCallerMargin);
+        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(CallerWait(microseconds));
         WaitServingSent(done_fd, static_cast<int>(limit.count()));
         std::lock_guard lock(mutex);
         return done && ok;
@@ -730,7 +738,9 @@ void Bus::SendFromWorker(sd_bus_message* m, HWND hwnd, UINT message, std::int64_
 // Our own pid in a foreign handle names a window that is gone (ours are local).
 bool IsOtherProcessWindow(HWND hwnd) { return IsForeignHandle(hwnd) && ForeignPid(hwnd) != GetCurrentProcessId(); }
 
-// Runs `work` on the bus thread once connected; false without a bus.
+// Runs `work` on the bus thread once connected; false without a bus. The
+// caller may have given up by then (the thread was held up): `work` owns
+// what it uses, and `pending` is shared for that reason.
 bool OnBusThread(std::uint64_t microseconds, const std::shared_ptr<Pending>& pending,
     std::function<bool(Bus&, Pending&)> work, bool serving = false)
 {
@@ -834,14 +844,15 @@ BOOL EmitBroadcast(UINT message, WPARAM wParam, LPARAM lParam)
     if (message >= kFirstRegisteredMessage)
         name = Utf16ToUtf8(RegisteredMessageName(message));
     auto pending = std::make_shared<Pending>();
-    return OnBusThread(kQuickCallMicroseconds, pending, [&name, message, wParam, lParam](Bus& bus, Pending& p) {
-        int r = sd_bus_emit_signal(bus.connection(), kMessagesPath, kMessagesInterface, kBroadcast, "suxx",
-            name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
-        if (r >= 0)
-            r = sd_bus_flush(bus.connection());
-        p.Finish(r >= 0);
-        return true;
-    });
+    return OnBusThread(
+        kQuickCallMicroseconds, pending, [name = std::move(name), message, wParam, lParam](Bus& bus, Pending& p) {
+            int r = sd_bus_emit_signal(bus.connection(), kMessagesPath, kMessagesInterface, kBroadcast, "suxx",
+                name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
+            if (r >= 0)
+                r = sd_bus_flush(bus.connection());
+            p.Finish(r >= 0);
+            return true;
+        });
 }
 
 BOOL PostToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -852,18 +863,19 @@ BOOL PostToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message >= kFirstRegisteredMessage)
         name = Utf16ToUtf8(RegisteredMessageName(message));
     auto pending = std::make_shared<Pending>();
-    bool ok = OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
-        int posted = 0;
-        bool called = Call(
-            bus, ProcessBusName(ForeignPid(hwnd)), WindowObjectPath(ForeignWindow(hwnd)), "Post",
-            [&](sd_bus_message* m) {
-                return sd_bus_message_append(
-                    m, "suxx", name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
-            },
-            [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &posted); });
-        p.Finish(called && posted);
-        return true;
-    });
+    bool ok = OnBusThread(
+        kQuickCallMicroseconds, pending, [hwnd, name = std::move(name), message, wParam, lParam](Bus& bus, Pending& p) {
+            int posted = 0;
+            bool called = Call(
+                bus, ProcessBusName(ForeignPid(hwnd)), WindowObjectPath(ForeignWindow(hwnd)), "Post",
+                [&](sd_bus_message* m) {
+                    return sd_bus_message_append(
+                        m, "suxx", name.c_str(), std::uint32_t { message }, std::int64_t(wParam), std::int64_t(lParam));
+                },
+                [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &posted); });
+            p.Finish(called && posted);
+            return true;
+        });
     return ok ? TRUE : FALSE;
 }
 
@@ -898,7 +910,7 @@ bool SendToForeign(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     }
     bool ok = OnBusThread(
         limit, pending,
-        [&, member, limit, pending](
+        [hwnd, member, limit, pending, append = std::move(append)](
             Bus& bus, Pending& p) { return SendAsync(bus, p, pending, hwnd, member, limit, append); },
         true);
     t_send_answered = ok;
@@ -915,7 +927,7 @@ BOOL CallForeign(HWND hwnd, const char* member, const std::function<int(sd_bus_m
     if (!IsOtherProcessWindow(hwnd))
         return FALSE;
     auto pending = std::make_shared<Pending>();
-    return OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+    return OnBusThread(kQuickCallMicroseconds, pending, [hwnd, member, append](Bus& bus, Pending& p) {
         int done = 0;
         bool called = Call(bus, ProcessBusName(ForeignPid(hwnd)), WindowObjectPath(ForeignWindow(hwnd)), member, append,
             [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "b", &done); });
@@ -932,15 +944,15 @@ HWND FindForeign(const std::u16string* className, const std::u16string* title)
     if (!name)
         return nullptr;
     auto pending = std::make_shared<Pending>();
-    if (!OnBusThread(kQuickCallMicroseconds, pending, [&](Bus& bus, Pending& p) {
+    if (!OnBusThread(kQuickCallMicroseconds, pending, [name = *name](Bus& bus, Pending& p) {
             std::uint64_t window = 0;
             // A window of ours that was just destroyed: asking ourselves would stall this thread.
-            if (bus.OwnsTitle(*name))
+            if (bus.OwnsTitle(name))
                 return false;
-            if (!Call(bus, *name, kWindowPath, "Id", nullptr,
+            if (!Call(bus, name, kWindowPath, "Id", nullptr,
                     [&](sd_bus_message* reply) { return sd_bus_message_read(reply, "t", &window); }))
                 return false;
-            DWORD pid = bus.PidOf(name->c_str());
+            DWORD pid = bus.PidOf(name.c_str());
             if (pid == 0 || window == 0 || window > 0xFFFFFFFFu)
                 return false;
             p.hwnd = ForeignHandle(pid, static_cast<std::uint32_t>(window));
@@ -1178,6 +1190,7 @@ void SetLoopHook(std::function<void()> hook) { TheBus().SetLoopHook(std::move(ho
 void RequestStop() { TheBus().RequestStop(); }
 bool WaitStopped(std::chrono::milliseconds limit) { return TheBus().WaitEnded(limit); }
 void SetExitWait(std::chrono::milliseconds limit) { g_exitWait = limit.count(); }
+void SetCallerWait(std::chrono::milliseconds limit) { g_callerWait = limit.count(); }
 
 void Disconnect()
 {

@@ -23,5 +23,8 @@ void RequestStop();
 bool WaitStopped(std::chrono::milliseconds limit);
 // How long the stop at exit waits for the bus thread.
 void SetExitWait(std::chrono::milliseconds limit);
+// A caller gives up on the bus thread after `limit` rather than its call's
+// time and 5 s more (0: that again).
+void SetCallerWait(std::chrono::milliseconds limit);
 
 }
