@@ -59,4 +59,14 @@ TEST(BusExit, ACloseSignalEndsAProgramWhoseExitHasBegun)
     }
 }
 
+// The exit waits for a held bus thread no longer than its wait, then ends
+// the program (the thread is left running).
+TEST(BusExit, AnExitEndsOnceItsWaitForAHeldBusThreadRunsOut)
+{
+    velka::test::ScratchDir dir;
+    velka::test::Program probe(dir.path().string(), "short", { BUS_EXIT_PROBE, "200" });
+    ASSERT_TRUE(probe.WaitErr("exiting")) << probe.err();
+    EXPECT_EQ(probe.Wait(20s), 0) << "still waiting for its bus thread 20 s after a 200 ms wait";
+}
+
 }
