@@ -57,6 +57,9 @@ std::uint64_t SendMicroseconds()
     return t_send_timeout ? std::uint64_t { t_send_timeout } * 1000 : kDefaultCallMicroseconds;
 }
 
+// Tests hold a waking thread up after its wake-up.
+std::atomic<void (*)()> g_wakeHook { nullptr };
+
 // Tests give up sooner (0: not set).
 std::atomic<std::chrono::milliseconds::rep> g_callerWait { 0 };
 
@@ -186,6 +189,8 @@ public:
 
 private:
     void Loop();
+    // After the state that the loop looks at has changed.
+    void Wake();
     void TakeWake();
     void RunJobs();
     void Drop(const char* why);
@@ -275,8 +280,7 @@ void Bus::RequestStop()
             return;
         m_stop = true;
     }
-    std::uint64_t one = 1;
-    (void)!write(m_wake, &one, sizeof one);
+    Wake();
 }
 
 bool Bus::WaitEnded(std::chrono::milliseconds limit)
@@ -308,15 +312,13 @@ void Bus::SetLoopHook(std::function<void()> hook)
         std::lock_guard lock(m_mutex);
         m_loopHook = std::move(hook);
     }
-    std::uint64_t one = 1;
-    (void)!write(m_wake, &one, sizeof one);
+    Wake();
 }
 
 void Bus::WindowsChanged()
 {
     m_windowsChanged.store(true);
-    std::uint64_t one = 1;
-    (void)!write(m_wake, &one, sizeof one);
+    Wake();
 }
 
 bool Bus::Submit(Job job)
@@ -327,9 +329,16 @@ bool Bus::Submit(Job job)
             return false;
         m_jobs.push_back(std::move(job));
     }
+    Wake();
+    return true;
+}
+
+void Bus::Wake()
+{
     std::uint64_t one = 1;
     (void)!write(m_wake, &one, sizeof one);
-    return true;
+    if (auto hook = g_wakeHook.load())
+        hook();
 }
 
 void Bus::TakeWake()
@@ -1191,6 +1200,7 @@ void RequestStop() { TheBus().RequestStop(); }
 bool WaitStopped(std::chrono::milliseconds limit) { return TheBus().WaitEnded(limit); }
 void SetExitWait(std::chrono::milliseconds limit) { g_exitWait = limit.count(); }
 void SetCallerWait(std::chrono::milliseconds limit) { g_callerWait = limit.count(); }
+void SetWakeHook(void (*hook)()) { g_wakeHook = hook; }
 
 void Disconnect()
 {

@@ -26,5 +26,8 @@ void SetExitWait(std::chrono::milliseconds limit);
 // A caller gives up on the bus thread after `limit` rather than its call's
 // time and 5 s more (0: that again).
 void SetCallerWait(std::chrono::milliseconds limit);
+// Runs on any thread that wakes the bus thread, right after it wrote the
+// wake-up (nullptr: nothing).
+void SetWakeHook(void (*hook)());
 
 }
