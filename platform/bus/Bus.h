@@ -8,6 +8,11 @@
 // broadcasts, other processes' windows, FindWindow, EnumWindows and
 // GetWindowThreadProcessId over. $VELKA_BUS selects "session" (default,
 // $DBUS_SESSION_BUS_ADDRESS) or "system" (needs platform/bus/org.velka.conf).
+//
+// Once its exit has begun, such a program has SIGTERM and SIGINT back at
+// their defaults (one it ignored stays ignored): its own handlers set flags
+// that nothing reads by then, while the exit waits up to 6 s for the bus
+// thread, so a close signal ends it.
 #pragma once
 
 #include "platform/Types.h"
