@@ -8,6 +8,11 @@
 // broadcasts, other processes' windows, FindWindow, EnumWindows and
 // GetWindowThreadProcessId over. $VELKA_BUS selects "session" (default,
 // $DBUS_SESSION_BUS_ADDRESS) or "system" (needs platform/bus/org.velka.conf).
+//
+// Once its exit has begun, such a program has SIGTERM and SIGINT back at
+// their defaults (one it ignored stays ignored): its own handlers set flags
+// that nothing reads by then, while the exit waits up to 6 s for the bus
+// thread, so a close signal ends it.
 #pragma once
 
 #include "platform/Types.h"
@@ -40,13 +45,6 @@ void SetInboundObserver(std::function<void(std::string_view line)> observer);
 // Anything else from outside is dropped at the bus and traced once per
 // sender and message.
 void AllowFromPeers(UINT first, UINT last = 0);
-// Back to WM_CLOSE and the registered messages alone (tests).
-void ResetPeerMessages();
-
-// Lets go of the bus as before the first use: the connection with every name
-// it owned, what was learnt of other processes, the outage and refusals
-// traced; the next use connects again (tests: a case ends before its bus).
-void Disconnect();
 
 // A send to another process gives up after this long (0: the bus's 25 s),
 // for the calling thread only.

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/bus/Bus.h"
+#include "platform/bus/BusTesting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -165,7 +166,7 @@ void AllowFromPeers(UINT first, UINT last)
     peers.ranges.push_back({ first, std::max(first, last) });
 }
 
-void ResetPeerMessages()
+void test::ResetPeerMessages()
 {
     auto& peers = Peers();
     std::lock_guard lock(peers.mutex);

@@ -1,5 +1,6 @@
 #include "platform/bus/BusProtocol.h"
 #include "platform/bus/Bus.h"
+#include "platform/bus/BusTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,8 @@ using platform::bus::kMaxCopyData;
 using platform::bus::kProcessInterface;
 using platform::bus::kWindowInterface;
 using platform::bus::ProcessBusName;
-using platform::bus::ResetPeerMessages;
 using platform::bus::TitleBusName;
+using platform::bus::test::ResetPeerMessages;
 
 InboundCall Call(std::string path, std::string member, std::string signature)
 {

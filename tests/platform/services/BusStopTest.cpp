@@ -2,16 +2,19 @@
 // these suites stay out of the bus tests' one-process run.
 #include "platform/bus/BusTesting.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/platform/services/HeldBusThread.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -21,8 +24,48 @@ using namespace std::chrono_literals;
 // again: the wake-up it writes must still end the wait.
 TEST(BusStop, AStopAskedRightAfterTheLoopLookedIsNotLost)
 {
-    platform::bus::testing::SetLoopHook([] { platform::bus::testing::RequestStop(); });
-    EXPECT_TRUE(platform::bus::testing::WaitStopped(20s));
+    platform::bus::test::SetLoopHook([] { platform::bus::test::RequestStop(); });
+    EXPECT_TRUE(platform::bus::test::WaitStopped(20s));
+}
+
+velka::test::HeldBusThread* g_heldBeforeTheStop = nullptr;
+std::atomic<bool> g_loopLookedAgain { false };
+thread_local bool t_askingForTheStop = false;
+
+// Holds the asking thread up after its wake-up until the loop, let go, has
+// taken the wake-up and looked again (or ended).
+void LetTheLoopLookAgain()
+{
+    if (!t_askingForTheStop)
+        return;
+    t_askingForTheStop = false;
+    g_heldBeforeTheStop->Release();
+    g_loopLookedAgain.wait(false);
+}
+
+// A stop asked from another thread after the loop looked, before it waits:
+// the loop is seen to take the wake-up and look again before the stop has
+// returned, so only a stop set before its wake-up is written still ends it.
+TEST(BusStop, AStopAskedFromAnotherThreadBeforeTheLoopWaitsIsNotLost)
+{
+    velka::test::HeldBusThread held;
+    g_heldBeforeTheStop = &held;
+    // Taken at the loop's next look, if it has one.
+    platform::bus::test::SetLoopHook([] {
+        g_loopLookedAgain = true;
+        g_loopLookedAgain.notify_all();
+    });
+    std::thread ended([] {
+        platform::bus::test::WaitStopped(20s);
+        g_loopLookedAgain = true;
+        g_loopLookedAgain.notify_all();
+    });
+    platform::bus::test::SetWakeHook(LetTheLoopLookAgain);
+    t_askingForTheStop = true;
+    platform::bus::test::RequestStop();
+    EXPECT_TRUE(platform::bus::test::WaitStopped(20s));
+    ended.join();
+    platform::bus::test::SetWakeHook(nullptr);
 }
 
 // The signals a program catches for its close, per /proc (SigCgt).
@@ -57,6 +100,16 @@ TEST(BusExit, ACloseSignalEndsAProgramWhoseExitHasBegun)
         ASSERT_EQ(kill(probe.pid(), c.signal), 0);
         EXPECT_EQ(probe.Wait(), 128 + c.signal) << probe.err();
     }
+}
+
+// The exit waits for a held bus thread no longer than its wait, then ends
+// the program (the thread is left running).
+TEST(BusExit, AnExitEndsOnceItsWaitForAHeldBusThreadRunsOut)
+{
+    velka::test::ScratchDir dir;
+    velka::test::Program probe(dir.path().string(), "short", { BUS_EXIT_PROBE, "200" });
+    ASSERT_TRUE(probe.WaitErr("exiting")) << probe.err();
+    EXPECT_EQ(probe.Wait(20s), 0) << "still waiting for its bus thread 20 s after a 200 ms wait";
 }
 
 }

@@ -1,10 +1,12 @@
 #include "platform/bus/Bus.h"
 #include "platform/Sync.h"
 #include "platform/bus/BusProtocol.h"
+#include "platform/bus/BusTesting.h"
 #include "platform/process/Process.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowHooks.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/platform/services/HeldBusThread.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -19,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -73,7 +76,7 @@ struct LocalWindow {
 class JoinedBus : public PrivateBus {
 public:
     using PrivateBus::PrivateBus;
-    ~JoinedBus() { platform::bus::Disconnect(); }
+    ~JoinedBus() { platform::bus::test::Disconnect(); }
     JoinedBus(const JoinedBus&) = delete;
     JoinedBus& operator=(const JoinedBus&) = delete;
 };
@@ -87,7 +90,7 @@ protected:
         // velka-msg's window does.
         platform::bus::AllowFromPeers(WM_USER, 0xBFFF);
     }
-    void TearDown() override { platform::bus::ResetPeerMessages(); }
+    void TearDown() override { platform::bus::test::ResetPeerMessages(); }
     std::unique_ptr<Program> StartWindow(const std::string& title, std::vector<std::string> extra = {})
     {
         std::vector<std::string> args { kMsg, "window", title };
@@ -271,6 +274,49 @@ TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 20, 4, 0), 1040);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not by the bus time-out";
     EXPECT_TRUE(peer->WaitOut("callback 40"));
+}
+
+// Writes over the stack where the calls this thread made last had their
+// frames, then runs `then` below it, so that nothing lays them out again.
+[[gnu::noinline]] void OverwriteLeftFrames(const std::function<void()>& then)
+{
+    volatile unsigned char left[64 * 1024];
+    for (auto& byte : left)
+        byte = 0xA5;
+    then();
+    (void)left[0];
+}
+
+// A call whose caller gave up on a held bus thread goes out once the thread
+// runs on, with what the caller asked for: the caller's frame is gone by then.
+TEST_F(BusTest, ACallWhoseCallerGaveUpGoesOutAsAsked)
+{
+    using namespace std::chrono_literals;
+    auto peer = StartWindow("GivenUp");
+    HWND hwnd = FindWindowW(nullptr, u"GivenUp");
+    ASSERT_NE(hwnd, nullptr);
+    const UINT late = RegisterWindowMessageW(u"BUS_TEST_LATE");
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        std::string line; // in the peer's log once the call reached it
+    } cases[] = {
+        { "broadcast", [&] { PostMessageW(HWND_BROADCAST, late, 3, 4); }, "BUS_TEST_LATE 3 4" },
+        { "post", [&] { PostMessageW(hwnd, late, 5, 6); }, "BUS_TEST_LATE 5 6" },
+        { "send", [&] { SendMessageW(hwnd, WM_USER + 7, 8, 9); }, "message 0x0407 - 8 9" },
+        { "show", [&] { ShowWindow(hwnd, SW_SHOWNA); }, "show 8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velka::test::HeldBusThread held;
+        platform::bus::test::SetCallerWait(100ms);
+        c.call();
+        platform::bus::test::SetCallerWait(0ms);
+        OverwriteLeftFrames([&] {
+            held.Release();
+            EXPECT_TRUE(peer->WaitOut(c.line)) << peer->out();
+        });
+    }
 }
 
 TEST_F(BusTest, PeerLeavingMidSendGivesZero)
@@ -511,7 +557,7 @@ TEST(SystemPolicy, TheQuestionWhetherAProcessAnswersPassesThePolicy)
 // The outage it traces is forgotten at the end, as the bus it leaves.
 class NoBus : public ::testing::Test {
 protected:
-    void TearDown() override { platform::bus::Disconnect(); }
+    void TearDown() override { platform::bus::test::Disconnect(); }
 };
 
 TEST_F(NoBus, EverythingStaysInTheProcess)
