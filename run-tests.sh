@@ -43,7 +43,6 @@ export VELKA_ART=signature
 . tools/compiler-cache.sh
 
 started=$SECONDS
-stage_start=$SECONDS
 stage() {
     echo "== [$((SECONDS - started))s] $*"
     stage_start=$SECONDS
@@ -223,16 +222,17 @@ fuzz_target() {
     echo "   $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo ok)"
 }
 fuzz_all() {
-    local began=$SECONDS
+    local began=$SECONDS runs=build-logs/fuzz-runs.log
     fuzz_temp=$(mktemp -d /dev/shm/velka-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+    : >"$runs"
     for target in build-asan/fuzz/*; do
         if [ ! -f "$target" ] || [ ! -x "$target" ]; then continue; fi
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-        fuzz_target "$target" &
+        fuzz_target "$target" >>"$runs" &
     done
     wait
     rm -rf "$fuzz_temp"
-    echo "   (fuzzing took $((SECONDS - began))s)"
+    echo "   $(wc -l <"$runs") fuzz targets ran ${fuzz_seconds}s each (took $((SECONDS - began))s); runs in $runs"
 }
 
 # The benchmarks mostly sleep (the idle ones watch a program for seconds):

@@ -25,10 +25,7 @@ stages_bound=5 # seconds from SIGTERM to SIGKILL
 
 stage_run() {
     # Within a stage its processes end with it already.
-    if [ "$BASHPID" != "$$" ]; then
-        "$@"
-        return
-    fi
+    [ "$BASHPID" = "$$" ] || { "$@"; return; }
     local pid
     apart pid "$@"
     wait "$pid"

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -136,5 +137,32 @@ private:
     std::atomic<bool> m_drained { false };
     std::thread m_thread;
 };
+
+// Where a command's output goes: to its log; through a pipe whose reader the
+// test can take away (its errors to the log); or a terminal, with `stty
+// tostop` or not (copied to the log).
+enum class Output { Log, Pipe, Terminal, StoppingTerminal };
+
+// Starts `arguments` as a terminal does, its output where `output` says; its
+// process id (-1 on failure), and in `copy` what copies a pipe's or a
+// terminal's output to the log.
+inline pid_t SpawnCommand(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+    char* const* environment, Output output, std::unique_ptr<OutputCopy>& copy)
+{
+    pid_t pid = -1;
+    int reader = -1;
+    if (output == Output::Terminal || output == Output::StoppingTerminal) {
+        pid = SpawnOnTerminal(arguments, environment, output == Output::StoppingTerminal, &reader);
+    } else if (int ends[2]; output == Output::Pipe && pipe2(ends, O_CLOEXEC) == 0) {
+        pid = SpawnGroupLeader(arguments, log, environment, ends[1]);
+        close(ends[1]);
+        reader = ends[0];
+    } else {
+        pid = SpawnGroupLeader(arguments, log, environment);
+    }
+    if (reader >= 0)
+        copy = std::make_unique<OutputCopy>(reader, log);
+    return pid;
+}
 
 }

@@ -40,6 +40,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using velka::test::Output;
 using namespace std::chrono_literals;
 
 // On a loaded machine many such jobs run side by side: each case's waits
@@ -50,6 +51,13 @@ constexpr auto kStateLimit = 150s;
 // A copy of the scripts and their scenarios; build/bin is this build's
 // (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
 // gives the copy's folder a path that long (a deep checkout).
+struct Running {
+    pid_t pid;
+    std::string name;
+};
+
+std::vector<Running> ProcessesOf(const fs::path& root);
+
 class Tree {
 public:
     explicit Tree(std::size_t length = 0, bool bin = true)
@@ -80,6 +88,9 @@ public:
     }
     ~Tree()
     {
+        // What a failed case left running from it (a driver's stand-ins).
+        for (const Running& p : ProcessesOf(m_top))
+            kill(p.pid, SIGKILL);
         std::error_code ignored;
         fs::remove_all(m_top, ignored);
     }
@@ -121,11 +132,6 @@ private:
     fs::path m_root;
 };
 
-struct Running {
-    pid_t pid;
-    std::string name;
-};
-
 // Every process running from the tree: by its program file, its working
 // folder or its command line (the bus names its socket there).
 std::vector<Running> ProcessesOf(const fs::path& root)
@@ -165,11 +171,6 @@ bool StartsWith(const std::string& text, const std::string& start) { return text
         failure << " " << p.name << " (" << p.pid << ")";
     return failure;
 }
-
-// Where a script's output goes: to its log; through a pipe whose reader the
-// test can take away (its errors to the log); or a terminal with `stty
-// tostop` (copied to the log).
-enum class Output { Log, Pipe, StoppingTerminal };
 
 // A script of the tree run by bash as the leader of a process group of its
 // own (as a terminal runs it), with VELKA_NO_BUILD=1, the tree's $TMPDIR and
@@ -213,19 +214,8 @@ public:
         for (std::string& e : environment)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        const std::vector<std::string> command { "/bin/bash", (tree.root() / script).string() };
-        int reader = -1;
-        if (output == Output::StoppingTerminal) {
-            m_pid = velka::test::SpawnOnTerminal(command, envp.data(), true, &reader);
-        } else if (int ends[2]; output == Output::Pipe && pipe2(ends, O_CLOEXEC) == 0) {
-            m_pid = velka::test::SpawnGroupLeader(command, m_log, envp.data(), ends[1]);
-            close(ends[1]);
-            reader = ends[0];
-        } else {
-            m_pid = velka::test::SpawnGroupLeader(command, m_log, envp.data());
-        }
-        if (reader >= 0)
-            m_copy = std::make_unique<velka::test::OutputCopy>(reader, m_log);
+        m_pid = velka::test::SpawnCommand(
+            { "/bin/bash", (tree.root() / script).string() }, m_log, envp.data(), output, m_copy);
         EXPECT_GT(m_pid, 0);
     }
     ~Script()

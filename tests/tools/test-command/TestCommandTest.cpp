@@ -26,6 +26,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using velka::test::Output;
 using namespace std::chrono_literals;
 
 // Generous: on a loaded machine many tests run side by side (the case's
@@ -54,11 +55,6 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
     return found;
 }
 
-// Where a command's output goes: to its log; through a pipe whose reader the
-// test can take away (its errors to the log); or a terminal, with `stty
-// tostop` or not (copied to the log).
-enum class Output { Log, Pipe, Terminal, StoppingTerminal };
-
 // `bash arguments...` as a terminal runs a command: the leader of a process
 // group of its own, SIGINT, SIGTERM and SIGHUP at their defaults, its output
 // in `log`.
@@ -69,18 +65,7 @@ public:
         : m_log(log)
     {
         arguments.insert(arguments.begin(), "/bin/bash");
-        int reader = -1;
-        if (output == Output::Terminal || output == Output::StoppingTerminal) {
-            m_pid = velka::test::SpawnOnTerminal(arguments, environment, output == Output::StoppingTerminal, &reader);
-        } else if (int ends[2]; output == Output::Pipe && pipe2(ends, O_CLOEXEC) == 0) {
-            m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment, ends[1]);
-            close(ends[1]);
-            reader = ends[0];
-        } else {
-            m_pid = velka::test::SpawnGroupLeader(arguments, m_log, environment);
-        }
-        if (reader >= 0)
-            m_copy = std::make_unique<velka::test::OutputCopy>(reader, m_log);
+        m_pid = velka::test::SpawnCommand(arguments, m_log, environment, output, m_copy);
         EXPECT_GT(m_pid, 0);
     }
     ~Command()
