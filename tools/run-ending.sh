@@ -183,7 +183,7 @@ velka_await_end() {
 # its own time-outs. A second signal to the script ends it at once.
 velka_stop_program() {
     local hurry='' # the clean-up's traps set it
-    velka_alive "$1" || { velka_reap "$1" && return 0; }
+    velka_alive "$1" || { velka_reap "$1"; return 0; }
     kill -TERM "$1" 2>/dev/null || true
     kill -CONT "$1" 2>/dev/null || true
     velka_await_end "$1" 600 "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
