@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <pty.h>
 #include <spawn.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -93,17 +96,21 @@ inline pid_t SpawnOnTerminal(std::vector<std::string> arguments, char* const* en
 
 // Copies what comes from a descriptor (a pipe's reading end, a terminal's
 // master) to a log, on a thread of its own, until the writers are gone or
-// `Close` lets go of it: then a writer finds no reader.
+// `Close` lets go of it: then a writer finds no reader. The thread sleeps
+// until there is output or `Close` wakes it (its event stays set).
 class OutputCopy {
 public:
     OutputCopy(int fd, const std::filesystem::path& log)
         : m_fd(fd)
+        , m_closing(eventfd(0, EFD_CLOEXEC))
         , m_thread([this, log] {
             std::ofstream out(log, std::ios::binary | std::ios::app);
-            while (!m_closing) {
-                pollfd readable { m_fd, POLLIN, 0 };
-                if (poll(&readable, 1, 50) <= 0)
+            for (;;) {
+                pollfd ready[] = { { m_fd, POLLIN, 0 }, { m_closing, POLLIN, 0 } };
+                if (poll(ready, 2, -1) < 0 && errno == EINTR)
                     continue;
+                if (ready[1].revents)
+                    break;
                 char bytes[4096];
                 const ssize_t got = read(m_fd, bytes, sizeof bytes);
                 if (got <= 0)
@@ -123,17 +130,18 @@ public:
 
     void Close()
     {
-        m_closing = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
+        if (!m_thread.joinable())
+            return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(m_closing, &one, sizeof one);
+        m_thread.join();
+        close(m_fd);
+        close(m_closing);
     }
 
 private:
     int m_fd;
-    std::atomic<bool> m_closing { false };
+    int m_closing;
     std::atomic<bool> m_drained { false };
     std::thread m_thread;
 };
