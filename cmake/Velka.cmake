@@ -17,6 +17,20 @@ elseif(NOT VELKA_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VELKA_SANITIZE must be empty, address or thread")
 endif()
 
+# The environment of every test, passed on to the programs it starts: the
+# signature artwork (every pixel names its bitmap); under AddressSanitizer the
+# leak check's suppressions, and intercept_tls_get_addr=0. GCC 12's runtime
+# takes a loaded library's block of thread-locals that starts 16 bytes into a
+# page for one with the header glibc dropped in 2.25, reads its range from the
+# two words before it, and the leak check at exit dies scanning that range
+# ("Tracer caught signal 11") after the test passed. Glibc mallocs the blocks
+# now: they are scanned as heap without the hook (tests/support/LeakCheckProbe.cpp).
+set(VELKA_TEST_ENVIRONMENT ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
+if(VELKA_SANITIZE STREQUAL "address")
+    list(APPEND VELKA_TEST_ENVIRONMENT ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:intercept_tls_get_addr=0")
+endif()
+
 # lld links the many test programs, and the sanitizer builds' large ones, in
 # half the time of the default linker.
 include(CheckLinkerFlag)
@@ -106,20 +120,13 @@ function(velka_add_test name)
     if(ARG_SERIAL)
         set(serial TRUE)
     endif()
-    set(environment "")
-    if(VELKA_SANITIZE STREQUAL "address")
-        set(environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
-    endif()
-    # Tests read the signature artwork (every pixel names its bitmap), and so
-    # do the programs they start.
     # Listing a test program's cases can take seconds on a loaded machine under
     # the sanitizers: a time-out there would fail the whole run.
     # A parameterised case is named as GoogleTest names it (its generator's
     # name), never by its printed value: a struct prints as its bytes,
     # pointers included, different in every build.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${environment}
-        ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
+        PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} RUN_SERIAL ${serial} ${VELKA_TEST_ENVIRONMENT})
 endfunction()
 
 # velka_add_fuzzer(name SOURCES ... [LIBS ...])
@@ -143,8 +150,7 @@ function(velka_add_fuzzer name)
     endif()
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     add_test(NAME fuzz.${name}.corpus COMMAND ${name} -runs=0 ${corpus})
-    set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS "fuzz" TIMEOUT 300
-        ENVIRONMENT_MODIFICATION VELKA_ART=set:signature)
+    set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS "fuzz" TIMEOUT 300 ${VELKA_TEST_ENVIRONMENT})
 endfunction()
 
 # velka_add_bench(name SOURCES ... [LIBS ...])
