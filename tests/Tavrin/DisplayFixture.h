@@ -64,6 +64,11 @@ protected:
             if (m_onMessage)
                 m_onMessage(r);
         };
+        observers.on_end_paint = [this](const platform::window::PaintRecord& r) {
+            std::lock_guard lock(m_hookMutex);
+            if (m_onEndPaint)
+                m_onEndPaint(r);
+        };
         observers.on_message_box = [this](const platform::window::MessageBoxRecord& r) {
             std::lock_guard lock(m_boxMutex);
             m_boxes.push_back(platform::Utf16ToUtf8(r.text));
@@ -167,6 +172,12 @@ protected:
         std::lock_guard lock(m_hookMutex);
         m_onMessage = std::move(hook);
     }
+    // Called on the dialog's thread as each paint ends, after OnPaint drew.
+    void OnEndPaint(std::function<void(const platform::window::PaintRecord&)> hook)
+    {
+        std::lock_guard lock(m_hookMutex);
+        m_onEndPaint = std::move(hook);
+    }
 
     ScratchDir dir;
     ScopedEnv registry { "VELKA_REGISTRY", dir.file("registry") };
@@ -176,6 +187,7 @@ protected:
 private:
     std::mutex m_hookMutex;
     std::function<void(const platform::window::MessageRecord&)> m_onMessage;
+    std::function<void(const platform::window::PaintRecord&)> m_onEndPaint;
     std::atomic<LPARAM> m_nextToken { 0 };
     std::atomic<LPARAM> m_dialogToken { 0 };
     std::atomic<int> m_autoHideExpiries { 0 };

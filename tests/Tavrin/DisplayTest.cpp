@@ -131,10 +131,13 @@ TEST_F(TavrinDisplayTest, EveryTransitionAnnouncesAsTheTableSays)
 TEST_F(TavrinDisplayTest, TypeIsSetBeforeTheWindowCanBePainted)
 {
     std::mutex mutex;
-    std::vector<int> painted; // the type at each WM_PAINT of the current show
+    std::vector<int> painted; // the type as each paint of the current show ends
     std::atomic<HWND> target { nullptr };
-    OnMessage([&](const platform::window::MessageRecord& r) {
-        if (r.hwnd != target.load() || r.message != WM_PAINT)
+    // Read as the paint ends, not as its WM_PAINT arrives: a paint that began
+    // under the old type may take the region the show invalidated, and OnPaint
+    // reads the type after it took the region.
+    OnEndPaint([&](const platform::window::PaintRecord& r) {
+        if (r.hwnd != target.load())
             return;
         std::lock_guard lock(mutex);
         painted.push_back(dialog.GetDisplayType());
@@ -146,29 +149,29 @@ TEST_F(TavrinDisplayTest, TypeIsSetBeforeTheWindowCanBePainted)
         { DISPLAY_AHU_BAR, DISPLAY_FULL },
         { DISPLAY_FULL, DISPLAY_AUDIO_BAR },
     };
+    // Every paint still due is painted, and one under way has ended.
+    const auto paintAll = [&] {
+        ::UpdateWindow(dialog.m_hWnd);
+        Settle();
+    };
     Run([&] {
         target = dialog.m_hWnd;
         for (int round = 0; round < 10; ++round)
             for (const auto& [from, to] : cases) {
                 Become(from);
-                ::UpdateWindow(dialog.m_hWnd); // a paint still due for `from` would land after the clear
+                paintAll();
                 {
                     std::lock_guard lock(mutex);
                     painted.clear();
                 }
                 Become(to);
-                const bool any = WaitUntil(
-                    [&] {
-                        std::lock_guard lock(mutex);
-                        return !painted.empty();
-                    },
-                    10s);
-                ASSERT_TRUE(any) << from << " -> " << to;
+                paintAll();
                 std::lock_guard lock(mutex);
+                ASSERT_FALSE(painted.empty()) << from << " -> " << to;
                 EXPECT_EQ(painted.back(), to) << from << " -> " << to;
             }
     });
-    OnMessage(nullptr);
+    OnEndPaint(nullptr);
 }
 
 TEST_F(TavrinDisplayTest, AutoHideFollowsTheSettingsFileAtEachShow)
