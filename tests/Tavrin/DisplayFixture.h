@@ -60,9 +60,6 @@ protected:
                 m_dialogToken = r.lParam;
             if (r.message == WM_TIMER && r.wParam == TIMER_AUTO_HIDE)
                 ++m_autoHideExpiries;
-            std::lock_guard lock(m_hookMutex);
-            if (m_onMessage)
-                m_onMessage(r);
         };
         observers.on_end_paint = [this](const platform::window::PaintRecord& r) {
             std::lock_guard lock(m_hookMutex);
@@ -166,12 +163,6 @@ protected:
         return search.found;
     }
 
-    // Called for every message a window procedure gets, on its thread.
-    void OnMessage(std::function<void(const platform::window::MessageRecord&)> hook)
-    {
-        std::lock_guard lock(m_hookMutex);
-        m_onMessage = std::move(hook);
-    }
     // Called on the dialog's thread as each paint ends, after OnPaint drew.
     void OnEndPaint(std::function<void(const platform::window::PaintRecord&)> hook)
     {
@@ -186,7 +177,6 @@ protected:
 
 private:
     std::mutex m_hookMutex;
-    std::function<void(const platform::window::MessageRecord&)> m_onMessage;
     std::function<void(const platform::window::PaintRecord&)> m_onEndPaint;
     std::atomic<LPARAM> m_nextToken { 0 };
     std::atomic<LPARAM> m_dialogToken { 0 };
