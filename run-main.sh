@@ -25,9 +25,7 @@ if ! velka_window "$tavrin"; then
     for ((second = 1; second <= 16; second++)); do
         printf -v n %02d "$second"
         sleep 1
-        velka_check_job
-        velka_tool "no snapshot at second $n" \
-            "$run/bin/velka-display" --pid "$tavrin" snapshot "$run/snapshots/screen-$n.png" >/dev/null
+        velka_snapshot "$tavrin" "$run/snapshots/screen-$n.png" "no snapshot at second $n"
     done
     # An open dialog closes with it; a firmware download still running ends
     # (or fails on its own time-outs) first, so give it time.

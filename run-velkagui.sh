@@ -55,8 +55,7 @@ velkagui=$program
 velka_say "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VELKA_TRACE"
 
 snapshot() {
-    velka_check_job
-    velka_tool "no snapshot $1" "$run/bin/velka-display" --pid "$velkagui" snapshot "$run/snapshots/$1.png" >/dev/null
+    velka_snapshot "$velkagui" "$run/snapshots/$1.png" "no snapshot $1"
 }
 
 # The shell's request: the full screen ($1 = 1) or not (0).

@@ -254,6 +254,12 @@ velka_tool_start() {
 velka_tool_wait() {
     local status=0 err=$run/tool.$1.err n last
     wait "$1" || status=$?
+    # With $3 = 1 a tool the program did not answer in time (status 3) is
+    # the caller's to ask again.
+    if [ "$status" = 3 ] && [ "${3:-}" = 1 ]; then
+        rm -f "$err" "$run/tool.$1.out"
+        return 3
+    fi
     if [ "$status" != 0 ]; then
         # A program that ends closes its socket before it is seen to end.
         for ((n = 0; n < 10; n++)); do
@@ -266,6 +272,19 @@ velka_tool_wait() {
     fi
     velka_print "$run/tool.$1.out"
     rm -f "$err" "$run/tool.$1.out"
+}
+
+# A snapshot of the program (pid $1) into $2, for the reason $3. On busy
+# cores the program may miss velka-display's 5 s: a snapshot is asked again
+# while the job goes on, three times in all (a touch is never repeated).
+velka_snapshot() {
+    local try
+    for try in 1 2 3; do
+        velka_check_job
+        velka_tool_start "$run/bin/velka-display" --pid "$1" snapshot "$2"
+        velka_tool_wait "$tool_pid" "$3" "$((try < 3))" >/dev/null && return
+        velka_say "$velka_name: $3 yet: $program_name did not answer in time; asking again"
+    done
 }
 
 # True when the program (pid $1) shows a window: the job has waited until

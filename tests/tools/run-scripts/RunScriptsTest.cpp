@@ -782,6 +782,31 @@ TEST(RunScripts, AJobOnAStoppingTerminalBuildsAndRuns)
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
+// A snapshot the program did not answer in time (busy cores; here, the
+// program stopped for a while) is asked again, and the job ends green.
+TEST(RunScripts, ASnapshotTheProgramMissedIsAskedAgain)
+{
+    Tree tree;
+    Script script(tree, "run-main.sh");
+    const fs::path job = tree.Job("run-main.sh");
+    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();
+    pid_t tavrin = 0;
+    for (const auto& p : ProcessesOf(tree.root())) {
+        if (p.name == "Tavrin")
+            tavrin = p.pid;
+    }
+    ASSERT_GT(tavrin, 0);
+    ASSERT_EQ(kill(tavrin, SIGSTOP), 0);
+    const bool askedAgain = script.WaitFor(
+        [&] { return script.Output().find("did not answer in time; asking again") != std::string::npos; });
+    kill(tavrin, SIGCONT);
+    ASSERT_TRUE(askedAgain) << script.Output();
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_EQ(Snapshots(job), 16u) << script.Output();
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
 // Runs this folder's bash driver `name` on the tree with `argument`, as a
 // process group of its own, its output in `log`.
 pid_t StartDriver(const Tree& tree, const char* name, const fs::path& argument, const fs::path& log)
