@@ -25,7 +25,7 @@ if ! velka_window "$tavrin"; then
     for ((second = 1; second <= 16; second++)); do
         printf -v n %02d "$second"
         sleep 1
-        velka_snapshot "$tavrin" "$run/snapshots/screen-$n.png" "no snapshot at second $n"
+        velka_snapshot "screen-$n" "no snapshot at second $n"
     done
     # An open dialog closes with it; a firmware download still running ends
     # (or fails on its own time-outs) first, so give it time.

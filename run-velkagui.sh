@@ -54,10 +54,6 @@ velka_start_program VelkaGUI
 velkagui=$program
 velka_say "run-velkagui: velka-sim on $run/com4, VelkaGUI pid $velkagui; trace in $VELKA_TRACE"
 
-snapshot() {
-    velka_snapshot "$velkagui" "$run/snapshots/$1.png" "no snapshot $1"
-}
-
 # The shell's request: the full screen ($1 = 1) or not (0).
 show() {
     velka_tool "WM_SH_VELKASHOW $1 was not posted" "$run/bin/velka-msg" post WM_SH_VELKASHOW "$1" 0 >/dev/null
@@ -109,11 +105,11 @@ download_run() {
         listed '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $'
     velka_say "run-velkagui: windows, topmost last (the service dialog at 0 0):"
     velka_tool "no window list" "$run/bin/velka-display" --pid "$velkagui" list
-    snapshot service-dialog
+    velka_snapshot service-dialog
     velka_tool "button 1001 took no touch" "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null
     velka_wait 600 "the download did not end within 60 s" download_ended
     sleep 1.5 # the last poll, the image's fate and the link's restart
-    snapshot service-dialog-done
+    velka_snapshot service-dialog-done
     velka_say "run-velkagui: status texts:"
     sed -n 's/.*SYSCTRL_DLG : //; T; s/\r//g; p' "$VELKA_TRACE" >"$run/status-texts.txt"
     velka_print "$run/status-texts.txt"
@@ -144,7 +140,7 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
         velka_wait 300 "the drive's mark $name was not reached within 30 s" sent "$line" "$times"
         [ "$name" = climate-bar ] || show 1
         sleep 0.7
-        snapshot "$name"
+        velka_snapshot "$name"
     done <"$run/marks.txt"
     velka_close_program "$velkagui" 100
     velka_say_snapshots
@@ -153,7 +149,7 @@ else
     for ((second = 1; second <= 16; second++)); do
         sleep 1
         printf -v n screen-%02d "$second"
-        snapshot "$n"
+        velka_snapshot "$n"
     done
     # The shell asks for the full screen; the FM key is touched and held.
     show 1
@@ -161,10 +157,10 @@ else
     velka_tool_start "$run/bin/velka-display" --pid "$velkagui" touch 171 376 --hold 1000
     touch=$tool_pid
     sleep 0.5
-    snapshot fm-pressed
+    velka_snapshot fm-pressed
     velka_tool_wait "$touch" "the FM key took no touch" >/dev/null
     sleep 0.5
-    snapshot fm-released
+    velka_snapshot fm-released
     velka_say "run-velkagui: registry:"
     velka_tool "no registry" "$run/bin/velka-reg" dump 'HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL'
     velka_close_program "$velkagui" 100

@@ -231,10 +231,8 @@ velka_check_simulator() {
 # fails the job ends: with the program's or the simulator's end, else the
 # tool's last line, as the reason.
 velka_tool() {
-    local what=$1
-    shift
-    velka_tool_start "$@"
-    velka_tool_wait "$tool_pid" "$what"
+    velka_tool_start "${@:2}"
+    velka_tool_wait "$tool_pid" "$1"
 }
 
 # Starts a control tool ($@) in the background, bounded as velka_tool does;
@@ -252,38 +250,29 @@ velka_tool_start() {
 # wait at once) and writes its output; when it failed, the job ends with the
 # reason $2 and why.
 velka_tool_wait() {
-    local status=0 err=$run/tool.$1.err n last
+    local status=0 err=$run/tool.$1.err last
     wait "$1" || status=$?
-    # With $3 = 1 a tool the program did not answer in time (status 3) is
-    # the caller's to ask again.
-    if [ "$status" = 3 ] && [ "${3:-}" = 1 ]; then
-        rm -f "$err" "$run/tool.$1.out"
-        return 3
-    fi
+    # With $3 = 1 an answer the program missed (status 3) is the caller's to ask again.
+    if [ "$status" = 3 ] && [ "${3:-}" = 1 ]; then rm -f "$err" "$run/tool.$1.out" && return 3; fi
     if [ "$status" != 0 ]; then
+        case $status in 124 | 137) last=${velka_tool_late[$1]} ;; *) velka_last_line "$err" last ;; esac
         # A program that ends closes its socket before it is seen to end.
-        for ((n = 0; n < 10; n++)); do
-            velka_check_job
-            sleep 0.1
-        done
-        case $status in 124 | 137) velka_fail_now "$2: ${velka_tool_late[$1]}" ;; esac
-        velka_last_line "$err" last
-        velka_fail_now "$2: $last"
+        velka_wait 10 "$2: $last" false
     fi
     velka_print "$run/tool.$1.out"
     rm -f "$err" "$run/tool.$1.out"
 }
 
-# A snapshot of the program (pid $1) into $2, for the reason $3. On busy
-# cores the program may miss velka-display's 5 s: a snapshot is asked again
-# while the job goes on, three times in all (a touch is never repeated).
+# The program's snapshot $run/snapshots/$1.png, for the reason $2 (default
+# "no snapshot $1"). On busy cores the program may miss velka-display's 5 s:
+# it is asked again, three times in all (a touch is never repeated).
 velka_snapshot() {
-    local try
+    local try reason=${2:-no snapshot $1}
     for try in 1 2 3; do
         velka_check_job
-        velka_tool_start "$run/bin/velka-display" --pid "$1" snapshot "$2"
-        velka_tool_wait "$tool_pid" "$3" "$((try < 3))" >/dev/null && return
-        velka_say "$velka_name: $3 yet: $program_name did not answer in time; asking again"
+        velka_tool_start "$run/bin/velka-display" --pid "$program" snapshot "$run/snapshots/$1.png"
+        velka_tool_wait "$tool_pid" "$reason" "$((try < 3))" >/dev/null && return
+        velka_say "$velka_name: $reason yet: $program_name did not answer in time; asking again"
     done
 }
 
