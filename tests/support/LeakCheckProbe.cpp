@@ -26,12 +26,13 @@ int main()
         std::thread([&] {
             touch();
             ++touched;
+            touched.notify_one();
             for (;;)
                 pause();
         }).detach();
     }
-    while (touched.load() < kThreads)
-        std::this_thread::yield();
+    for (int seen = touched.load(); seen < kThreads; seen = touched.load())
+        touched.wait(seen);
     touch();
     std::printf("%d threads hold the library's thread-locals\n", kThreads);
     return 0;

@@ -48,9 +48,6 @@ using namespace std::chrono_literals;
 [[maybe_unused]] const bool kBudgetSet = (velka::test::SetCaseBudget(150s), true);
 constexpr auto kStateLimit = 150s;
 
-// A copy of the scripts and their scenarios; build/bin is this build's
-// (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
-// gives the copy's folder a path that long (a deep checkout).
 struct Running {
     pid_t pid;
     std::string name;
@@ -58,6 +55,9 @@ struct Running {
 
 std::vector<Running> ProcessesOf(const fs::path& root);
 
+// A copy of the scripts and their scenarios; build/bin is this build's
+// (unless `bin` is false), and tmp/ a $TMPDIR of the tree's own. A `length`
+// gives the copy's folder a path that long (a deep checkout).
 class Tree {
 public:
     explicit Tree(std::size_t length = 0, bool bin = true)
@@ -156,6 +156,16 @@ std::vector<Running> ProcessesOf(const fs::path& root)
             found.push_back({ std::stoi(name), fs::path(exe).filename().string() });
     }
     return found;
+}
+
+// The process of the tree running `name`; 0 when none is.
+pid_t ProcessOf(const fs::path& root, const std::string& name)
+{
+    for (const Running& p : ProcessesOf(root)) {
+        if (p.name == name)
+            return p.pid;
+    }
+    return 0;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -439,14 +449,9 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     if (e.readerGone)
         script.CloseReader();
     if (e.program) {
-        bool found = false;
-        for (const auto& p : ProcessesOf(tree.root())) {
-            if (p.name == e.program) {
-                found = true;
-                kill(p.pid, e.signal);
-            }
-        }
-        ASSERT_TRUE(found) << e.program;
+        const pid_t pid = ProcessOf(tree.root(), e.program);
+        ASSERT_GT(pid, 0) << e.program;
+        kill(pid, e.signal);
         snapshots = Snapshots(job);
     } else if (e.signal) {
         Interrupt(script.pid(), e.signal);
@@ -790,11 +795,7 @@ TEST(RunScripts, ASnapshotTheProgramMissedIsAskedAgain)
     Script script(tree, "run-main.sh");
     const fs::path job = tree.Job("run-main.sh");
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();
-    pid_t tavrin = 0;
-    for (const auto& p : ProcessesOf(tree.root())) {
-        if (p.name == "Tavrin")
-            tavrin = p.pid;
-    }
+    const pid_t tavrin = ProcessOf(tree.root(), "Tavrin");
     ASSERT_GT(tavrin, 0);
     ASSERT_EQ(kill(tavrin, SIGSTOP), 0);
     const bool askedAgain = script.WaitFor(
