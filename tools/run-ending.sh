@@ -167,13 +167,14 @@ velka_end() {
 }
 
 # Waits up to $2 tenths of a second for process $1 to end, or for a second
-# signal (the caller's $hurry); says $3... once it has waited a second.
+# signal (the caller's $hurry); says $3... once it has waited a second, where
+# the reason goes: a reader of the output may be gone (`| tee` and Ctrl-C).
 velka_await_end() {
     local pid=$1 tenths=$2 n
     shift 2
     for ((n = 1; n <= tenths; n++)); do
         if ! velka_alive "$pid" || [ -n "${hurry:-}" ]; then return 0; fi
-        ((n != 10)) || velka_say "$@"
+        ((n != 10)) || velka_say_error "$@"
         sleep 0.1
     done
 }

@@ -410,6 +410,7 @@ struct Ending {
     int second = 0;
     const char* untraced = nullptr; // and what it does not hold
     bool readerGone = false; // the reader of its output goes away first
+    const char* said = nullptr; // what its output (both) holds, if anything
 };
 
 // Sends `signal` as a terminal does, or (SIGTERM) as kill does.
@@ -473,6 +474,9 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     if (e.untraced) {
         EXPECT_EQ(velka::test::ReadFileBytes(job / "trace.log").find(e.untraced), std::string::npos) << e.untraced;
     }
+    if (e.said) {
+        EXPECT_NE(script.Output().find(e.said), std::string::npos) << e.said << "\n" << script.Output();
+    }
     // Nothing more from a job that cannot go on: at most the snapshot under way.
     if (e.signal) {
         EXPECT_LE(Snapshots(job), snapshots + 1);
@@ -510,10 +514,12 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptEnding,
             "run-main: FAILED: the firmware download left the module without a complete copy: ", "not stored in",
             nullptr },
         // `./run-main.sh | tee run.log` and Ctrl-C, which ends tee too: the
-        // clean-up's lines are lost, the download is not.
+        // clean-up's lines are lost, the download is not, and the line that
+        // says why the job waits reaches the terminal as the reason does.
         Ending { "CtrlCInADownloadWithItsReaderGone", "run-main.sh", {}, "screen-09.png", Update::Large, nullptr,
             SIGINT, 130, "run-main: FAILED: interrupted by SIGINT", nullptr,
-            "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다.", 0, nullptr, true },
+            "SYSCTRL_DLG : F/W 업데이트를 무사히 마쳤습니다.", 0, nullptr, true,
+            "a firmware download under way ends first" },
         // `./run-velkagui.sh | head -3`: its next line ends it.
         Ending { "VelkaGUIWithItsReaderGone", "run-velkagui.sh", {}, "screen-02.png", Update::None, nullptr, 0, 141,
             "run-velkagui: FAILED: interrupted by SIGPIPE", nullptr, nullptr, 0, nullptr, true }),
