@@ -160,6 +160,14 @@ std::optional<WallTime> ProcessStartTime(HANDLE process)
     return FromBootTicks(*ticks);
 }
 
+void IgnoreGoneReaders()
+{
+    struct sigaction action { };
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
 DWORD ProcessIdLimit()
 {
     constexpr DWORD kKernelLimit = 4194304;

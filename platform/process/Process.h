@@ -55,6 +55,15 @@ std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat);
 // else the kernel's limit 4194304).
 DWORD ProcessIdLimit();
 
+// From here on a write to a pipe or socket whose reader has gone fails (EPIPE)
+// rather than ending the process with SIGPIPE. A program calls it first in
+// main: its rare lines on the output of whoever started it (a trace file that
+// cannot be opened, a second start's refusal) must not end it, mid-download
+// perhaps, once that reader is gone (`| tee` and Ctrl-C). Not for tools,
+// which end with their reader (`velka-msg watch | head`); the programs start
+// no process that would inherit it.
+void IgnoreGoneReaders();
+
 // The folder that holds the named mutex files, or empty when none is usable.
 std::string MutexFolder();
 

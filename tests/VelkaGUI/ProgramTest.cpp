@@ -3,6 +3,7 @@
 #include "platform/Sync.h"
 #include "platform/process/Process.h"
 #include "tests/platform/services/BusFixture.h"
+#include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/ProgramTestSupport.h"
 
@@ -13,6 +14,9 @@
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace velka::test;
 
@@ -162,6 +166,63 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     kill(velkagui->pid(), SIGTERM);
     EXPECT_EQ(velkagui->Wait(), 0);
     EXPECT_EQ(RunTool("reg-after", { Tool("velka-reg"), "dump" }).find("SORBEL"), std::string::npos);
+}
+
+// The reader of a program's output gone (`./run-velkagui.sh 2>&1 | tee`
+// ended by Ctrl-C): its writes there fail and end nothing. A trace file it
+// cannot open sends its trace there (it runs until SIGTERM ends it, 0); a
+// second start that can wake nothing (the test holds the instance mutex)
+// says so there and ends 3. Tavrin, which runs beside it, alike.
+TEST_F(VelkaGUIProgramTest, AGoneReaderOfItsOutputEndsNoProgram)
+{
+    std::filesystem::create_directories(dir.path() / "tavrin" / "res");
+    std::filesystem::copy(kBin + "/Tavrin", dir.path() / "tavrin" / "Tavrin");
+    std::filesystem::copy(kBin + "/res/Tavrin-signature", dir.path() / "tavrin" / "res" / "Tavrin-signature");
+    struct Case {
+        const char* name;
+        std::string program;
+        const char16_t* held; // the instance mutex the test holds, if any
+        std::string trace;
+        std::string proc; // the running program's process-id file
+        int status;
+    };
+    const std::string tavrin = (dir.path() / "tavrin" / "Tavrin").string();
+    const std::string noFile = dir.file("no-folder/trace.log");
+    const Case cases[] = {
+        { "VelkaGUI tracing there", Tool("VelkaGUI"), nullptr, noFile, Folder("VelkaGUI.proc"), 0 },
+        { "VelkaGUI refused", Tool("VelkaGUI"), u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD5}",
+            dir.file("refused.trace"), "", 3 },
+        { "Tavrin tracing there", tavrin, nullptr, noFile, dir.file("tavrin/Tavrin.proc"), 0 },
+        { "Tavrin refused", tavrin, u"Global\\{3E69A401-2464-4d2d-AFA5-EF2DB0270FD1}", dir.file("refused.trace"), "",
+            3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HANDLE mutex = c.held ? CreateMutexW(nullptr, FALSE, c.held) : nullptr;
+        pid_t pid = -1;
+        {
+            const ScopedEnv traced { "VELKA_TRACE", c.trace };
+            pid = SpawnForAGoneReader({ c.program }, environ);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        bool ended = false;
+        const auto end = [&] { return ended || (ended = waitpid(pid, &status, WNOHANG) == pid); };
+        if (!c.proc.empty()) {
+            EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(c.proc) || end(); }));
+            EXPECT_FALSE(end()) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            kill(pid, SIGTERM);
+        }
+        if (!WaitFor(end)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                    : "status " + std::to_string(WEXITSTATUS(status)));
+        if (mutex)
+            CloseHandle(mutex);
+    }
 }
 
 // With the instance lock held and the first instance out of reach, a second

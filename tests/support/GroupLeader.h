@@ -68,6 +68,22 @@ inline pid_t SpawnGroupLeader(
     return pid;
 }
 
+// Starts `arguments` as SpawnGroupLeader does, its output and errors both
+// into a pipe whose reader has gone (`2>&1 | tee` ended by Ctrl-C): every
+// write there fails, or raises SIGPIPE. Its process id, or -1.
+inline pid_t SpawnForAGoneReader(const std::vector<std::string>& arguments, char* const* environment)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    close(ends[0]);
+    std::vector<std::string> command { "/bin/sh", "-c", "exec \"$@\" 2>&1", "sh" };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const pid_t pid = SpawnGroupLeader(command, "/dev/null", environment, ends[1]);
+    close(ends[1]);
+    return pid;
+}
+
 // Starts `arguments` as a terminal does, on a new pseudo-terminal whose
 // modes have `stty tostop` or not: the leader of its session, in the
 // terminal's foreground. Its process id (-1 on failure), the terminal's
