@@ -16,14 +16,24 @@
 set -euo pipefail
 download=0
 fault=
+usage="./run-velkagui.sh [--download [FAULT]]   (FAULT as velka-sim's --fault)"
 if [ "${1:-}" = --download ]; then
     download=1
     shift
-    [ $# = 0 ] || { fault=$1 && shift; }
+    # An option is no FAULT: --help is answered, any other refused.
+    [ $# = 0 ] || [[ $1 == -* ]] || { fault=$1 && shift; }
 fi
 # shellcheck source=tools/run-setup.sh
 . "$(dirname "$0")/tools/run-setup.sh"
-velka_usage "./run-velkagui.sh [--download [FAULT]]   (FAULT as velka-sim's --fault)" "$@"
+velka_usage "$usage" "$@"
+# A FAULT velka-sim does not take is refused before anything starts, by the
+# built velka-sim itself (on a fresh clone, by the one the build makes, as
+# it starts).
+built_sim=$(dirname "$0")/build/bin/velka-sim
+if [ -n "$fault" ] && [ -x "$built_sim" ] && ! "$built_sim" --profile VelkaGUI --check --fault "$fault" >/dev/null; then
+    echo "usage: $usage" >&2
+    exit 2
+fi
 velka_run_setup run-velkagui VelkaGUI
 # "\ResidentFlash\Ex\Velka" holds the process-id file.
 export VELKA_ROOT=$run/root

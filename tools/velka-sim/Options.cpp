@@ -138,10 +138,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             error = "--fault: " + error;
             return false;
         }
-    if (options.check && options.scenarioPath.empty() && options.replayPath.empty()) {
-        error = "--check needs --scenario or --replay";
-        return false;
-    }
     if (!options.linkPath.empty() && !options.devicePath.empty()) {
         error = "--link makes a pseudo-terminal; it does not go with --device";
         return false;
@@ -203,7 +199,8 @@ replay adds module output.
 Options:
   --scenario FILE     run FILE's steps once configured, then exit
   --replay FILE       replay a candump log (after the scenario, if any)
-  --check             only parse the scenario and replay files: exit 0 or 2
+  --check             only check the command line and parse the scenario and
+                      replay files, if any: exit 0 or 2
   --strict            skipped candump lines are errors, not warnings
   --speed X           replay time factor (default 1; 2 = twice as fast; 0 = no pauses)
   --announce MS       repeat version, identity and status (default 5000; 0 = once)

@@ -625,13 +625,15 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
     velka::test::ParamName());
 
 // A job's arguments are answered before anything starts: --help with its
-// usage, anything but run-velkagui.sh's --download [FAULT] refused with it.
+// usage, anything but run-velkagui.sh's --download [FAULT] refused with it,
+// and a FAULT that the built velka-sim does not take too.
 struct Arguments {
     const char* name;
     const char* script;
     std::vector<std::string> arguments;
     int status;
     const char* said;
+    bool built = false; // build/bin is this build's
 };
 
 void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
@@ -641,7 +643,7 @@ class JobArguments : public ::testing::TestWithParam<Arguments> { };
 TEST_P(JobArguments, AreAnsweredBeforeAnythingStarts)
 {
     const Arguments& a = GetParam();
-    Tree tree(0, false);
+    Tree tree(0, a.built);
     std::string command = "VELKA_NO_BUILD=1 bash '" + (tree.root() / a.script).string() + "'";
     for (const std::string& argument : a.arguments)
         command += " '" + argument + "'";
@@ -659,7 +661,12 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, JobArguments,
         Arguments { "MainTypo", "run-main.sh", { "--hlep" }, 2, "run-main: unknown argument: --hlep" },
         Arguments { "VelkaGUIHelp", "run-velkagui.sh", { "-h" }, 0, "--download [FAULT]" },
         Arguments { "VelkaGUIOneTooMany", "run-velkagui.sh", { "--download", "data 3 lost always", "now" }, 2,
-            "run-velkagui: unknown argument: now" }),
+            "run-velkagui: unknown argument: now" },
+        Arguments { "VelkaGUIDownloadHelp", "run-velkagui.sh", { "--download", "--help" }, 0, "--download [FAULT]" },
+        Arguments { "VelkaGUIDownloadTypo", "run-velkagui.sh", { "--download", "--hlep" }, 2,
+            "run-velkagui: unknown argument: --hlep" },
+        Arguments { "VelkaGUIABadFault", "run-velkagui.sh", { "--download", "data 3 lots" }, 2,
+            "velka-sim: --fault \"data 3 lots\": unknown fault \"lots\"", true }),
     velka::test::ParamName());
 
 // A job that cannot start says why in its last line: a build folder it

@@ -135,6 +135,12 @@ TEST_F(Cli, FirmwareFaultsFromTheCommandLine)
         Run("--fault \"data 3 nak\" --fault \"end delay 1500\" --check --scenario " + Write("ok.scn", "wait 1\n")), 0);
     EXPECT_EQ(Run("--fault \"data x\""), 2);
     EXPECT_NE(Read("err").find("--fault \"data x\": unknown fault \"x\""), std::string::npos) << Read("err");
+    // Asked whether it takes a fault, as run-velkagui.sh asks before it
+    // starts anything: the command line alone, no link made.
+    EXPECT_EQ(Run("--profile VelkaGUI --check --fault \"data 3 lost always\""), 0) << Read("err");
+    EXPECT_EQ(Read("out"), "");
+    EXPECT_EQ(Run("--profile VelkaGUI --check --fault \"data 3 lots\""), 2);
+    EXPECT_NE(Read("err").find("--fault \"data 3 lots\": unknown fault \"lots\""), std::string::npos) << Read("err");
 }
 
 TEST_F(Cli, CheckReadsReplaysStrictOrNot)
