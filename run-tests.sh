@@ -52,9 +52,18 @@ stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
 # The jobs build the release tree too: one set-up and build of it at a time,
 # until the release tests start.
 build_lock_take run-tests
+mkdir -p build-logs
 stage "setup"
-# In the foreground: sudo may ask for a password. The lock stays here.
-tools/setup-deps.sh {build_lock_fd}>&-
+# In the foreground: sudo may ask for a password (on the terminal itself).
+# The lock stays here.
+if ! tools/setup-deps.sh {build_lock_fd}>&- >build-logs/setup.log 2>&1; then
+    cat build-logs/setup.log
+    echo "setup failed (log: build-logs/setup.log)"
+    exit 1
+fi
+said=
+{ read -r said <build-logs/setup.log; } 2>/dev/null || true
+echo "   ${said:-setup: every package is there}; log build-logs/setup.log"
 stage_done
 . tools/compiler-cache.sh
 # A cache that holds nothing yet (a fresh machine) fills in depend mode: a
@@ -92,8 +101,17 @@ format_check() {
     # shellcheck disable=SC2086
     shellcheck -x $files
 }
+format_stage() {
+    local log=build-logs/format-check.log
+    if ! format_check >"$log" 2>&1; then
+        cat "$log"
+        echo "format check failed (log: $log)"
+        return 1
+    fi
+    echo "   format check: clean; log $log"
+}
 stage "format check"
-stage_run format_check
+stage_run format_stage
 stage_done
 
 # A preset's configure and build, its output in its log; a line with its
@@ -164,7 +182,6 @@ tests_beside_build() {
     fi
 }
 
-mkdir -p build-logs
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then

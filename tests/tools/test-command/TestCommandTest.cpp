@@ -343,6 +343,53 @@ INSTANTIATE_TEST_SUITE_P(Batches, CompileAlone,
             "compile-alone: FAILED: no batched source in build/compile_commands.json: nothing checked" }),
     velka::test::ParamName());
 
+// The test command on a copy of its scripts with stand-ins for what it runs
+// (a set-up that says a line, a linter that says one, a configure that
+// fails): the set-up and the format check keep their output in build-logs/,
+// as its last line says every stage does.
+TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
+{
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    fs::create_directories(root / "tools");
+    fs::create_directories(root / "stand-ins");
+    for (const char* file :
+        { "run-tests.sh", "tools/stages.sh", "tools/apart.sh", "tools/build-lock.sh", "tools/compiler-cache.sh" })
+        fs::copy_file(kSource / file, root / file);
+    const auto standIn = [](const fs::path& path, const std::string& body) {
+        velka::test::WriteFileBytes(path, "#!/bin/sh\n" + body);
+        fs::permissions(path, fs::perms::owner_exec, fs::perm_options::add);
+    };
+    standIn(root / "tools/setup-deps.sh", "echo 'setup: a stand-in set up'\n");
+    standIn(root / "stand-ins/git", ":\n"); // no file to check
+    standIn(root / "stand-ins/shellcheck", "echo 'shellcheck: a stand-in linted'\n");
+    standIn(root / "stand-ins/cmake", "echo 'cmake: a stand-in failed' >&2; exit 1\n");
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e) {
+        const std::string setting = *e;
+        if (setting.rfind("PATH=", 0) != 0 && setting.rfind("CMAKE_CXX_COMPILER_LAUNCHER=", 0) != 0)
+            settings.push_back(setting);
+    }
+    settings.push_back("PATH=" + (root / "stand-ins").string() + ":/usr/bin:/bin");
+    settings.push_back("CMAKE_CXX_COMPILER_LAUNCHER=none"); // no compiler cache
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+
+    Command run(root / "run.log", { (root / "run-tests.sh").string(), "--quick" }, environment.data());
+    EXPECT_EQ(run.Wait(), 1) << run.Output();
+    EXPECT_EQ(run.LastLine(), "release build failed (log: build-logs/build-release.log)") << run.Output();
+    const std::string output = run.Output();
+    for (const char* said : { "   setup: a stand-in set up; log build-logs/setup.log",
+             "   format check: clean; log build-logs/format-check.log" })
+        EXPECT_NE(output.find(said), std::string::npos) << said << "\n" << output;
+    EXPECT_EQ(velka::test::ReadFileBytes(root / "build-logs/setup.log"), "setup: a stand-in set up\n");
+    EXPECT_EQ(velka::test::ReadFileBytes(root / "build-logs/format-check.log"), "shellcheck: a stand-in linted\n");
+    for (const pid_t left : ProcessesIn(root))
+        kill(left, SIGKILL);
+}
+
 // The test command's arguments, before it starts anything: run with a PATH
 // where no program is found, as nothing it runs is needed to answer.
 struct Arguments {
