@@ -4,11 +4,11 @@
 # started ended, then status 1 and the first reason as the last line; on a
 # signal, status 128+N and that reason.
 #
-# No command substitution $(...) nor process substitution <(...) once the
-# traps are set: bash 5.2 misreads a trap that lands while it reads one
-# ("trap: line 2: unexpected EOF while looking for matching `)'"), and the
-# job ended with status 1 or 2, at times half cleaned up. Files, `read`,
-# `printf -v` and arithmetic instead.
+# No command substitution, $(...) or backquotes, nor process substitution
+# <(...) once the traps are set: bash 5.2 misreads a trap that lands while
+# it reads one ("trap: line 2: unexpected EOF while looking for matching
+# `)'"), and the job ended with status 1 or 2, at times half cleaned up.
+# Files, `read`, `printf -v` and arithmetic instead.
 
 # The job's name in what it says: run-main for run-main.sh.
 velka_name=${0##*/}

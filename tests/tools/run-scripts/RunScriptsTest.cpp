@@ -867,30 +867,54 @@ TEST(RunScripts, WaitsLiveThroughAStormOfSignals)
 }
 
 // The same rule read off the scripts: from the jobs' set-up on (where they
-// set their traps), no line but a comment holds a command or process
-// substitution; the storm above catches one only by chance.
+// set their traps), no line but a comment holds a command substitution,
+// `$(...)` or backquotes, or a process substitution; nor does any file they
+// source, whose functions run under the traps (tools/compiler-cache.sh is
+// sourced after they are set). The storm above catches one only by chance.
 TEST(RunScripts, NoCommandSubstitutionOnceTheTrapsAreSet)
 {
     const fs::path source = VELKA_SOURCE_DIR;
-    for (const char* file : { "run-main.sh", "run-velkagui.sh", "tools/run-setup.sh", "tools/run-ending.sh",
-             "tools/build-lock.sh", "tools/apart.sh" }) {
+    std::vector<std::string> files { "run-main.sh", "run-velkagui.sh" };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string file = files[f]; // a copy: the list grows
+        EXPECT_TRUE(fs::is_regular_file(source / file)) << file;
         bool trapped = fs::path(file).parent_path() == "tools";
         int number = 0;
+        std::string sourced; // the file a shellcheck directive names for the next line
         for (const std::string& line : velka::test::SplitLines(velka::test::ReadFileBytes(source / file))) {
             ++number;
             const std::size_t first = line.find_first_not_of(' ');
-            if (first == std::string::npos || line[first] == '#')
+            if (first == std::string::npos)
                 continue;
+            if (line[first] == '#') {
+                const std::string directive = "# shellcheck source=";
+                if (line.compare(first, directive.size(), directive) == 0)
+                    sourced = line.substr(first + directive.size());
+                continue;
+            }
             const std::string code = line.substr(0, line.find(" #"));
+            const std::string where = file + ":" + std::to_string(number) + ": " + line;
             for (std::size_t at = code.find("$("); trapped && at != std::string::npos; at = code.find("$(", at + 2)) {
-                EXPECT_EQ(code.compare(at, 3, "$(("), 0) << file << ":" << number << ": " << line;
+                EXPECT_EQ(code.compare(at, 3, "$(("), 0) << where;
             }
             if (trapped) {
-                EXPECT_EQ(code.find("<("), std::string::npos) << file << ":" << number << ": " << line;
+                EXPECT_EQ(code.find('`'), std::string::npos) << where;
+                EXPECT_EQ(code.find("<("), std::string::npos) << where;
             }
             trapped = trapped || code.find("velka_run_setup ") != std::string::npos;
+            // `. FILE`: the directive's name, else the word itself.
+            if (code.compare(first, 2, ". ") == 0 || code.compare(first, 7, "source ") == 0) {
+                if (sourced.empty())
+                    sourced = code.substr(code.find(' ', first) + 1);
+                if (std::find(files.begin(), files.end(), sourced) == files.end())
+                    files.push_back(sourced);
+            }
+            sourced.clear();
         }
     }
+    for (const char* sourced : { "tools/run-setup.sh", "tools/run-ending.sh", "tools/build-lock.sh", "tools/apart.sh",
+             "tools/compiler-cache.sh" })
+        EXPECT_NE(std::find(files.begin(), files.end(), sourced), files.end()) << sourced << " was not read";
 }
 
 // A signal during the clean-up of a job that had not failed ends it with the
