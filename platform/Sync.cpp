@@ -164,8 +164,17 @@ public:
 // thread_local with a destructor keeps a loaded library that made the thread
 // from unloading while the thread lives.
 thread_local ThreadObject* t_self = nullptr;
-std::mutex g_priority_mutex;
-std::map<DWORD, int> g_foreign_priorities; // threads we did not create (main)
+// The priorities of threads we did not create (main).
+struct ForeignPriorities {
+    std::mutex mutex;
+    std::map<DWORD, int> byThread;
+};
+
+ForeignPriorities& TheForeignPriorities()
+{
+    static auto* priorities = new ForeignPriorities; // never destroyed: threads may outlive exit
+    return *priorities;
+}
 
 }
 
@@ -433,8 +442,9 @@ BOOL CeSetThreadPriority(HANDLE handle, int priority)
         if (t_self) {
             t_self->m_priority = priority;
         } else {
-            std::lock_guard lock(g_priority_mutex);
-            g_foreign_priorities[GetCurrentThreadId()] = priority;
+            auto& priorities = TheForeignPriorities();
+            std::lock_guard lock(priorities.mutex);
+            priorities.byThread[GetCurrentThreadId()] = priority;
         }
         return TRUE;
     }
@@ -452,9 +462,10 @@ int CeGetThreadPriority(HANDLE handle)
     if (handle == GetCurrentThread()) {
         if (t_self)
             return t_self->m_priority;
-        std::lock_guard lock(g_priority_mutex);
-        auto it = g_foreign_priorities.find(GetCurrentThreadId());
-        return it == g_foreign_priorities.end() ? 251 : it->second;
+        auto& priorities = TheForeignPriorities();
+        std::lock_guard lock(priorities.mutex);
+        auto it = priorities.byThread.find(GetCurrentThreadId());
+        return it == priorities.byThread.end() ? 251 : it->second;
     }
     auto thread = LookupHandleAs<ThreadObject>(handle);
     return thread ? thread->m_priority.load() : 0x7FFFFFFF;

@@ -67,9 +67,10 @@ Bus& TheBus()
 
 Bus::Bus()
 {
-    // The thread reads the window system's state until it ends: made before
-    // the stop at exit, that state is destroyed after it.
-    TouchWindowState();
+    // The stop at exit is made with the bus, most often before the other
+    // static objects, so it runs after they were destroyed: what the thread
+    // uses until then (the window system's state and hooks, the trace sink)
+    // is never destroyed.
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_thread = std::thread([this] { Loop(); });
 }

@@ -42,8 +42,6 @@ bool IsLocalTopLevel(HWND hwnd)
     return w && w->alive && !w->parent;
 }
 
-void TouchWindowState() { (void)state(); }
-
 bool WaitServingSent(int done, int milliseconds)
 {
     // A message range that matches nothing: Peek serves sent messages only.

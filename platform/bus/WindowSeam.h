@@ -21,8 +21,6 @@ struct LocalWindow {
 // Live top-level windows of this process, topmost first.
 std::vector<LocalWindow> LocalTopLevelWindows();
 bool IsLocalTopLevel(HWND hwnd);
-// Makes sure the window system's state outlives the bus thread at exit.
-void TouchWindowState();
 
 // Waits until `done` polls readable or `milliseconds` pass, serving the
 // messages other threads send to the calling thread's windows meanwhile, as

@@ -25,9 +25,19 @@ RECT Join(const RECT& a, const RECT& b)
         std::max(a.bottom, b.bottom) };
 }
 
-// A leaf lock: taken under the window state's lock, never the other way.
-std::mutex g_lists_mutex;
-std::vector<DamageList*> g_lists;
+struct Lists {
+    // A leaf lock: taken under the window state's lock, never the other way.
+    std::mutex mutex;
+    std::vector<DamageList*> lists;
+};
+
+// Never destroyed, as the window state: a show that the bus thread serves at
+// exit adds damage.
+Lists& TheLists()
+{
+    static auto* lists = new Lists;
+    return *lists;
+}
 
 }
 
@@ -78,32 +88,35 @@ void DamageList::Clear()
 
 void RegisterDamageList(DamageList* list)
 {
-    std::lock_guard lock(g_lists_mutex);
-    g_lists.push_back(list);
+    auto& all = TheLists();
+    std::lock_guard lock(all.mutex);
+    all.lists.push_back(list);
 }
 
 void UnregisterDamageList(DamageList* list)
 {
-    std::lock_guard lock(g_lists_mutex);
-    std::erase(g_lists, list);
+    auto& all = TheLists();
+    std::lock_guard lock(all.mutex);
+    std::erase(all.lists, list);
 }
 
 void AddScreenDamage(const RECT& screen)
 {
-    std::lock_guard lock(g_lists_mutex);
-    for (DamageList* list : g_lists)
+    auto& all = TheLists();
+    std::lock_guard lock(all.mutex);
+    for (DamageList* list : all.lists)
         list->Add(screen);
 }
 
 void AddDamageTo(DamageList& list, const RECT& screen)
 {
-    std::lock_guard lock(g_lists_mutex);
+    std::lock_guard lock(TheLists().mutex);
     list.Add(screen);
 }
 
 void TakeScreenDamage(DamageList& list, DamageList& out)
 {
-    std::lock_guard lock(g_lists_mutex);
+    std::lock_guard lock(TheLists().mutex);
     out = list;
     list.Clear();
 }

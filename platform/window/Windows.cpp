@@ -13,11 +13,22 @@ namespace platform::window::detail {
 
 namespace {
 
-std::mutex g_hooks_mutex;
-std::shared_ptr<const Observers> g_observers;
-std::shared_ptr<const ForeignWindows> g_foreign;
-std::shared_ptr<const std::function<void()>> g_screen_changed;
-std::shared_ptr<const std::function<void()>> g_top_level_changed;
+struct Hooks {
+    std::mutex mutex;
+    std::shared_ptr<const Observers> observers;
+    std::shared_ptr<const ForeignWindows> foreign;
+    std::shared_ptr<const std::function<void()>> screen_changed;
+    std::shared_ptr<const std::function<void()>> top_level_changed;
+};
+
+// Never destroyed, as the window state: the bus thread serves other
+// processes' calls (a show, a bring-to-top) until its stop at exit, which
+// runs after the static objects made later were destroyed.
+Hooks& TheHooks()
+{
+    static auto* hooks = new Hooks;
+    return *hooks;
+}
 
 std::u16string UpperCase(std::u16string text)
 {
@@ -30,8 +41,9 @@ std::u16string UpperCase(std::u16string text)
 
 std::shared_ptr<const ForeignWindows> CurrentForeign()
 {
-    std::lock_guard lock(g_hooks_mutex);
-    return g_foreign;
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    return hooks.foreign;
 }
 
 // A window is at most a few screens wide; a wild size must not make a huge surface.
@@ -196,8 +208,9 @@ LRESULT CallProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, boo
 
 const Observers* CurrentObservers(std::shared_ptr<const Observers>& keep)
 {
-    std::lock_guard lock(g_hooks_mutex);
-    keep = g_observers;
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    keep = hooks.observers;
     return keep.get();
 }
 
@@ -205,8 +218,9 @@ void NotifyScreenChanged()
 {
     std::shared_ptr<const std::function<void()>> callback;
     {
-        std::lock_guard lock(g_hooks_mutex);
-        callback = g_screen_changed;
+        auto& hooks = TheHooks();
+        std::lock_guard lock(hooks.mutex);
+        callback = hooks.screen_changed;
     }
     if (callback && *callback)
         (*callback)();
@@ -216,8 +230,9 @@ void NotifyTopLevelChanged()
 {
     std::shared_ptr<const std::function<void()>> callback;
     {
-        std::lock_guard lock(g_hooks_mutex);
-        callback = g_top_level_changed;
+        auto& hooks = TheHooks();
+        std::lock_guard lock(hooks.mutex);
+        callback = hooks.top_level_changed;
     }
     if (callback && *callback)
         (*callback)();
@@ -248,14 +263,16 @@ namespace platform::window {
 
 void SetObservers(Observers observers)
 {
-    std::lock_guard lock(g_hooks_mutex);
-    g_observers = std::make_shared<const Observers>(std::move(observers));
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.observers = std::make_shared<const Observers>(std::move(observers));
 }
 
 void SetForeignWindows(ForeignWindows foreign)
 {
-    std::lock_guard lock(g_hooks_mutex);
-    g_foreign = std::make_shared<const ForeignWindows>(std::move(foreign));
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.foreign = std::make_shared<const ForeignWindows>(std::move(foreign));
 }
 
 ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds)
@@ -268,14 +285,16 @@ ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds)
 
 void SetScreenChangedCallback(std::function<void()> callback)
 {
-    std::lock_guard lock(g_hooks_mutex);
-    g_screen_changed = std::make_shared<const std::function<void()>>(std::move(callback));
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.screen_changed = std::make_shared<const std::function<void()>>(std::move(callback));
 }
 
 void SetTopLevelChangedCallback(std::function<void()> callback)
 {
-    std::lock_guard lock(g_hooks_mutex);
-    g_top_level_changed = std::make_shared<const std::function<void()>>(std::move(callback));
+    auto& hooks = TheHooks();
+    std::lock_guard lock(hooks.mutex);
+    hooks.top_level_changed = std::make_shared<const std::function<void()>>(std::move(callback));
 }
 
 std::vector<ScreenWindow> VisibleWindows()

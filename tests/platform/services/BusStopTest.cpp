@@ -112,4 +112,17 @@ TEST(BusExit, AnExitEndsOnceItsWaitForAHeldBusThreadRunsOut)
     EXPECT_EQ(probe.Wait(20s), 0) << "still waiting for its bus thread 20 s after a 200 ms wait";
 }
 
+// The exit stops the bus thread after the static objects were destroyed:
+// another process's show and bring-to-top that it serves then still find the
+// window system's hooks.
+TEST(BusExit, CallsServedAsTheExitStopsTheBusFindTheWindowHooks)
+{
+    velka::test::PrivateBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon did not start";
+    velka::test::Program probe(bus.dir(), "serving", { BUS_EXIT_SERVING_PROBE });
+    EXPECT_EQ(probe.Wait(), 0) << probe.err();
+    for (const char* line : { "show 5", "bringtotop", "screen changed" })
+        EXPECT_NE(probe.err().find(line), std::string::npos) << line << " in\n" << probe.err();
+}
+
 }

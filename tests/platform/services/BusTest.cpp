@@ -287,6 +287,55 @@ TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
     (void)left[0];
 }
 
+// Every method call between other connections, as a third one listens in
+// (the private bus's policy lets it): "<member> <destination>".
+class CallWatcher {
+public:
+    CallWatcher()
+    {
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        m_ok = sd_bus_open_user(&m_bus) >= 0 && sd_bus_add_filter(m_bus, nullptr, Record, this) >= 0
+            && sd_bus_call_method(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                   "AddMatch", &error, nullptr, "s", "type='method_call',eavesdrop='true'")
+                >= 0;
+        sd_bus_error_free(&error);
+    }
+    ~CallWatcher() { sd_bus_flush_close_unref(m_bus); }
+    CallWatcher(const CallWatcher&) = delete;
+    CallWatcher& operator=(const CallWatcher&) = delete;
+
+    bool ok() const { return m_ok; }
+    // Takes what has arrived; whether a call made `line`.
+    bool Saw(const std::string& line)
+    {
+        while (sd_bus_process(m_bus, nullptr) > 0) { }
+        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+    }
+    std::string Lines() const
+    {
+        std::string all;
+        for (const auto& line : m_lines)
+            all += line + "\n";
+        return all;
+    }
+    void Forget() { m_lines.clear(); }
+
+private:
+    static int Record(sd_bus_message* m, void* self, sd_bus_error*)
+    {
+        if (!sd_bus_message_is_method_call(m, nullptr, nullptr))
+            return 0;
+        const char* destination = sd_bus_message_get_destination(m);
+        static_cast<CallWatcher*>(self)->m_lines.push_back(
+            std::string(sd_bus_message_get_member(m)) + " " + (destination ? destination : "-"));
+        return 1; // another's call: not ours to answer
+    }
+
+    sd_bus* m_bus { nullptr };
+    bool m_ok { false };
+    std::vector<std::string> m_lines;
+};
+
 // A call whose caller gave up on a held bus thread goes out once the thread
 // runs on, with what the caller asked for: the caller's frame is gone by then.
 TEST_F(BusTest, ACallWhoseCallerGaveUpGoesOutAsAsked)
@@ -296,26 +345,49 @@ TEST_F(BusTest, ACallWhoseCallerGaveUpGoesOutAsAsked)
     HWND hwnd = FindWindowW(nullptr, u"GivenUp");
     ASSERT_NE(hwnd, nullptr);
     const UINT late = RegisterWindowMessageW(u"BUS_TEST_LATE");
+    const DWORD peerPid = static_cast<DWORD>(peer->pid());
+    const std::string asked = "Windows " + platform::bus::ProcessBusName(peerPid);
+    const std::string found = "Id " + *platform::bus::TitleBusName(u"GivenUp");
+    CallWatcher watcher;
+    ASSERT_TRUE(watcher.ok());
+    std::vector<HWND> listed;
     const struct {
         const char* name;
         std::function<void()> call;
-        std::string line; // in the peer's log once the call reached it
+        std::string line; // in the peer's log, or among the calls watched, once the call reached it
+        std::string never = {}; // a call it must not have made
     } cases[] = {
         { "broadcast", [&] { PostMessageW(HWND_BROADCAST, late, 3, 4); }, "BUS_TEST_LATE 3 4" },
         { "post", [&] { PostMessageW(hwnd, late, 5, 6); }, "BUS_TEST_LATE 5 6" },
         { "send", [&] { SendMessageW(hwnd, WM_USER + 7, 8, 9); }, "message 0x0407 - 8 9" },
         { "show", [&] { ShowWindow(hwnd, SW_SHOWNA); }, "show 8" },
+        { "bring to top", [&] { BringWindowToTop(hwnd); }, "bringtotop" },
+        { "find", [&] { FindWindowW(nullptr, u"GivenUp"); }, found },
+        { "ask", [&] { platform::window::AskProcess(peerPid, 20000); }, asked },
+        // This process leaves itself out.
+        { "list", [&] { EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&listed)); }, asked,
+            "Windows " + platform::bus::ProcessBusName(GetCurrentProcessId()) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        watcher.Forget();
         velka::test::HeldBusThread held;
         platform::bus::test::SetCallerWait(100ms);
         c.call();
         platform::bus::test::SetCallerWait(0ms);
         OverwriteLeftFrames([&] {
             held.Release();
-            EXPECT_TRUE(peer->WaitOut(c.line)) << peer->out();
+            EXPECT_TRUE(velka::test::WaitUntil([&] {
+                return peer->out().find(c.line) != std::string::npos || watcher.Saw(c.line);
+            })) << peer->out()
+                << watcher.Lines();
         });
+        if (c.never.empty())
+            continue;
+        // Seen after a find: the bus passes on the bus thread's calls in order.
+        EXPECT_EQ(FindWindowW(nullptr, u"GivenUp"), hwnd);
+        EXPECT_TRUE(velka::test::WaitUntil([&] { return watcher.Saw(found); })) << watcher.Lines();
+        EXPECT_FALSE(watcher.Saw(c.never)) << watcher.Lines();
     }
 }
 
