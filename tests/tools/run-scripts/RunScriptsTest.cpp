@@ -11,6 +11,7 @@
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
@@ -945,62 +945,13 @@ TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
-// A private X server for a window: its display's number, or -1.
-class XServer {
-public:
-    XServer()
-    {
-        int pipe[2];
-        if (!fs::exists("/usr/bin/Xvfb") || ::pipe(pipe) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipe[0]);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string fd = std::to_string(pipe[1]);
-        std::vector<std::string> arguments
-            = { "/usr/bin/Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1024x768x24" };
-        std::vector<char*> argv;
-        for (std::string& a : arguments)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipe[1]);
-        std::string number;
-        char c = 0;
-        while (m_pid > 0 && read(pipe[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipe[0]);
-        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
-            m_display = std::stoi(number);
-    }
-    ~XServer()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    int display() const { return m_display; }
-
-private:
-    pid_t m_pid { -1 };
-    int m_display { -1 };
-};
-
 // Where there is a display the job waits on the program's window, whose
 // closing ends it green.
 TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
 {
-    if (!fs::exists("/usr/bin/Xvfb"))
+    if (!velka::test::XServer::Installed())
         GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
-    XServer x;
+    velka::test::XServer x;
     ASSERT_GE(x.display(), 0);
     Tree tree;
     Script script(
