@@ -34,7 +34,10 @@ struct InstallCaseClock {
 
 }
 
-void SetCaseBudget(std::chrono::seconds budget) { g_caseBudget = budget.count(); }
+std::chrono::seconds SetCaseBudget(std::chrono::seconds budget)
+{
+    return std::chrono::seconds(g_caseBudget.exchange(budget.count()));
+}
 
 std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
 {

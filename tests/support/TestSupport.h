@@ -57,8 +57,8 @@ long ThreadSleeps(DWORD thread);
 // when that is less.
 std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit);
 // A program whose cases get a longer TIMEOUT sets their budget to half of it,
-// before they run (a namespace-scope initialiser).
-void SetCaseBudget(std::chrono::seconds budget);
+// before they run (a namespace-scope initialiser). The budget it replaces.
+std::chrono::seconds SetCaseBudget(std::chrono::seconds budget);
 
 // The time `limit` from now, or the end of the running case's budget.
 inline std::chrono::steady_clock::time_point CaseDeadline(std::chrono::milliseconds limit)
