@@ -38,8 +38,9 @@ constexpr const char* kScenario = "wait 300\n"
                                   "expect 1001 43 within 20000\n"
                                   "expect 1001 40 within 5000\n";
 
-// A program's wait: 20 s, or what is left of the case's budget.
-std::chrono::seconds Limit() { return std::chrono::ceil<std::chrono::seconds>(CaseLimit(std::chrono::seconds(20))); }
+// A program's wait: what is left of the case's budget, however long busy
+// cores take.
+std::chrono::seconds Limit() { return std::chrono::ceil<std::chrono::seconds>(CaseBudgetLeft()); }
 
 class VelkaGUIProgramTest : public ::testing::Test {
 protected:
@@ -67,8 +68,7 @@ protected:
     std::string Windows() { return RunTool("list", { Tool("velka-display"), "list" }); }
     bool WaitFor(const std::function<bool()>& condition)
     {
-        for (const auto deadline = CaseDeadline(std::chrono::seconds(20));
-             std::chrono::steady_clock::now() < deadline;) {
+        for (const auto deadline = CaseDeadline(CaseBudgetLeft()); std::chrono::steady_clock::now() < deadline;) {
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -160,7 +160,7 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
         EXPECT_EQ(tavrin.Wait(Limit()), 0);
     }
     kill(velkagui->pid(), SIGTERM);
-    EXPECT_EQ(velkagui->Wait(), 0);
+    EXPECT_EQ(velkagui->Wait(Limit()), 0);
     EXPECT_EQ(RunTool("reg-after", { Tool("velka-reg"), "dump" }).find("SORBEL"), std::string::npos);
 }
 

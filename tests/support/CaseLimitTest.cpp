@@ -20,6 +20,8 @@ TEST(CaseLimit, ACaseHasABudgetOfItsOwn)
     EXPECT_LT(left, 24h); // the listener marked the case's start
     EXPECT_GT(left, 10s);
     EXPECT_EQ(velka::test::CaseLimit(5ms), 5ms);
+    EXPECT_LE(velka::test::CaseBudgetLeft(), left);
+    EXPECT_GT(velka::test::CaseBudgetLeft(), 10s);
 }
 
 TEST(CaseLimit, AWaitEndsAtItsLimitByTheClock)
@@ -64,6 +66,7 @@ TEST_P(CaseWait, ASpentBudgetLeavesItTheGraceAtMost)
 {
     const auto budget = velka::test::SetCaseBudget(0s);
     EXPECT_EQ(velka::test::CaseLimit(1h), 2s);
+    EXPECT_EQ(velka::test::CaseBudgetLeft(), 2s);
     const auto start = std::chrono::steady_clock::now();
     const bool met = GetParam().wait([&] { return std::chrono::steady_clock::now() - start >= 20s; }, 60s);
     velka::test::SetCaseBudget(budget);

@@ -51,6 +51,11 @@ std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
     return std::min(limit, std::max<std::chrono::milliseconds>(left, kGrace));
 }
 
+std::chrono::milliseconds CaseBudgetLeft()
+{
+    return CaseLimit(std::max<std::chrono::milliseconds>(std::chrono::seconds(g_caseBudget.load()), kGrace));
+}
+
 TraceRecorder::TraceRecorder()
 {
     platform::SetTraceCapture([this](std::string_view line) {
