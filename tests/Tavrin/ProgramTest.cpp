@@ -221,6 +221,7 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
     ASSERT_EQ(BindSocketFile(stale, false), -1);
     ASSERT_EQ(BindSocketFile(live, false), -1);
 
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
     const std::string pid = StartTavrin();
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(live));
@@ -241,7 +242,8 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
         EXPECT_FALSE(std::filesystem::exists(bin("Renamed.proc"))) << program;
         EXPECT_TRUE(std::filesystem::exists(AppKey() / "NAME.sz")) << program;
     }
-    // Woken: the first shows its full screen.
+    // Woken: the first shows its full screen, and keeps it (no auto-hide):
+    // on busy cores a listing may take longer than an auto-hide's 5 s.
     int attempt = 0;
     EXPECT_TRUE(WaitFor([&] {
         const std::string tag = "list" + std::to_string(attempt++);

@@ -142,7 +142,14 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     EXPECT_EQ(manager.Wait(Limit()), 0);
     EXPECT_EQ(caller.Wait(Limit()), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder("velka-manager.proc")));
-    EXPECT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
+    // Heard as its popup after the hide: it hides again 5 s later, and on busy
+    // cores a listing can come after that.
+    const std::string shown = std::to_string(velkagui->pid()) + " WM_VELKA_POPUP 1 1";
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string heard = watch.out();
+        const auto hide = heard.find("WM_SH_VELKASHOW 0 0");
+        return hide != std::string::npos && heard.find(shown, hide) != std::string::npos;
+    })) << watch.out();
     EXPECT_EQ(ReadFileBytes(Folder("VelkaGUI.proc")), std::to_string(velkagui->pid()) + "\r\n");
     // Shown while hidden: its 10x10 window paints, which is no fault.
     EXPECT_EQ(ReadFileBytes(dir.file("velkagui.trace")).find("DEBUGCHK"), std::string::npos)
