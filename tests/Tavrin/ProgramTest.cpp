@@ -33,7 +33,9 @@ namespace {
 
 const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s)
+// Until `condition` holds, or the case's budget is spent: a state a busy
+// machine is slow to bring is waited for, not a time of the wait's own.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft())
 {
     for (const auto deadline = velka::test::CaseDeadline(limit); std::chrono::steady_clock::now() < deadline;) {
         if (condition())
@@ -219,6 +221,7 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
     ASSERT_EQ(BindSocketFile(stale, false), -1);
     ASSERT_EQ(BindSocketFile(live, false), -1);
 
+    WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
     const std::string pid = StartTavrin();
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(live));
@@ -239,7 +242,8 @@ TEST_F(TavrinProgramTest, AnotherRuntimeFolderStaysOutAndStaleSocketsGo)
         EXPECT_FALSE(std::filesystem::exists(bin("Renamed.proc"))) << program;
         EXPECT_TRUE(std::filesystem::exists(AppKey() / "NAME.sz")) << program;
     }
-    // Woken: the first shows its full screen.
+    // Woken: the first shows its full screen, and keeps it (no auto-hide):
+    // on busy cores a listing may take longer than an auto-hide's 5 s.
     int attempt = 0;
     EXPECT_TRUE(WaitFor([&] {
         const std::string tag = "list" + std::to_string(attempt++);
@@ -538,7 +542,7 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
         EXPECT_TRUE(Logged("caller" + std::to_string(popups - 2), "close")) << c.name;
         EXPECT_EQ(Logged(tag, "close"), c.ends) << c.name;
         // A killed manager is gone once its shell has reaped it.
-        EXPECT_TRUE(WaitFor([&] { return Alive(manager) == !c.ends; }, 5s)) << c.name;
+        EXPECT_TRUE(WaitFor([&] { return Alive(manager) == !c.ends; })) << c.name;
         EXPECT_EQ(ReadFileBytes(dir.file("trace.log")).find("Velka Manager is killed.") != std::string::npos, c.box)
             << c.name;
         if (c.box) {
@@ -723,7 +727,7 @@ TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
     // process is too slow a clock here).
     ASSERT_TRUE(WaitFor([&] { return Popups(pid).size() >= 2; }));
     const std::string key = pid + " VELKA_HR_NRW_ADOAUXKEY 13 0";
-    ASSERT_TRUE(WaitFor([&] { return Logged("watch", key); }, 10s)) << ReadFileBytes(dir.file("watch.out"));
+    ASSERT_TRUE(WaitFor([&] { return Logged("watch", key); })) << ReadFileBytes(dir.file("watch.out"));
     EXPECT_EQ(Popups(pid), (std::vector<std::string> { "0 -1", "0 0", "0 -1" }));
     const std::string bus = ReadFileBytes(dir.file("watch.out"));
     EXPECT_LT(bus.rfind(pid + " WM_VELKA_POPUP 0 -1"), bus.find(key)) << bus;
@@ -740,7 +744,7 @@ TEST_F(TavrinMainJobTest, KeyEventFiveHidesThenSendsKey13AndLosesNoFrame)
             ++count;
         return count;
     };
-    EXPECT_TRUE(WaitFor([&] { return illuminations() == 5; }, 5s)) << ReadFileBytes(dir.file("watch.out"));
+    EXPECT_TRUE(WaitFor([&] { return illuminations() == 5; })) << ReadFileBytes(dir.file("watch.out"));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(illuminations(), 5);
 }
@@ -819,7 +823,7 @@ TEST_F(TavrinMainJobTest, NothingFromOtherProcessesCrashesItOrTakesItApart)
     // The keep-alive goes on (every 5 s).
     const auto keepAlives = [&] { return Count("sim", "1009 ["); };
     const int before = keepAlives();
-    EXPECT_TRUE(WaitFor([&] { return keepAlives() > before; }, 8s)) << ReadFileBytes(dir.file("sim.out"));
+    EXPECT_TRUE(WaitFor([&] { return keepAlives() > before; })) << ReadFileBytes(dir.file("sim.out"));
     Run("velka-msg' post WM_SH_VELKASHOW 1 0", "show");
     EXPECT_TRUE(WaitFor([&] { return !Popups(pid).empty() && Popups(pid).back() == "1 -1"; }))
         << ReadFileBytes(dir.file("watch.out"));

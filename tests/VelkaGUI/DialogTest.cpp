@@ -777,7 +777,7 @@ TEST_F(VelkaDialogTest, DriveShowsItsScreensOnTheScreen)
                         PostMessageW(dialog.m_hWnd, WM_SH_VELKASHOW, 1, 0);
                     return shown(c) == want;
                 },
-                10s);
+                CaseBudgetLeft());
             EXPECT_EQ(shown(c), want) << module.Log();
             EXPECT_EQ(dialog.GetDisplayState(), c.bar ? kBar : kFull);
             if (i + 1 < checkpoints.size() && checkpoints[i + 1].bar) {

@@ -49,13 +49,16 @@ struct Wired {
 
 long Ms(Clock::time_point from, Clock::time_point to) { return duration_cast<milliseconds>(to - from).count(); }
 
+// The module's waits: what is left of the case's budget, in ms.
+int BudgetMs() { return static_cast<int>(CaseBudgetLeft().count()); }
+
 TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSeconds)
 {
     ModuleEnd module(kLinkPort);
     Wired wired;
     const auto started = Clock::now();
     wired.Start();
-    const auto frames = module.WaitFrames(10, 15000);
+    const auto frames = module.WaitFrames(10, BudgetMs());
     wired.Stop();
     ASSERT_GE(frames.size(), 10u);
     const WORD expected[] = { 0x1000, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000 };
@@ -79,7 +82,7 @@ TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
     EXPECT_EQ(wired.link->GetVersionText(), u"N/A");
     EXPECT_EQ(wired.link->GetModelName(), u"N/A");
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, BudgetMs()));
     // A corrupt frame and a cut one are dropped; the next is decoded.
     Bytes bad = FrameMessage(0x2000, { 15, 'M', 'G', 'S', '1', '2', '3' });
     bad[3] ^= 0x01;
@@ -89,7 +92,7 @@ TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
     module.SendRaw({ 0x7E });
     module.SendRaw(good);
     module.Send(0x3183, { 0x13, 0x01, 5, 0, 0, 0, 0, 0 });
-    WaitUntil([&] { return wired.listener.calls >= 2; }, std::chrono::seconds(10));
+    WaitUntil([&] { return wired.listener.calls >= 2; }, CaseBudgetLeft());
     wired.Stop();
     EXPECT_EQ(wired.listener.slots,
         (std::vector<int> { CopyingVuvazidListener::kModuleVersion, CopyingVuvazidListener::kAHUStatus }));
@@ -196,7 +199,7 @@ TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
     ModuleEnd module(kLinkPort);
     Wired wired;
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, BudgetMs()));
     const auto asked = Clock::now();
     wired.link->Stop();
     const auto stopped = Clock::now();
@@ -221,7 +224,7 @@ TEST(ZazizivLink, AMissingPortIsRetriedUntilItComes)
     Sleep(1500);
     {
         ModuleEnd module(path);
-        EXPECT_TRUE(module.WaitFor(0x1000, 10000));
+        EXPECT_TRUE(module.WaitFor(0x1000, BudgetMs()));
         EXPECT_TRUE(WaitUntil([&] { return trace.count("Zaziziv serial : COM81: is there; the link goes on.") == 1; }))
             << ::testing::PrintToString(trace.lines());
         wired.Stop();
@@ -245,13 +248,13 @@ TEST(ZazizivLink, WritesRacingTheCloseFailCleanly)
         }
     });
     wired.Start();
-    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1001, BudgetMs()));
     // The port closes while the transmit thread keeps writing; it opens again.
     wired.link->Stop();
     Sleep(200);
     module.Clear();
     wired.link->Start();
-    EXPECT_TRUE(module.WaitFor(0x1000, 10000));
+    EXPECT_TRUE(module.WaitFor(0x1000, BudgetMs()));
     done = true;
     keys.join();
     wired.Stop();

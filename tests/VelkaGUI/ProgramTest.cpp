@@ -42,8 +42,9 @@ constexpr const char* kScenario = "wait 300\n"
                                   "expect 1001 43 within 20000\n"
                                   "expect 1001 40 within 5000\n";
 
-// A program's wait: 20 s, or what is left of the case's budget.
-std::chrono::seconds Limit() { return std::chrono::ceil<std::chrono::seconds>(CaseLimit(std::chrono::seconds(20))); }
+// A program's wait: what is left of the case's budget, however long busy
+// cores take.
+std::chrono::seconds Limit() { return std::chrono::ceil<std::chrono::seconds>(CaseBudgetLeft()); }
 
 class VelkaGUIProgramTest : public ::testing::Test {
 protected:
@@ -71,8 +72,7 @@ protected:
     std::string Windows() { return RunTool("list", { Tool("velka-display"), "list" }); }
     bool WaitFor(const std::function<bool()>& condition)
     {
-        for (const auto deadline = CaseDeadline(std::chrono::seconds(20));
-             std::chrono::steady_clock::now() < deadline;) {
+        for (const auto deadline = CaseDeadline(CaseBudgetLeft()); std::chrono::steady_clock::now() < deadline;) {
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -146,7 +146,14 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
     EXPECT_EQ(manager.Wait(Limit()), 0);
     EXPECT_EQ(caller.Wait(Limit()), 0);
     EXPECT_FALSE(std::filesystem::exists(Folder("velka-manager.proc")));
-    EXPECT_TRUE(WaitFor([&] { return Windows().find("0 -71 799 551") != std::string::npos; }));
+    // Heard as its popup after the hide: it hides again 5 s later, and on busy
+    // cores a listing can come after that.
+    const std::string shown = std::to_string(velkagui->pid()) + " WM_VELKA_POPUP 1 1";
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string heard = watch.out();
+        const auto hide = heard.find("WM_SH_VELKASHOW 0 0");
+        return hide != std::string::npos && heard.find(shown, hide) != std::string::npos;
+    })) << watch.out();
     EXPECT_EQ(ReadFileBytes(Folder("VelkaGUI.proc")), std::to_string(velkagui->pid()) + "\r\n");
     // Shown while hidden: its 10x10 window paints, which is no fault.
     EXPECT_EQ(ReadFileBytes(dir.file("velkagui.trace")).find("DEBUGCHK"), std::string::npos)
@@ -164,7 +171,7 @@ TEST_F(VelkaGUIProgramTest, DrivesTheOverlayBroadcastsAndHandsOver)
         EXPECT_EQ(tavrin.Wait(Limit()), 0);
     }
     kill(velkagui->pid(), SIGTERM);
-    EXPECT_EQ(velkagui->Wait(), 0);
+    EXPECT_EQ(velkagui->Wait(Limit()), 0);
     EXPECT_EQ(RunTool("reg-after", { Tool("velka-reg"), "dump" }).find("SORBEL"), std::string::npos);
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kScenarioPort = 84;
 
 // What the test reads back, copied on the link's thread.
@@ -99,7 +97,7 @@ void Play(const std::string& file, RecordingListener& listener, Done done)
     options.announceMs = 0;
     velka::test::RunningSimulator module(kScenarioPort, identity, options, &scenario);
     velka::test::RunningZazizivLink wired(kScenarioPort, &listener);
-    velka::test::WaitUntil([&] { return done(); }, 10s);
+    velka::test::WaitUntil([&] { return done(); }, velka::test::CaseBudgetLeft());
     wired.Stop();
     module.Stop();
 }

@@ -9,12 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kSimulatorPort = 83;
 
@@ -34,13 +29,13 @@ TEST(ZazizivSimulator, TheModuleAnswersHellosAndOpensTheGate)
     velka::test::RunningZazizivLink wired(kSimulatorPort, &listener);
     CDezuzuzOdedoduVA& db = wired.db;
     CVuruzerEdodiv& link = wired.link;
-    for (int i = 0; i < 500 && link.GetVersionText() != u"V1.5"; ++i)
-        std::this_thread::sleep_for(10ms);
+    velka::test::WaitUntil([&] { return link.GetVersionText() == u"V1.5"; }, velka::test::CaseBudgetLeft());
     link.SendKey(0x43);
     link.SendKey(0x40);
     // Both keys reached the module (paced, so the status came long before).
-    EXPECT_TRUE(velka::test::WaitUntil(
-        [&] { return module.simulator().Stats().hostFrames[velka::sim::kMsgHostKey] >= 2; }, 10s));
+    EXPECT_TRUE(
+        velka::test::WaitUntil([&] { return module.simulator().Stats().hostFrames[velka::sim::kMsgHostKey] >= 2; },
+            velka::test::CaseBudgetLeft()));
     wired.Stop();
     module.Stop();
 

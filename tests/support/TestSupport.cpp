@@ -34,7 +34,10 @@ struct InstallCaseClock {
 
 }
 
-void SetCaseBudget(std::chrono::seconds budget) { g_caseBudget = budget.count(); }
+std::chrono::seconds SetCaseBudget(std::chrono::seconds budget)
+{
+    return std::chrono::seconds(g_caseBudget.exchange(budget.count()));
+}
 
 std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
 {
@@ -46,6 +49,11 @@ std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit)
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(g_caseBudget.load()) - spent);
     return std::min(limit, std::max<std::chrono::milliseconds>(left, kGrace));
+}
+
+std::chrono::milliseconds CaseBudgetLeft()
+{
+    return CaseLimit(std::max<std::chrono::milliseconds>(std::chrono::seconds(g_caseBudget.load()), kGrace));
 }
 
 TraceRecorder::TraceRecorder()

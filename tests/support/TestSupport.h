@@ -56,9 +56,13 @@ long ThreadSleeps(DWORD thread);
 // `limit`, or what is left of the running case's budget (2 s once spent)
 // when that is less.
 std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit);
+// What is left of the running case's budget (all of it outside a case): the
+// limit of a wait for a state that comes unless something is wrong, however
+// long busy cores take to bring it.
+std::chrono::milliseconds CaseBudgetLeft();
 // A program whose cases get a longer TIMEOUT sets their budget to half of it,
-// before they run (a namespace-scope initialiser).
-void SetCaseBudget(std::chrono::seconds budget);
+// before they run (a namespace-scope initialiser). The budget it replaces.
+std::chrono::seconds SetCaseBudget(std::chrono::seconds budget);
 
 // The time `limit` from now, or the end of the running case's budget.
 inline std::chrono::steady_clock::time_point CaseDeadline(std::chrono::milliseconds limit)

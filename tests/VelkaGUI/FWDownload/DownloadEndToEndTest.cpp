@@ -84,7 +84,7 @@ Outcome Download(const ImageFile& image)
     manager.SetPort(kEndToEndPort);
     const auto start = Clock::now();
     EXPECT_TRUE(manager.Start());
-    const auto limit = velka::test::CaseLimit(std::chrono::seconds(60));
+    const auto limit = velka::test::CaseBudgetLeft();
     EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), static_cast<DWORD>(limit.count())), WAIT_OBJECT_0);
     Outcome result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();

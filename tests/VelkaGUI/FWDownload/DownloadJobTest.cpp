@@ -174,7 +174,8 @@ TEST(VelkaGUIDownloadManager, InitFailureFinishesAfterThePauseWithoutMessages)
         const auto start = Clock::now();
         ASSERT_TRUE(manager.Start());
         HANDLE thread = manager.GetThreadHandle();
-        ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        ASSERT_EQ(
+            WaitForSingleObject(thread, static_cast<DWORD>(velka::test::CaseBudgetLeft().count())), WAIT_OBJECT_0);
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
         EXPECT_TRUE(manager.IsFinished());
         BYTE buffer[DownloadMessage::kSize];

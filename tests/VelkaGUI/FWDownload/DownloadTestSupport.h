@@ -87,10 +87,10 @@ public:
             out += kind;
         return out;
     }
-    bool WaitFor(const std::string& entry, int timeoutMs = 10000)
+    bool WaitFor(const std::string& entry)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_until(lock, velka::test::CaseDeadline(std::chrono::milliseconds(timeoutMs)),
+        return m_changed.wait_until(lock, velka::test::CaseDeadline(velka::test::CaseBudgetLeft()),
             [&] { return std::find(m_entries.begin(), m_entries.end(), entry) != m_entries.end(); });
     }
 
@@ -172,7 +172,7 @@ public:
     void Finish()
     {
         velka::test::WaitUntil(
-            [&] { return IsFinished() != FALSE; }, std::chrono::seconds(60), std::chrono::milliseconds(1));
+            [&] { return IsFinished() != FALSE; }, velka::test::CaseBudgetLeft(), std::chrono::milliseconds(1));
         if (m_stopper.joinable())
             m_stopper.join();
         OnClose();

@@ -90,7 +90,7 @@ protected:
 void RunModal(ObservedDialog& dialog, const std::function<void(HWND)>& drive)
 {
     std::thread driver([&] {
-        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, 5s))
+        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft()))
             drive(dialog.window.load());
         ::PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
     });
@@ -192,12 +192,12 @@ TEST(VelkaGUIDownloadDialog, ACloseDuringADownloadWaitsAndSaysSo)
     ObservedDialog dialog(&link.link());
     RunModal(dialog, [&](HWND window) {
         ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
-        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START); }, CaseBudgetLeft()));
         ::PostMessageW(window, kRequestClose, 0, 0);
         ::PostMessageW(window, kRequestClose, 0, 0);
-        EXPECT_TRUE(WaitUntil([&] { return traces.count(waits) == 1; }, 5s));
+        EXPECT_TRUE(WaitUntil([&] { return traces.count(waits) == 1; }, CaseBudgetLeft()));
         // The dialog closes itself once the download is over.
-        EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(window) == FALSE; }, 30s));
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(window) == FALSE; }, CaseBudgetLeft()));
     });
     EXPECT_EQ(traces.count(waits), 1);
     EXPECT_EQ(traces.count("100% of the image sent"), 1);
@@ -250,12 +250,15 @@ TEST_P(VelkaGUIDownloadDialogRun, Runs)
         const int hellosBefore = module.simulator().Stats().configurations;
         ASSERT_TRUE(ClickDlgItem(window, IDC_DNLD_START));
         // The dialog's thread turns the buttons one after the other: wait for both.
-        ASSERT_TRUE(WaitUntil([&] { return !Enabled(window, IDC_DNLD_START) && !Enabled(window, IDCANCEL); }, 5s));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !Enabled(window, IDC_DNLD_START) && !Enabled(window, IDCANCEL); }, CaseBudgetLeft()));
         ::PostMessageW(window, WM_CLOSE, 0, 0); // held off while downloading
-        ASSERT_TRUE(WaitUntil([&] { return Enabled(window, IDC_DNLD_START) && Enabled(window, IDCANCEL); }, 30s));
+        ASSERT_TRUE(
+            WaitUntil([&] { return Enabled(window, IDC_DNLD_START) && Enabled(window, IDCANCEL); }, CaseBudgetLeft()));
         EXPECT_EQ(DlgItemText(window, IDC_DNLD_STATUS), d.status) << module.Log();
         // The link is back: a hello reaches the module again.
-        EXPECT_TRUE(WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, 5s));
+        EXPECT_TRUE(
+            WaitUntil([&] { return module.simulator().Stats().configurations > hellosBefore; }, CaseBudgetLeft()));
     });
     platform::window::SetObservers({});
     EXPECT_EQ(std::filesystem::exists(image), d.imageKept);

@@ -11,6 +11,7 @@
 
 namespace velka::download::test {
 
+using velka::test::CaseBudgetLeft;
 using velka::test::WaitUntil;
 using namespace std::chrono_literals;
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -427,6 +428,29 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     Script script(tree, e.script, e.settings, e.readerGone ? Output::Pipe : Output::Log);
     const fs::path job = tree.Job(e.script);
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / e.snapshot); })) << script.Output();
+
+    // The job's programs run apart: each leads a process group of its own in
+    // the script's session (a session of its own is scheduled as a group of
+    // its own, and starved on busy cores). Looked at mid-drive with the script
+    // held, so that the job cannot end them under the look; one that ended
+    // between the listing and the look all the same has neither (no such
+    // process), and is not counted.
+    kill(script.pid(), SIGSTOP);
+    int programs = 0;
+    for (const auto& p : ProcessesOf(tree.root())) {
+        if (p.name == "Tavrin" || p.name == "VelkaGUI" || p.name == "velka-sim") {
+            const pid_t group = getpgid(p.pid);
+            const pid_t session = group < 0 ? -1 : getsid(p.pid);
+            if (session < 0 && errno == ESRCH)
+                continue;
+            ++programs;
+            EXPECT_EQ(group, p.pid) << p.name;
+            EXPECT_EQ(session, getsid(script.pid())) << p.name;
+        }
+    }
+    kill(script.pid(), SIGCONT);
+    EXPECT_EQ(programs, 2) << "the program and velka-sim";
+
     if (e.update != Update::None) {
         if (e.update == Update::Large)
             velka::test::WriteFileBytes(job / "bin" / "NW01-CAN-A-V15.bin", std::string(100000, 'V'));
@@ -434,16 +458,6 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
             fs::create_directory(job / "received.bin"); // no file can replace a folder
         // A large one is cut short under way; an unstored one has ended.
         StartUpdate(script, job, e.update == Update::Large ? "firmware information:" : "firmware end:");
-    }
-
-    // The job's programs run apart: each leads a process group of its own in
-    // the script's session (a session of its own is scheduled as a group of
-    // its own, and starved on busy cores).
-    for (const auto& p : ProcessesOf(tree.root())) {
-        if (p.name == "Tavrin" || p.name == "VelkaGUI" || p.name == "velka-sim") {
-            EXPECT_EQ(getpgid(p.pid), p.pid) << p.name;
-            EXPECT_EQ(getsid(p.pid), getsid(script.pid())) << p.name;
-        }
     }
 
     std::size_t snapshots = Snapshots(job);
