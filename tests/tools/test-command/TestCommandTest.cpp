@@ -172,16 +172,28 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
     velka::test::ParamName());
 
 // A run that writes a line every 50 ms, its output through a pipe whose
-// reader goes away (`./run-tests.sh | head`): it ends with SIGPIPE's status
-// and reason, and so does everything its stages started.
-TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
+// reader goes away (`./run-tests.sh | head`), its errors to a log or
+// through the pipe too (`2>&1`, the ending's own line then fails): it ends
+// with SIGPIPE's status, and so does everything its stages started.
+struct ReaderGone {
+    const char* name;
+    bool errorsThroughThePipe;
+};
+
+void PrintTo(const ReaderGone& r, std::ostream* out) { *out << r.name; }
+
+class StagesReaderGone : public ::testing::TestWithParam<ReaderGone> { };
+
+TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
 {
+    const ReaderGone& r = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
-    Command run(root / "run.log",
-        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
-            root.string(), "talks" },
-        environ, Output::Pipe);
+    std::vector<std::string> arguments { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(),
+        (kSource / "tools/stages.sh").string(), root.string(), "talks" };
+    if (r.errorsThroughThePipe)
+        arguments.insert(arguments.begin(), { "-c", "exec 2>&1 && exec /bin/bash \"$@\"", "bash" });
+    Command run(root / "run.log", arguments, environ, Output::Pipe);
     ASSERT_TRUE(velka::test::WaitUntil(
         [&] {
             std::size_t running = 0;
@@ -192,12 +204,18 @@ TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
         << run.Output();
     run.CloseReader();
     EXPECT_EQ(run.Wait(), 141) << run.Output();
-    EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
+    if (!r.errorsThroughThePipe) {
+        EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
+    }
     const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
     EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
     for (const pid_t pid : ProcessesIn(root))
         kill(pid, SIGKILL);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesReaderGone,
+    ::testing::Values(ReaderGone { "ErrorsToALog", false }, ReaderGone { "ErrorsThroughThePipe", true }),
+    velka::test::ParamName());
 
 // Stand-in stages run on a terminal with these modes, the run in its
 // foreground and each stage in its background: every stage's line gets
