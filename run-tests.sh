@@ -142,16 +142,16 @@ run_tests() {
     # At two a core the sanitizer stages kept a core idle and bounded the run.
     local test_jobs=$((jobs * 4))
     [ "$preset" != release ] && test_jobs=$((jobs * 3))
-    # A temp folder of the stage's own: what a test leaves is named after it,
-    # and fuzzing beside it never sees it.
-    local temp rc=0 left
-    # Short: the scripts' tests keep sockets a few folders below it.
-    temp=$(mktemp -d /tmp/vt.XXXXXX)
+    # A temp folder of the stage's own (the test stages run one after
+    # another): what a test leaves is named after it, and fuzzing beside it
+    # never sees it.
+    local temp=$stages_temp rc=0 left
+    [ -n "$temp" ] || { echo "$preset tests: no temp folder" && return 1; }
     chmod 1777 "$temp" # as /tmp: a test acting as another user reaches its files
     TMPDIR=$temp ctest --preset "$preset" -j "$test_jobs" --output-on-failure >"$log" 2>&1 || rc=$?
     left=$(find "$temp" -mindepth 1 -maxdepth 1 -printf '%f\n' | head -20 || true)
     [ -z "$left" ] || echo "   $preset tests left in their temp folder: ${left//$'\n'/ }"
-    rm -rf "$temp"
+    find "$temp" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
     # A line for a green run; else everything but the passed tests' lines.
     if [ $rc = 0 ]; then
         echo "   $preset: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no tests?"); log $log"
@@ -182,6 +182,9 @@ tests_beside_build() {
     fi
 }
 
+# The tests' temp folder, short: the scripts' tests keep sockets up to 86
+# bytes below it, and a socket's path holds 107.
+stages_make_temp 21
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then

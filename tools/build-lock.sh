@@ -7,6 +7,7 @@
 #   build_lock_take NAME          NAME: who waits, for the line it says
 #   build_lock_release
 #   apart VAR build_tree PRESET [NINJA ARGUMENT...]
+#   build_tree_apart VAR PRESET [NINJA ARGUMENT...]     the build holding the lock
 
 # shellcheck source=tools/apart.sh
 . "${BASH_SOURCE[0]%/*}/apart.sh"
@@ -37,13 +38,49 @@ build_lock_release() {
     build_lock_fd=
 }
 
-# Configures the preset $1 and builds its folder: apart, as it ends in
-# ninja (so that waiting for it waits for ninja, which ends its compilers
-# first). Ninja itself, not `cmake --build`: that starts ninja with its
-# signals reset, and a `stty tostop` terminal would stop it at its first line.
+# Configures the preset $1 and builds its folder with ninja, with the
+# arguments $2...: in a process that ends with its parent (the caller's
+# shell), even one killed unseen (SIGKILL), once cmake or ninja has ended;
+# ninja ends its steps first (each runs in a process group of its own, and
+# outlives a ninja that died unseen). Given a descriptor of the build lock in
+# build_tree_lock, that process holds it and cmake and ninja do not: the
+# lock is free once the build has ended, and no step (nor a server one
+# leaves running) holds it. Ninja itself, not `cmake --build`: that starts
+# ninja with its signals reset, and a `stty tostop` terminal would stop it
+# at its first line.
 build_tree() {
-    local folder=build
+    export -f build_tree_held build_tree_step
+    exec setpriv --pdeathsig TERM -- "$BASH" -c 'build_tree_held "$@"' build_tree "$@"
+}
+
+# As build_tree, apart: its process id in the variable named $1, and the
+# build lock held by it too.
+build_tree_apart() {
+    # Hidden from apart, which closes that one.
+    local build_tree_lock=$build_lock_fd build_lock_fd=''
+    export build_tree_lock
+    apart "$1" build_tree "${@:2}"
+}
+
+build_tree_held() {
+    local folder=build step='' ended=''
     [ "$1" = release ] || folder=build-$1
-    cmake --preset "$1" >/dev/null || return
-    exec ninja -C "$folder" "${@:2}"
+    trap 'ended=1 && kill -TERM "$step" 2>/dev/null' TERM INT HUP
+    build_tree_step cmake --preset "$1" >/dev/null || return
+    build_tree_step ninja -C "$folder" "${@:2}"
+}
+
+# Runs $@ apart from the lock, with the parent-death signal, and waits for
+# it to end: a signal's trap ends a wait early, not the step.
+build_tree_step() {
+    [ -z "$ended" ] || return 1
+    if [ -n "${build_tree_lock:-}" ]; then
+        setpriv --pdeathsig TERM -- "$@" {build_tree_lock}>&- &
+    else
+        setpriv --pdeathsig TERM -- "$@" &
+    fi
+    step=$!
+    while kill -0 "$step" 2>/dev/null; do wait "$step" || true; done
+    # Its status: bash keeps an ended child's.
+    wait "$step"
 }

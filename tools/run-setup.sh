@@ -56,16 +56,7 @@ velka_run_setup() {
         # The same cache as run-tests.sh: after the tests a fresh start builds in seconds.
         # shellcheck source=tools/compiler-cache.sh
         . tools/compiler-cache.sh
-        # What the job runs only (tests, benchmarks and fuzzers are
-        # run-tests.sh's), apart: a signal ends it at once.
-        local builder status=0
-        apart builder build_tree release velka_main_job
-        wait "$builder" || status=$?
-        # Before the bus and the programs, which would hold it as long as they run.
-        build_lock_release
-        # Its output's reader went away.
-        [ "$status" != 141 ] || velka_interrupted PIPE 141
-        [ "$status" = 0 ] || velka_fail_now "the build of velka_main_job failed with status $status"
+        velka_build
     fi
     local needed
     for needed in "$2" velka-sim velka-display velka-msg; do
@@ -94,6 +85,46 @@ velka_run_setup() {
     export DBUS_SESSION_BUS_ADDRESS
     export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$velka_sockets/runtime VELKA_SNAPSHOT=$run/snapshots
     export VELKA_DISPLAY=${VELKA_DISPLAY:-headless} VELKA_TRACE=${VELKA_TRACE:-$run/trace.log}
+}
+
+# Builds what the job runs only (tests, benchmarks and fuzzers are
+# run-tests.sh's), apart: a signal ends it at once, and the script's end
+# (killed unseen too) ends it; the build lock is let go once it has ended.
+# Ninja writes to a terminal itself; else (a pipe, whose reader may go away:
+# ninja would die of SIGPIPE without ending its steps) to files the script
+# writes, its output as it comes.
+velka_build() {
+    local builder status=0 out=$velka_sockets/build.out err=$velka_sockets/build.err
+    if [ -t 1 ] && [ -t 2 ]; then
+        build_tree_apart builder release velka_main_job
+        wait "$builder" || status=$?
+    else
+        build_tree_apart builder release velka_main_job >"$out" 2>"$err"
+        velka_follow "$builder" "$out"
+        wait "$builder" || status=$?
+        velka_print "$err" >&2
+    fi
+    # Before the bus and the programs, which would hold it as long as they run.
+    build_lock_release
+    [ "$status" = 0 ] || velka_fail_now "the build of velka_main_job failed with status $status"
+}
+
+# Writes the lines file $2 gets while process $1 runs, and the rest once it
+# has ended: by the script, so that a reader gone away is its SIGPIPE.
+velka_follow() {
+    local fd line part='' ended=''
+    exec {fd}<"$2"
+    while [ -z "$ended" ]; do
+        velka_alive "$1" || ended=1
+        while IFS= read -r -u "$fd" line; do
+            printf '%s\n' "$part$line"
+            part=''
+        done 2>/dev/null
+        part+=$line
+        [ -n "$ended" ] || sleep 0.1
+    done
+    [ -z "$part" ] || printf '%s\n' "$part" 2>/dev/null
+    exec {fd}<&-
 }
 
 # Sets the variable named $2 to $1 as a D-Bus address value holds it: each

@@ -6,11 +6,13 @@
 # output gone away ends every process it started, whatever group or session
 # a test moved one to and whatever became of its parent: each carries a mark
 # in its environment. All are stopped (so none starts another unseen), sent
-# SIGTERM, and SIGKILL after a bound. Nothing here reads a `$(...)`.
+# SIGTERM, and SIGKILL after a bound; then the run's temp folder goes.
+# Nothing here reads a `$(...)`.
 #
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...     runs COMMAND as a stage and waits for it
 #   wait "$VAR"              its status (interrupted by a signal, too)
+#   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most
 
 # shellcheck source=tools/apart.sh
 . "${BASH_SOURCE[0]%/*}/apart.sh"
@@ -22,6 +24,7 @@ stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
 export "$stages_mark=1"
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
+stages_temp=
 
 stage_run() {
     # Within a stage its processes end with it already.
@@ -44,19 +47,38 @@ stages_read() {
     stages_parent=${fields[1]} stages_since=${fields[19]}
 }
 
+# The lines command $2... writes, into the array named $1: through a pipe
+# into this shell, as bash 5.2 misreads a trap that lands in a `$(...)` or
+# `<(...)`.
+stages_lines() {
+    local lastpipe=1
+    shopt -q lastpipe || lastpipe=0
+    shopt -s lastpipe
+    "${@:2}" | mapfile -t "$1" || true
+    [ $lastpipe = 1 ] || shopt -u lastpipe
+}
+
+# Makes $stages_temp in $TMPDIR, a folder of the run's own removed at its
+# ending; in /tmp where $TMPDIR is relative, cannot be written or would make
+# the folder's path longer than $1 bytes.
+stages_make_temp() {
+    local root=${TMPDIR:-/tmp} made=()
+    root=${root%/}
+    [[ $root == /* ]] && ((${#root} + 10 <= $1)) || root=/tmp
+    stages_lines made mktemp -d "$root/vt.XXXXXX"
+    [ -n "${made[0]:-}" ] || stages_lines made mktemp -d /tmp/vt.XXXXXX
+    stages_temp=${made[0]:-}
+}
+
 # Every process of this shell in stages_left ("pid:start time"): the marked
 # ones, its descendants (one may have cleared its environment), and what
 # stages_left held before and still runs (such a one, orphaned since).
 stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
-    local entry path pid queue lastpipe=1
-    # Unmarked, the search does not find itself; through a pipe into this
-    # shell, as bash 5.2 misreads a trap that lands in a `$(...)` or `<(...)`.
-    shopt -q lastpipe || lastpipe=0
-    shopt -s lastpipe
-    env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ | mapfile -t marked || true
-    [ $lastpipe = 1 ] || shopt -u lastpipe
+    local entry path pid queue
+    # Unmarked, the search does not find itself.
+    stages_lines marked env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ
     for path in "${marked[@]}"; do
         pid=${path#/proc/}
         pid=${pid%/environ}
@@ -129,14 +151,16 @@ stages_wait_gone() {
 stages_end() {
     trap '' INT TERM HUP QUIT PIPE
     stages_freeze
-    [ ${#stages_left[@]} != 0 ] || return 0
-    stages_signal TERM
-    stages_signal CONT
-    if ! stages_wait_gone "$stages_bound"; then
-        stages_freeze
-        stages_signal KILL
-        stages_wait_gone 2 || true
+    if [ ${#stages_left[@]} != 0 ]; then
+        stages_signal TERM
+        stages_signal CONT
+        if ! stages_wait_gone "$stages_bound"; then
+            stages_freeze
+            stages_signal KILL
+            stages_wait_gone 2 || true
+        fi
     fi
+    [ -z "$stages_temp" ] || rm -rf "$stages_temp"
 }
 
 # Signal $1 to the script: everything ends, the reason last, status $2.

@@ -5,9 +5,11 @@
 // under way first ended (a second signal ends it at once); a second run of a
 // job refuses while the first lives; a job runs from a deep checkout, with
 // any $TMPDIR, in a window where there is a display, through a pipe whose
-// reader goes away and on a `stty tostop` terminal; its build is ended by a
-// signal and leaves the build lock to the next; the scripts' waits live
-// through a storm of signals.
+// reader goes away and on a `stty tostop` terminal; its build, steps and
+// all, is ended by a signal or a reader gone away and leaves the build lock
+// to the next; a job killed unseen leaves nothing running (its build holds
+// the lock until it has ended); the scripts' waits live through a storm of
+// signals.
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
@@ -106,9 +108,9 @@ public:
     fs::path BuildLock() const { return m_root / "build" / ".build.lock"; }
 
     // A project for the job's own build in place of the checkout's: its
-    // set-up does nothing and its velka_main_job runs `job` (sh) in the
-    // tree, both failing when they hold the build lock.
-    void StandInBuild(const std::string& job) const
+    // set-up does nothing and its velka_main_job runs each of `steps` (sh)
+    // in the tree, side by side, all failing when they hold the build lock.
+    void StandInBuild(const std::vector<std::string>& steps) const
     {
         velka::test::WriteFileBytes(m_root / "holds-lock.sh",
             "for fd in /proc/$$/fd/*; do\n"
@@ -118,10 +120,15 @@ public:
                   "done\n");
         velka::test::WriteFileBytes(m_root / "tools" / "setup-deps.sh", "sh \"${0%/*}/../holds-lock.sh\" setup-deps\n");
         fs::permissions(m_root / "tools" / "setup-deps.sh", fs::perms::owner_exec, fs::perm_options::add);
-        velka::test::WriteFileBytes(m_root / "job.sh", "set -e\nsh holds-lock.sh \"the build\"\n" + job);
-        velka::test::WriteFileBytes(m_root / "CMakeLists.txt",
-            "cmake_minimum_required(VERSION 3.25)\nproject(stand_in NONE)\n"
-            "add_custom_target(velka_main_job ALL COMMAND sh job.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\n");
+        std::string project = "cmake_minimum_required(VERSION 3.25)\nproject(stand_in NONE)\n"
+                              "add_custom_target(velka_main_job ALL)\n";
+        for (std::size_t n = 0; n < steps.size(); ++n) {
+            const std::string step = "step-" + std::to_string(n + 1);
+            velka::test::WriteFileBytes(m_root / (step + ".sh"), "set -e\nsh holds-lock.sh \"the build\"\n" + steps[n]);
+            project += "add_custom_target(" + step + " COMMAND sh " + step
+                + ".sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\nadd_dependencies(velka_main_job " + step + ")\n";
+        }
+        velka::test::WriteFileBytes(m_root / "CMakeLists.txt", project);
         velka::test::WriteFileBytes(m_root / "CMakePresets.json",
             R"({ "version": 6, "configurePresets": [ { "name": "release", "generator": "Ninja",)"
             R"( "binaryDir": "${sourceDir}/build" } ],)"
@@ -783,7 +790,7 @@ TEST(RunScripts, ABuildWaitsForAnotherAndEndsOnASignal)
 TEST(RunScripts, ASignalEndsTheBuild)
 {
     Tree tree;
-    tree.StandInBuild("touch building\nexec sleep 1000\n");
+    tree.StandInBuild({ "touch building\nexec sleep 1000\n" });
     Script script(tree, "run-main.sh", { "VELKA_NO_BUILD=0" });
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(tree.root() / "building"); })) << script.Output();
     kill(script.pid(), SIGTERM);
@@ -794,13 +801,97 @@ TEST(RunScripts, ASignalEndsTheBuild)
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
+// `./run-main.sh | head` during its build: once the reader has gone, the
+// job's next line of the build ends it (141), and the build's steps end
+// before it lets go of the build lock (ninja, writing there itself, died of
+// SIGPIPE and left its steps running).
+TEST(RunScripts, AReaderGoneEndsTheBuildsSteps)
+{
+    Tree tree;
+    tree.StandInBuild(
+        { "touch building\nexec sleep 1000\n", "touch waiting\nuntil [ -e late ]; do sleep 0.05; done\n" });
+    Script script(tree, "run-main.sh", { "VELKA_NO_BUILD=0" }, Output::Pipe);
+    ASSERT_TRUE(script.WaitFor([&] {
+        return fs::exists(tree.root() / "building") && fs::exists(tree.root() / "waiting");
+    })) << script.Output();
+    script.CloseReader();
+    // The second step ends: a line of the build's.
+    velka::test::WriteFileBytes(tree.root() / "late", "");
+    EXPECT_EQ(script.Wait(), 141) << script.Output();
+    EXPECT_EQ(script.LastLine(), "run-main: FAILED: interrupted by SIGPIPE");
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(NobodyHoldsTheBuildLock(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// A job's script killed unseen (SIGKILL) once a snapshot shows it under way,
+// or during its build: all it started ends by the parent-death signal (the
+// bus, the simulator, the program and a watcher; the build, whose ninja
+// ends its steps first), and the build lock stays held until the build has
+// ended (its step held stopped meanwhile).
+struct Unseen {
+    const char* name;
+    const char* script;
+    const char* snapshot; // none: killed in its build
+};
+
+void PrintTo(const Unseen& u, std::ostream* out) { *out << u.name; }
+
+class ScriptKilledUnseen : public ::testing::TestWithParam<Unseen> { };
+
+TEST_P(ScriptKilledUnseen, LeavesNothingRunning)
+{
+    const Unseen& u = GetParam();
+    Tree tree;
+    if (!u.snapshot)
+        tree.StandInBuild({ "touch building\nexec sleep 1000\n" });
+    Script script(tree, u.script, { u.snapshot ? "VELKA_NO_BUILD=1" : "VELKA_NO_BUILD=0" });
+    const fs::path shown = u.snapshot ? tree.Job(u.script) / "snapshots" / u.snapshot : tree.root() / "building";
+    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(shown); })) << script.Output();
+    // The step's process group (ninja's child and the sleep) is held
+    // stopped: ninja waits for it to take its SIGTERM.
+    pid_t step = 0;
+    if (!u.snapshot) {
+        // The step's sleep, not one of the script's own.
+        const auto sleeper = [&] {
+            for (const Running& p : ProcessesOf(tree.root())) {
+                if (velka::test::ReadFileBytes("/proc/" + std::to_string(p.pid) + "/cmdline")
+                    == std::string("sleep") + '\0' + "1000" + '\0')
+                    return p.pid;
+            }
+            return 0;
+        };
+        ASSERT_TRUE(script.WaitFor([&] { return (step = sleeper()) > 0; }));
+        step = getpgid(step);
+        ASSERT_GT(step, 0);
+        ASSERT_NE(step, getpgrp());
+        ASSERT_NE(step, script.pid());
+        kill(-step, SIGSTOP);
+    }
+    kill(script.pid(), SIGKILL);
+    EXPECT_EQ(script.Wait(), 128 + SIGKILL);
+    if (step > 0) {
+        EXPECT_FALSE(NobodyHoldsTheBuildLock(tree)) << "the build lock is free while the build runs";
+        kill(-step, SIGCONT);
+    }
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return ProcessesOf(tree.root()).empty(); }, kStateLimit));
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(NobodyHoldsTheBuildLock(tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptKilledUnseen,
+    ::testing::Values(Unseen { "InItsBuild", "run-main.sh", nullptr },
+        Unseen { "WhileTavrinRuns", "run-main.sh", "screen-02.png" },
+        Unseen { "WhileVelkaGUIRuns", "run-velkagui.sh", "screen-02.png" }),
+    velka::test::ParamName());
+
 // On a `stty tostop` terminal a job's build, tools and programs go on
 // writing there; its set-up, build and programs hold no build lock (a
 // second build waits for none of them).
 TEST(RunScripts, AJobOnAStoppingTerminalBuildsAndRuns)
 {
     Tree tree;
-    tree.StandInBuild("echo the stand-in built\n");
+    tree.StandInBuild({ "echo the stand-in built\n" });
     Script script(tree, "run-velkagui.sh", { "VELKA_NO_BUILD=0" }, Output::StoppingTerminal);
     const fs::path job = tree.Job("run-velkagui.sh");
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();

@@ -4,7 +4,9 @@
 // build stage too (tools/stages.sh, tools/build-lock.sh); every source in a batch is
 // compiled alone where it leans on nothing before it, and a check that finds
 // none fails (tools/compile-alone.sh on a small fake build folder); the
-// command refuses what it does not know before it starts anything.
+// command refuses what it does not know before it starts anything, and its
+// tests' temp folder is in $TMPDIR and gone however it ends (run-tests.sh on
+// a checkout of stand-ins).
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -13,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -172,16 +175,28 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
     velka::test::ParamName());
 
 // A run that writes a line every 50 ms, its output through a pipe whose
-// reader goes away (`./run-tests.sh | head`): it ends with SIGPIPE's status
-// and reason, and so does everything its stages started.
-TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
+// reader goes away (`./run-tests.sh | head`), its errors to a log or
+// through the pipe too (`2>&1`, the ending's own line then fails): it ends
+// with SIGPIPE's status, and so does everything its stages started.
+struct ReaderGone {
+    const char* name;
+    bool errorsThroughThePipe;
+};
+
+void PrintTo(const ReaderGone& r, std::ostream* out) { *out << r.name; }
+
+class StagesReaderGone : public ::testing::TestWithParam<ReaderGone> { };
+
+TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
 {
+    const ReaderGone& r = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
-    Command run(root / "run.log",
-        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
-            root.string(), "talks" },
-        environ, Output::Pipe);
+    std::vector<std::string> arguments { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(),
+        (kSource / "tools/stages.sh").string(), root.string(), "talks" };
+    if (r.errorsThroughThePipe)
+        arguments.insert(arguments.begin(), { "-c", "exec 2>&1 && exec /bin/bash \"$@\"", "bash" });
+    Command run(root / "run.log", arguments, environ, Output::Pipe);
     ASSERT_TRUE(velka::test::WaitUntil(
         [&] {
             std::size_t running = 0;
@@ -192,12 +207,18 @@ TEST(Stages, EndWhenTheReaderOfTheOutputGoesAway)
         << run.Output();
     run.CloseReader();
     EXPECT_EQ(run.Wait(), 141) << run.Output();
-    EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
+    if (!r.errorsThroughThePipe) {
+        EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
+    }
     const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
     EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
     for (const pid_t pid : ProcessesIn(root))
         kill(pid, SIGKILL);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesReaderGone,
+    ::testing::Values(ReaderGone { "ErrorsToALog", false }, ReaderGone { "ErrorsThroughThePipe", true }),
+    velka::test::ParamName());
 
 // Stand-in stages run on a terminal with these modes, the run in its
 // foreground and each stage in its background: every stage's line gets
@@ -238,6 +259,143 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
         TerminalModes { "StoppingBackgroundWriters", true, "writes",
             { "beside wrote", "other wrote", "foreground wrote", "stand-in-stages: done" } },
         TerminalModes { "BuildingOnAStoppingTerminal", true, "builds", { "built stand_in", "stand-in-stages: done" } }),
+    velka::test::ParamName());
+
+// A checkout for the test command of stand-ins: run-tests.sh and its tools,
+// a set-up that does nothing, no file to check (git, clang-format and
+// shellcheck are stand-ins on its PATH) and a project whose one test
+// writes its $TMPDIR to the file "tmpdir", leaves a tree there and waits for
+// the file "go".
+class StandInCheckout {
+public:
+    explicit StandInCheckout(const fs::path& root)
+        : m_root(root)
+    {
+        fs::create_directories(m_root / "tools");
+        fs::create_directories(m_root / "stand-ins");
+        for (const char* file :
+            { "run-tests.sh", "tools/stages.sh", "tools/build-lock.sh", "tools/apart.sh", "tools/compiler-cache.sh" })
+            fs::copy_file(kSource / file, m_root / file);
+        for (const char* program :
+            { "tools/setup-deps.sh", "stand-ins/git", "stand-ins/clang-format", "stand-ins/shellcheck" }) {
+            velka::test::WriteFileBytes(m_root / program, "#!/bin/sh\nexit 0\n");
+            fs::permissions(m_root / program, fs::perms::owner_exec, fs::perm_options::add);
+        }
+        velka::test::WriteFileBytes(m_root / "test.sh",
+            "mkdir \"$TMPDIR/tree\" && touch \"$TMPDIR/tree/file\"\n"
+            "printf '%s\\n' \"$TMPDIR\" >tmpdir.part && mv tmpdir.part tmpdir\n"
+            "until [ -e go ]; do sleep 0.05; done\n");
+        velka::test::WriteFileBytes(m_root / "CMakeLists.txt",
+            "cmake_minimum_required(VERSION 3.25)\nproject(stand_in NONE)\nenable_testing()\n"
+            "add_test(NAME waits COMMAND sh test.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\n");
+        velka::test::WriteFileBytes(m_root / "CMakePresets.json",
+            R"({ "version": 6, "configurePresets": [ { "name": "release", "generator": "Ninja",)"
+            R"( "binaryDir": "${sourceDir}/build" } ],)"
+            R"( "buildPresets": [ { "name": "release", "configurePreset": "release" } ],)"
+            R"( "testPresets": [ { "name": "release", "configurePreset": "release" } ] })");
+    }
+
+    // The test's environment with $TMPDIR `temp`, the stand-ins first on
+    // the PATH and a compiler launcher of the caller's (no compiler cache).
+    std::vector<std::string> Environment(const fs::path& temp) const
+    {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string setting = *e;
+            if (setting.rfind("TMPDIR=", 0) != 0 && setting.rfind("PATH=", 0) != 0)
+                environment.push_back(setting);
+        }
+        const char* path = std::getenv("PATH");
+        environment.push_back("PATH=" + (m_root / "stand-ins").string() + ":" + (path ? path : "/usr/bin:/bin"));
+        environment.push_back("TMPDIR=" + temp.string());
+        environment.push_back("CMAKE_CXX_COMPILER_LAUNCHER=none");
+        return environment;
+    }
+
+private:
+    fs::path m_root;
+};
+
+// A folder of a short path, /tmp/XXXXXX (the test's own $TMPDIR is too long
+// to hold the tests' temp folder), removed at the end.
+class ShortTemp {
+public:
+    ShortTemp()
+    {
+        char name[] = "/tmp/XXXXXX";
+        if (mkdtemp(name))
+            m_path = name;
+    }
+    ~ShortTemp()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    ShortTemp(const ShortTemp&) = delete;
+    ShortTemp& operator=(const ShortTemp&) = delete;
+
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// `./run-tests.sh --quick` ended during its tests (Ctrl-C, SIGTERM) or
+// green: their temp folder is in its $TMPDIR (in /tmp where that is too
+// long for the scripts' tests' sockets below it) and gone at the end.
+struct TempEnding {
+    const char* name;
+    bool shortTemp; // else the scratch folder, too long
+    int signal; // none: the test passes
+    int status;
+};
+
+void PrintTo(const TempEnding& t, std::ostream* out) { *out << t.name; }
+
+class TestsTempFolder : public ::testing::TestWithParam<TempEnding> { };
+
+TEST_P(TestsTempFolder, IsInTmpdirAndGoneAtTheEnd)
+{
+    const TempEnding& t = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    const ShortTemp shortTemp;
+    const fs::path temp = t.shortTemp ? shortTemp.path() : folder.path() / "temp";
+    ASSERT_FALSE(temp.empty());
+    fs::create_directories(temp);
+    std::vector<std::string> settings = standIn.Environment(temp);
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
+    Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data());
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return fs::exists(checkout / "tmpdir"); }, kStateLimit)) << run.Output();
+    std::string line = velka::test::ReadFileBytes(checkout / "tmpdir");
+    line.erase(line.find_first_of('\n'));
+    // The tests' own $TMPDIR, vt.XXXXXX: what they leave is there.
+    const fs::path tests = line;
+    const bool named = tests.filename().string().rfind("vt.", 0) == 0 && tests.filename().string().size() == 9;
+    EXPECT_TRUE(named) << tests;
+    EXPECT_EQ(tests.parent_path(), t.shortTemp ? temp : fs::path("/tmp")) << tests;
+
+    if (t.signal)
+        kill(t.signal == SIGTERM ? run.pid() : -run.pid(), t.signal);
+    else
+        velka::test::WriteFileBytes(checkout / "go", "");
+    EXPECT_EQ(run.Wait(), t.status) << run.Output();
+    EXPECT_FALSE(fs::exists(tests)) << tests;
+    EXPECT_TRUE(fs::is_empty(temp)) << temp;
+    // What a failed run left: that folder alone.
+    std::error_code ignored;
+    if (named && fs::is_directory(tests, ignored))
+        fs::remove_all(tests, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestsTempFolder,
+    ::testing::Values(TempEnding { "CtrlC", true, SIGINT, 130 },
+        TempEnding { "TerminatedWithALongTmpdir", false, SIGTERM, 143 }, TempEnding { "Green", true, 0, 0 }),
     velka::test::ParamName());
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
