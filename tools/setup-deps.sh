@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format lld shellcheck
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev
-    libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libsdl2-dev fonts-liberation fonts-liberation2 fonts-nanum xvfb xauth
+    libfreetype-dev libfontconfig-dev libpng-dev libcairo2-dev libsdl2-dev libx11-dev fonts-liberation fonts-liberation2 fonts-nanum xvfb xauth
     dbus-daemon libsystemd-dev
 )
 

@@ -1,14 +1,18 @@
 // The SDL output under SDL_VIDEODRIVER=offscreen (or dummy): frames follow the
 // paints, the left button touches, quitting closes the main window, and
 // without a usable display (SDL's offscreen driver unasked is none) the
-// program runs headless.
+// program runs headless. On a private X server: the server ended under the
+// window closes the program as closing the window does.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -116,5 +120,73 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
         display::Stop();
     }
 }
+
+// A program with its window on a private X server whose server ends under
+// it: the output's thread meets the loss, the main window gets WM_CLOSE and
+// the program ends from its main thread. Runs in a process of its own (the
+// lost display stays lost there); its exit status says how far it came.
+[[noreturn]] void EndWhenTheXServerGoes(bool repainting)
+{
+    platform::SetTraceCapture([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    });
+    XServer x;
+    if (x.display() < 0)
+        std::_Exit(3);
+    const ScopedEnv name("DISPLAY", x.name());
+    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    display::Options options;
+    options.backend = "sdl";
+    options.control_socket = false;
+    options.close_signals = false;
+    if (display::Start(options) != display::Backend::Sdl)
+        std::_Exit(4);
+    HWND main = MakePlainWindow(u"main", kFullScreen, true);
+    window::SetMainWindow(main);
+    PumpUntilIdle();
+    WaitUntil([] { return display::FramesShown() > 0; });
+    enum : UINT_PTR { kRepaint = 1, kLimit = 2 };
+    if (repainting)
+        SetTimer(main, kRepaint, 1, nullptr); // a frame pushed each millisecond
+    SetTimer(main, kLimit, 100, nullptr);
+    x.End();
+    const auto deadline = CaseDeadline(std::chrono::seconds(20));
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) && !(msg.message == WM_CLOSE && msg.hwnd == main)) {
+        if (msg.message == WM_TIMER && msg.wParam == kRepaint)
+            InvalidateRect(main, nullptr, FALSE);
+        else if (msg.message == WM_TIMER && std::chrono::steady_clock::now() > deadline)
+            std::_Exit(5); // no close came
+        else
+            DispatchMessageW(&msg);
+    }
+    DestroyWindow(main);
+    display::Stop();
+    std::exit(0);
+}
+
+struct LossCase {
+    const char* name;
+    bool repainting;
+};
+
+class SdlDisplayLossTest : public ::testing::TestWithParam<LossCase> { };
+
+TEST_P(SdlDisplayLossTest, TheXServerGoneClosesTheProgram)
+{
+    if (!XServer::Installed())
+        GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Rounds: where the loss is met (the wait, a frame) varies.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EXIT(EndWhenTheXServerGoes(GetParam().repainting), ::testing::ExitedWithCode(0),
+            "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
+    ::testing::Values(LossCase { "Idle", false }, LossCase { "Repainting", true }), ParamName());
 
 }
