@@ -31,8 +31,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::string fd = std::to_string(pipe[1]);
+        // No GLX: starting it, Mesa pins the server to each core in turn to
+        // probe it, and beside busy loops on those cores a start took a minute.
         std::vector<std::string> arguments
-            = { kProgram, "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1024x768x24" };
+            = { kProgram, "-displayfd", fd, "-nolisten", "tcp", "-extension", "GLX", "-screen", "0", "1024x768x24" };
         std::vector<char*> argv;
         for (std::string& a : arguments)
             argv.push_back(a.data());
