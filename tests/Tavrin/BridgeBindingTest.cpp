@@ -150,7 +150,7 @@ TEST_F(TavrinTrampolineTest, TwentyNineEntriesCheckTheirArgumentsAndForward)
         { "OnPictureClear", [&](void* context, bool) { return t.OnPictureClear(context); },
             [] { return g_DrawMain.GetPictureTick() == 0; } },
         { "OnPictureInfo", record(t.OnPictureInfo, picture),
-            [] { return WaitUntil([] { return g_DrawMain.GetPictureTick() == 99; }); } },
+            [] { return WaitUntil([] { return g_DrawMain.GetPictureTick() == 99; }, CaseBudgetLeft()); } },
         { "OnAHUSetTempInfo", record(t.OnAHUSetTempInfo, temps), STORED(g_AHUSetTempInfo, LeftSetTemperature, 20.0) },
         { "OnAHUStatusInfo", record(t.OnAHUStatusInfo, climate), STORED(g_AHUStatusInfo, FanSpeed, 3) },
         { "OnAHUCurrentTime", record(t.OnAHUCurrentTime, time), [] { return true; } },
@@ -285,19 +285,23 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
     std::u16string published;
     int firstId = 0, secondId = 0;
     std::thread driver([&] {
-        if (WaitUntil([&] { return dialog.ready.load(); })) {
-            accepted = WaitUntil([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; });
+        if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
+            accepted = WaitUntil(
+                [&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.4"; }, CaseBudgetLeft());
             // The registry is written last in the handler.
-            WaitUntil([&] { return PublishedModuleVersion() == u"V 1.4"; });
+            WaitUntil([&] { return PublishedModuleVersion() == u"V 1.4"; }, CaseBudgetLeft());
             published = PublishedModuleVersion();
-            status = WaitUntil([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
-            climate = WaitUntil([&] {
-                return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
-                    && dialog.GetDisplayType() == DISPLAY_AHU_BAR;
-            });
+            status = WaitUntil(
+                [&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; }, CaseBudgetLeft());
+            climate = WaitUntil(
+                [&] {
+                    return CDisplayData::Snapshot(&g_AHUStatusInfo).AirFlowMode == 2
+                        && dialog.GetDisplayType() == DISPLAY_AHU_BAR;
+                },
+                CaseBudgetLeft());
             picture = WaitUntil(
                 [] { return g_DrawMain.GetPictureKind() == AUDIO_MODE_USB_PLAY && g_DrawMain.GetPictureTick() != 0; },
-                20s);
+                CaseBudgetLeft());
             renderRunning = dialog.ImageRenderThread().IsRunning();
             // As around a firmware download: the object goes, the library is
             // loaded again and a new object hears the module again.
@@ -306,7 +310,8 @@ TEST_F(TavrinEndToEndTest, SimulatorReachesTheStoredRecordsAcrossARestart)
             CDisplayData::Store(&g_ModuleStatusInfo, ModuleStatusInfo {});
             dialog.StartBridgeIn(LibraryDirectory());
             secondId = dialog.GetBridgeId();
-            again = WaitUntil([&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; });
+            again = WaitUntil(
+                [&] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.3; }, CaseBudgetLeft());
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
     });
@@ -350,10 +355,11 @@ TEST_F(TavrinEndToEndTest, AModuleThatComesLaterIsBoundAtTheNextRetry)
     bool heard = false;
     std::string simLog;
     std::thread driver([&] {
-        if (WaitUntil([&] { return dialog.ready.load(); })) {
+        if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
             std::this_thread::sleep_for(2500ms); // a retry or two find nothing
             SimProcess sim(VELKA_SIM_BINARY, link, dir.file("sim.log"), { "--announce", "0", "--set", "voltage=127" });
-            heard = WaitUntil([] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, 10s);
+            heard = WaitUntil(
+                [] { return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage == 12.7; }, CaseBudgetLeft());
             simLog = sim.Log();
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);

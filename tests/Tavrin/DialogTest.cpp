@@ -47,6 +47,7 @@ struct DialogWatch {
 class TestDialog : public CTavrinDlg {
 public:
     std::function<void(TestDialog&)> afterInit;
+    std::atomic<HWND> window { nullptr };
     std::atomic<bool> ready { false };
     BOOL initResult { FALSE };
     bool visibleAtEnd { true };
@@ -55,6 +56,7 @@ public:
 
     BOOL OnInitDialog() override
     {
+        window = m_hWnd;
         initResult = CTavrinDlg::OnInitDialog();
         clockTimerAfterInit = GetClockTimer();
         if (afterInit)
@@ -98,10 +100,16 @@ protected:
     void Run(TestDialog& dialog, const std::function<void(TestDialog&)>& drive)
     {
         std::thread driver([&] {
-            ASSERT_TRUE(WaitUntil([&] { return dialog.ready.load(); }));
-            watch.dialog = dialog.m_hWnd;
-            drive(dialog);
-            PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+            // A start that does not come still ends the dialog: the case
+            // fails with its reasons instead of running to its TIMEOUT.
+            if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
+                watch.dialog = dialog.m_hWnd;
+                drive(dialog);
+            } else {
+                ADD_FAILURE() << "the dialog did not start";
+            }
+            WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft());
+            PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
         });
         dialog.DoModal();
         driver.join();
@@ -146,7 +154,8 @@ TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
     Run(dialog, [&](TestDialog&) {
         for (int expiry = 1; expiry <= 2; ++expiry) {
             platform::window::test::AdvanceClock(kAnimationPeriod);
-            EXPECT_TRUE(WaitUntil([&] { return watch.loadingInvalidations.load() == expiry; })) << expiry;
+            EXPECT_TRUE(WaitUntil([&] { return watch.loadingInvalidations.load() == expiry; }, CaseBudgetLeft()))
+                << expiry;
             // The handler re-arms the timer after the repaint: let it end before the clock moves.
             ::SendMessageW(dialog.m_hWnd, WM_NULL, 0, 0);
         }
@@ -155,7 +164,7 @@ TEST_F(TavrinDialogTest, RefreshTimerRearmsWhileLoading)
         CDisplayData::Store(g_DisplayData.GetAudioNormalInfo(), playing);
         // One more expiry finds another mode: no repaint, and no timer after it.
         platform::window::test::AdvanceClock(kAnimationPeriod);
-        EXPECT_TRUE(WaitUntil([&] { return watch.animationTimers.load() == 3; }));
+        EXPECT_TRUE(WaitUntil([&] { return watch.animationTimers.load() == 3; }, CaseBudgetLeft()));
         platform::window::test::AdvanceClock(kAnimationPeriod * 4);
     });
     EXPECT_EQ(watch.loadingInvalidations.load(), 2);

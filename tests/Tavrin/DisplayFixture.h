@@ -32,11 +32,13 @@ using Texts = std::vector<std::string>;
 // The dialog with a stand-in for the bridge library's presence.
 class DisplayDialog : public CTavrinDlg {
 public:
+    std::atomic<HWND> window { nullptr };
     std::atomic<bool> ready { false };
     std::atomic<bool> bridgeLoaded { true };
 
     BOOL OnInitDialog() override
     {
+        window = m_hWnd;
         const BOOL result = CTavrinDlg::OnInitDialog();
         ready = true;
         return result;
@@ -86,10 +88,16 @@ protected:
     void Run(const std::function<void()>& drive)
     {
         std::thread driver([&] {
-            ASSERT_TRUE(WaitUntil([&] { return dialog.ready.load(); }));
-            Settle();
-            drive();
-            PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
+            // A start that does not come still ends the dialog: the case
+            // fails with its reasons instead of running to its TIMEOUT.
+            if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
+                Settle();
+                drive();
+            } else {
+                ADD_FAILURE() << "the dialog did not start";
+            }
+            WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft());
+            PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
         });
         dialog.DoModal();
         driver.join();
@@ -109,7 +117,7 @@ protected:
     {
         const LPARAM token = ++m_nextToken;
         PostMessageW(dialog.m_hWnd, kDialogMarker, 0, token);
-        WaitUntil([&] { return m_dialogToken.load() >= token; });
+        WaitUntil([&] { return m_dialogToken.load() >= token; }, CaseBudgetLeft());
         peer.Sync();
     }
     // Moves the clock by `ms`, which ends the auto-hide countdown, and waits
@@ -119,7 +127,7 @@ protected:
     {
         const int before = m_autoHideExpiries;
         platform::window::test::AdvanceClock(ms);
-        WaitUntil([&] { return m_autoHideExpiries.load() > before; });
+        WaitUntil([&] { return m_autoHideExpiries.load() > before; }, CaseBudgetLeft());
         Settle();
     }
     // A press and release at a screen point, handled.

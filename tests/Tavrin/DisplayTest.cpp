@@ -370,7 +370,7 @@ TEST_F(TavrinDisplayTest, LongPressOpensTheSystemControlAfterThreeSeconds)
         Settle();
         platform::window::test::AdvanceClock(3000);
         HWND control = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (control = SystemControl()) != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return (control = SystemControl()) != nullptr; }, CaseBudgetLeft()));
         EXPECT_EQ(AutoHidePeriod(), 0u);
         peer.Clear();
         dialog.ShowAudioBar(0);
@@ -379,7 +379,7 @@ TEST_F(TavrinDisplayTest, LongPressOpensTheSystemControlAfterThreeSeconds)
         peer.Sync();
         EXPECT_EQ(peer.Texts(), (Texts { "popup 1 -1", "notice" }));
         ClickDlgItem(control, IDCANCEL);
-        ASSERT_TRUE(WaitUntil([&] { return SystemControl() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return SystemControl() == nullptr; }, CaseBudgetLeft()));
         Settle();
         EXPECT_EQ(dialog.GetLongPress(), 0);
         EXPECT_EQ(SettingsText(), "1\r\n0\r\n0\r\n0\r\n");
@@ -394,9 +394,9 @@ TEST_F(TavrinDisplayTest, LongPressOpensTheSystemControlAfterThreeSeconds)
         g_DrawMain.SetFirmwareNotice(1);
         peer.Clear();
         platform::display::Touch(POINT { 400, 250 }, true);
-        ASSERT_TRUE(WaitUntil([&] { return (control = SystemControl()) != nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return (control = SystemControl()) != nullptr; }, CaseBudgetLeft()));
         ClickDlgItem(control, IDCANCEL);
-        ASSERT_TRUE(WaitUntil([&] { return SystemControl() == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return SystemControl() == nullptr; }, CaseBudgetLeft()));
         platform::display::Touch(POINT { 400, 250 }, false);
         Settle();
         EXPECT_FALSE(g_DrawMain.IsFirmwareNoticeShown());

@@ -136,7 +136,7 @@ HWND OpenFromTheNotice(RunningDialog& dialog, const DialogRecorder& recorder)
                     sysctrl = h;
             return sysctrl != nullptr;
         },
-        5s);
+        CaseBudgetLeft());
     return sysctrl;
 }
 
@@ -157,25 +157,27 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
     Outcome out;
     int configurationsBefore = 0;
     std::thread driver([&] {
-        if (!WaitUntil([&] { return dialog.ready.load(); }, 15s)) {
+        if (!WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
             PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
             return;
         }
         const HWND main = dialog.m_hWnd;
-        out.accepted = WaitUntil([&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.2"; }, 15s);
-        out.notice = WaitUntil([] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, 5s);
+        out.accepted = WaitUntil(
+            [&] { return dialog.IsModuleAccepted() && dialog.GetModuleVersion() == u"1.2"; }, CaseBudgetLeft());
+        out.notice = WaitUntil([] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, CaseBudgetLeft());
         out.firstId = dialog.GetBridgeId();
         const HWND sysctrl = OpenFromTheNotice(dialog, recorder);
         out.opened = sysctrl != nullptr;
         if (out.opened) {
             ClickDlgItem(sysctrl, IDC_FW_START_UPDATE);
-            out.started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 5s);
+            out.started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, CaseBudgetLeft());
             configurationsBefore = simulator.Stats().configurations;
             CDisplayData::Store(&g_ModuleStatusInfo, ModuleStatusInfo {});
             // Mid-download a close request is ignored.
             PostMessageW(sysctrl, WM_CLOSE, 0, 0);
             out.ended = out.started
-                && WaitUntil([&] { return !::IsWindow(sysctrl) || IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 60s);
+                && WaitUntil([&] { return !::IsWindow(sysctrl) || IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); },
+                    CaseBudgetLeft());
             out.closedWhileRunning = !::IsWindow(sysctrl);
             if (!out.closedWhileRunning) {
                 // The button comes on first: let the dialog's thread finish that handler.
@@ -190,16 +192,16 @@ TEST_P(FirmwareUpdateTest, EndsWithItsTextAndTheBridgeBack)
                     return CDisplayData::Snapshot(&g_ModuleStatusInfo).Voltage != 0.0
                         && simulator.Stats().configurations > configurationsBefore;
                 },
-                15s);
+                CaseBudgetLeft());
             out.secondId = dialog.GetBridgeId();
             if (success) {
                 // A second click finds no image any more.
                 ClickDlgItem(sysctrl, IDC_FW_START_UPDATE);
-                WaitUntil([&] { return !recorder.Boxes().empty(); }, 5s);
+                WaitUntil([&] { return !recorder.Boxes().empty(); }, CaseBudgetLeft());
             }
             out.boxes = recorder.Boxes();
             PostMessageW(sysctrl, WM_CLOSE, 0, 0);
-            WaitUntil([&] { return !::IsWindow(sysctrl); }, 5s);
+            WaitUntil([&] { return !::IsWindow(sysctrl); }, CaseBudgetLeft());
         }
         PostMessageW(main, WM_CLOSE, 0, 0);
     });
@@ -269,13 +271,13 @@ TEST_P(StopRequestTest, EndsTheDialogThenTheProgram)
     RunningDialog dialog;
     bool opened = false, started = false;
     std::thread driver([&] {
-        const bool ready = WaitUntil([&] { return dialog.ready.load(); }, 15s)
-            && WaitUntil([&] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, 15s);
+        const bool ready = WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())
+            && WaitUntil([&] { return g_DrawMain.IsFirmwareNoticeShown() != FALSE; }, CaseBudgetLeft());
         const HWND sysctrl = ready ? OpenFromTheNotice(dialog, recorder) : nullptr;
         opened = sysctrl != nullptr;
         if (opened && midDownload) {
             ClickDlgItem(sysctrl, IDC_FW_START_UPDATE);
-            started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, 5s);
+            started = WaitUntil([&] { return !IsItemEnabled(sysctrl, IDC_FW_START_UPDATE); }, CaseBudgetLeft());
         }
         PostMessageW(dialog.m_hWnd, WM_CLOSE, 0, 0);
     });

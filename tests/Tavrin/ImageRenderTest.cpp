@@ -80,7 +80,7 @@ TEST_F(TavrinImageRenderTest, RequestsDuringThePauseCollapseIntoTheLatest)
     std::fill(picture.begin(), picture.end(), BYTE { 0x03 }); // after the request: not ours any more
     ASSERT_TRUE(WaitForTick(4));
     // The invalidation follows the drawing; then a pause shows no third one comes.
-    EXPECT_TRUE(WaitUntil([&] { return PictureInvalidations() >= 2; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return PictureInvalidations() >= 2; }, CaseBudgetLeft()));
     std::this_thread::sleep_for(CImageRenderThread::kPauseMs * 1ms + 50ms);
 
     EXPECT_EQ(PictureInvalidations(), 2);

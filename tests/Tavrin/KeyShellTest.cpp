@@ -260,7 +260,7 @@ TEST_F(TavrinKeyShellTest, TouchesAndShellGoOnDuringAKeyPause)
         Settle();
         peer.Clear();
         std::thread bridge([&] { dialog.OnKeyEvent(5, 0); });
-        ASSERT_TRUE(WaitUntil([&] { return peer.Texts().size() == 2; }));
+        EXPECT_TRUE(WaitUntil([&] { return peer.Texts().size() == 2; }, CaseBudgetLeft()));
         const auto paused = Clock::now();
         Shell(WM_SH_VELKASHOW, 1);
         EXPECT_EQ(dialog.GetDisplayType(), DISPLAY_FULL);

@@ -137,7 +137,7 @@ TEST_F(SysCtrlDialogTest, WithoutAnImageOnlyTellsSo)
     UINT_PTR timer = 1;
     RunSysCtrl(sysctrl, [&](HWND d) {
         ClickDlgItem(d, IDC_FW_START_UPDATE);
-        WaitUntil([&] { return !recorder.Boxes().empty(); }, 5s);
+        WaitUntil([&] { return !recorder.Boxes().empty(); }, CaseBudgetLeft());
         enabled = IsItemEnabled(d, IDC_FW_START_UPDATE) && IsItemEnabled(d, IDCANCEL);
         timer = platform::window::test::TimerPeriod(d, TIMER_DOWNLOAD_POLL);
     });
@@ -159,7 +159,7 @@ TEST_F(SysCtrlDialogTest, ARefusedStartBringsTheBridgeBack)
     RunSysCtrl(sysctrl, [&](HWND d) {
         platform::test::FailThreadCreation(1); // the runner's thread
         ClickDlgItem(d, IDC_FW_START_UPDATE);
-        WaitUntil([&] { return dialog.GetBridgeId() != bridge; }, 5s);
+        WaitUntil([&] { return dialog.GetBridgeId() != bridge; }, CaseBudgetLeft());
         enabled = IsItemEnabled(d, IDC_FW_START_UPDATE) && IsItemEnabled(d, IDCANCEL);
         timer = platform::window::test::TimerPeriod(d, TIMER_DOWNLOAD_POLL);
     });
@@ -186,10 +186,11 @@ TEST_F(SysCtrlDialogTest, EqualReportsArePostedOnce)
         sysctrl.OnProgress(100);
         sysctrl.OnProgress(100);
         sysctrl.OnProgress(356); // the same low 8 bits
-        WaitUntil([&] { return DlgItemText(d, IDC_FW_STATUS) == u"F/W 업데이트가 진행중입니다."; }, 5s);
+        WaitUntil([&] { return DlgItemText(d, IDC_FW_STATUS) == u"F/W 업데이트가 진행중입니다."; }, CaseBudgetLeft());
         first = DlgItemText(d, IDC_FW_STATUS);
         sysctrl.OnMessage(u"F/W 업데이트를 무사히 마쳤습니다.");
-        WaitUntil([&] { return DlgItemText(d, IDC_FW_STATUS) == u"F/W 업데이트를 무사히 마쳤습니다."; }, 5s);
+        WaitUntil(
+            [&] { return DlgItemText(d, IDC_FW_STATUS) == u"F/W 업데이트를 무사히 마쳤습니다."; }, CaseBudgetLeft());
         last = DlgItemText(d, IDC_FW_STATUS);
         position = ProgressPos(d);
     });

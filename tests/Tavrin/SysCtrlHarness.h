@@ -92,7 +92,7 @@ public:
 inline INT_PTR RunSysCtrl(ObservedSysCtrl& dialog, const std::function<void(HWND)>& drive)
 {
     std::thread driver([&] {
-        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, std::chrono::seconds(5)))
+        if (WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft()))
             drive(dialog.window.load());
         ::PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
     });

@@ -60,7 +60,7 @@ public:
     }
 
     // The port is (again) where the link points.
-    bool WaitForLink(std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const
+    bool WaitForLink(std::chrono::milliseconds limit = velka::test::CaseBudgetLeft()) const
     {
         const auto deadline = velka::test::CaseDeadline(limit);
         while (!std::filesystem::exists(m_link)) {

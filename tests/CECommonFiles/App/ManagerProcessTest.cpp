@@ -101,7 +101,10 @@ bool Alive(const std::string& pid)
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
-bool WaitForCondition(const std::function<bool()>& condition) { return velka::test::WaitUntil(condition, 10s, 10ms); }
+bool WaitForCondition(const std::function<bool()>& condition)
+{
+    return velka::test::WaitUntil(condition, velka::test::CaseBudgetLeft(), 10ms);
+}
 
 class TavrinManagerTest : public ::testing::Test {
 protected:

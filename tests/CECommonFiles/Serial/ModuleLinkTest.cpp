@@ -53,11 +53,11 @@ struct K7KindProfile : LinkProfileDefaults {
 // Maker 4, vehicle 20, A 4, B 150: inside every table.
 DeviceConfig ValidConfig() { return DeviceConfig { 0, 4, 0, 20, 4, 150 }; }
 
-// Polls until `done` holds, for 10 s at most.
+// Polls until `done` holds, as long as the case's budget lasts.
 template <class Done>
 void WaitUntil(Done&& done)
 {
-    velka::test::WaitUntil(done, std::chrono::seconds(10), std::chrono::milliseconds(10));
+    velka::test::WaitUntil(done, velka::test::CaseBudgetLeft(), std::chrono::milliseconds(10));
 }
 
 TEST(ModuleLink, ScriptOfTheK7Kind)

@@ -53,8 +53,9 @@ public:
         return Record([&] { ++closed; });
     }
 
-    // Waits (generously) until `done` holds; the recorder's lock is held.
-    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+    // Waits until `done` holds, as long as the case's budget lasts; the
+    // recorder's lock is held.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft())
     {
         std::unique_lock lock(mutex);
         return changed.wait_until(lock, velka::test::CaseDeadline(limit), done);

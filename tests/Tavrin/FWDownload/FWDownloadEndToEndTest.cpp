@@ -172,7 +172,7 @@ TEST_F(FWEndToEnd, PortVanishingFailsAndTheNextDownloadSucceeds)
     EXPECT_EQ(first.LastMessage(), u"F/W 업데이트에 실패 했습니다.") << m_sim->Log();
     EXPECT_EQ(first.Progress().back(), 100);
 
-    ASSERT_TRUE(m_sim->WaitForLink(5000ms)) << m_sim->Log();
+    ASSERT_TRUE(m_sim->WaitForLink()) << m_sim->Log();
     const RecordingSink second = Download();
     EXPECT_EQ(second.LastMessage(), kDone) << m_sim->Log();
     EXPECT_EQ(Received(), m_image);

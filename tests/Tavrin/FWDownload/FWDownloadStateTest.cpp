@@ -346,7 +346,7 @@ TEST(MachineRunner, AWaitForTheAnswerSleepsUntilItsTimeOutOrTheStop)
     runner.GetManager().SetLink(&link);
     runner.GetManager().SetClock(&clock);
     ASSERT_TRUE(runner.Start(u"4|x.bin|64"));
-    ASSERT_TRUE(velka::test::WaitUntil([&] { return link.waits > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return link.waits > 0; }, velka::test::CaseBudgetLeft()));
     const int before = link.waits;
     Sleep(300); // inside the first wait's 1000 ms; waits of a few ms would be dozens
     EXPECT_LE(link.waits - before, 1);

@@ -45,9 +45,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& out, const 
     return pid;
 }
 
-bool WaitText(const std::string& path, const std::string& text, std::chrono::seconds limit)
+bool WaitText(const std::string& path, const std::string& text, std::chrono::milliseconds limit)
 {
-    auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = velka::test::CaseDeadline(limit);
     while (std::chrono::steady_clock::now() < end) {
         if (ReadAll(path).find(text) != std::string::npos)
             return true;
@@ -89,7 +89,7 @@ PrivateBus::PrivateBus(const std::string& policy)
     std::string out = m_dir + "/daemon.address";
     m_daemon = Spawn({ "dbus-daemon", "--config-file=" + m_dir + "/bus.conf", "--print-address", "--nofork" }, out,
         m_dir + "/daemon.log");
-    if (m_daemon < 0 || !WaitText(out, "\n", std::chrono::seconds(20)))
+    if (m_daemon < 0 || !WaitText(out, "\n", velka::test::CaseBudgetLeft()))
         return;
     std::string text = ReadAll(out);
     m_address = text.substr(0, text.find('\n'));
@@ -118,20 +118,20 @@ Program::~Program() { Kill(); }
 
 std::string Program::out() const { return ReadAll(m_out); }
 std::string Program::err() const { return ReadAll(m_err); }
-bool Program::WaitOut(const std::string& text, std::chrono::seconds limit) const
+bool Program::WaitOut(const std::string& text, std::chrono::milliseconds limit) const
 {
     return WaitText(m_out, text, limit);
 }
-bool Program::WaitErr(const std::string& text, std::chrono::seconds limit) const
+bool Program::WaitErr(const std::string& text, std::chrono::milliseconds limit) const
 {
     return WaitText(m_err, text, limit);
 }
 
-int Program::Wait(std::chrono::seconds limit)
+int Program::Wait(std::chrono::milliseconds limit)
 {
     if (m_pid <= 0 || m_reaped)
         return -1;
-    auto end = std::chrono::steady_clock::now() + limit;
+    const auto end = velka::test::CaseDeadline(limit);
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {

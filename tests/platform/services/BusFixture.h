@@ -43,11 +43,12 @@ public:
     pid_t pid() const { return m_pid; }
     std::string out() const;
     std::string err() const;
-    // Waits until the output (or error output) holds `text`; generous, as CI machines are slow.
-    bool WaitOut(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) const;
-    bool WaitErr(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) const;
+    // Waits until the output (or error output) holds `text`, as long as the
+    // case's budget lasts: busy cores can be slow to bring it.
+    bool WaitOut(const std::string& text, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft()) const;
+    bool WaitErr(const std::string& text, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft()) const;
     // Waits for the end; the exit status, or -1 when it did not end in time.
-    int Wait(std::chrono::seconds limit = std::chrono::seconds(20));
+    int Wait(std::chrono::milliseconds limit = velka::test::CaseBudgetLeft());
     void Kill();
 
 private:

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 TEST(BusStop, AStopAskedRightAfterTheLoopLookedIsNotLost)
 {
     platform::bus::test::SetLoopHook([] { platform::bus::test::RequestStop(); });
-    EXPECT_TRUE(platform::bus::test::WaitStopped(20s));
+    EXPECT_TRUE(platform::bus::test::WaitStopped(velka::test::CaseBudgetLeft()));
 }
 
 velka::test::HeldBusThread* g_heldBeforeTheStop = nullptr;
@@ -56,14 +56,14 @@ TEST(BusStop, AStopAskedFromAnotherThreadBeforeTheLoopWaitsIsNotLost)
         g_loopLookedAgain.notify_all();
     });
     std::thread ended([] {
-        platform::bus::test::WaitStopped(20s);
+        platform::bus::test::WaitStopped(velka::test::CaseBudgetLeft());
         g_loopLookedAgain = true;
         g_loopLookedAgain.notify_all();
     });
     platform::bus::test::SetWakeHook(LetTheLoopLookAgain);
     t_askingForTheStop = true;
     platform::bus::test::RequestStop();
-    EXPECT_TRUE(platform::bus::test::WaitStopped(20s));
+    EXPECT_TRUE(platform::bus::test::WaitStopped(velka::test::CaseBudgetLeft()));
     ended.join();
     platform::bus::test::SetWakeHook(nullptr);
 }
@@ -95,7 +95,8 @@ TEST(BusExit, ACloseSignalEndsAProgramWhoseExitHasBegun)
         velka::test::Program probe(dir.path().string(), c.name, { BUS_EXIT_PROBE });
         ASSERT_TRUE(probe.WaitErr("exiting")) << probe.err();
         // Caught until main returned; the exit lets go of it.
-        ASSERT_TRUE(velka::test::WaitUntil([&] { return (CaughtSignals(probe.pid()) & bit) == 0; }))
+        ASSERT_TRUE(velka::test::WaitUntil(
+            [&] { return (CaughtSignals(probe.pid()) & bit) == 0; }, velka::test::CaseBudgetLeft()))
             << "the exit still catches " << c.name;
         ASSERT_EQ(kill(probe.pid(), c.signal), 0);
         EXPECT_EQ(probe.Wait(), 128 + c.signal) << probe.err();
@@ -109,7 +110,7 @@ TEST(BusExit, AnExitEndsOnceItsWaitForAHeldBusThreadRunsOut)
     velka::test::ScratchDir dir;
     velka::test::Program probe(dir.path().string(), "short", { BUS_EXIT_PROBE, "200" });
     ASSERT_TRUE(probe.WaitErr("exiting")) << probe.err();
-    EXPECT_EQ(probe.Wait(20s), 0) << "still waiting for its bus thread 20 s after a 200 ms wait";
+    EXPECT_EQ(probe.Wait(), 0) << "still waiting for its bus thread after a 200 ms wait";
 }
 
 // The exit stops the bus thread after the static objects were destroyed:

@@ -212,7 +212,7 @@ TEST_F(BusTest, ManagerThatIgnoresCloseIsFoundByProcessAndEnded)
     EXPECT_TRUE(manager->WaitOut("close"));
     EXPECT_EQ(WaitForSingleObject(process, 300), WAIT_TIMEOUT);
     EXPECT_TRUE(TerminateProcess(process, 0));
-    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process, static_cast<DWORD>(velka::test::CaseBudgetLeft().count())), WAIT_OBJECT_0);
     CloseHandle(process);
     EXPECT_EQ(manager->Wait(), 128 + SIGKILL);
 }
@@ -377,16 +377,17 @@ TEST_F(BusTest, ACallWhoseCallerGaveUpGoesOutAsAsked)
         platform::bus::test::SetCallerWait(0ms);
         OverwriteLeftFrames([&] {
             held.Release();
-            EXPECT_TRUE(velka::test::WaitUntil([&] {
-                return peer->out().find(c.line) != std::string::npos || watcher.Saw(c.line);
-            })) << peer->out()
-                << watcher.Lines();
+            EXPECT_TRUE(velka::test::WaitUntil(
+                [&] { return peer->out().find(c.line) != std::string::npos || watcher.Saw(c.line); },
+                velka::test::CaseBudgetLeft()))
+                << peer->out() << watcher.Lines();
         });
         if (c.never.empty())
             continue;
         // Seen after a find: the bus passes on the bus thread's calls in order.
         EXPECT_EQ(FindWindowW(nullptr, u"GivenUp"), hwnd);
-        EXPECT_TRUE(velka::test::WaitUntil([&] { return watcher.Saw(found); })) << watcher.Lines();
+        EXPECT_TRUE(velka::test::WaitUntil([&] { return watcher.Saw(found); }, velka::test::CaseBudgetLeft()))
+            << watcher.Lines();
         EXPECT_FALSE(watcher.Saw(c.never)) << watcher.Lines();
     }
 }
@@ -399,7 +400,7 @@ TEST_F(BusTest, PeerLeavingMidSendGivesZero)
     auto result = std::async(std::launch::async, [hwnd] { return SendMessageW(hwnd, WM_USER + 1, 1, 2); });
     ASSERT_TRUE(peer->WaitOut("message 0x0401"));
     peer->Kill();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(velka::test::CaseBudgetLeft()), std::future_status::ready);
     EXPECT_EQ(result.get(), 0);
 }
 
@@ -409,7 +410,9 @@ TEST_F(BusTest, SendTimeoutShorterThanTheBus)
     HWND hwnd = FindWindowW(nullptr, u"Slower");
     ASSERT_NE(hwnd, nullptr);
     DWORD_PTR result = 99;
-    EXPECT_NE(SendMessageTimeoutW(hwnd, WM_USER + 3, 1, 2, SMTO_NORMAL, 20000, &result), 0);
+    EXPECT_NE(SendMessageTimeoutW(hwnd, WM_USER + 3, 1, 2, SMTO_NORMAL,
+                  static_cast<UINT>(velka::test::CaseBudgetLeft().count()), &result),
+        0);
     EXPECT_EQ(result, 3u);
     auto start = std::chrono::steady_clock::now();
     SetLastError(0);
@@ -468,11 +471,11 @@ TEST_F(BusTest, TitlesArePublishedWhenWindowsAreMadeRenamedAndDestroyed)
     const std::string before = *platform::bus::TitleBusName(u"Before");
     const std::string after = *platform::bus::TitleBusName(u"After");
     auto own = std::make_unique<LocalWindow>(u"Before");
-    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(before); }));
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(before); }, velka::test::CaseBudgetLeft()));
     SetWindowTextW(own->hwnd, u"After");
-    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(after) && !Owned(before); }));
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return Owned(after) && !Owned(before); }, velka::test::CaseBudgetLeft()));
     own.reset();
-    EXPECT_TRUE(velka::test::WaitUntil([&] { return !Owned(after); }));
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return !Owned(after); }, velka::test::CaseBudgetLeft()));
 }
 
 TEST_F(BusTest, InboundBadInputIsRefusedAndNothingPosted)

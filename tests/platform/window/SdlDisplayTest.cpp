@@ -151,7 +151,7 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
         SetTimer(main, kRepaint, 1, nullptr); // a frame pushed each millisecond
     SetTimer(main, kLimit, 100, nullptr);
     x.End();
-    const auto deadline = CaseDeadline(std::chrono::seconds(20));
+    const auto deadline = CaseDeadline(CaseBudgetLeft());
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) && !(msg.message == WM_CLOSE && msg.hwnd == main)) {
         if (msg.message == WM_TIMER && msg.wParam == kRepaint)

@@ -133,13 +133,14 @@ inline int PumpUntilIdle()
     return count;
 }
 
-// Waits until `done`, a failure when it does not come within 20 s.
+// Waits until `done`, a failure when it does not come within the case's
+// budget.
 template <typename Predicate>
 void WaitUntil(Predicate done)
 {
     const std::function<bool()> condition = done;
-    if (!WaitUntil(condition, std::chrono::seconds(20), std::chrono::milliseconds(1)))
-        ADD_FAILURE() << "still waiting after 20 s";
+    if (!WaitUntil(condition, CaseBudgetLeft(), std::chrono::milliseconds(1)))
+        ADD_FAILURE() << "still waiting when the case's budget ran out";
 }
 
 }

@@ -160,7 +160,8 @@ TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
     if (e.lastLine) {
         EXPECT_EQ(run.LastLine(), e.lastLine);
     }
-    const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
     EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
     for (const pid_t pid : ProcessesIn(root))
         kill(pid, SIGKILL);
@@ -210,7 +211,8 @@ TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
     if (!r.errorsThroughThePipe) {
         EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
     }
-    const bool nothingLeft = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, 20s);
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
     EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
     for (const pid_t pid : ProcessesIn(root))
         kill(pid, SIGKILL);
