@@ -283,8 +283,10 @@ velka_tool_start() {
 velka_tool_wait() {
     local status=0 err=$run/tool.$1.err last
     wait "$1" || status=$?
-    # With $3 = 1 an answer the program missed (status 3) is the caller's to ask again.
-    if [ "$status" = 3 ] && [ "${3:-}" = 1 ]; then rm -f "$err" "$run/tool.$1.out" && return 3; fi
+    # With $3 = 1 an answer not in time is the caller's to ask again: one the
+    # program missed (3), or a tool that busy cores kept past its bound (124,
+    # or 137 when it got no turn to take the SIGTERM either).
+    case $status:${3:-} in 3:1 | 124:1 | 137:1) rm -f "$err" "$run/tool.$1.out" && return 3 ;; esac
     if [ "$status" != 0 ]; then
         case $status in 124 | 137) last=${velka_tool_late[$1]} ;; *) velka_last_line "$err" last ;; esac
         # A program that ends closes its socket before it is seen to end.
@@ -295,8 +297,9 @@ velka_tool_wait() {
 }
 
 # The program's snapshot $run/snapshots/$1.png, for the reason $2 (default
-# "no snapshot $1"). On busy cores the program may miss velka-display's 5 s:
-# it is asked again, three times in all (a touch is never repeated).
+# "no snapshot $1"). On busy cores the program may miss velka-display's 5 s,
+# or velka-display its bound: it is asked again, three times in all (a touch
+# is never repeated).
 velka_snapshot() {
     local try reason=${2:-no snapshot $1}
     for try in 1 2 3; do

@@ -905,26 +905,56 @@ TEST(RunScripts, AJobOnAStoppingTerminalBuildsAndRuns)
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
 
-// A snapshot the program did not answer in time (busy cores; here, the
-// program stopped for a while) is asked again, and the job ends green.
-TEST(RunScripts, ASnapshotTheProgramMissedIsAskedAgain)
+// What keeps a snapshot from coming in time on busy cores: the program
+// stopped for a while (it misses velka-display's 5 s), or velka-display kept
+// past its bound of 15 s (here a stand-in that hangs once), ended there by
+// `timeout`'s SIGTERM, or by its SIGKILL 2 s later as one that got no turn
+// to end (here it ignores SIGTERM). The job asks again and ends green.
+struct Missed {
+    const char* name;
+    const char* hang; // the stand-in's, if the tool hangs
+};
+
+void PrintTo(const Missed& m, std::ostream* out) { *out << m.name; }
+
+class SnapshotMissed : public ::testing::TestWithParam<Missed> { };
+
+TEST_P(SnapshotMissed, IsAskedAgainAndTheJobEndsGreen)
 {
-    Tree tree;
+    const Missed& m = GetParam();
+    Tree tree(0, !m.hang);
+    if (m.hang) {
+        const fs::path bin = tree.root() / "build" / "bin";
+        fs::copy(VELKA_BIN_DIR, bin, fs::copy_options::recursive);
+        fs::rename(bin / "velka-display", bin / "velka-display.real");
+        velka::test::WriteFileBytes(bin / "velka-display",
+            std::string("#!/bin/sh\nif mkdir \"$0.hung\" 2>/dev/null; then ") + m.hang
+                + "; fi\nexec \"$0.real\" \"$@\"\n");
+        fs::permissions(bin / "velka-display", fs::perms::owner_exec, fs::perm_options::add);
+    }
     Script script(tree, "run-main.sh");
     const fs::path job = tree.Job("run-main.sh");
-    ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();
-    const pid_t tavrin = ProcessOf(tree.root(), "Tavrin");
-    ASSERT_GT(tavrin, 0);
-    ASSERT_EQ(kill(tavrin, SIGSTOP), 0);
-    const bool askedAgain = script.WaitFor(
-        [&] { return script.Output().find("did not answer in time; asking again") != std::string::npos; });
-    kill(tavrin, SIGCONT);
-    ASSERT_TRUE(askedAgain) << script.Output();
+    if (!m.hang) {
+        ASSERT_TRUE(script.WaitFor([&] { return fs::exists(job / "snapshots" / "screen-02.png"); })) << script.Output();
+        const pid_t tavrin = ProcessOf(tree.root(), "Tavrin");
+        ASSERT_GT(tavrin, 0);
+        ASSERT_EQ(kill(tavrin, SIGSTOP), 0);
+        const bool askedAgain = script.WaitFor(
+            [&] { return script.Output().find("did not answer in time; asking again") != std::string::npos; });
+        kill(tavrin, SIGCONT);
+        ASSERT_TRUE(askedAgain) << script.Output();
+    }
     EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_NE(script.Output().find("did not answer in time; asking again"), std::string::npos) << script.Output();
     EXPECT_EQ(Snapshots(job), 16u) << script.Output();
     EXPECT_TRUE(NothingRunsFrom(tree));
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, SnapshotMissed,
+    ::testing::Values(Missed { "TavrinStopped", nullptr }, Missed { "ToolEndedAtItsBound", "exec sleep 1000" },
+        Missed { "ToolKilledAtItsBound", "trap '' TERM; exec sleep 1000" }),
+    velka::test::ParamName());
 
 // Runs this folder's bash driver `name` on the tree with `argument`, as a
 // process group of its own, its output in `log`.
