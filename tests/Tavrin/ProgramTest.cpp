@@ -12,6 +12,7 @@
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/Signature.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -622,7 +623,7 @@ TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWi
     WriteFileBytes(bin("NW01-CAN-A-V15.bin"), std::string(1024, '\x5A'));
     WriteFileBytes(bin("Tavrin.cfg"), "3\r\n0\r\n0\r\n0\r\n"); // no auto-hide
     // A show request of the climate unit, then the head unit's setup menu
-    // (audio mode 39); the pause leaves the bar on screen long enough to see.
+    // (audio mode 39) while the bar is up.
     StartModule("wait 300\ncan 132#02110D1100200004\nwait 4000\ncan 006#E000000000000000\nwait 600000\n");
     const std::string pid = StartTavrin();
 
@@ -635,11 +636,13 @@ TEST_F(TavrinMainJobTest, AcceptsTheModuleShowsTheClimateBarThenTheSetupScreenWi
     EXPECT_TRUE(WaitFor([&] {
         return ReadFileBytes(dir.file("sim.out")).find("1009 [04 01 3D 00 04 96 00]") != std::string::npos;
     })) << ReadFileBytes(dir.file("sim.out"));
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return Tool("velka-display' --pid " + pid + " list", "list").find(" 0 432 800 48 ") != std::string::npos;
-        },
-        4s));
+    // The bar as the popup broadcasts announce it, then the full screen: a
+    // record busy cores cannot miss, as they could the bar's 4 s on screen.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> popups = Popups(pid);
+        const auto bar = std::find(popups.begin(), popups.end(), "0 0");
+        return bar != popups.end() && std::find(bar, popups.end(), "1 -1") != popups.end();
+    })) << ReadFileBytes(dir.file("watch.out"));
 
     // The full screen over its background, the notice at (86, 119) of the
     // window, which starts 48 rows above the screen.
