@@ -99,20 +99,10 @@ protected:
     // Runs the dialog modally here while `drive` runs beside it; then ends it.
     void Run(TestDialog& dialog, const std::function<void(TestDialog&)>& drive)
     {
-        std::thread driver([&] {
-            // A start that does not come still ends the dialog: the case
-            // fails with its reasons instead of running to its TIMEOUT.
-            if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
-                watch.dialog = dialog.m_hWnd;
-                drive(dialog);
-            } else {
-                ADD_FAILURE() << "the dialog did not start";
-            }
-            WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft());
-            PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
+        RunModal(dialog, [&] {
+            watch.dialog = dialog.m_hWnd;
+            drive(dialog);
         });
-        dialog.DoModal();
-        driver.join();
         g_DrawMain.FreeResources();
         std::filesystem::remove(platform::NativePath(dialog.Settings().Path()));
     }

@@ -87,20 +87,10 @@ protected:
     // Runs the dialog modally here while `drive` runs beside it; then ends it.
     void Run(const std::function<void()>& drive)
     {
-        std::thread driver([&] {
-            // A start that does not come still ends the dialog: the case
-            // fails with its reasons instead of running to its TIMEOUT.
-            if (WaitUntil([&] { return dialog.ready.load(); }, CaseBudgetLeft())) {
-                Settle();
-                drive();
-            } else {
-                ADD_FAILURE() << "the dialog did not start";
-            }
-            WaitUntil([&] { return dialog.window.load() != nullptr; }, CaseBudgetLeft());
-            PostMessageW(dialog.window.load(), WM_CLOSE, 0, 0);
+        RunModal(dialog, [&] {
+            Settle();
+            drive();
         });
-        dialog.DoModal();
-        driver.join();
         g_DrawMain.FreeResources();
         std::filesystem::remove(SettingsPath());
     }
