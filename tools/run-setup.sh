@@ -312,11 +312,23 @@ velka_snapshot() {
 
 # True when the program (pid $1) shows a window: the job has waited until
 # it was closed, a failure unless it ended with status 0. A program asked for
-# one where there is no display runs headless, and so does the job: its
-# window's thread, "sdl-output", is there before the control socket opens,
-# or never.
+# one where there is no display, or one lost or silent while the window is
+# made, runs headless, and so does the job: the program says which in the
+# last line of its `list` answer ("ok sdl" or "ok headless"), asked again as
+# velka_snapshot does when it missed.
 velka_window() {
-    if [ "$VELKA_DISPLAY" = sdl ] && ! grep -qsx sdl-output "/proc/$1/task/"*/comm; then
+    local try shown=''
+    if [ "$VELKA_DISPLAY" = sdl ]; then
+        for try in 1 2 3; do
+            velka_check_job
+            velka_tool_start "$run/bin/velka-display" --pid "$1" list
+            velka_tool_wait "$tool_pid" "$program_name did not list its windows" "$((try < 3))" >"$run/list.out" && break
+            velka_say "$velka_name: $program_name did not list its windows in time; asking again"
+        done
+        velka_last_line "$run/list.out" shown
+        rm -f "$run/list.out"
+    fi
+    if [ "$VELKA_DISPLAY" = sdl ] && [ "$shown" != "ok sdl" ]; then
         velka_say "$velka_name: no display here: headless instead"
         VELKA_DISPLAY=headless
     fi

@@ -5,7 +5,9 @@
 //   touch 720 32 --hold 3000   the same, released 3000 ms later
 //   press 150 160              press only
 //   release                    release where the last press went
-//   list                       one "window ..." line per visible window
+//   list                       one "window ..." line per visible window, then
+//                              "ok sdl" (an SDL window shows the screen) or
+//                              "ok headless"
 //   snapshot                   compose and write velka-<pid>-<n>.png
 //   snapshot shots/a.png       ... to this file ($VELKA_SNAPSHOT if relative)
 //   snapshot "my shots/a.png"  a word with blanks in double quotes (\" and \\ inside)

@@ -366,7 +366,8 @@ void Service::Execute(Client& client, const ControlCommand& command)
                 w.topmost ? " topmost" : "");
             Reply(client.fd, line + Utf16ToUtf8(w.title));
         }
-        Reply(client.fd, "ok");
+        // What shows the screen: the job scripts wait on a window.
+        Reply(client.fd, backend == Backend::Sdl ? "ok sdl" : "ok headless");
         return;
     case Kind::Snapshot: {
         std::string error;

@@ -9,7 +9,10 @@
 // each pushing thread wake it through a connection of SDL's, and a thread
 // that meets the X server gone there meets Xlib's exit too. So the thread
 // waits on the X connection and our own pushes itself. A lost X display
-// closes the program as a closed window does.
+// closes the program as a closed window does. The owner never waits on the
+// thread for long: a display that does not answer the open leaves the
+// program headless, one that does not let the window close is left as a
+// lost one is, and SDL counts as gone in this process either way.
 #include "platform/Trace.h"
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
@@ -21,16 +24,20 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,69 +67,124 @@ const char* UnseenDriver()
     return current;
 }
 
-class SdlOutput final : public Output {
-public:
-    SdlOutput();
-    ~SdlOutput() override;
-    bool Open(std::string* error);
-    void ScreenChanged() override;
-    unsigned FramesShown() const override { return m_frames.load(); }
-    void InjectButton(int x, int y, bool down) override;
-    void InjectQuit() override;
-    // On the output's thread, from Xlib's I/O error: never returns.
-    [[noreturn]] void Lost(const char* display);
+// An open that has not answered within this runs headless: a display that
+// takes the connection and never answers would hold the program for good.
+// Opens on Xvfb took up to 2 s on busy cores under ASan and TSan.
+constexpr auto kOpenAnswer = std::chrono::seconds(8);
+// A close not done within this leaves the thread behind, as a loss does: a
+// stopped X server would hold the program's end for as long as it is stopped.
+constexpr auto kCloseAnswer = std::chrono::seconds(2);
 
-private:
-    enum class State { Running, Ended, Parked };
-    // What the SDL thread is doing, which says what a lost display ends.
-    enum class Phase { Opening, Showing, Ending };
+// What the SDL thread uses, held by that thread too: an owner that goes on
+// without the thread (a display that stopped answering) frees none of it.
+class SdlThread {
+public:
+    enum class State { Running, Ended, Parked, Left };
+    explicit SdlThread(std::string display);
+    ~SdlThread();
+    SdlThread(const SdlThread&) = delete;
+    SdlThread& operator=(const SdlThread&) = delete;
+
     void Run(std::promise<std::string> opened);
-    void Present();
+    // On the thread, from Xlib's I/O error: never returns.
+    [[noreturn]] void Lost(const char* display);
+    void ScreenChanged();
     void Push(Sint32 code);
     void PushEvent(SDL_Event& event);
-    // The next event; false when SDL can give none.
-    bool NextEvent(SDL_Event* event);
-    void SetState(State state);
-    // Joins the thread once it has ended, or lets it go once parked.
-    void EndThread();
+    // False once the owner went on without the thread.
+    bool WaitForEnd(std::chrono::milliseconds limit);
+    // Marks the thread left behind unless it has ended or parked: true then.
+    bool LetGo();
+    State state();
 
     enum : Sint32 { kPresent = 1, kStop = 2 };
-    std::thread m_thread;
+    const std::string display; // "the X display :0", for the traces
+    const int wake; // counts our pushes
+    std::atomic<unsigned> frames { 0 };
+
+private:
+    // What the SDL thread is doing, which says what a lost display ends.
+    enum class Phase { Opening, Showing, Ending };
+    void Present();
+    // The next event; false when SDL can give none.
+    bool NextEvent(SDL_Event* event);
+    // Ended, or parked for good when the owner went on without us.
+    void Finish();
+    // After each SDL call that may wait on the display: a thread left behind
+    // calls SDL no more (the process counts SDL as gone) and waits for good.
+    void ParkIfLeft();
+    [[noreturn]] static void Park();
+
     SDL_Window* m_window { nullptr };
     Uint32 m_event { 0 };
     std::atomic<bool> m_dirty { false };
-    std::atomic<unsigned> m_frames { 0 };
-    ScreenPresenter m_presenter; // used on the SDL thread
+    ScreenPresenter m_presenter;
     SDL_Surface* m_target { nullptr }; // the window surface last drawn on
     std::array<SDL_Rect, window::detail::DamageList::kMaxAreas> m_rects {};
-    // Set before the loop, on the SDL thread: the loop waits itself, on our
-    // pushes and on the X connection when there is one.
+    // Set before the loop: the loop waits itself, on our pushes and on the X
+    // connection when there is one.
     bool m_ownWait { false };
     Display* m_x11 { nullptr };
-    int m_wake { -1 }; // counts our pushes
-    // The SDL thread's own: its phase, and its promise while opening.
     Phase m_phase { Phase::Opening };
-    std::promise<std::string>* m_opened { nullptr };
+    std::promise<std::string>* m_opened { nullptr }; // while opening
     std::mutex m_stateMutex;
     std::condition_variable m_stateChanged;
     State m_state { State::Running };
 };
 
-// The output on whose thread this is.
-thread_local SdlOutput* t_output = nullptr;
+class SdlOutput final : public Output {
+public:
+    SdlOutput();
+    ~SdlOutput() override;
+    bool Open(std::string* error);
+    void ScreenChanged() override { m_shared->ScreenChanged(); }
+    unsigned FramesShown() const override { return m_shared->frames.load(); }
+    void InjectButton(int x, int y, bool down) override;
+    void InjectQuit() override;
+
+private:
+    // Joins the thread once it has ended, or lets it go once parked or not
+    // ended within kCloseAnswer; false then.
+    bool EndThread();
+
+    std::shared_ptr<SdlThread> m_shared;
+    std::thread m_thread;
+};
+
+// The thread's own, for Xlib's I/O error.
+thread_local SdlThread* t_thread = nullptr;
 // SDL's X connections died: SDL cannot be ended or used again in this process.
 std::atomic<bool> g_xLost { false };
+// A thread left inside SDL on a display that did not answer: the same.
+std::atomic<bool> g_sdlLeft { false };
+
+std::string DisplayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name && *name ? std::string("the X display ") + name : std::string("the display");
+}
+
+template <class Duration>
+long long Seconds(Duration duration)
+{
+    return std::chrono::ceil<std::chrono::seconds>(duration).count();
+}
 
 // Xlib's own handler exits, from whichever thread met the loss, with the
 // program's other threads running under the static destructors. An I/O
 // error handler must not return (Xlib exits then): the output's thread
-// reports the loss and waits for good.
+// reports the loss and waits for good, and so does any other but the main
+// thread, which ends the program.
 extern "C" int OnXIoError(Display* display)
 {
     g_xLost = true;
-    if (SdlOutput* output = t_output)
+    if (SdlThread* output = t_thread)
         output->Lost(DisplayString(display));
-    return 0; // not reached: no other thread calls Xlib
+    Trace("DISPLAY : lost the X display %s, on a thread of no output\r\n", DisplayString(display));
+    if (getpid() == static_cast<pid_t>(syscall(SYS_gettid)))
+        _exit(1);
+    for (;;)
+        pause();
 }
 
 // Xlib's own handler exits on a refused request too; it is no reason to end.
@@ -133,23 +195,48 @@ extern "C" int OnXError(Display* display, XErrorEvent* error)
     return 0;
 }
 
+SdlThread::SdlThread(std::string name)
+    : display(std::move(name))
+    , wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+SdlThread::~SdlThread()
+{
+    if (wake >= 0)
+        close(wake);
+}
+
 SdlOutput::SdlOutput()
-    : m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : m_shared(std::make_shared<SdlThread>(DisplayName()))
 {
 }
 
 bool SdlOutput::Open(std::string* error)
 {
-    if (m_wake < 0) {
+    if (m_shared->wake < 0) {
         *error = std::string("eventfd: ") + std::strerror(errno);
+        return false;
+    }
+    if (g_xLost) {
+        *error = "the X display was lost";
+        return false;
+    }
+    if (g_sdlLeft) {
+        *error = "SDL was left waiting on a display that gave no answer";
         return false;
     }
     std::promise<std::string> opened;
     auto result = opened.get_future();
-    m_thread = std::thread([this, promise = std::move(opened)]() mutable {
-        Run(std::move(promise));
-        SetState(State::Ended);
-    });
+    m_thread
+        = std::thread([shared = m_shared, promise = std::move(opened)]() mutable { shared->Run(std::move(promise)); });
+    // Set before the thread ends or parks, so once it has the answer is there.
+    if (result.wait_for(kOpenAnswer) != std::future_status::ready && m_shared->LetGo()) {
+        g_sdlLeft = true;
+        m_thread.detach();
+        *error = m_shared->display + " gave no answer within " + std::to_string(Seconds(kOpenAnswer)) + " s";
+        return false;
+    }
     *error = result.get();
     if (!error->empty()) {
         EndThread();
@@ -161,92 +248,25 @@ bool SdlOutput::Open(std::string* error)
 
 SdlOutput::~SdlOutput()
 {
-    if (m_thread.joinable()) {
-        Push(kStop);
-        EndThread();
-    }
-    if (m_wake >= 0)
-        close(m_wake);
+    if (!m_thread.joinable())
+        return;
+    m_shared->Push(SdlThread::kStop);
+    if (!EndThread())
+        Trace("DISPLAY : lost %s: no answer within %lld s at the close\r\n", m_shared->display.c_str(),
+            Seconds(kCloseAnswer));
 }
 
-void SdlOutput::SetState(State state)
+bool SdlOutput::EndThread()
 {
-    // Notified under the lock: once the owner sees the state, it may destroy us.
-    std::lock_guard lock(m_stateMutex);
-    m_state = state;
-    m_stateChanged.notify_all();
-}
-
-void SdlOutput::EndThread()
-{
-    std::unique_lock lock(m_stateMutex);
-    m_stateChanged.wait(lock, [&] { return m_state != State::Running; });
-    const bool parked = m_state == State::Parked;
-    lock.unlock();
-    if (parked)
-        m_thread.detach();
-    else
+    const bool ended = m_shared->WaitForEnd(kCloseAnswer);
+    if (ended && m_shared->state() == SdlThread::State::Ended) {
         m_thread.join();
-}
-
-void SdlOutput::Lost(const char* display)
-{
-    const std::string name = display;
-    if (m_phase == Phase::Opening) {
-        std::promise<std::string>* opened = m_opened; // in Run's frame, which never ends now
-        SetState(State::Parked);
-        opened->set_value("lost the X display " + name);
-    } else {
-        Trace("DISPLAY : lost the X display %s\r\n", name.c_str());
-        if (m_phase == Phase::Showing)
-            RequestClose(); // as closing the window does
-        SetState(State::Parked); // the last use of this output
+        return true;
     }
-    for (;;)
-        pause();
-}
-
-void SdlOutput::Push(Sint32 code)
-{
-    SDL_Event event {};
-    event.type = m_event;
-    event.user.code = code;
-    PushEvent(event);
-}
-
-void SdlOutput::PushEvent(SDL_Event& event)
-{
-    SDL_PushEvent(&event);
-    [[maybe_unused]] auto written = eventfd_write(m_wake, 1);
-}
-
-bool SdlOutput::NextEvent(SDL_Event* event)
-{
-    if (!m_ownWait)
-        return SDL_WaitEvent(event) == 1;
-    for (;;) {
-        // Not SDL_PollEvent: it stops at a sentinel of its own and can say
-        // "none" while an event pushed before the last wake-up still waits
-        // behind it.
-        SDL_PumpEvents();
-        const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        if (got < 0)
-            return false;
-        if (got > 0) {
-            if (event->type == SDL_POLLSENTINEL)
-                continue;
-            return true;
-        }
-        // Our requests out, and what came in since the pump.
-        if (m_x11 && XPending(m_x11) > 0)
-            continue;
-        // A push after the peek has written the counter since.
-        pollfd fds[2] = { { m_wake, POLLIN, 0 }, { m_x11 ? ConnectionNumber(m_x11) : -1, POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
-            return false;
-        eventfd_t pushes = 0;
-        [[maybe_unused]] auto drained = eventfd_read(m_wake, &pushes);
-    }
+    if (!ended)
+        g_sdlLeft = true;
+    m_thread.detach();
+    return ended;
 }
 
 void SdlOutput::InjectButton(int x, int y, bool down)
@@ -257,26 +277,148 @@ void SdlOutput::InjectButton(int x, int y, bool down)
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.x = x;
     event.button.y = y;
-    PushEvent(event);
+    m_shared->PushEvent(event);
 }
 
 void SdlOutput::InjectQuit()
 {
     SDL_Event event {};
     event.type = SDL_QUIT;
+    m_shared->PushEvent(event);
+}
+
+bool SdlThread::WaitForEnd(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_stateMutex);
+    if (m_stateChanged.wait_for(lock, limit, [&] { return m_state != State::Running; }))
+        return m_state != State::Left;
+    m_state = State::Left;
+    return false;
+}
+
+bool SdlThread::LetGo()
+{
+    std::lock_guard lock(m_stateMutex);
+    if (m_state != State::Running)
+        return false;
+    m_state = State::Left;
+    return true;
+}
+
+SdlThread::State SdlThread::state()
+{
+    std::lock_guard lock(m_stateMutex);
+    return m_state;
+}
+
+void SdlThread::Finish()
+{
+    std::unique_lock lock(m_stateMutex);
+    if (m_state == State::Left) {
+        lock.unlock();
+        Park();
+    }
+    m_state = State::Ended;
+    m_stateChanged.notify_all();
+}
+
+void SdlThread::ParkIfLeft()
+{
+    std::unique_lock lock(m_stateMutex);
+    if (m_state != State::Left)
+        return;
+    lock.unlock();
+    Park();
+}
+
+void SdlThread::Park()
+{
+    for (;;)
+        pause();
+}
+
+void SdlThread::Lost(const char* display)
+{
+    const std::string name = display;
+    std::unique_lock lock(m_stateMutex);
+    if (m_state == State::Left) {
+        lock.unlock();
+        Park(); // the owner went on without us, and said why
+    }
+    lock.unlock();
+    if (m_phase == Phase::Opening) {
+        // Before the state: an owner that sees the thread parked takes the answer.
+        m_opened->set_value("lost the X display " + name); // in Run's frame, which never ends now
+    } else {
+        Trace("DISPLAY : lost the X display %s\r\n", name.c_str());
+        if (m_phase == Phase::Showing)
+            RequestClose(); // as closing the window does
+    }
+    lock.lock();
+    if (m_state != State::Left)
+        m_state = State::Parked;
+    m_stateChanged.notify_all();
+    lock.unlock();
+    Park();
+}
+
+void SdlThread::Push(Sint32 code)
+{
+    SDL_Event event {};
+    event.type = m_event;
+    event.user.code = code;
     PushEvent(event);
 }
 
-void SdlOutput::ScreenChanged()
+void SdlThread::PushEvent(SDL_Event& event)
+{
+    SDL_PushEvent(&event);
+    [[maybe_unused]] auto written = eventfd_write(wake, 1);
+}
+
+bool SdlThread::NextEvent(SDL_Event* event)
+{
+    if (!m_ownWait)
+        return SDL_WaitEvent(event) == 1;
+    for (;;) {
+        // Not SDL_PollEvent: it stops at a sentinel of its own and can say
+        // "none" while an event pushed before the last wake-up still waits
+        // behind it.
+        SDL_PumpEvents();
+        ParkIfLeft();
+        const int got = SDL_PeepEvents(event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (got < 0)
+            return false;
+        if (got > 0) {
+            if (event->type == SDL_POLLSENTINEL)
+                continue;
+            return true;
+        }
+        // Our requests out, and what came in since the pump.
+        const bool pending = m_x11 && XPending(m_x11) > 0;
+        ParkIfLeft();
+        if (pending)
+            continue;
+        // A push after the peek has written the counter since.
+        pollfd fds[2] = { { wake, POLLIN, 0 }, { m_x11 ? ConnectionNumber(m_x11) : -1, POLLIN, 0 } };
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return false;
+        eventfd_t pushes = 0;
+        [[maybe_unused]] auto drained = eventfd_read(wake, &pushes);
+    }
+}
+
+void SdlThread::ScreenChanged()
 {
     if (!m_dirty.exchange(true))
         Push(kPresent); // one pending frame covers any number of changes
 }
 
-void SdlOutput::Present()
+void SdlThread::Present()
 {
     m_dirty = false;
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    ParkIfLeft();
     if (!target)
         return;
     // A window surface made anew holds none of our pixels.
@@ -300,45 +442,47 @@ void SdlOutput::Present()
     SDL_UnlockSurface(target);
     if (count > 0)
         SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), count);
-    ++m_frames;
+    ++frames;
 }
 
-void SdlOutput::Run(std::promise<std::string> opened)
+void SdlThread::Run(std::promise<std::string> opened)
 {
-    // Named, so that from outside a window tells from the headless fallback
-    // (the run scripts look for it once the control socket is open).
+    // Named for whoever looks at the process (a window's thread).
     pthread_setname_np(pthread_self(), "sdl-output");
     // Our own SIGTERM/SIGINT handling stays in charge.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A plain software window surface: an 800x480 copy per frame needs no GL
     // driver (and its threads).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (g_xLost) {
-        opened.set_value("the X display was lost");
-        return;
-    }
-    t_output = this;
+    t_thread = this;
     m_opened = &opened;
     XSetIOErrorHandler(OnXIoError); // before SDL connects: SDL chains to what it finds
     XSetErrorHandler(OnXError);
     const auto fail = [&](std::string why) {
         m_phase = Phase::Ending;
         opened.set_value(std::move(why));
+        ParkIfLeft();
         SDL_Quit(); // hints and half-made subsystems
+        Finish();
     };
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    const bool initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    ParkIfLeft();
+    if (!initialised)
         return fail(SDL_GetError());
     if (const char* unseen = UnseenDriver())
         return fail(std::string("only SDL's ") + unseen + " driver, which shows nothing");
     m_event = SDL_RegisterEvents(1);
     m_window = SDL_CreateWindow("VELKA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
+    ParkIfLeft();
     if (!m_window || m_event == static_cast<Uint32>(-1))
         return fail(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     m_ownWait = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    const bool known = SDL_GetWindowWMInfo(m_window, &info);
+    ParkIfLeft();
+    if (known && info.subsystem == SDL_SYSWM_X11) {
         m_x11 = info.info.x11.display;
         m_ownWait = true;
     }
@@ -347,6 +491,7 @@ void SdlOutput::Run(std::promise<std::string> opened)
     SDL_Event event;
     bool pressed = false;
     while (NextEvent(&event)) {
+        ParkIfLeft();
         if (event.type == m_event && event.user.code == kStop)
             break;
         if (event.type == m_event && event.user.code == kPresent) {
@@ -363,10 +508,13 @@ void SdlOutput::Run(std::promise<std::string> opened)
             m_presenter.InvalidateAll();
             Present();
         }
+        ParkIfLeft();
     }
     m_phase = Phase::Ending;
     SDL_DestroyWindow(m_window);
+    ParkIfLeft();
     SDL_Quit();
+    Finish();
 }
 
 }

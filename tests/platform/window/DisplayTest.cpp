@@ -284,6 +284,7 @@ TEST_F(DisplayTest, ControlSocketTouchesListsAndSnapshots)
     ASSERT_EQ(answer.size(), 2u);
     EXPECT_NE(answer[0].find("0 -48 800 528"), std::string::npos) << answer[0];
     EXPECT_NE(answer[0].find("VELKA"), std::string::npos);
+    EXPECT_EQ(answer[1], "ok headless");
 
     answer = Command("snapshot named.png", &ok);
     EXPECT_TRUE(ok) << answer[0];

@@ -2,16 +2,23 @@
 // paints, the left button touches, quitting closes the main window, and
 // without a usable display (SDL's offscreen driver unasked is none) the
 // program runs headless. On a private X server: the server ended under the
-// window closes the program as closing the window does.
+// window closes the program as closing the window does; a display lost, silent
+// or talking junk while the window is made leaves it headless, and one that
+// stops answering once the window is up lets it end all the same.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XRelay.h"
 #include "tests/support/XServer.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -121,6 +128,39 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
     }
 }
 
+// A child's own bound, the case's budget: the parent of a death test waits
+// for it without one. Out of time it ends its X server (stopped or not) and
+// itself with status 6. Every end of a child ends its server.
+XServer* g_childServer = nullptr;
+
+extern "C" void OnChildOutOfTime(int)
+{
+    constexpr char kSaid[] = "no end within the case's budget\n";
+    [[maybe_unused]] auto written = write(2, kSaid, sizeof kSaid - 1);
+    if (g_childServer && g_childServer->pid() > 0) {
+        kill(g_childServer->pid(), SIGKILL);
+        waitpid(g_childServer->pid(), nullptr, 0);
+    }
+    _exit(6);
+}
+
+void BoundChild(XServer& x)
+{
+    g_childServer = &x;
+    std::signal(SIGALRM, OnChildOutOfTime);
+    alarm(static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(CaseBudgetLeft()).count()));
+}
+
+[[noreturn]] void ChildExit(int status)
+{
+    alarm(0);
+    if (g_childServer)
+        g_childServer->End();
+    if (status == 0)
+        std::exit(0);
+    std::_Exit(status);
+}
+
 // A program with its window on a private X server whose server ends under
 // it: the output's thread meets the loss, the main window gets WM_CLOSE and
 // the program ends from its main thread. Runs in a process of its own (the
@@ -134,6 +174,7 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
     XServer x;
     if (x.display() < 0)
         std::_Exit(3);
+    BoundChild(x);
     const ScopedEnv name("DISPLAY", x.name());
     const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     display::Options options;
@@ -141,7 +182,7 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
     options.control_socket = false;
     options.close_signals = false;
     if (display::Start(options) != display::Backend::Sdl)
-        std::_Exit(4);
+        ChildExit(4);
     HWND main = MakePlainWindow(u"main", kFullScreen, true);
     window::SetMainWindow(main);
     PumpUntilIdle();
@@ -157,13 +198,13 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
         if (msg.message == WM_TIMER && msg.wParam == kRepaint)
             InvalidateRect(main, nullptr, FALSE);
         else if (msg.message == WM_TIMER && std::chrono::steady_clock::now() > deadline)
-            std::_Exit(5); // no close came
+            ChildExit(5); // no close came
         else
             DispatchMessageW(&msg);
     }
     DestroyWindow(main);
     display::Stop();
-    std::exit(0);
+    ChildExit(0);
 }
 
 struct LossCase {
@@ -179,7 +220,7 @@ TEST_P(SdlDisplayLossTest, TheXServerGoneClosesTheProgram)
         GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Rounds: where the loss is met (the wait, a frame) varies.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 3 && !HasFailure(); ++round) {
         SCOPED_TRACE(round);
         EXPECT_EXIT(EndWhenTheXServerGoes(GetParam().repainting), ::testing::ExitedWithCode(0),
             "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested");
@@ -188,5 +229,160 @@ TEST_P(SdlDisplayLossTest, TheXServerGoneClosesTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
     ::testing::Values(LossCase { "Idle", false }, LossCase { "Repainting", true }), ParamName());
+
+// A display that fails while the window is made (the connection cut inside
+// the open, a socket that never answers or answers junk): the program runs
+// headless and says so, naming the display. One that fails once the window
+// is up (cut, or its server stopped): the program still ends, from a close
+// of its own or from SIGTERM, the stopped server's thread left behind.
+enum class Fault { CutOpening, Silent, Junk, CutShown, StoppedClose, StoppedTerm };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    std::size_t cutAfter; // bytes from the server, CutOpening
+    const char* traced;
+};
+
+// The last line of the program's answer to "list".
+std::string ListAnswer()
+{
+    std::vector<std::string> answer;
+    std::string error;
+    display::SendControlCommand(display::SocketPath(static_cast<int>(getpid())), "list", &answer, &error);
+    return answer.empty() ? error : answer.back();
+}
+
+[[noreturn]] void RunOnAFaultyDisplay(const FaultCase& c)
+{
+    platform::SetTraceCapture([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    });
+    XServer x;
+    if (x.display() < 0)
+        std::_Exit(3);
+    BoundChild(x);
+    std::optional<XRelay> relay;
+    if (c.fault == Fault::CutOpening || c.fault == Fault::CutShown)
+        relay.emplace(XRelay::Mode::Relay, x.display(), c.cutAfter);
+    else if (c.fault == Fault::Silent || c.fault == Fault::Junk)
+        relay.emplace(c.fault == Fault::Silent ? XRelay::Mode::Silent : XRelay::Mode::Junk, x.display());
+    if (relay && relay->display() < 0)
+        ChildExit(3);
+    const ScopedEnv name("DISPLAY", relay ? relay->name() : x.name());
+    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    display::Options options;
+    options.backend = "sdl";
+    options.close_signals = c.fault == Fault::StoppedTerm;
+    const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk;
+    if (display::Start(options) != (opening ? display::Backend::Headless : display::Backend::Sdl))
+        ChildExit(4);
+    const std::string listed = ListAnswer();
+    std::fprintf(stderr, "list: %s\n", listed.c_str());
+    if (listed != (opening ? "ok headless" : "ok sdl"))
+        ChildExit(5);
+    if (opening) {
+        display::Stop();
+        ChildExit(0);
+    }
+    HWND main = MakePlainWindow(u"main", kFullScreen, true);
+    window::SetMainWindow(main);
+    PumpUntilIdle();
+    if (!WaitUntil([] { return display::FramesShown() > 0; }, CaseBudgetLeft()))
+        ChildExit(7);
+    if (c.fault == Fault::CutShown) {
+        relay->CutNow();
+    } else {
+        x.Stop();
+        InvalidateRect(main, nullptr, FALSE); // a frame the server does not take
+        if (c.fault == Fault::StoppedClose)
+            PostMessageW(main, WM_CLOSE, 0, 0);
+        else
+            kill(getpid(), SIGTERM);
+    }
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) && !(msg.message == WM_CLOSE && msg.hwnd == main))
+        DispatchMessageW(&msg);
+    DestroyWindow(main);
+    display::Stop();
+    x.End(); // the thread left behind meets the loss, and stays parked
+    ChildExit(0);
+}
+
+class SdlFaultyDisplayTest : public ::testing::TestWithParam<FaultCase> { };
+
+TEST_P(SdlFaultyDisplayTest, TheProgramRunsHeadlessOrEnds)
+{
+    if (!XServer::Installed())
+        GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOnAFaultyDisplay(GetParam()), ::testing::ExitedWithCode(0), GetParam().traced);
+}
+
+constexpr const char* kLostWhileOpening = "DISPLAY : no SDL display \\(lost the X display :[0-9]+\\), running headless";
+constexpr const char* kSilentWhileOpening
+    = "DISPLAY : no SDL display \\(the X display :[0-9]+ gave no answer within [0-9]+ s\\), running headless";
+constexpr const char* kLeftAtTheClose = "DISPLAY : lost the X display :[0-9]+: no answer within [0-9]+ s at the close";
+
+INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
+    ::testing::Values(FaultCase { "CutAfter12000", Fault::CutOpening, 12000, kLostWhileOpening },
+        FaultCase { "CutAfter19000", Fault::CutOpening, 19000, kLostWhileOpening },
+        FaultCase { "CutAfter23200", Fault::CutOpening, 23200, kLostWhileOpening },
+        FaultCase { "CutOnceShown", Fault::CutShown, SIZE_MAX,
+            "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested" },
+        FaultCase { "NeverAnswers", Fault::Silent, 0, kSilentWhileOpening },
+        FaultCase { "AnswersJunk", Fault::Junk, 0, kSilentWhileOpening },
+        FaultCase { "StoppedAtTheClose", Fault::StoppedClose, 0, kLeftAtTheClose },
+        FaultCase { "StoppedAtSigterm", Fault::StoppedTerm, 0, kLeftAtTheClose }),
+    ParamName());
+
+// Xlib's loss met on a thread of no output (the I/O error handler is the
+// process's): that thread waits for good, traced, where Xlib would exit.
+// Xlib is the output's, so its calls are looked up, not included.
+[[noreturn]] void MeetTheLossOnAnotherThread()
+{
+    static std::atomic<bool> traced { false };
+    platform::SetTraceCapture([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        if (line.find("on a thread of no output") != std::string_view::npos)
+            traced = true;
+    });
+    XServer x;
+    if (x.display() < 0)
+        std::_Exit(3);
+    BoundChild(x);
+    const ScopedEnv name("DISPLAY", x.name());
+    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    display::Options options;
+    options.backend = "sdl";
+    options.control_socket = false;
+    options.close_signals = false;
+    if (display::Start(options) != display::Backend::Sdl) // sets the handler
+        ChildExit(4);
+    using Open = void* (*)(const char*);
+    using Sync = int (*)(void*, int);
+    const auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    const auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "XSync"));
+    void* connection = open && sync ? open(x.name().c_str()) : nullptr;
+    if (!connection)
+        ChildExit(5);
+    x.End();
+    std::thread([=] { sync(connection, 0); }).detach();
+    if (!WaitUntil([] { return traced.load(); }, CaseBudgetLeft()))
+        ChildExit(7);
+    display::Stop();
+    ChildExit(0);
+}
+
+TEST(SdlDisplayLoss, AThreadOfNoOutputWaitsForGood)
+{
+    if (!XServer::Installed())
+        GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(MeetTheLossOnAnotherThread(), ::testing::ExitedWithCode(0),
+        "DISPLAY : lost the X display :[0-9]+, on a thread of no output");
+}
 
 }

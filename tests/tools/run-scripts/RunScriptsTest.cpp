@@ -13,6 +13,7 @@
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProcessLeftovers.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XRelay.h"
 #include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -574,7 +575,8 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
 
 // Runs to their end: VelkaGUI's lists only its own registry key and its
 // trace no bus that went first; a window asked for where there is no display
-// gives the headless run, with the trace off too; a checkout whose path is
+// gives the headless run, with the trace off too, and so does one whose
+// display is lost while the window is made; a checkout whose path is
 // far longer than a socket path may be runs as any other, and so does a job
 // whose $TMPDIR holds what a D-Bus address escapes, or is relative.
 struct Finished {
@@ -588,6 +590,9 @@ struct Finished {
     std::size_t checkout; // the length of the checkout's path, if it matters
     const char* temp = nullptr; // a $TMPDIR of this name in the tree's, if any
     bool relative = false; // given relative to where the job starts
+    // The job's DISPLAY, when not 0: one whose connection is cut after so
+    // many bytes from its server.
+    std::size_t cutAfter = 0;
 };
 
 void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
@@ -603,6 +608,15 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
         const fs::path temp = tree.Temp() / f.temp;
         fs::create_directory(temp);
         settings.push_back("TMPDIR=" + (f.relative ? fs::relative(temp) : temp).string());
+    }
+    std::optional<velka::test::XServer> x;
+    std::optional<velka::test::XRelay> relay;
+    if (f.cutAfter) {
+        if (!velka::test::XServer::Installed())
+            GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
+        ASSERT_GE(x.emplace().display(), 0);
+        ASSERT_GE(relay.emplace(velka::test::XRelay::Mode::Relay, x->display(), f.cutAfter).display(), 0);
+        settings.push_back("DISPLAY=" + relay->name());
     }
     Script script(tree, f.script, settings);
     EXPECT_EQ(script.Wait(), 0) << script.Output();
@@ -633,6 +647,9 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
             { "run-main: no display here: headless instead" }, { "FAILED" }, "running headless", 16, 0 },
         Finished { "TavrinWithoutADisplayOrTrace", "run-main.sh", { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off" },
             { "run-main: no display here: headless instead" }, { "FAILED" }, nullptr, 16, 0 },
+        Finished { "TavrinWithADisplayLostWhileOpening", "run-main.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-main: no display here: headless instead" }, { "FAILED", "window is up" },
+            "no SDL display (lost the X display :", 16, 0, nullptr, false, 19000 },
         Finished { "TavrinFromADeepCheckout", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
             16, 150 },
         Finished { "TavrinWithBlanksAndCommasInTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" },
