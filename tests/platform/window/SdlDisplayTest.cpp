@@ -278,13 +278,13 @@ std::string ListAnswer()
     const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk;
     if (display::Start(options) != (opening ? display::Backend::Headless : display::Backend::Sdl))
         ChildExit(4);
+    // A wrong answer is the status at the end, which comes all the same.
     const std::string listed = ListAnswer();
     std::fprintf(stderr, "list: %s\n", listed.c_str());
-    if (listed != (opening ? "ok headless" : "ok sdl"))
-        ChildExit(5);
+    const int status = listed == (opening ? "ok headless" : "ok sdl") ? 0 : 5;
     if (opening) {
         display::Stop();
-        ChildExit(0);
+        ChildExit(status);
     }
     HWND main = MakePlainWindow(u"main", kFullScreen, true);
     window::SetMainWindow(main);
@@ -307,7 +307,7 @@ std::string ListAnswer()
     DestroyWindow(main);
     display::Stop();
     x.End(); // the thread left behind meets the loss, and stays parked
-    ChildExit(0);
+    ChildExit(status);
 }
 
 class SdlFaultyDisplayTest : public ::testing::TestWithParam<FaultCase> { };
