@@ -69,7 +69,8 @@ const char* UnseenDriver()
 
 // An open that has not answered within this runs headless: a display that
 // takes the connection and never answers would hold the program for good.
-// Opens on Xvfb took up to 2 s on busy cores under ASan and TSan.
+// Opens on Xvfb took under a second on busy cores under ASan (0.8 s) and
+// TSan (0.5 s).
 constexpr auto kOpenAnswer = std::chrono::seconds(8);
 // A close not done within this leaves the thread behind, as a loss does: a
 // stopped X server would hold the program's end for as long as it is stopped.
