@@ -231,7 +231,7 @@ bool SdlOutput::Open(std::string* error)
     auto result = opened.get_future();
     m_thread
         = std::thread([shared = m_shared, promise = std::move(opened)]() mutable { shared->Run(std::move(promise)); });
-    // Set before the thread ends or parks, so once it has the answer is there.
+    // The thread answers before it ends or parks: one LetGo finds so has answered.
     if (result.wait_for(kOpenAnswer) != std::future_status::ready && m_shared->LetGo()) {
         g_sdlLeft = true;
         m_thread.detach();
