@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -53,10 +55,7 @@ public:
             if (p.server >= 0)
                 close(p.server);
         }
-        if (m_display >= 0) {
-            unlink(SocketPath(m_display).c_str());
-            unlink(LockPath(m_display).c_str());
-        }
+        RemoveFiles();
         close(m_wake);
     }
     XRelay(const XRelay&) = delete;
@@ -72,6 +71,15 @@ public:
     }
     // Connections taken so far.
     int Connections() const { return m_connections; }
+    // Its socket and lock go: what a process that ends without the
+    // destructor does (no allocation: a signal handler may).
+    void RemoveFiles() const
+    {
+        if (m_display < 0)
+            return;
+        unlink(m_socketPath.c_str());
+        unlink(m_lockPath.c_str());
+    }
 
     static std::string SocketPath(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
 
@@ -84,9 +92,28 @@ private:
 
     static std::string LockPath(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
 
+    // A lock whose process has ended is a stale one, as servers take it.
+    static bool Stale(const std::string& lockPath)
+    {
+        char text[16] = {};
+        const int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const auto got = read(fd, text, sizeof text - 1);
+        close(fd);
+        const int pid = got > 0 ? std::atoi(text) : 0;
+        return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH;
+    }
+
     void Take(int n)
     {
-        const int lock = open(LockPath(n).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        const std::string lockPath = LockPath(n);
+        const std::string path = SocketPath(n);
+        if (Stale(lockPath)) {
+            unlink(path.c_str());
+            unlink(lockPath.c_str());
+        }
+        const int lock = open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
         if (lock < 0)
             return;
         char pid[16];
@@ -95,16 +122,18 @@ private:
         close(lock);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        const std::string path = SocketPath(n);
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        unlink(path.c_str()); // a socket file no lock holds
         m_listen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listen, 8) == 0) {
             m_display = n;
+            m_socketPath = path;
+            m_lockPath = lockPath;
             return;
         }
         close(m_listen);
         m_listen = -1;
-        unlink(LockPath(n).c_str());
+        unlink(lockPath.c_str());
     }
 
     void Wake()
@@ -236,6 +265,8 @@ private:
     int m_wake;
     int m_listen { -1 };
     int m_display { -1 };
+    std::string m_socketPath;
+    std::string m_lockPath;
     std::atomic<bool> m_ending { false };
     std::atomic<bool> m_cutAll { false };
     std::atomic<int> m_connections { 0 };

@@ -130,8 +130,9 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 
 // A child's own bound, the case's budget: the parent of a death test waits
 // for it without one. Out of time it ends its X server (stopped or not) and
-// itself with status 6. Every end of a child ends its server.
+// itself with status 6. Every end of a child ends its server, and its relay.
 XServer* g_childServer = nullptr;
+XRelay* g_childRelay = nullptr;
 
 extern "C" void OnChildOutOfTime(int)
 {
@@ -141,6 +142,8 @@ extern "C" void OnChildOutOfTime(int)
         kill(g_childServer->pid(), SIGKILL);
         waitpid(g_childServer->pid(), nullptr, 0);
     }
+    if (g_childRelay)
+        g_childRelay->RemoveFiles();
     _exit(6);
 }
 
@@ -156,6 +159,8 @@ void BoundChild(XServer& x)
     alarm(0);
     if (g_childServer)
         g_childServer->End();
+    if (g_childRelay)
+        g_childRelay->RemoveFiles();
     if (status == 0)
         std::exit(0);
     std::_Exit(status);
@@ -268,6 +273,8 @@ std::string ListAnswer()
         relay.emplace(XRelay::Mode::Relay, x.display(), c.cutAfter);
     else if (c.fault == Fault::Silent || c.fault == Fault::Junk)
         relay.emplace(c.fault == Fault::Silent ? XRelay::Mode::Silent : XRelay::Mode::Junk, x.display());
+    if (relay)
+        g_childRelay = &*relay;
     if (relay && relay->display() < 0)
         ChildExit(3);
     const ScopedEnv name("DISPLAY", relay ? relay->name() : x.name());
