@@ -149,6 +149,9 @@ extern "C" void OnChildOutOfTime(int)
 
 void BoundChild(XServer& x)
 {
+    // As the programs do (IgnoreGoneReaders): a write to a server gone is
+    // Xlib's I/O error, not SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     g_childServer = &x;
     std::signal(SIGALRM, OnChildOutOfTime);
     alarm(static_cast<unsigned>(std::chrono::ceil<std::chrono::seconds>(CaseBudgetLeft()).count()));
