@@ -8,7 +8,8 @@
 #   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
 #
 # A line per ending and a summary; status 1 when an ending failed (its output
-# and bash trace are kept). A signal ends the soak, its workers and their
+# and bash trace are kept), a worker failed or fewer endings than asked were
+# counted. A signal ends the soak, its workers and their
 # jobs (each as on SIGTERM), and keeps what was kept so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
