@@ -52,6 +52,10 @@ stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
 # The jobs build the release tree too: one set-up and build of it at a time,
 # until the release tests start.
 build_lock_take run-tests
+# The tests' temp folder, short: the scripts' tests keep sockets up to 86
+# bytes below it, and a socket's path holds 107. With it the run's watcher,
+# which ends the stages should the script be killed unseen.
+stages_make_temp 21
 mkdir -p build-logs
 stage "setup"
 # In the foreground: sudo may ask for a password (on the terminal itself).
@@ -182,9 +186,6 @@ tests_beside_build() {
     fi
 }
 
-# The tests' temp folder, short: the scripts' tests keep sockets up to 86
-# bytes below it, and a socket's path holds 107.
-stages_make_temp 21
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then

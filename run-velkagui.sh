@@ -106,18 +106,18 @@ download_ended() {
 # dialog units (237, 14), is (593, 33) in the dialog font's 10 x 19 units.
 download_run() {
     # The shell asks for the full screen once the program's window is there.
-    velka_wait 200 "VelkaGUI took no full screen within 20 s" shown_full
+    velka_wait 60 "VelkaGUI took no full screen within {s} s" shown_full
     # The corner is client (0, 71, 60, 60): screen y = client y - 71.
     velka_tool "the service corner took no press" \
         "$run/bin/velka-display" --pid "$velkagui" touch 10 10 --hold 3500 >/dev/null
     # The dialog asks the module again and shows, untitled at (0, 0) above the overlay.
-    velka_wait 50 "no service dialog within 5 s of the corner's press" \
+    velka_wait 60 "no service dialog within {s} s of the corner's press" \
         listed '^window [^ ]+ 0 0 [0-9]+ [0-9]+ topmost $'
     velka_say "run-velkagui: windows, topmost last (the service dialog at 0 0):"
     velka_tool "no window list" "$run/bin/velka-display" --pid "$velkagui" list
     velka_snapshot service-dialog
     velka_tool "button 1001 took no touch" "$run/bin/velka-display" --pid "$velkagui" touch 593 33 >/dev/null
-    velka_wait 600 "the download did not end within 60 s" download_ended
+    velka_wait 120 "the download did not end within {s} s" download_ended
     sleep 1.5 # the last poll, the image's fate and the link's restart
     velka_snapshot service-dialog-done
     velka_say "run-velkagui: status texts:"
@@ -147,7 +147,7 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
     drive_marks >"$run/marks.txt"
     while IFS=$'\t' read -r name line times; do
         [ "$name" != climate-bar ] || show 0
-        velka_wait 300 "the drive's mark $name was not reached within 30 s" sent "$line" "$times"
+        velka_wait 60 "the drive's mark $name was not reached within {s} s" sent "$line" "$times"
         [ "$name" = climate-bar ] || show 1
         sleep 0.7
         velka_snapshot "$name"

@@ -9,7 +9,7 @@
 #   apart -d VAR PROGRAM...    a program that gets SIGTERM should the script end unseen (SIGKILL)
 
 apart() {
-    local death=
+    local death='' apart_parent=$BASHPID
     if [ "$1" = -d ]; then
         death=1
         shift
@@ -22,10 +22,20 @@ apart() {
 
 apart_run() {
     trap '' TTOU TTIN
-    local fd
+    # build_tree, run here, checks its parent as this does.
+    # shellcheck disable=SC2034 # build_tree reads it
+    local fd apart_self=$BASHPID
     for fd in "${build_lock_fd:-}" "${velka_stdout:-}" "${velka_stderr:-}"; do
         [ -z "$fd" ] || exec {fd}>&-
     done
-    [ -z "$1" ] || exec setpriv --pdeathsig TERM -- "${@:2}"
+    [ -z "$1" ] || exec setpriv --pdeathsig TERM -- "$BASH" -c "$apart_orphan"'; exec "$@"' \
+        apart "$apart_parent" "${@:2}"
     "${@:2}"
 }
+
+# Where a parent-death signal is set: a script killed before it was (its
+# child not yet past setpriv) sends none, so the child, its parent no longer
+# the one that started it ($1), goes at once. Then shifted past $1.
+# shellcheck disable=SC2016 # the started shell's own
+apart_orphan='[ "$PPID" = "$1" ] || exit 143; shift'
+

@@ -49,8 +49,16 @@ build_lock_release() {
 # ninja with its signals reset, and a `stty tostop` terminal would stop it
 # at its first line.
 build_tree() {
+    # Its parent: the one that started it apart, else the one it has now.
+    local parent='' stat
+    [ "${apart_self:-}" != "$BASHPID" ] || parent=$apart_parent
+    if [ -z "$parent" ] && read -r stat 2>/dev/null <"/proc/$BASHPID/stat"; then
+        stat=${stat##*) }
+        parent=${stat#* }
+        parent=${parent%% *}
+    fi
     export -f build_tree_held build_tree_step
-    exec setpriv --pdeathsig TERM -- "$BASH" -c 'build_tree_held "$@"' build_tree "$@"
+    exec setpriv --pdeathsig TERM -- "$BASH" -c "$apart_orphan"'; build_tree_held "$@"' build_tree "$parent" "$@"
 }
 
 # As build_tree, apart: its process id in the variable named $1, and the
@@ -80,6 +88,8 @@ build_tree_step() {
         setpriv --pdeathsig TERM -- "$@" &
     fi
     step=$!
+    # A signal between the start and the line above found no step to end.
+    [ -z "$ended" ] || kill -TERM "$step" 2>/dev/null || true
     while kill -0 "$step" 2>/dev/null; do wait "$step" || true; done
     # Its status: bash keeps an ended child's.
     wait "$step"

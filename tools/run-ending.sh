@@ -86,10 +86,20 @@ velka_take_endings() {
 }
 
 # SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE ($1) to the script: the job
-# ends with status $2.
+# ends with status $2. Only a signal a person sends makes the next one a
+# second (velka_asked): a reader gone away sends none.
 velka_interrupted() {
+    [ "$1" = PIPE ] || velka_asked=1
     velka_failure="interrupted by SIG$1"
     velka_finish "$2"
+}
+
+# A signal ($1, as INT:130) during the clean-up: noted for velka_finish,
+# and one after a signal a person sent hurries the program's stop.
+velka_late_signal() {
+    [ -z "${velka_asked:-}" ] || hurry=1
+    velka_asked=1
+    [ -n "${velka_late:-}" ] || velka_late=$1
 }
 
 velka_on_exit() {
@@ -100,15 +110,20 @@ velka_on_exit() {
     fi
 }
 
-# Sets $velka_letter to process $1's state letter (R, S, Z...); empty once it
-# is gone.
+# Sets $velka_letter to process $1's state letter (R, S, Z...) and
+# $velka_since to its start time; both empty once it is gone.
 velka_state() {
-    local stat=
-    velka_letter=
+    local stat='' fields
+    velka_letter='' velka_since=''
     { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
     # The name in parentheses may hold anything, ") " too.
     stat=${stat##*) }
     velka_letter=${stat:0:1}
+    # Numbers and the letter, split on blanks.
+    # shellcheck disable=SC2206
+    fields=($stat)
+    # shellcheck disable=SC2034 # velka_sweep_sockets reads it
+    velka_since=${fields[19]:-}
 }
 
 # True while process $1 runs (not ended, nor ended and waiting to be reaped).
@@ -117,18 +132,27 @@ velka_alive() {
     case $velka_letter in Z | X | "") return 1 ;; esac
 }
 
+# Sets the variable named $1 to the time in microseconds (the clock, not
+# rounds of a loop: on busy cores each round takes longer than its sleep).
+velka_now() {
+    printf -v "$1" %s "${EPOCHREALTIME/[.,]/}"
+}
+
 # True once none of the processes $2... runs, waiting up to $1 tenths of a
 # second.
 velka_await() {
-    local tenths=$1 pid running n
+    local tenths=$1 pid running now end
     shift
-    for ((n = 0; ; n++)); do
+    velka_now now
+    end=$((now + tenths * 100000))
+    for (( ; ; )); do
         running=
         for pid; do
             if velka_alive "$pid"; then running=$pid && break; fi
         done
         [ -n "$running" ] || return 0
-        ((n < tenths)) || return 1
+        velka_now now
+        ((now < end)) || return 1
         sleep 0.1
     done
 }
@@ -170,25 +194,45 @@ velka_end() {
 # signal (the caller's $hurry); says $3... once it has waited a second, where
 # the reason goes: a reader of the output may be gone (`| tee` and Ctrl-C).
 velka_await_end() {
-    local pid=$1 tenths=$2 n
+    local pid=$1 tenths=$2 now start said=''
     shift 2
-    for ((n = 1; n <= tenths; n++)); do
+    velka_now start
+    for (( ; ; )); do
         if ! velka_alive "$pid" || [ -n "${hurry:-}" ]; then return 0; fi
-        ((n != 10)) || velka_say_error "$@"
+        velka_now now
+        ((now - start < tenths * 100000)) || return 0
+        if [ -z "$said" ] && ((now - start >= 1000000)); then
+            velka_say_error "$@"
+            said=1
+        fi
         sleep 0.1
     done
 }
 
+# True while velka-sim's log ($run/velka-sim.log) shows a firmware download
+# begun and not ended: Tavrin's (firmware information ... end) or VelkaGUI's
+# (F082 header ... end, or the module's silence).
+velka_download_under_way() {
+    local last
+    [ -n "${run:-}" ] && [ -n "${velka_sockets:-}" ] || return 1
+    grep -saE '(firmware (information|end)|F082 (header|end|download)):' "$run/velka-sim.log" \
+        >"$velka_sockets/download" 2>/dev/null || return 1
+    velka_last_line "$velka_sockets/download" last
+    [[ $last == *"firmware information:"* || $last == *"F082 header:"* ]]
+}
+
 # Ends the program (process $1) with one SIGTERM and gives it the time its
 # own stop takes, up to 60 s: a firmware download under way ends first, on
-# its own time-outs. A second signal to the script ends it at once.
+# its own time-outs. A second signal a person sends ends it at once.
 velka_stop_program() {
-    local hurry='' # the clean-up's traps set it
+    local hurry='' what='' after # the clean-up's traps set hurry
     velka_alive "$1" || { velka_reap "$1"; return 0; }
     kill -TERM "$1" 2>/dev/null || true
     kill -CONT "$1" 2>/dev/null || true
-    velka_await_end "$1" 600 "$velka_name: waiting for ${program_name:-the program} (pid $1) to end:" \
-        "a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once"
+    ! velka_download_under_way || what=": a firmware download under way ends first"
+    after="a second Ctrl-C or SIGTERM ends it at once"
+    [ -n "${velka_asked:-}" ] || after="two Ctrl-C or SIGTERM end it at once"
+    velka_await_end "$1" 600 "$velka_name: waiting for ${program_name:-the program} (pid $1) to end$what; $after"
     # Its second SIGTERM ends it at once.
     velka_end "$1"
 }
@@ -199,16 +243,17 @@ velka_run_cleanup() {
     # Once: the ids of ended jobs may be another process's by then.
     [ -z "${velka_cleaned:-}" ] || return 0
     # Nothing stops the clean-up half way, not a failed write (a reader
-    # gone away: SIGPIPE) nor a signal: one hurries the program's stop, and
-    # is noted for velka_finish. (One before this runs the clean-up itself,
-    # whole.)
+    # gone away: SIGPIPE) nor a signal: one is noted for velka_finish, and
+    # hurries the program's stop when a person's signal came before it (a
+    # reader gone away, a failure or a green end is no first Ctrl-C). (One
+    # before this runs the clean-up itself, whole.)
     set +e
     trap - ERR
     trap '' PIPE
     local signal
     for signal in INT:130 TERM:143 HUP:129 QUIT:131; do
         # shellcheck disable=SC2064 # the signal's own, now
-        trap "hurry=1; [ -n \"\${velka_late:-}\" ] || velka_late=$signal" "${signal%:*}"
+        trap "velka_late_signal $signal" "${signal%:*}"
     done
     velka_cleaned=1
     local started=() jobs=() pid

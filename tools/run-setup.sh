@@ -40,7 +40,7 @@ velka_run_setup() {
     fi
     job=$1
     pids=()
-    bus_pid='' program='' sim='' velka_failure='' velka_late='' velka_said='' velka_lock='' velka_cleaned=''
+    bus_pid='' program='' sim='' velka_failure='' velka_late='' velka_asked='' velka_said='' velka_lock='' velka_cleaned=''
     velka_sockets=''
     declare -gA velka_tool_late=()
     velka_take_endings
@@ -80,7 +80,7 @@ velka_run_setup() {
     apart -d bus_pid dbus-daemon --session --nofork --print-address=3 --address="unix:path=$address" \
         3>"$run/bus.address" 2>"$run/bus.log"
     echo "$bus_pid" >"$run/bus.pid"
-    velka_wait 50 "dbus-daemon gave no bus address within 5 s (log: $run/bus.log)" test -s "$run/bus.address"
+    velka_wait 60 "dbus-daemon gave no bus address within {s} s (log: $run/bus.log)" test -s "$run/bus.address"
     read -r DBUS_SESSION_BUS_ADDRESS <"$run/bus.address"
     export DBUS_SESSION_BUS_ADDRESS
     export VELKA_REGISTRY=$run/registry XDG_RUNTIME_DIR=$velka_sockets/runtime VELKA_SNAPSHOT=$run/snapshots
@@ -95,6 +95,8 @@ velka_run_setup() {
 # writes, its output as it comes.
 velka_build() {
     local builder status=0 out=$velka_sockets/build.out err=$velka_sockets/build.err
+    # A fresh clone's configure says nothing for a while.
+    [ -e build/build.ninja ] || velka_say "$velka_name: configuring the build in build/ (the first time takes a while)"
     if [ -t 1 ] && [ -t 2 ]; then
         build_tree_apart builder release velka_main_job
         wait "$builder" || status=$?
@@ -156,11 +158,35 @@ velka_make_sockets() {
         if [ ! -d "$tmp" ] || [ ! -w "$tmp" ]; then break; fi
     done
     [ -n "$velka_sockets" ] || velka_fail_now "cannot make a socket folder in $tmp"
+    # Its holder: a job killed unseen (SIGKILL) leaves the folder, which a
+    # later start removes once this process is gone.
+    velka_state $$
+    printf '%s\n' "$$ $velka_since" >"$velka_sockets/holder"
+    velka_sweep_sockets "$tmp"
     # A display socket of a 7-digit process id; the bus's is shorter.
     longest=$velka_sockets/runtime/velka/display-4194304.sock
     ((${#longest} <= 107)) \
         || velka_fail_now "socket folder $velka_sockets too long: $longest passes a socket path's 107 bytes (set TMPDIR to a shorter folder)"
     mkdir -m 700 "$velka_sockets/runtime"
+}
+
+# Removes the socket folders in $1 that a run of this job killed unseen
+# left: this user's, named as velka_make_sockets names them, whose holder
+# (its process id and start time) no longer runs. A folder without a holder
+# is one being made, or an older run's: it stays.
+velka_sweep_sockets() {
+    local folder holder pid since
+    for folder in "$1"/velka-"$job".[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]; do
+        if [ "$folder" = "$velka_sockets" ] || [ ! -d "$folder" ] || [ -L "$folder" ] || [ ! -O "$folder" ]; then
+            continue
+        fi
+        { read -r holder <"$folder/holder"; } 2>/dev/null || continue
+        pid=${holder% *} since=${holder#* }
+        [[ $pid =~ ^[0-9]+$ ]] || continue
+        velka_state "$pid"
+        case $velka_letter in Z | X | "") ;; *) [ "$velka_since" != "$since" ] || continue ;; esac
+        rm -rf -- "$folder"
+    done
 }
 
 # Takes the job's lock $1, or ends the script naming the run that holds it.
@@ -193,19 +219,23 @@ velka_last_line() {
     printf -v "$2" %s "${lines[-1]}"
 }
 
-# Waits up to $1 tenths of a second for command $3... to succeed, ending the
-# job at the first sign that it cannot go on (velka_check_job), or with the
-# reason $2 once the time is up.
+# Waits up to $1 seconds by the clock for command $3... to succeed, ending
+# the job at the first sign that it cannot go on (velka_check_job), or with
+# the reason $2 once the time is up, its first "{s}" the seconds it waited.
+# What must come is given a loaded machine's time: it costs nothing when it
+# comes.
 velka_wait() {
-    local tenths=$1 reason=$2 n
+    local seconds=$1 reason=$2 start now
     shift 2
-    for ((n = 0; ; n++)); do
+    velka_now start
+    for (( ; ; )); do
         "$@" && return 0
         velka_check_job
-        ((n < tenths)) || break
+        velka_now now
+        ((now - start < seconds * 1000000)) || break
         sleep 0.1
     done
-    velka_fail_now "$reason"
+    velka_fail_now "${reason/\{s\}/$(((now - start + 500000) / 1000000))}"
 }
 
 # Starts velka-sim on the link $run/com4 with the options given (its log in
@@ -213,7 +243,7 @@ velka_wait() {
 velka_start_simulator() {
     apart -d sim "$run/bin/velka-sim" --link "$run/com4" "$@" --linger 600000 >"$run/velka-sim.log" 2>&1
     pids+=("$sim")
-    velka_wait 50 "velka-sim made no link $run/com4 within 5 s (log: $run/velka-sim.log)" test -e "$run/com4"
+    velka_wait 60 "velka-sim made no link $run/com4 within {s} s (log: $run/velka-sim.log)" test -e "$run/com4"
 }
 
 # Starts the program $1 of $run/bin on "COM4:"; $program is its process id.
@@ -222,7 +252,7 @@ velka_start_program() {
     program_name=$1
     pids+=("$program")
     # On busy cores its start-up may take longer than the first snapshot's second.
-    velka_wait 300 "$program_name opened no control socket within 30 s" \
+    velka_wait 60 "$program_name opened no control socket within {s} s" \
         test -S "$XDG_RUNTIME_DIR/velka/display-$program.sock"
 }
 
@@ -290,7 +320,7 @@ velka_tool_wait() {
     if [ "$status" != 0 ]; then
         case $status in 124 | 137) last=${velka_tool_late[$1]} ;; *) velka_last_line "$err" last ;; esac
         # A program that ends closes its socket before it is seen to end.
-        velka_wait 10 "$2: $last" false
+        velka_wait 2 "$2: $last" false
     fi
     velka_print "$run/tool.$1.out"
     rm -f "$err" "$run/tool.$1.out"
@@ -348,9 +378,10 @@ velka_close_program() {
     local forced=0 status=0
     velka_check_program
     velka_check_simulator "$sim"
+    local what=''
     timeout -k 2 15 "$run/bin/velka-msg" send VELKA WM_CLOSE 0 0 >/dev/null 2>&1 || kill -TERM "$1" 2>/dev/null || true
-    velka_await_end "$1" "$2" "$velka_name: waiting for $program_name (pid $1) to close:" \
-        "a firmware download under way ends first (up to $(($2 / 10)) s)"
+    ! velka_download_under_way || what=": a firmware download under way ends first"
+    velka_await_end "$1" "$2" "$velka_name: waiting for $program_name (pid $1) to close$what (up to $(($2 / 10)) s)"
     if velka_alive "$1"; then
         # Last resort: a second signal ends it at once.
         velka_say "$velka_name: pid $1 still running; ending it"

@@ -8,7 +8,8 @@
 #   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
 #
 # A line per ending and a summary; status 1 when an ending failed (its output
-# and bash trace are kept). A signal ends the soak, its workers and their
+# and bash trace are kept), a worker failed or fewer endings than asked were
+# counted. A signal ends the soak, its workers and their
 # jobs (each as on SIGTERM), and keeps what was kept so far.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,7 +91,8 @@ one_ending() {
         return 0
     fi
     wait "$pid" || status=$?
-    last=$(grep -v '^$' "$log" | tail -n 1)
+    # A job that wrote no line has none: an odd ending, not the worker's end.
+    last=$(grep -v '^$' "$log" | tail -n 1 || true)
     sleep 0.2 # the bus's own socket files are gone a moment after it
     left=$(left_in "$tree" | tr '\n' ' ')
     if [ -n "$left" ]; then
@@ -178,10 +180,18 @@ for ((w = 0; w < parallel; w++)); do
     apart pid worker "$w"
     workers+=("$pid")
 done
-wait
+# Each worker's status: one that failed counted fewer endings than it had.
+failed=0
+for pid in "${workers[@]}"; do
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" = 0 ] || { echo "soak: a worker failed with status $status" >&2 && failed=1; }
+done
 # Counted here without `$(...)`, as the traps are still set.
 declare -A counts=()
+counted=0
 while read -r kind _ signal _ _ status _; do
+    counted=$((counted + 1))
     counts[$kind]=$((${counts[$kind]:-0} + 1))
     if [ "$kind" = ended ]; then
         counts[$signal]=$((${counts[$signal]:-0} + 1))
@@ -198,7 +208,11 @@ for s in INT TERM HUP QUIT; do
     done
     echo "$line"
 done
-if [ "${counts[HUNG]:-0}${counts[LEFT]:-0}${counts[ODD]:-0}" != 000 ]; then
+if [ "$counted" != "$endings" ]; then
+    echo "soak: FAILED: $counted endings counted of the $endings asked; logs in $scratch" >&2
+    exit 1
+fi
+if [ "$failed" = 1 ] || [ "${counts[HUNG]:-0}${counts[LEFT]:-0}${counts[ODD]:-0}" != 000 ]; then
     echo "soak: logs of the failed endings in $scratch" >&2
     exit 1
 fi

@@ -12,7 +12,8 @@
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...     runs COMMAND as a stage and waits for it
 #   wait "$VAR"              its status (interrupted by a signal, too)
-#   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most
+#   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
+#                            and the run's watcher: the script killed unseen, it ends the rest
 
 # shellcheck source=tools/apart.sh
 . "${BASH_SOURCE[0]%/*}/apart.sh"
@@ -59,15 +60,73 @@ stages_lines() {
 }
 
 # Makes $stages_temp in $TMPDIR, a folder of the run's own removed at its
-# ending; in /tmp where $TMPDIR is relative, cannot be written or would make
-# the folder's path longer than $1 bytes.
+# ending, and starts its watcher (stages_watch); in /tmp where $TMPDIR is
+# relative, holds a line end (said), cannot be written or would make the
+# folder's path longer than $1 bytes. Made by mkdir of a name chosen here,
+# as mktemp's output read by lines would cut a path at its line end: the
+# folder emptied and removed is the one made, exactly.
 stages_make_temp() {
-    local root=${TMPDIR:-/tmp} made=()
+    local LC_ALL=C root=${TMPDIR:-/tmp} folder='' tries
     root=${root%/}
+    if [[ $root == *$'\n'* ]]; then
+        echo "   TMPDIR holds a line end: the tests' temp folder is in /tmp instead"
+        root=/tmp
+    fi
     [[ $root == /* ]] && ((${#root} + 10 <= $1)) || root=/tmp
-    stages_lines made mktemp -d "$root/vt.XXXXXX"
-    [ -n "${made[0]:-}" ] || stages_lines made mktemp -d /tmp/vt.XXXXXX
-    stages_temp=${made[0]:-}
+    for ((tries = 0; tries < 200; tries++)); do
+        # After 100 tries in $TMPDIR, /tmp.
+        ((tries != 100)) || root=/tmp
+        printf -v folder '%s/vt.%06x' "$root" $(((RANDOM * 32768 | RANDOM) & 0xffffff))
+        if { mkdir -m 700 "$folder"; } 2>/dev/null; then
+            stages_temp=$folder
+            stages_watch_start
+            return 0
+        fi
+    done
+}
+
+# A watcher of the run, apart, with none of the script's descriptors: should
+# the script be killed unseen (SIGKILL), it gets SIGTERM (the parent-death
+# signal), ends every process carrying the run's mark and removes the temp
+# folder. A script that ends as it should ends it first (stages_end), and it
+# goes quietly.
+stages_watch_start() {
+    set -m
+    stages_watch_run </dev/null >/dev/null 2>&1 &
+    set +m
+}
+
+stages_watch_run() {
+    [ -z "${build_lock_fd:-}" ] || exec {build_lock_fd}>&-
+    export -f stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
+        stages_wait_gone stages_end
+    exec setpriv --pdeathsig TERM -- "$BASH" -c 'stages_watch "$@"' stages-watch \
+        "$$" "$stages_mark" "$stages_temp" "$stages_bound"
+}
+
+# The watcher: script $1, mark $2, temp folder $3, bound $4.
+stages_watch() {
+    trap '' INT QUIT HUP PIPE TTOU TTIN
+    trap stages_watched TERM
+    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_left=() stages_sleep=''
+    # Its own children carry no mark: found as its own, not the run's.
+    unset "$stages_mark"
+    # The script may have died before the parent-death signal was set.
+    if ! stages_read "$BASHPID" || [ "$stages_parent" != "$stages_script" ]; then stages_watched; fi
+    for (( ; ; )); do
+        sleep 3600 &
+        stages_sleep=$!
+        wait "$stages_sleep" || true
+    done
+}
+
+stages_watched() {
+    trap '' TERM
+    [ -z "$stages_sleep" ] || kill "$stages_sleep" 2>/dev/null || true
+    # The script ends it as its own ending begins: nothing to do.
+    if stages_read "$BASHPID" && [ "$stages_parent" = "$stages_script" ]; then exit 0; fi
+    stages_end
+    exit 0
 }
 
 # Every process of this shell in stages_left ("pid:start time"): the marked

@@ -810,6 +810,8 @@ TEST(RunScripts, ASignalEndsTheBuild)
     tree.StandInBuild({ "touch building\nexec sleep 1000\n" });
     Script script(tree, "run-main.sh", { "VELKA_NO_BUILD=0" });
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(tree.root() / "building"); })) << script.Output();
+    // A build folder without build.ninja yet: cmake says nothing for a while.
+    EXPECT_NE(script.Output().find("run-main: configuring the build in build/"), std::string::npos) << script.Output();
     kill(script.pid(), SIGTERM);
     EXPECT_EQ(script.Wait(), 143) << script.Output();
     EXPECT_EQ(script.LastLine(), "run-main: FAILED: interrupted by SIGTERM");
@@ -1130,6 +1132,220 @@ TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
     EXPECT_EQ(script.Output().find("headless instead"), std::string::npos) << script.Output();
     EXPECT_TRUE(NothingRunsFrom(tree));
     EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// Runs this folder's bash driver `name` on the tree with `arguments`, as a
+// process group of its own, its output where `output` says (errors in `log`).
+pid_t StartDriver(const Tree& tree, const char* name, const std::vector<std::string>& arguments, const fs::path& log,
+    Output output, std::unique_ptr<velka::test::OutputCopy>& copy)
+{
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(nullptr);
+    std::vector<std::string> command { "/bin/bash", fs::path(VELKA_SOURCE_DIR) / "tests/tools/run-scripts" / name,
+        tree.root().string() };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return velka::test::SpawnCommand(command, log, environment.data(), output, copy);
+}
+
+// A job whose program takes its time to stop (a stand-in that notes each
+// SIGTERM) is ended: by its output's reader gone away (`./run-main.sh 2>&1 |
+// head -n 4`) or by Ctrl-C, and then Ctrl-C once more. Only a signal a person
+// sends makes the next one a second that ends the program at once: after a
+// reader gone, that Ctrl-C is the first, and the program's own stop (a
+// download under way) goes on. The line that says what the job waits for
+// names a download only while velka-sim's log shows one under way.
+struct ProgramStop {
+    const char* name;
+    bool download; // velka-sim's log shows one begun and not ended
+    bool readerGone; // what begins the ending; else a Ctrl-C
+    bool hurried; // the Ctrl-C after the wait line ends the program at once
+    int status;
+    const char* reason;
+    const char* said; // the wait line
+};
+
+void PrintTo(const ProgramStop& p, std::ostream* out) { *out << p.name; }
+
+class ProgramStopping : public ::testing::TestWithParam<ProgramStop> { };
+
+TEST_P(ProgramStopping, ASecondSignalIsAPersonsSecond)
+{
+    const ProgramStop& p = GetParam();
+    Tree tree;
+    const fs::path folder = tree.root() / "stop";
+    fs::create_directory(folder);
+    const fs::path log = tree.root() / "stop.log";
+    std::unique_ptr<velka::test::OutputCopy> copy;
+    const pid_t driver = StartDriver(
+        tree, "stops-a-program.sh", { folder.string(), p.download ? "download" : "none" }, log, Output::Pipe, copy);
+    ASSERT_GT(driver, 0);
+    int status = 0;
+    bool reaped = false;
+    const auto ended = [&] { return reaped || (reaped = waitpid(driver, &status, WNOHANG) == driver); };
+    const auto seen = [&](const fs::path& file) {
+        return velka::test::WaitUntil([&] { return fs::exists(file) || ended(); }, kStateLimit) && fs::exists(file);
+    };
+    ASSERT_TRUE(seen(folder / "ready")) << velka::test::ReadFileBytes(log);
+    if (p.readerGone)
+        copy->Close();
+    else
+        Interrupt(driver, SIGINT);
+    EXPECT_TRUE(seen(folder / "term-1")) << velka::test::ReadFileBytes(log);
+    const auto said = [&] { return velka::test::ReadFileBytes(log).find(": waiting for ") != std::string::npos; };
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return said() || ended(); }, kStateLimit) && said())
+        << velka::test::ReadFileBytes(log);
+    Interrupt(driver, SIGINT);
+    if (!p.hurried) {
+        // Once the script has taken the Ctrl-C (its trap noted it) and looked
+        // again whether to hurry, the program may end.
+        const auto looked = [&] {
+            const std::string trace = velka::test::ReadFileBytes(folder / "xtrace");
+            const std::size_t noted = trace.find("velka_late=INT:130\n");
+            return noted != std::string::npos
+                && (trace.find("-n '' ']'\n", noted) != std::string::npos
+                    || trace.find("-n 1 ']'\n", noted) != std::string::npos);
+        };
+        EXPECT_TRUE(velka::test::WaitUntil([&] { return looked() || ended(); }, kStateLimit));
+        velka::test::WriteFileBytes(folder / "go", "");
+    }
+    EXPECT_TRUE(velka::test::WaitUntil(ended, kStateLimit));
+    const std::string output = velka::test::ReadFileBytes(log);
+    auto lines = velka::test::SplitLines(output);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == p.status) << output;
+    EXPECT_TRUE(!lines.empty() && lines.back() == p.reason) << output;
+    EXPECT_EQ(fs::exists(folder / "term-2"), p.hurried) << output;
+    std::string line;
+    for (const std::string& l : lines) {
+        if (l.find(": waiting for ") != std::string::npos)
+            line = l;
+    }
+    EXPECT_NE(line.find(p.said), std::string::npos) << line;
+    EXPECT_EQ(line.find("download") != std::string::npos, p.download) << line;
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, ProgramStopping,
+    ::testing::Values(
+        ProgramStop { "ReaderGoneThenCtrlC", true, true, false, 141, "stops-a-program: FAILED: interrupted by SIGPIPE",
+            " to end: a firmware download under way ends first; two Ctrl-C or SIGTERM end it at once" },
+        ProgramStop { "CtrlCTwice", true, false, true, 130, "stops-a-program: FAILED: interrupted by SIGINT",
+            " to end: a firmware download under way ends first; a second Ctrl-C or SIGTERM ends it at once" },
+        ProgramStop { "CtrlCTwiceWithoutADownload", false, false, true, 130,
+            "stops-a-program: FAILED: interrupted by SIGINT", " to end; a second Ctrl-C or SIGTERM ends it at once" }),
+    velka::test::ParamName());
+
+// A job's wait for what must come is by the clock, not by rounds of its
+// loop (each look here takes half a second), and says how long it waited.
+TEST(RunScripts, AWaitInVainSaysItsTime)
+{
+    Tree tree;
+    const fs::path log = tree.root() / "vain.log";
+    std::unique_ptr<velka::test::OutputCopy> copy;
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t driver = StartDriver(tree, "waits-in-vain.sh", { "2" }, log, Output::Log, copy);
+    ASSERT_GT(driver, 0);
+    int status = 0;
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return waitpid(driver, &status, WNOHANG) == driver; }, kStateLimit));
+    const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::string output = velka::test::ReadFileBytes(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    const std::string start = "waits-in-vain: FAILED: the stand-in never came within ";
+    const std::size_t at = output.find(start);
+    ASSERT_NE(at, std::string::npos) << output;
+    const int said = std::atoi(output.c_str() + at + start.size());
+    EXPECT_NE(output.find(" s\n", at), std::string::npos) << output;
+    EXPECT_GE(said, 2) << output;
+    // Said to the nearest second, of a time the test's own includes; 2 s
+    // counted as rounds of the loop had taken 12 s.
+    EXPECT_LE(said, took + 0.5) << output;
+    EXPECT_LT(took, said + 5.0) << output;
+}
+
+// A stand-in for the jobs' dbus-daemon, first on their PATH: `body`, then the
+// real one (the PATH without the stand-ins' folder).
+void StandInDbus(const Tree& tree, const std::string& body)
+{
+    const fs::path folder = tree.root() / "stand-ins";
+    fs::create_directories(folder);
+    velka::test::WriteFileBytes(
+        folder / "dbus-daemon", "#!/bin/sh\n" + body + "\nPATH=${PATH#*:}\nexec dbus-daemon \"$@\"\n");
+    fs::permissions(folder / "dbus-daemon", fs::perms::owner_exec, fs::perm_options::add);
+}
+
+std::string StandInPath(const Tree& tree)
+{
+    const char* path = std::getenv("PATH");
+    return "PATH=" + (tree.root() / "stand-ins").string() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+// On a loaded machine the bus gave its address after seconds (the job's 5 s
+// passed): a wait for what must come is long enough for that, and the job
+// runs green.
+TEST(RunScripts, ALateBusAddressIsWaitedFor)
+{
+    Tree tree;
+    StandInDbus(tree, "sleep 6");
+    Script script(tree, "run-main.sh", { StandInPath(tree) });
+    EXPECT_EQ(script.Wait(), 0) << script.Output();
+    EXPECT_EQ(Snapshots(tree.Job("run-main.sh")), 16u) << script.Output();
+    EXPECT_TRUE(NothingRunsFrom(tree));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+}
+
+// The socket folder of a job killed unseen (SIGKILL) stays, and goes at the
+// job's next start; a folder whose holder still runs, and one without a
+// holder (being made), stay.
+TEST(RunScripts, AKilledJobsSocketFolderGoesAtTheNextStart)
+{
+    Tree tree;
+    StandInDbus(tree, "exec sleep 1000"); // no address: the job waits
+    const fs::path busPid = tree.Job("run-main.sh") / "bus.pid";
+    const auto sockets = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(tree.Temp())) {
+            if (StartsWith(entry.path().filename().string(), "velka-run-main."))
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    fs::path killed;
+    {
+        Script first(tree, "run-main.sh", { StandInPath(tree) });
+        ASSERT_TRUE(first.WaitFor([&] { return fs::exists(busPid); })) << first.Output();
+        kill(first.pid(), SIGKILL);
+        EXPECT_EQ(first.Wait(), 128 + SIGKILL);
+        ASSERT_EQ(sockets().size(), 1u);
+        killed = sockets().front();
+    }
+    EXPECT_TRUE(velka::test::WaitUntil([&] { return ProcessesOf(tree.root()).empty(); }, kStateLimit));
+    // This test's process holds one; none holds the other.
+    const fs::path held = tree.Temp() / "velka-run-main.00a0b1";
+    const fs::path making = tree.Temp() / "velka-run-main.00a0b2";
+    fs::create_directory(held);
+    fs::create_directory(making);
+    std::string stat = velka::test::ReadFileBytes("/proc/self/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int n = 0; n < 20; ++n)
+        fields >> field;
+    velka::test::WriteFileBytes(held / "holder", std::to_string(getpid()) + " " + field + "\n");
+
+    fs::remove(busPid);
+    Script second(tree, "run-main.sh", { StandInPath(tree) });
+    ASSERT_TRUE(second.WaitFor([&] { return fs::exists(busPid); })) << second.Output();
+    kill(second.pid(), SIGTERM);
+    EXPECT_EQ(second.Wait(), 143) << second.Output();
+    EXPECT_FALSE(fs::exists(killed)) << killed;
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(making));
+    fs::remove_all(held);
+    fs::remove_all(making);
+    EXPECT_TRUE(second.LeftNothingInTemp());
+    EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
 }

@@ -15,11 +15,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -399,6 +402,128 @@ INSTANTIATE_TEST_SUITE_P(RunTests, TestsTempFolder,
     ::testing::Values(TempEnding { "CtrlC", true, SIGINT, 130 },
         TempEnding { "TerminatedWithALongTmpdir", false, SIGTERM, 143 }, TempEnding { "Green", true, 0, 0 }),
     velka::test::ParamName());
+
+// Environment `settings` as execve takes them.
+std::vector<char*> Pointers(std::vector<std::string>& settings)
+{
+    std::vector<char*> pointers;
+    for (std::string& setting : settings)
+        pointers.push_back(setting.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The folder the stand-in test names as its $TMPDIR, once it runs.
+fs::path TestsTemp(const fs::path& checkout)
+{
+    std::string line = velka::test::ReadFileBytes(checkout / "tmpdir");
+    line.erase(line.find_first_of('\n'));
+    return line;
+}
+
+// A $TMPDIR holding a line end, short enough for the tests' temp folder
+// (/tmp/abc<newline>z beside /tmp/abc): the run's folder is made in /tmp,
+// saying so, and nothing in /tmp/abc is touched (read as mktemp's lines,
+// the folder had been /tmp/abc: made 1777, emptied and removed).
+TEST(RunTests, ATmpdirWithALineEndIsPassedOver)
+{
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    std::random_device random;
+    fs::path near;
+    for (int tries = 0; tries < 100 && near.empty(); ++tries) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/tmp/%03x", random() & 0xfff);
+        if (mkdir(name, 0700) == 0)
+            near = name;
+    }
+    ASSERT_FALSE(near.empty());
+    const fs::path temp = near.string() + "\nz";
+    fs::create_directory(temp);
+    velka::test::WriteFileBytes(near / "decoy", "");
+    std::vector<std::string> settings = standIn.Environment(temp);
+    std::vector<char*> environment = Pointers(settings);
+    Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data());
+    const bool running = velka::test::WaitUntil([&] { return fs::exists(checkout / "tmpdir"); }, kStateLimit);
+    const fs::path tests = running ? TestsTemp(checkout) : fs::path();
+    velka::test::WriteFileBytes(checkout / "go", "");
+    EXPECT_EQ(run.Wait(), 0) << run.Output();
+    EXPECT_TRUE(running) << run.Output();
+    EXPECT_EQ(tests.parent_path(), fs::path("/tmp")) << tests;
+    EXPECT_TRUE(fs::exists(near / "decoy")) << run.Output();
+    EXPECT_EQ((fs::status(near).permissions() & fs::perms::all), fs::perms::owner_all);
+    EXPECT_NE(
+        run.Output().find("TMPDIR holds a line end: the tests' temp folder is in /tmp instead"), std::string::npos)
+        << run.Output();
+    EXPECT_FALSE(!tests.empty() && fs::exists(tests)) << tests;
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
+    fs::remove_all(near, ignored);
+}
+
+// `./run-tests.sh --quick` killed unseen (SIGKILL) during its tests: its
+// watcher ends the stages (the test stage's shell, ctest and the test it
+// runs) and removes the tests' temp folder.
+TEST(RunTests, KilledUnseenItLeavesNothingRunning)
+{
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    const ShortTemp shortTemp;
+    ASSERT_FALSE(shortTemp.path().empty());
+    std::vector<std::string> settings = standIn.Environment(shortTemp.path());
+    std::vector<char*> environment = Pointers(settings);
+    Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data());
+    ASSERT_TRUE(velka::test::WaitUntil([&] { return fs::exists(checkout / "tmpdir"); }, kStateLimit)) << run.Output();
+    const fs::path tests = TestsTemp(checkout);
+    kill(run.pid(), SIGKILL);
+    EXPECT_EQ(run.Wait(), 128 + SIGKILL);
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(checkout).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(checkout).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(checkout))
+        kill(pid, SIGKILL);
+    EXPECT_FALSE(fs::exists(tests)) << tests;
+    EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
+}
+
+// The soak (tools/soak-endings.sh) on stand-in jobs that write no line: each
+// ending is an odd one and counted, and the soak fails (a worker ended at
+// the first such ending, and the soak said green on what it had counted).
+TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+{
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    fs::create_directories(root / "tools" / "velka-sim");
+    fs::create_directories(root / "build" / "bin");
+    fs::create_directories(root / "temp");
+    for (const char* file : { "tools/soak-endings.sh", "tools/apart.sh" })
+        fs::copy_file(kSource / file, root / file);
+    velka::test::WriteFileBytes(root / "tools" / "velka-sim" / "stand-in.scn", "");
+    for (const char* program : { "build/bin/Tavrin", "run-main.sh", "run-velkagui.sh" }) {
+        velka::test::WriteFileBytes(root / program, "exec sleep 1000\n");
+        fs::permissions(root / program, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0)
+            settings.push_back(*e);
+    }
+    settings.push_back("TMPDIR=" + (root / "temp").string());
+    std::vector<char*> environment = Pointers(settings);
+    Command soak(root / "soak.log", { (root / "tools/soak-endings.sh").string(), "2", "2" }, environment.data());
+    EXPECT_EQ(soak.Wait(), 1) << soak.Output();
+    const std::string output = soak.Output();
+    std::size_t odd = 0;
+    for (std::size_t at = output.find("\nODD "); at != std::string::npos; at = output.find("\nODD ", at + 1))
+        ++odd;
+    odd += output.rfind("ODD ", 0) == 0;
+    EXPECT_EQ(odd, 2u) << output;
+    EXPECT_NE(output.find(" 2 without the signal's status and reason last"), std::string::npos) << output;
+    for (const pid_t left : ProcessesIn(root))
+        kill(left, SIGKILL);
+}
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
 // its second target's flags only.
