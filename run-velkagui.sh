@@ -134,7 +134,7 @@ download_run() {
     else
         velka_fail "the download failed: the module holds no complete copy ($run/module-firmware.bin)"
     fi
-    velka_close_program "$velkagui" 100
+    velka_close_program "$velkagui" 600
 }
 
 if velka_window "$velkagui"; then
@@ -152,7 +152,7 @@ elif [ "${VELKA_DRIVE:-0}" = 1 ]; then
         sleep 0.7
         velka_snapshot "$name"
     done <"$run/marks.txt"
-    velka_close_program "$velkagui" 100
+    velka_close_program "$velkagui" 600
     velka_say_snapshots
 else
     # One snapshot a second through the drive: the bar first, then the full screen.
@@ -173,7 +173,7 @@ else
     velka_snapshot fm-released
     velka_say "run-velkagui: registry:"
     velka_tool "no registry" "$run/bin/velka-reg" dump 'HKEY_LOCAL_MACHINE\SOFTWARE\SORBEL'
-    velka_close_program "$velkagui" 100
+    velka_close_program "$velkagui" 600
     velka_say_snapshots
     velka_say "run-velkagui: broadcasts:"
     velka_print "$run/broadcasts.log"
