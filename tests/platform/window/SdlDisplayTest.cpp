@@ -169,28 +169,46 @@ void BoundChild(XServer& x)
     std::_Exit(status);
 }
 
+// The child's trace lines, on its error output as they come.
+void TraceToStderr(std::string_view line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+// The child's display service on the X display `name` through SDL's X11
+// driver; the child ends with status 4 unless it starts as `expected`. The
+// child ends without returning, so its environment is not put back.
+void StartOnX(const std::string& name, display::Options options, display::Backend expected)
+{
+    setenv("DISPLAY", name.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    options.backend = "sdl";
+    if (display::Start(options) != expected)
+        ChildExit(4);
+}
+
+// The same for a window of a program without a control socket or signals.
+void StartWindowOnX(const std::string& name)
+{
+    display::Options options;
+    options.control_socket = false;
+    options.close_signals = false;
+    StartOnX(name, options, display::Backend::Sdl);
+}
+
 // A program with its window on a private X server whose server ends under
 // it: the output's thread meets the loss, the main window gets WM_CLOSE and
 // the program ends from its main thread. Runs in a process of its own (the
 // lost display stays lost there); its exit status says how far it came.
 [[noreturn]] void EndWhenTheXServerGoes(bool repainting)
 {
-    platform::SetTraceCapture([](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    });
+    platform::SetTraceCapture(TraceToStderr);
     XServer x;
     if (x.display() < 0)
         std::_Exit(3);
     BoundChild(x);
-    const ScopedEnv name("DISPLAY", x.name());
-    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    display::Options options;
-    options.backend = "sdl";
-    options.control_socket = false;
-    options.close_signals = false;
-    if (display::Start(options) != display::Backend::Sdl)
-        ChildExit(4);
+    StartWindowOnX(x.name());
     HWND main = MakePlainWindow(u"main", kFullScreen, true);
     window::SetMainWindow(main);
     PumpUntilIdle();
@@ -263,10 +281,7 @@ std::string ListAnswer()
 
 [[noreturn]] void RunOnAFaultyDisplay(const FaultCase& c)
 {
-    platform::SetTraceCapture([](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    });
+    platform::SetTraceCapture(TraceToStderr);
     XServer x;
     if (x.display() < 0)
         std::_Exit(3);
@@ -280,14 +295,10 @@ std::string ListAnswer()
         g_childRelay = &*relay;
     if (relay && relay->display() < 0)
         ChildExit(3);
-    const ScopedEnv name("DISPLAY", relay ? relay->name() : x.name());
-    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     display::Options options;
-    options.backend = "sdl";
     options.close_signals = c.fault == Fault::StoppedTerm;
     const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk;
-    if (display::Start(options) != (opening ? display::Backend::Headless : display::Backend::Sdl))
-        ChildExit(4);
+    StartOnX(relay ? relay->name() : x.name(), options, opening ? display::Backend::Headless : display::Backend::Sdl);
     // A wrong answer is the status at the end, which comes all the same.
     const std::string listed = ListAnswer();
     std::fprintf(stderr, "list: %s\n", listed.c_str());
@@ -354,8 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
 {
     static std::atomic<bool> traced { false };
     platform::SetTraceCapture([](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
+        TraceToStderr(line);
         if (line.find("on a thread of no output") != std::string_view::npos)
             traced = true;
     });
@@ -363,14 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
     if (x.display() < 0)
         std::_Exit(3);
     BoundChild(x);
-    const ScopedEnv name("DISPLAY", x.name());
-    const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
-    display::Options options;
-    options.backend = "sdl";
-    options.control_socket = false;
-    options.close_signals = false;
-    if (display::Start(options) != display::Backend::Sdl) // sets the handler
-        ChildExit(4);
+    StartWindowOnX(x.name()); // sets the handler
     using Open = void* (*)(const char*);
     using Sync = int (*)(void*, int);
     const auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
