@@ -97,6 +97,14 @@ inline pid_t SpawnOnTerminal(std::vector<std::string> arguments, char* const* en
     const pid_t pid = forkpty(master, nullptr, nullptr, nullptr);
     if (pid != 0)
         return pid;
+    // A new session is a scheduling group of its own (autogroup), and the
+    // kernel can leave such a group runnable with no turn for minutes beside
+    // a busy one on the same core; a heavier group is not passed over. Only
+    // root may raise it (as CI runs); elsewhere the write fails, harmlessly.
+    if (const int group = open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC); group >= 0) {
+        [[maybe_unused]] const ssize_t written = write(group, "-10", 3);
+        close(group);
+    }
     for (const int number : kTerminalDefaults)
         signal(number, SIG_DFL);
     sigset_t none;
