@@ -77,13 +77,13 @@ endfunction()
 # machine.
 set(VELKA_CASE_TIMEOUT 240)
 
-# velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [SERIAL_CASES filter] [TIMEOUT s])
+# velka_add_test(name SOURCES ... [LIBS ...] [THREADED] [SERIAL] [TIMEOUT s])
 # THREADED tests (label "threaded") also run in the ThreadSanitizer build;
 # SERIAL ones never run beside another test (they time things or hold shared
-# resources), nor do the cases a GoogleTest filter SERIAL_CASES names. Others
-# carry the label "unit". TIMEOUT: at least VELKA_CASE_TIMEOUT, its default.
+# resources). Others carry the label "unit". TIMEOUT: at least
+# VELKA_CASE_TIMEOUT, its default.
 function(velka_add_test name)
-    cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT;SERIAL_CASES" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADED;SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     # A folder's tests are few programs of many files, compiled in batches:
     # each batch parses the precompiled header and the product's headers once.
@@ -127,13 +127,7 @@ function(velka_add_test name)
     # pointers included, different in every build.
     set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     set(properties LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ${VELKA_TEST_ENVIRONMENT})
-    set(others)
-    if(ARG_SERIAL_CASES)
-        gtest_discover_tests(${name} TEST_FILTER ${ARG_SERIAL_CASES} ${discovery}
-            PROPERTIES ${properties} RUN_SERIAL TRUE)
-        set(others TEST_FILTER -${ARG_SERIAL_CASES})
-    endif()
-    gtest_discover_tests(${name} ${others} ${discovery} PROPERTIES ${properties} RUN_SERIAL ${serial})
+    gtest_discover_tests(${name} ${discovery} PROPERTIES ${properties} RUN_SERIAL ${serial})
 endfunction()
 
 # velka_add_fuzzer(name SOURCES ... [LIBS ...])
