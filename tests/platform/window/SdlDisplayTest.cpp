@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 using namespace velka::test;
@@ -133,6 +134,8 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 // itself with status 6. Every end of a child ends its server, and its relay.
 XServer* g_childServer = nullptr;
 XRelay* g_childRelay = nullptr;
+// The child's control socket folder (XDG_RUNTIME_DIR), gone with it.
+std::filesystem::path g_childRuntime;
 
 extern "C" void OnChildOutOfTime(int)
 {
@@ -164,6 +167,10 @@ void BoundChild(XServer& x)
         g_childServer->End();
     if (g_childRelay)
         g_childRelay->RemoveFiles();
+    if (!g_childRuntime.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_childRuntime, ignored);
+    }
     if (status == 0)
         std::exit(0);
     std::_Exit(status);
@@ -295,6 +302,10 @@ std::string ListAnswer()
         g_childRelay = &*relay;
     if (relay && relay->display() < 0)
         ChildExit(3);
+    // Its control socket in a folder of its own, not the shared temp folder's.
+    g_childRuntime = std::filesystem::temp_directory_path() / ("vf-" + std::to_string(getpid()));
+    std::filesystem::create_directories(g_childRuntime);
+    setenv("XDG_RUNTIME_DIR", g_childRuntime.c_str(), 1);
     display::Options options;
     options.close_signals = c.fault == Fault::StoppedTerm;
     const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk;
