@@ -331,12 +331,21 @@ velka_tool_wait() {
 # or velka-display its bound: it is asked again, three times in all (a touch
 # is never repeated).
 velka_snapshot() {
-    local try reason=${2:-no snapshot $1}
+    local reason=${2:-no snapshot $1}
+    velka_ask_display "$reason" "$reason yet: $program_name did not answer in time; asking again" \
+        snapshot "$run/snapshots/$1.png" >/dev/null
+}
+
+# Asks the program through velka-display ($3...) for the reason $1, three
+# times in all: one not answered in time is asked again, saying $2 first.
+# Its answer on the output.
+velka_ask_display() {
+    local try
     for try in 1 2 3; do
         velka_check_job
-        velka_tool_start "$run/bin/velka-display" --pid "$program" snapshot "$run/snapshots/$1.png"
-        velka_tool_wait "$tool_pid" "$reason" "$((try < 3))" >/dev/null && return
-        velka_say "$velka_name: $reason yet: $program_name did not answer in time; asking again"
+        velka_tool_start "$run/bin/velka-display" --pid "$program" "${@:3}"
+        velka_tool_wait "$tool_pid" "$1" "$((try < 3))" && return
+        velka_say "$velka_name: $2"
     done
 }
 
@@ -347,14 +356,10 @@ velka_snapshot() {
 # last line of its `list` answer ("ok sdl" or "ok headless"), asked again as
 # velka_snapshot does when it missed.
 velka_window() {
-    local try shown=''
+    local shown=''
     if [ "$VELKA_DISPLAY" = sdl ]; then
-        for try in 1 2 3; do
-            velka_check_job
-            velka_tool_start "$run/bin/velka-display" --pid "$1" list
-            velka_tool_wait "$tool_pid" "$program_name did not list its windows" "$((try < 3))" >"$run/list.out" && break
-            velka_say "$velka_name: $program_name did not list its windows in time; asking again"
-        done
+        velka_ask_display "$program_name did not list its windows" \
+            "$program_name did not list its windows in time; asking again" list >"$run/list.out"
         velka_last_line "$run/list.out" shown
         rm -f "$run/list.out"
     fi
