@@ -7,6 +7,7 @@
 #
 #   apart VAR COMMAND...       a program or a shell function; its process id in VAR
 #   apart -d VAR PROGRAM...    a program that gets SIGTERM should the script end unseen (SIGKILL)
+#   proc_read PID              its state letter, parent and start time, from /proc
 
 apart() {
     local death='' apart_parent=$BASHPID
@@ -39,3 +40,17 @@ apart_run() {
 # shellcheck disable=SC2016 # the started shell's own
 apart_orphan='[ "$PPID" = "$1" ] || exit 143; shift'
 
+# Reads /proc/$1/stat into proc_state (its state letter: R, S, Z...),
+# proc_parent and proc_since (its start time, which tells it from a later
+# process of the same id); fails, all three empty, for a process gone.
+proc_read() {
+    local stat fields
+    proc_state='' proc_parent='' proc_since=''
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+    # The fields after the command name (which may hold blanks and ') '):
+    # numbers and a state letter, split on blanks.
+    # shellcheck disable=SC2206
+    fields=(${stat##*) })
+    # shellcheck disable=SC2034 # its callers read them
+    proc_state=${fields[0]} proc_parent=${fields[1]} proc_since=${fields[19]:-}
+}

@@ -50,12 +50,10 @@ build_lock_release() {
 # at its first line.
 build_tree() {
     # Its parent: the one that started it apart, else the one it has now.
-    local parent='' stat
-    [ "${apart_self:-}" != "$BASHPID" ] || parent=$apart_parent
-    if [ -z "$parent" ] && read -r stat 2>/dev/null <"/proc/$BASHPID/stat"; then
-        stat=${stat##*) }
-        parent=${stat#* }
-        parent=${parent%% *}
+    local parent=${apart_parent:-}
+    if [ "${apart_self:-}" != "$BASHPID" ]; then
+        proc_read "$BASHPID" || true
+        parent=$proc_parent
     fi
     export -f build_tree_held build_tree_step
     exec setpriv --pdeathsig TERM -- "$BASH" -c "$apart_orphan"'; build_tree_held "$@"' build_tree "$parent" "$@"

@@ -110,26 +110,11 @@ velka_on_exit() {
     fi
 }
 
-# Sets $velka_letter to process $1's state letter (R, S, Z...) and
-# $velka_since to its start time; both empty once it is gone.
-velka_state() {
-    local stat='' fields
-    velka_letter='' velka_since=''
-    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
-    # The name in parentheses may hold anything, ") " too.
-    stat=${stat##*) }
-    velka_letter=${stat:0:1}
-    # Numbers and the letter, split on blanks.
-    # shellcheck disable=SC2206
-    fields=($stat)
-    # shellcheck disable=SC2034 # velka_sweep_sockets reads it
-    velka_since=${fields[19]:-}
-}
-
 # True while process $1 runs (not ended, nor ended and waiting to be reaped).
 velka_alive() {
-    velka_state "$1"
-    case $velka_letter in Z | X | "") return 1 ;; esac
+    proc_read "$1" || return 1
+    # shellcheck disable=SC2154 # proc_read (tools/apart.sh) sets it
+    case $proc_state in Z | X) return 1 ;; esac
 }
 
 # Sets the variable named $1 to the time in microseconds (the clock, not
@@ -162,8 +147,8 @@ velka_await() {
 velka_reap() {
     local pid
     for pid; do
-        velka_state "$pid"
-        [ "$velka_letter" != Z ] || wait "$pid" 2>/dev/null || true
+        proc_read "$pid" || continue
+        [ "$proc_state" != Z ] || wait "$pid" 2>/dev/null || true
     done
 }
 

@@ -160,8 +160,8 @@ velka_make_sockets() {
     [ -n "$velka_sockets" ] || velka_fail_now "cannot make a socket folder in $tmp"
     # Its holder: a job killed unseen (SIGKILL) leaves the folder, which a
     # later start removes once this process is gone.
-    velka_state $$
-    printf '%s\n' "$$ $velka_since" >"$velka_sockets/holder"
+    proc_read $$
+    printf '%s\n' "$$ $proc_since" >"$velka_sockets/holder"
     velka_sweep_sockets "$tmp"
     # A display socket of a 7-digit process id; the bus's is shorter.
     longest=$velka_sockets/runtime/velka/display-4194304.sock
@@ -183,8 +183,7 @@ velka_sweep_sockets() {
         { read -r holder <"$folder/holder"; } 2>/dev/null || continue
         pid=${holder% *} since=${holder#* }
         [[ $pid =~ ^[0-9]+$ ]] || continue
-        velka_state "$pid"
-        case $velka_letter in Z | X | "") ;; *) [ "$velka_since" != "$since" ] || continue ;; esac
+        if proc_read "$pid" && [[ $proc_state != [ZX] && $proc_since == "$since" ]]; then continue; fi
         rm -rf -- "$folder"
     done
 }

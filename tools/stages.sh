@@ -35,17 +35,10 @@ stage_run() {
     wait "$pid"
 }
 
-# Reads /proc/$1/stat into stages_parent and stages_since (its start time);
-# fails for a process gone or ended (a zombie).
+# True for process $1 running (not gone, nor ended: a zombie), its
+# proc_parent and proc_since read.
 stages_read() {
-    local stat fields
-    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-    # The fields after the command name (which may hold blanks and ')'):
-    # numbers and a state letter, split on blanks.
-    # shellcheck disable=SC2206
-    fields=(${stat##*) })
-    [ "${fields[0]}" != Z ] || return 1
-    stages_parent=${fields[1]} stages_since=${fields[19]}
+    proc_read "$1" && [ "$proc_state" != Z ]
 }
 
 # The lines command $2... writes, into the array named $1: through a pipe
@@ -98,7 +91,7 @@ stages_watch_start() {
 
 stages_watch_run() {
     [ -z "${build_lock_fd:-}" ] || exec {build_lock_fd}>&-
-    export -f stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
+    export -f proc_read stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
         stages_wait_gone stages_end
     exec setpriv --pdeathsig TERM -- "$BASH" -c 'stages_watch "$@"' stages-watch \
         "$$" "$stages_mark" "$stages_temp" "$stages_bound"
@@ -112,7 +105,7 @@ stages_watch() {
     # Its own children carry no mark: found as its own, not the run's.
     unset "$stages_mark"
     # The script may have died before the parent-death signal was set.
-    if ! stages_read "$BASHPID" || [ "$stages_parent" != "$stages_script" ]; then stages_watched; fi
+    if ! stages_read "$BASHPID" || [ "$proc_parent" != "$stages_script" ]; then stages_watched; fi
     for (( ; ; )); do
         sleep 3600 &
         stages_sleep=$!
@@ -124,7 +117,7 @@ stages_watched() {
     trap '' TERM
     [ -z "$stages_sleep" ] || kill "$stages_sleep" 2>/dev/null || true
     # The script ends it as its own ending begins: nothing to do.
-    if stages_read "$BASHPID" && [ "$stages_parent" = "$stages_script" ]; then exit 0; fi
+    if stages_read "$BASHPID" && [ "$proc_parent" = "$stages_script" ]; then exit 0; fi
     stages_end
     exit 0
 }
@@ -142,13 +135,13 @@ stages_collect() {
         pid=${path#/proc/}
         pid=${pid%/environ}
         if [ "$pid" != $$ ] && stages_read "$pid"; then
-            ours[$pid]=$stages_since
+            ours[$pid]=$proc_since
         fi
     done
     for path in /proc/[0-9]*; do
         pid=${path#/proc/}
         if stages_read "$pid"; then
-            children[stages_parent]+=" $pid"
+            children[proc_parent]+=" $pid"
         fi
     done
     queue=" $$"
@@ -156,14 +149,14 @@ stages_collect() {
         pid=${queue##* }
         queue=${queue% *}
         if [ "$pid" != $$ ] && stages_read "$pid"; then
-            ours[$pid]=$stages_since
+            ours[$pid]=$proc_since
         fi
         queue+=${children[pid]:-}
     done
     for entry in "${kept[@]}"; do
         pid=${entry%%:*}
-        if stages_read "$pid" && [ "$entry" = "$pid:$stages_since" ]; then
-            ours[$pid]=$stages_since
+        if stages_read "$pid" && [ "$entry" = "$pid:$proc_since" ]; then
+            ours[$pid]=$proc_since
         fi
     done
     stages_left=()
