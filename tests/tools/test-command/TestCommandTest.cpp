@@ -346,6 +346,24 @@ private:
     fs::path m_path;
 };
 
+// Environment `settings` as execve takes them.
+std::vector<char*> Pointers(std::vector<std::string>& settings)
+{
+    std::vector<char*> pointers;
+    for (std::string& setting : settings)
+        pointers.push_back(setting.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The folder the stand-in test names as its $TMPDIR, once it runs.
+fs::path TestsTemp(const fs::path& checkout)
+{
+    std::string line = velka::test::ReadFileBytes(checkout / "tmpdir");
+    line.erase(line.find_first_of('\n'));
+    return line;
+}
+
 // `./run-tests.sh --quick` ended during its tests (Ctrl-C, SIGTERM) or
 // green: their temp folder is in its $TMPDIR (in /tmp where that is too
 // long for the scripts' tests' sockets below it) and gone at the end.
@@ -371,16 +389,11 @@ TEST_P(TestsTempFolder, IsInTmpdirAndGoneAtTheEnd)
     ASSERT_FALSE(temp.empty());
     fs::create_directories(temp);
     std::vector<std::string> settings = standIn.Environment(temp);
-    std::vector<char*> environment;
-    for (std::string& setting : settings)
-        environment.push_back(setting.data());
-    environment.push_back(nullptr);
+    std::vector<char*> environment = Pointers(settings);
     Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data());
     ASSERT_TRUE(velka::test::WaitUntil([&] { return fs::exists(checkout / "tmpdir"); }, kStateLimit)) << run.Output();
-    std::string line = velka::test::ReadFileBytes(checkout / "tmpdir");
-    line.erase(line.find_first_of('\n'));
     // The tests' own $TMPDIR, vt.XXXXXX: what they leave is there.
-    const fs::path tests = line;
+    const fs::path tests = TestsTemp(checkout);
     const bool named = tests.filename().string().rfind("vt.", 0) == 0 && tests.filename().string().size() == 9;
     EXPECT_TRUE(named) << tests;
     EXPECT_EQ(tests.parent_path(), t.shortTemp ? temp : fs::path("/tmp")) << tests;
@@ -402,24 +415,6 @@ INSTANTIATE_TEST_SUITE_P(RunTests, TestsTempFolder,
     ::testing::Values(TempEnding { "CtrlC", true, SIGINT, 130 },
         TempEnding { "TerminatedWithALongTmpdir", false, SIGTERM, 143 }, TempEnding { "Green", true, 0, 0 }),
     velka::test::ParamName());
-
-// Environment `settings` as execve takes them.
-std::vector<char*> Pointers(std::vector<std::string>& settings)
-{
-    std::vector<char*> pointers;
-    for (std::string& setting : settings)
-        pointers.push_back(setting.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// The folder the stand-in test names as its $TMPDIR, once it runs.
-fs::path TestsTemp(const fs::path& checkout)
-{
-    std::string line = velka::test::ReadFileBytes(checkout / "tmpdir");
-    line.erase(line.find_first_of('\n'));
-    return line;
-}
 
 // A $TMPDIR holding a line end, short enough for the tests' temp folder
 // (/tmp/abc<newline>z beside /tmp/abc): the run's folder is made in /tmp,
@@ -657,10 +652,7 @@ TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
     }
     settings.push_back("PATH=" + (root / "stand-ins").string() + ":/usr/bin:/bin");
     settings.push_back("CMAKE_CXX_COMPILER_LAUNCHER=none"); // no compiler cache
-    std::vector<char*> environment;
-    for (std::string& setting : settings)
-        environment.push_back(setting.data());
-    environment.push_back(nullptr);
+    std::vector<char*> environment = Pointers(settings);
 
     Command run(root / "run.log", { (root / "run-tests.sh").string(), "--quick" }, environment.data());
     EXPECT_EQ(run.Wait(), 1) << run.Output();
