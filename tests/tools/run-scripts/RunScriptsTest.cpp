@@ -1246,7 +1246,8 @@ TEST(RunScripts, AWaitInVainSaysItsTime)
     const fs::path log = tree.root() / "vain.log";
     std::unique_ptr<velka::test::OutputCopy> copy;
     const auto began = std::chrono::steady_clock::now();
-    const pid_t driver = StartDriver(tree, "waits-in-vain.sh", { "2" }, log, Output::Log, copy);
+    const fs::path looks = tree.root() / "looks";
+    const pid_t driver = StartDriver(tree, "waits-in-vain.sh", { "2", looks.string() }, log, Output::Log, copy);
     ASSERT_GT(driver, 0);
     int status = 0;
     EXPECT_TRUE(velka::test::WaitUntil([&] { return waitpid(driver, &status, WNOHANG) == driver; }, kStateLimit));
@@ -1259,10 +1260,13 @@ TEST(RunScripts, AWaitInVainSaysItsTime)
     const int said = std::atoi(output.c_str() + at + start.size());
     EXPECT_NE(output.find(" s\n", at), std::string::npos) << output;
     EXPECT_GE(said, 2) << output;
-    // Said to the nearest second, of a time the test's own includes; 2 s
-    // counted as rounds of the loop had taken 12 s.
+    // Said to the nearest second, of a time the test's own includes.
     EXPECT_LE(said, took + 0.5) << output;
-    EXPECT_LT(took, said + 5.0) << output;
+    // Looks of 0.6 s fit 4 times in 2 s by the clock, fewer on a busy
+    // machine; 2 s counted as rounds of the loop had been 20.
+    const std::string looked = velka::test::ReadFileBytes(looks);
+    EXPECT_GE(std::count(looked.begin(), looked.end(), '\n'), 1) << output;
+    EXPECT_LE(std::count(looked.begin(), looked.end(), '\n'), 5) << output;
 }
 
 // A stand-in for the jobs' dbus-daemon, first on their PATH: `body`, then the
