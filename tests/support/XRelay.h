@@ -1,20 +1,26 @@
 // A display in front of a private X server (XServer.h), for a display that
-// fails: it relays each client to the server and cuts the connection once
-// the server has sent it `cutAfter` bytes (or when told), or it takes
-// connections and never answers, or answers junk. It takes a free display
-// number as a server does (its /tmp/.X<n>-lock), so servers started beside
-// it pick others.
+// fails or is far away: it relays each client to the server and cuts the
+// connection once the server has sent it `cutAfter` bytes (or when told), or
+// passes the set-up and its answer and then nothing, or takes connections
+// and never answers, or answers junk. A relay passes each chunk `delay`
+// after it came, each way, as a link with a round trip of twice that does.
+// It takes a free display number as a server does (its /tmp/.X<n>-lock), so
+// servers started beside it pick others.
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
@@ -28,13 +34,14 @@ namespace velka::test {
 
 class XRelay {
 public:
-    enum class Mode { Relay, Silent, Junk };
+    enum class Mode { Relay, SetUpOnly, Silent, Junk };
 
-    // `server`: the X server's display number (Relay only).
-    XRelay(Mode mode, int server, std::size_t cutAfter = SIZE_MAX)
+    // `server`: the X server's display number (Relay, SetUpOnly).
+    XRelay(Mode mode, int server, std::size_t cutAfter = SIZE_MAX, std::chrono::milliseconds delay = {})
         : m_mode(mode)
         , m_server(server)
         , m_cutAfter(cutAfter)
+        , m_delay(delay)
         , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         for (int n = 300; n < 1000 && m_display < 0; ++n)
@@ -84,10 +91,22 @@ public:
     static std::string SocketPath(int n) { return "/tmp/.X11-unix/X" + std::to_string(n); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Chunk {
+        Clock::time_point due;
+        std::string bytes;
+    };
     struct Pair {
         int client;
         int server;
-        std::size_t fromServer;
+        std::size_t fromServer { 0 };
+        std::size_t fromClient { 0 };
+        std::deque<Chunk> toClient {}, toServer {}; // in the order they came
+        bool ending { false }; // cut once what came before has passed
+        bool muted { false }; // SetUpOnly: its set-up has been answered
+        bool bigEndian { false }; // the client's byte order, from its set-up
+        std::size_t setUpAnswer { 0 }; // its length, once its header came
+        std::array<unsigned char, 8> header {}; // the set-up answer's
     };
 
     static std::string LockPath(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
@@ -185,13 +204,13 @@ private:
         if (client < 0)
             return;
         ++m_connections;
-        Pair p { client, -1, 0 };
+        Pair p { client, -1 };
         if (m_mode == Mode::Junk) {
             // A set-up answer's first eight bytes say how many follow: these
             // say thousands, which never come.
             constexpr char kJunk[] = "this is no X server\n";
             SendAll(client, kJunk, sizeof kJunk - 1);
-        } else if (m_mode == Mode::Relay) {
+        } else if (Relays()) {
             p.server = ConnectToServer();
             if (p.server < 0 || m_cutAll || m_cutAfter == 0) {
                 Cut(p);
@@ -201,30 +220,87 @@ private:
         m_pairs.push_back(p);
     }
 
-    // False once the pair is cut.
+    bool Relays() const { return m_mode == Mode::Relay || m_mode == Mode::SetUpOnly; }
+
+    // How much of the server's answer may come now: up to the cut, and for
+    // SetUpOnly the set-up answer's header, then the rest of that answer.
+    std::size_t Room(const Pair& p) const
+    {
+        std::size_t room = m_cutAfter - p.fromServer;
+        if (m_mode == Mode::SetUpOnly)
+            room = std::min(room, (p.setUpAnswer ? p.setUpAnswer : kHeader) - p.fromServer);
+        return room;
+    }
+
+    // Takes what a side sent into the other's queue; false once the pair is cut.
     bool Pass(Pair& p, bool fromServer)
     {
         char buffer[65536];
         const int from = fromServer ? p.server : p.client;
-        const int to = fromServer ? p.client : p.server;
-        std::size_t room = sizeof buffer;
-        if (fromServer)
-            room = std::min(room, m_cutAfter - p.fromServer);
+        const std::size_t room = fromServer ? std::min(sizeof buffer, Room(p)) : sizeof buffer;
         const auto got = recv(from, buffer, room, 0);
         if (got < 0 && errno == EINTR)
             return true;
-        if (got <= 0 || !SendAll(to, buffer, static_cast<std::size_t>(got))) {
+        if (got <= 0) {
+            p.ending = true;
+            return Flush(p);
+        }
+        const std::size_t size = static_cast<std::size_t>(got);
+        (fromServer ? p.toClient : p.toServer).push_back(Chunk { Clock::now() + m_delay, std::string(buffer, size) });
+        if (!fromServer) {
+            if (p.fromClient == 0)
+                p.bigEndian = buffer[0] == 'B'; // the set-up's first byte
+            p.fromClient += size;
+            return Flush(p);
+        }
+        for (std::size_t i = 0; i < size && p.fromServer + i < kHeader; ++i)
+            p.header[p.fromServer + i] = static_cast<unsigned char>(buffer[i]);
+        p.fromServer += size;
+        if (m_mode == Mode::SetUpOnly && p.setUpAnswer == 0 && p.fromServer >= kHeader) {
+            // Bytes 6 and 7: how many 4-byte units follow the header.
+            const unsigned units = p.bigEndian ? p.header[6] << 8 | p.header[7] : p.header[7] << 8 | p.header[6];
+            p.setUpAnswer = kHeader + 4 * units;
+        }
+        if (p.setUpAnswer && p.fromServer >= p.setUpAnswer)
+            p.muted = true;
+        if (p.fromServer >= m_cutAfter)
+            p.ending = true;
+        return Flush(p);
+    }
+
+    // Passes the chunks that are due; false once the pair is cut.
+    bool Flush(Pair& p)
+    {
+        const auto now = Clock::now();
+        for (const bool toClient : { true, false }) {
+            auto& queue = toClient ? p.toClient : p.toServer;
+            while (!queue.empty() && queue.front().due <= now) {
+                if (!SendAll(toClient ? p.client : p.server, queue.front().bytes.data(), queue.front().bytes.size())) {
+                    Cut(p);
+                    return false;
+                }
+                queue.pop_front();
+            }
+        }
+        if (p.ending && p.toClient.empty() && p.toServer.empty()) {
             Cut(p);
             return false;
         }
-        if (fromServer) {
-            p.fromServer += static_cast<std::size_t>(got);
-            if (p.fromServer >= m_cutAfter) {
-                Cut(p);
-                return false;
-            }
-        }
         return true;
+    }
+
+    // Until the next chunk is due, in ms; -1 when none waits.
+    int Timeout() const
+    {
+        std::optional<Clock::time_point> next;
+        for (const Pair& p : m_pairs)
+            for (const auto* queue : { &p.toClient, &p.toServer })
+                if (!queue->empty() && (!next || queue->front().due < *next))
+                    next = queue->front().due;
+        if (!next)
+            return -1;
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(wait, 0, INT_MAX));
     }
 
     void Run()
@@ -232,10 +308,13 @@ private:
         while (!m_ending) {
             std::vector<pollfd> fds { { m_wake, POLLIN, 0 }, { m_listen, POLLIN, 0 } };
             for (const Pair& p : m_pairs) {
-                fds.push_back(pollfd { p.client, static_cast<short>(m_mode == Mode::Relay ? POLLIN : 0), 0 });
-                fds.push_back(pollfd { p.server, POLLIN, 0 });
+                // A side not read is not polled, but for a hang-up of a client
+                // that is never answered.
+                const bool reading = !p.ending && !p.muted;
+                fds.push_back(pollfd { reading ? p.client : -1, static_cast<short>(Relays() ? POLLIN : 0), 0 });
+                fds.push_back(pollfd { reading ? p.server : -1, POLLIN, 0 });
             }
-            if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            if (poll(fds.data(), fds.size(), Timeout()) < 0 && errno != EINTR)
                 return;
             if (fds[0].revents) {
                 std::uint64_t count = 0;
@@ -250,8 +329,10 @@ private:
                 Pair& p = m_pairs[i];
                 if ((fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) && !Pass(p, false))
                     continue;
-                if (p.server >= 0 && (fds[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)))
-                    Pass(p, true);
+                if (p.server >= 0 && (fds[3 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) && !Pass(p, true))
+                    continue;
+                if (p.client >= 0)
+                    Flush(p);
             }
             std::erase_if(m_pairs, [](const Pair& p) { return p.client < 0; });
             if (fds[1].revents & POLLIN)
@@ -259,9 +340,11 @@ private:
         }
     }
 
+    static constexpr std::size_t kHeader = 8; // of a set-up answer
     const Mode m_mode;
     const int m_server;
     const std::size_t m_cutAfter;
+    const std::chrono::milliseconds m_delay;
     int m_wake;
     int m_listen { -1 };
     int m_display { -1 };
