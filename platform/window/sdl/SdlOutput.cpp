@@ -27,11 +27,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <string>
@@ -67,11 +70,20 @@ const char* UnseenDriver()
     return current;
 }
 
-// An open that has not answered within this runs headless: a display that
-// takes the connection and never answers would hold the program for good.
-// Opens on Xvfb took under a second on busy cores under ASan (0.8 s) and
-// TSan (0.5 s).
-constexpr auto kOpenAnswer = std::chrono::seconds(8);
+// An open is bounded by its display's silence, not by its length: one far
+// away (an open is 80-110 round trips) or a starved X server answers late but
+// answers. No answer within this runs headless: a display that takes the
+// connection and never answers would hold the program for good. Opens on
+// Xvfb took under a second on busy cores under ASan (0.8 s) and TSan (0.5 s).
+constexpr auto kOpenSilence = std::chrono::seconds(8);
+// An open still going after this, its display answering, is said to be slow.
+constexpr auto kOpenSlow = std::chrono::seconds(8);
+// One still going after this runs headless though its display answers: a
+// display 1 s round trip away needs about 110 s. tools/run-setup.sh waits
+// longer for the control socket, which the program opens after this.
+constexpr auto kOpenLimit = std::chrono::seconds(120);
+// How often the owner looks at the opening thread.
+constexpr auto kOpenLook = std::chrono::milliseconds(200);
 // A close not done within this leaves the thread behind, as a loss does: a
 // stopped X server would hold the program's end for as long as it is stopped.
 constexpr auto kCloseAnswer = std::chrono::seconds(2);
@@ -101,6 +113,7 @@ public:
     enum : Sint32 { kPresent = 1, kStop = 2 };
     const std::string display; // "the X display :0", for the traces
     const int wake; // counts our pushes
+    std::atomic<pid_t> tid { 0 }; // set before the thread touches X
     std::atomic<unsigned> frames { 0 };
 
 private:
@@ -144,6 +157,9 @@ public:
     void InjectQuit() override;
 
 private:
+    // Waits for the thread's answer while the display answers, up to
+    // kOpenLimit: why the owner goes on without it, else empty.
+    std::string AwaitOpen(std::future<std::string>& result);
     // Joins the thread once it has ended, or lets it go once parked or not
     // ended within kCloseAnswer; false then.
     bool EndThread();
@@ -232,10 +248,11 @@ bool SdlOutput::Open(std::string* error)
     m_thread
         = std::thread([shared = m_shared, promise = std::move(opened)]() mutable { shared->Run(std::move(promise)); });
     // The thread answers before it ends or parks: one LetGo finds so has answered.
-    if (result.wait_for(kOpenAnswer) != std::future_status::ready && m_shared->LetGo()) {
+    std::string unanswered = AwaitOpen(result);
+    if (!unanswered.empty() && m_shared->LetGo()) {
         g_sdlLeft = true;
         m_thread.detach();
-        *error = m_shared->display + " gave no answer within " + std::to_string(Seconds(kOpenAnswer)) + " s";
+        *error = std::move(unanswered);
         return false;
     }
     *error = result.get();
@@ -245,6 +262,77 @@ bool SdlOutput::Open(std::string* error)
     }
     ScreenChanged(); // the first frame
     return true;
+}
+
+// What says a thread (`tid`) was woken since the last look. Blocked in
+// Xlib's poll on a silent display it is never woken, and each answer wakes
+// it; a thread waiting for a CPU or the disk waits on the machine, not on
+// the display. None when /proc does not say: each look is then a silent one.
+struct ThreadLook {
+    bool waitsOnTheMachine { false };
+    unsigned long long switches { 0 };
+};
+
+std::optional<ThreadLook> LookAtThread(pid_t tid)
+{
+    if (tid == 0)
+        return ThreadLook { true, 0 }; // not started yet: waiting for a CPU
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/status", static_cast<int>(tid));
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<char, 4096> text {};
+    const auto got = read(fd, text.data(), text.size() - 1);
+    close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    const auto field = [&](const char* name) -> const char* {
+        const char* at = std::strstr(text.data(), name);
+        return at ? at + std::strlen(name) : nullptr;
+    };
+    const char* state = field("\nState:\t");
+    const char* voluntary = field("\nvoluntary_ctxt_switches:\t");
+    const char* involuntary = field("\nnonvoluntary_ctxt_switches:\t");
+    if (!state || !voluntary || !involuntary)
+        return std::nullopt;
+    return ThreadLook { *state == 'R' || *state == 'D',
+        std::strtoull(voluntary, nullptr, 10) + std::strtoull(involuntary, nullptr, 10) };
+}
+
+std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto heard = start;
+    // Silence is as many silent looks as its time holds too: an owner that
+    // got no CPU for a while has not seen the display silent.
+    int silentLooks = 0;
+    std::optional<ThreadLook> last;
+    bool saidSlow = false;
+    const std::string& display = m_shared->display;
+    while (result.wait_for(kOpenLook) != std::future_status::ready) {
+        const auto now = Clock::now();
+        const auto look = LookAtThread(m_shared->tid.load());
+        if (look && (look->waitsOnTheMachine || !last || look->switches != last->switches)) {
+            heard = now;
+            silentLooks = 0;
+        } else {
+            ++silentLooks;
+        }
+        last = look;
+        if (now - heard >= kOpenSilence && silentLooks >= kOpenSilence / kOpenLook)
+            return display + " gave no answer within " + std::to_string(Seconds(kOpenSilence)) + " s";
+        if (now - start >= kOpenLimit)
+            return display + " was still opening after " + std::to_string(Seconds(kOpenLimit)) + " s";
+        // Slow, not silent: said on a look that saw an answer.
+        if (!saidSlow && now - start >= kOpenSlow && heard == now) {
+            Trace(
+                "DISPLAY : %s is slow to answer: still opening after %lld s\r\n", display.c_str(), Seconds(kOpenSlow));
+            saidSlow = true;
+        }
+    }
+    return {};
 }
 
 SdlOutput::~SdlOutput()
@@ -448,6 +536,7 @@ void SdlThread::Present()
 
 void SdlThread::Run(std::promise<std::string> opened)
 {
+    tid = static_cast<pid_t>(syscall(SYS_gettid)); // the owner looks at it while we open
     // Named for whoever looks at the process (a window's thread).
     pthread_setname_np(pthread_self(), "sdl-output");
     // Our own SIGTERM/SIGINT handling stays in charge.

@@ -3,8 +3,9 @@
 // without a usable display (SDL's offscreen driver unasked is none) the
 // program runs headless. On a private X server: the server ended under the
 // window closes the program as closing the window does; a display lost, silent
-// or talking junk while the window is made leaves it headless, and one that
-// stops answering once the window is up lets it end all the same.
+// or talking junk while the window is made leaves it headless, one far away
+// is waited for, and one that stops answering once the window is up lets it
+// end all the same.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -264,11 +265,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
     ::testing::Values(LossCase { "Idle", false }, LossCase { "Repainting", true }), ParamName());
 
 // A display that fails while the window is made (the connection cut inside
-// the open, a socket that never answers or answers junk): the program runs
-// headless and says so, naming the display. One that fails once the window
-// is up (cut, or its server stopped): the program still ends, from a close
-// of its own or from SIGTERM, the stopped server's thread left behind.
-enum class Fault { CutOpening, Silent, Junk, CutShown, StoppedClose, StoppedTerm };
+// the open, a socket that never answers or answers junk, a display silent
+// after its set-up's answer): the program runs headless and says so, naming
+// the display. One far away (50 ms each way) is waited for: its window opens,
+// said to be slow. One that fails once the window is up (cut, or its server
+// stopped): the program still ends, from a close of its own or from SIGTERM,
+// the stopped server's thread left behind.
+enum class Fault { CutOpening, Silent, Junk, SilentAfterSetUp, Far, CutShown, StoppedClose, StoppedTerm };
 
 struct FaultCase {
     const char* name;
@@ -298,6 +301,10 @@ std::string ListAnswer()
         relay.emplace(XRelay::Mode::Relay, x.display(), c.cutAfter);
     else if (c.fault == Fault::Silent || c.fault == Fault::Junk)
         relay.emplace(c.fault == Fault::Silent ? XRelay::Mode::Silent : XRelay::Mode::Junk, x.display());
+    else if (c.fault == Fault::SilentAfterSetUp)
+        relay.emplace(XRelay::Mode::SetUpOnly, x.display());
+    else if (c.fault == Fault::Far)
+        relay.emplace(XRelay::Mode::Relay, x.display(), SIZE_MAX, std::chrono::milliseconds(50));
     if (relay)
         g_childRelay = &*relay;
     if (relay && relay->display() < 0)
@@ -308,7 +315,8 @@ std::string ListAnswer()
     setenv("XDG_RUNTIME_DIR", g_childRuntime.c_str(), 1);
     display::Options options;
     options.close_signals = c.fault == Fault::StoppedTerm;
-    const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk;
+    const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk
+        || c.fault == Fault::SilentAfterSetUp;
     StartOnX(relay ? relay->name() : x.name(), options, opening ? display::Backend::Headless : display::Backend::Sdl);
     // A wrong answer is the status at the end, which comes all the same.
     const std::string listed = ListAnswer();
@@ -325,6 +333,8 @@ std::string ListAnswer()
         ChildExit(7);
     if (c.fault == Fault::CutShown) {
         relay->CutNow();
+    } else if (c.fault == Fault::Far) {
+        PostMessageW(main, WM_CLOSE, 0, 0);
     } else {
         x.Stop();
         InvalidateRect(main, nullptr, FALSE); // a frame the server does not take
@@ -365,6 +375,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
             "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested" },
         FaultCase { "NeverAnswers", Fault::Silent, 0, kSilentWhileOpening },
         FaultCase { "AnswersJunk", Fault::Junk, 0, kSilentWhileOpening },
+        FaultCase { "SilentAfterItsSetUp", Fault::SilentAfterSetUp, 0, kSilentWhileOpening },
+        FaultCase { "FiftyMsAway", Fault::Far, 0,
+            "DISPLAY : the X display :[0-9]+ is slow to answer: still opening after 8 s.*list: ok sdl" },
         FaultCase { "StoppedAtTheClose", Fault::StoppedClose, 0, kLeftAtTheClose },
         FaultCase { "StoppedAtSigterm", Fault::StoppedTerm, 0, kLeftAtTheClose }),
     ParamName());
