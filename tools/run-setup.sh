@@ -250,8 +250,10 @@ velka_start_program() {
     apart -d program env -C "$run/bin" "VELKA_COM4=$run/com4" "./$1"
     program_name=$1
     pids+=("$program")
-    # On busy cores its start-up may take longer than the first snapshot's second.
-    velka_wait 60 "$program_name opened no control socket within {s} s" \
+    # On busy cores its start-up may take longer than the first snapshot's
+    # second, and it opens the socket after its window, whose open on a
+    # display far away may take up to 120 s (kOpenLimit in SdlOutput.cpp).
+    velka_wait 180 "$program_name opened no control socket within {s} s" \
         test -S "$XDG_RUNTIME_DIR/velka/display-$program.sock"
 }
 

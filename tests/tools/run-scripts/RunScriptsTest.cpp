@@ -1099,17 +1099,31 @@ TEST(RunScripts, ASignalInTheCleanUpEndsTheJobAsBefore)
     EXPECT_TRUE(NothingRunsFrom(tree));
 }
 
-// Where there is a display the job waits on the program's window, whose
-// closing ends it green.
-TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
+// Where there is a display, near or 50 ms away each way (its open takes
+// seconds), the job waits on the program's window, whose closing ends it green.
+struct WindowDisplay {
+    const char* name;
+    std::chrono::milliseconds delay; // each way; none: the server itself
+};
+
+void PrintTo(const WindowDisplay& d, std::ostream* out) { *out << d.name; }
+
+class AWindow : public ::testing::TestWithParam<WindowDisplay> { };
+
+TEST_P(AWindow, IsWaitedOnUntilClosed)
 {
     if (!velka::test::XServer::Installed())
         GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
     velka::test::XServer x;
     ASSERT_GE(x.display(), 0);
+    std::optional<velka::test::XRelay> relay;
+    if (GetParam().delay.count() > 0) {
+        relay.emplace(velka::test::XRelay::Mode::Relay, x.display(), SIZE_MAX, GetParam().delay);
+        ASSERT_GE(relay->display(), 0);
+    }
     Tree tree;
-    Script script(
-        tree, "run-main.sh", { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off", "DISPLAY=:" + std::to_string(x.display()) });
+    Script script(tree, "run-main.sh",
+        { "VELKA_DISPLAY=sdl", "VELKA_TRACE=off", "DISPLAY=" + (relay ? relay->name() : x.name()) });
     ASSERT_TRUE(script.WaitFor([&] { return script.Output().find("window is up") != std::string::npos; }))
         << script.Output();
     const fs::path job = tree.Job("run-main.sh");
@@ -1133,6 +1147,10 @@ TEST(RunScripts, AWindowIsWaitedOnUntilClosed)
     EXPECT_TRUE(NothingRunsFrom(tree));
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, AWindow,
+    ::testing::Values(WindowDisplay { "Near", {} }, WindowDisplay { "FiftyMsAway", std::chrono::milliseconds(50) }),
+    velka::test::ParamName());
 
 // Runs this folder's bash driver `name` on the tree with `arguments`, as a
 // process group of its own, its output where `output` says (errors in `log`).
