@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -270,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
 // the display. One far away (50 ms each way) is waited for: its window opens,
 // said to be slow. One that fails once the window is up (cut, or its server
 // stopped): the program still ends, from a close of its own or from SIGTERM,
-// the stopped server's thread left behind.
+// the stopped server's thread left behind; it calls SDL no more once the
+// server goes on, and a later open in the process runs headless.
 enum class Fault { CutOpening, Silent, Junk, SilentAfterSetUp, Far, CutShown, StoppedClose, StoppedTerm };
 
 struct FaultCase {
@@ -287,6 +289,50 @@ std::string ListAnswer()
     std::string error;
     display::SendControlCommand(display::SocketPath(static_cast<int>(getpid())), "list", &answer, &error);
     return answer.empty() ? error : answer.back();
+}
+
+// The output's thread sits in pause(), where a thread left behind waits.
+bool SdlThreadParked()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (ReadFileBytes(task.path() / "comm") != "sdl-output\n")
+            continue;
+        long call = -1;
+        std::sscanf(ReadFileBytes(task.path() / "syscall").c_str(), "%ld", &call);
+#ifdef SYS_pause
+        return call == SYS_pause;
+#else
+        return call == SYS_ppoll; // pause() where there is no such call
+#endif
+    }
+    return false;
+}
+
+// Whether a window other than the root is on the X display `name`, asked on
+// a connection of its own. Xlib is the output's, so its calls are looked up.
+bool ServerHoldsAWindow(const std::string& name)
+{
+    using Open = void* (*)(const char*);
+    using Root = unsigned long (*)(void*);
+    using Query = int (*)(void*, unsigned long, unsigned long*, unsigned long*, unsigned long**, unsigned*);
+    using Free = int (*)(void*);
+    using Close = int (*)(void*);
+    const auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    const auto root = reinterpret_cast<Root>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
+    const auto query = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "XQueryTree"));
+    const auto free = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "XFree"));
+    const auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    void* connection = open && root && query && free && close ? open(name.c_str()) : nullptr;
+    if (!connection)
+        return false;
+    unsigned long rootOut = 0, parent = 0;
+    unsigned long* children = nullptr;
+    unsigned count = 0;
+    const bool asked = query(connection, root(connection), &rootOut, &parent, &children, &count) != 0;
+    if (children)
+        free(children);
+    close(connection);
+    return asked && count > 0;
 }
 
 [[noreturn]] void RunOnAFaultyDisplay(const FaultCase& c)
@@ -348,6 +394,17 @@ std::string ListAnswer()
         DispatchMessageW(&msg);
     DestroyWindow(main);
     display::Stop();
+    if (c.fault == Fault::StoppedClose || c.fault == Fault::StoppedTerm) {
+        // SDL is still the left thread's: a later open does not touch it.
+        StartOnX(x.name(), options, display::Backend::Headless);
+        display::Stop();
+        x.Continue();
+        if (!WaitUntil([] { return SdlThreadParked(); }, CaseBudgetLeft()))
+            ChildExit(8);
+        // One that went on would have closed its window and connection.
+        if (!ServerHoldsAWindow(x.name()))
+            ChildExit(9);
+    }
     x.End(); // the thread left behind meets the loss, and stays parked
     ChildExit(status);
 }
@@ -365,7 +422,9 @@ TEST_P(SdlFaultyDisplayTest, TheProgramRunsHeadlessOrEnds)
 constexpr const char* kLostWhileOpening = "DISPLAY : no SDL display \\(lost the X display :[0-9]+\\), running headless";
 constexpr const char* kSilentWhileOpening
     = "DISPLAY : no SDL display \\(the X display :[0-9]+ gave no answer within [0-9]+ s\\), running headless";
-constexpr const char* kLeftAtTheClose = "DISPLAY : lost the X display :[0-9]+: no answer within [0-9]+ s at the close";
+constexpr const char* kLeftAtTheClose = "DISPLAY : lost the X display :[0-9]+: no answer within [0-9]+ s at the close.*"
+                                        "DISPLAY : no SDL display \\(SDL was left waiting on a display that gave no "
+                                        "answer\\), running headless";
 
 INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
     ::testing::Values(FaultCase { "CutAfter12000", Fault::CutOpening, 12000, kLostWhileOpening },
