@@ -71,15 +71,16 @@ const char* UnseenDriver()
 }
 
 // An open is bounded by its display's silence, not by its length: one far
-// away (an open is 80-110 round trips) or a starved X server answers late but
-// answers. No answer within this runs headless: a display that takes the
-// connection and never answers would hold the program for good. Opens on
-// Xvfb took under a second on busy cores under ASan (0.8 s) and TSan (0.5 s).
+// away (an open is about 100 round trips: 10.2 s at 50 ms each way) or a
+// starved X server answers late but answers. No answer within this runs
+// headless: a display that takes the connection and never answers would
+// hold the program for good. Opens on Xvfb took under a second on busy
+// cores under ASan (0.8 s) and TSan (0.5 s).
 constexpr auto kOpenSilence = std::chrono::seconds(8);
 // An open still going after this, its display answering, is said to be slow.
 constexpr auto kOpenSlow = std::chrono::seconds(8);
 // One still going after this runs headless though its display answers: a
-// display 1 s round trip away needs about 110 s. tools/run-setup.sh waits
+// display 1 s round trip away needs about 100 s. tools/run-setup.sh waits
 // longer for the control socket, which the program opens after this.
 constexpr auto kOpenLimit = std::chrono::seconds(120);
 // How often the owner looks at the opening thread.
