@@ -42,15 +42,21 @@ apart_orphan='[ "$PPID" = "$1" ] || exit 143; shift'
 
 # Reads /proc/$1/stat into proc_state (its state letter: R, S, Z...),
 # proc_parent and proc_since (its start time, which tells it from a later
-# process of the same id); fails, all three empty, for a process gone.
+# process of the same id); fails, all three empty, for a process gone or one
+# whose fields do not parse: what any process shows there ends nothing.
 proc_read() {
-    local stat fields
+    local stat='' rest IFS=$' \t\n'
+    local -a fields
     proc_state='' proc_parent='' proc_since=''
-    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
-    # The fields after the command name (which may hold blanks and ') '):
-    # numbers and a state letter, split on blanks.
+    # Whole (to its end, not a line's): a name may hold line ends.
+    { IFS= read -r -d '' stat <"/proc/$1/stat"; } 2>/dev/null || true
+    # The fields after the name's last ')' (it may hold blanks, ')' and ') '):
+    # numbers and a state letter, split on blanks; nothing a glob takes.
+    rest=${stat##*)}
+    [[ $stat == *')'* && $rest != *[!-0-9A-Za-z$' \n']* ]] || return 1
     # shellcheck disable=SC2206
-    fields=(${stat##*) })
+    fields=($rest)
+    [[ ${fields[0]:-} == [A-Za-z] && ${fields[1]:-} =~ ^[0-9]+$ && ${fields[19]:-} =~ ^[0-9]+$ ]] || return 1
     # shellcheck disable=SC2034 # its callers read them
-    proc_state=${fields[0]} proc_parent=${fields[1]} proc_since=${fields[19]:-}
+    proc_state=${fields[0]} proc_parent=${fields[1]} proc_since=${fields[19]}
 }

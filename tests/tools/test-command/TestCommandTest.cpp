@@ -61,17 +61,57 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
     return found;
 }
 
+// Environment `settings` as execve takes them.
+std::vector<char*> Pointers(std::vector<std::string>& settings)
+{
+    std::vector<char*> pointers;
+    for (std::string& setting : settings)
+        pointers.push_back(setting.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Ends every process whose environment holds `mark` (a forked shell keeps
+// the one it was started with): what a case that failed left running,
+// whatever group or parent it has now.
+void EndMarked(const std::string& mark)
+{
+    const std::string entry = std::string(1, '\0') + mark + '\0';
+    velka::test::WaitUntil(
+        [&] {
+            bool found = false;
+            std::error_code error;
+            for (const auto& process : fs::directory_iterator("/proc", error)) {
+                const std::string name = process.path().filename().string();
+                if (name.find_first_not_of("0123456789") != std::string::npos
+                    || ('\0' + velka::test::ReadFileBytes(process.path() / "environ")).find(entry) == std::string::npos)
+                    continue;
+                kill(std::stoi(name), SIGKILL);
+                found = true;
+            }
+            return !found;
+        },
+        10s);
+}
+
 // `bash arguments...` as a terminal runs a command: the leader of a process
 // group of its own, SIGINT, SIGTERM and SIGHUP at their defaults, its output
-// in `log`.
+// in `log`. Every process it starts carries a mark of this run in its
+// environment, and whatever still runs at the end is ended.
 class Command {
 public:
     Command(const fs::path& log, std::vector<std::string> arguments, char* const* environment = environ,
         Output output = Output::Log)
         : m_log(log)
     {
+        static int runs = 0;
+        m_mark = "VELKA_CASE_RUN=" + std::to_string(getpid()) + "." + std::to_string(++runs);
+        std::vector<std::string> settings { m_mark };
+        for (char* const* e = environment; *e; ++e)
+            settings.emplace_back(*e);
+        std::vector<char*> marked = Pointers(settings);
         arguments.insert(arguments.begin(), "/bin/bash");
-        m_pid = velka::test::SpawnCommand(arguments, m_log, environment, output, m_copy);
+        m_pid = velka::test::SpawnCommand(arguments, m_log, marked.data(), output, m_copy);
         EXPECT_GT(m_pid, 0);
     }
     ~Command()
@@ -81,6 +121,7 @@ public:
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
+        EndMarked(m_mark);
     }
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -117,6 +158,7 @@ public:
 private:
     fs::path m_log;
     pid_t m_pid { -1 };
+    std::string m_mark;
     std::unique_ptr<velka::test::OutputCopy> m_copy;
 };
 
@@ -223,6 +265,63 @@ TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesReaderGone,
     ::testing::Values(ReaderGone { "ErrorsToALog", false }, ReaderGone { "ErrorsThroughThePipe", true }),
+    velka::test::ParamName());
+
+// Stand-in stages, each with a process that names itself as any user may
+// name one (the name is read back from /proc to be sure it took), ended by
+// Ctrl-C: the run reads every process's /proc entry as its stages end, and
+// neither a line end nor ") ", blanks or parentheses in a name stop that
+// ending, nor keep those processes from ending with it.
+struct Named {
+    const char* name;
+    std::string comm; // 15 bytes at most
+};
+
+void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
+
+class StagesBesideANamedProcess : public ::testing::TestWithParam<Named> { };
+
+TEST_P(StagesBesideANamedProcess, EndOnCtrlC)
+{
+    const Named& n = GetParam();
+    ASSERT_LE(n.comm.size(), 15u);
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+        settings.emplace_back(*e);
+    settings.push_back("STAND_IN_NAME=" + n.comm);
+    std::vector<char*> environment = Pointers(settings);
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), "sleeps" },
+        environment.data());
+    const auto named = [&] {
+        std::size_t count = 0;
+        for (const pid_t pid : ProcessesIn(root))
+            count += velka::test::ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") == n.comm + "\n";
+        return count;
+    };
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == 12 && named() == 3;
+        },
+        kStateLimit))
+        << run.Output();
+    kill(-run.pid(), SIGINT);
+    EXPECT_EQ(run.Wait(), 130) << run.Output();
+    EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGINT") << run.Output();
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesBesideANamedProcess,
+    ::testing::Values(Named { "ALineEnd", "a\nb" }, Named { "AParenthesisAndABlank", "a) S 1 2" },
+        Named { "Blanks", " a  b " }, Named { "Parentheses", "((a)(b" },
+        Named { "FifteenBytesOfThemAll", "x) Z 0\n) 9 (abc" }),
     velka::test::ParamName());
 
 // Stand-in stages run on a terminal with these modes, the run in its
@@ -345,16 +444,6 @@ public:
 private:
     fs::path m_path;
 };
-
-// Environment `settings` as execve takes them.
-std::vector<char*> Pointers(std::vector<std::string>& settings)
-{
-    std::vector<char*> pointers;
-    for (std::string& setting : settings)
-        pointers.push_back(setting.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // The folder the stand-in test names as its $TMPDIR, once it runs.
 fs::path TestsTemp(const fs::path& checkout)
