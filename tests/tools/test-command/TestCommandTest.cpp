@@ -572,13 +572,11 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
 
-// The soak (tools/soak-endings.sh) on stand-in jobs that write no line: each
-// ending is an odd one and counted, and the soak fails (a worker ended at
-// the first such ending, and the soak said green on what it had counted).
-TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+// A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
+// program are stand-ins that sleep; the environment to run it with, its
+// $TMPDIR the tree's temp/.
+std::vector<std::string> SoakTree(const fs::path& root)
 {
-    velka::test::ScratchDir folder;
-    const fs::path& root = folder.path();
     fs::create_directories(root / "tools" / "velka-sim");
     fs::create_directories(root / "build" / "bin");
     fs::create_directories(root / "temp");
@@ -595,6 +593,17 @@ TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
             settings.push_back(*e);
     }
     settings.push_back("TMPDIR=" + (root / "temp").string());
+    return settings;
+}
+
+// The soak on stand-in jobs that write no line: each ending is an odd one
+// and counted, and the soak fails (a worker ended at the first such ending,
+// and the soak said green on what it had counted).
+TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+{
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings = SoakTree(root);
     std::vector<char*> environment = Pointers(settings);
     Command soak(root / "soak.log", { (root / "tools/soak-endings.sh").string(), "2", "2" }, environment.data());
     EXPECT_EQ(soak.Wait(), 1) << soak.Output();
@@ -608,6 +617,44 @@ TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
     for (const pid_t left : ProcessesIn(root))
         kill(left, SIGKILL);
 }
+
+// The soak's arguments, as the other commands answer theirs: the usage and
+// status 0 for --help, 2 for what it does not take (two counts at most,
+// each a number), and nothing made in $TMPDIR either way.
+struct SoakArguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* said;
+};
+
+void PrintTo(const SoakArguments& a, std::ostream* out) { *out << a.name; }
+
+class SoakEndingsArguments : public ::testing::TestWithParam<SoakArguments> { };
+
+TEST_P(SoakEndingsArguments, AreAnsweredBeforeAnythingIsMade)
+{
+    const SoakArguments& a = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings = SoakTree(root);
+    std::vector<char*> environment = Pointers(settings);
+    std::vector<std::string> arguments { (root / "tools/soak-endings.sh").string() };
+    arguments.insert(arguments.end(), a.arguments.begin(), a.arguments.end());
+    Command soak(root / "soak.log", arguments, environment.data());
+    EXPECT_EQ(soak.Wait(), a.status) << soak.Output();
+    EXPECT_NE(soak.Output().find(a.said), std::string::npos) << soak.Output();
+    EXPECT_EQ(soak.LastLine().rfind("  ends the two jobs at random moments", 0), 0u) << soak.Output();
+    EXPECT_TRUE(fs::is_empty(root / "temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoakEndings, SoakEndingsArguments,
+    ::testing::Values(SoakArguments { "Help", { "--help" }, 0, "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" },
+        SoakArguments { "ShortHelp", { "-h" }, 0, "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" },
+        SoakArguments { "ATypo", { "--hlep" }, 2, "soak: unknown argument: --hlep" },
+        SoakArguments { "NotANumber", { "abc" }, 2, "soak: unknown argument: abc" },
+        SoakArguments { "OneTooMany", { "2", "2", "2" }, 2, "soak: unknown argument: 2" }),
+    velka::test::ParamName());
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
 // its second target's flags only.
