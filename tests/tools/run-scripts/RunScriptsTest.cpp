@@ -293,7 +293,7 @@ public:
         const auto read = [](const fs::path& proc, pid_t* parent) {
             const std::string stat = velka::test::ReadFileBytes(proc / "stat");
             const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos)
+            if (close == std::string::npos || close + 4 > stat.size())
                 return proc.filename().string() + " gone\n";
             std::istringstream(stat.substr(close + 4)) >> *parent;
             return stat.substr(0, close + 3) + " in " + velka::test::ReadFileBytes(proc / "wchan") + "\n";
