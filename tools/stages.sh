@@ -12,6 +12,8 @@
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...     runs COMMAND as a stage and waits for it
 #   wait "$VAR"              its status (interrupted by a signal, too)
+#   stages_say LINE...       writes lines, a reader gone away the run's SIGPIPE
+#   stages_print FILE...     writes files so
 #   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
 #                            and the run's watcher: the script killed unseen, it ends the rest
 
@@ -30,9 +32,28 @@ stages_temp=
 stage_run() {
     # Within a stage its processes end with it already.
     [ "$BASHPID" = "$$" ] || { "$@"; return; }
-    local pid
+    local pid status=0
     apart pid "$@"
-    wait "$pid"
+    wait "$pid" || status=$?
+    # A stage that wrote to a reader gone away died of it: the run ends so.
+    [ "$status" != 141 ] || stages_interrupted PIPE 141
+    return "$status"
+}
+
+# Writes the lines $@: a failed write ends nothing (a closed terminal fails
+# every one) but a reader gone away, whose SIGPIPE ends the run; bash's own
+# complaint of it goes, as the reason says it. On printf alone: the trap
+# runs once its redirection is undone, and writes the reason.
+stages_say() {
+    printf '%s\n' "$@" 2>/dev/null || true
+}
+
+# Writes the files $@ as stages_say writes lines.
+stages_print() {
+    local file line
+    for file; do
+        while IFS= read -r line || [ -n "$line" ]; do stages_say "$line"; done <"$file"
+    done
 }
 
 # True for process $1 running (not gone, nor ended: a zombie), its
@@ -62,7 +83,7 @@ stages_make_temp() {
     local LC_ALL=C root=${TMPDIR:-/tmp} folder='' tries
     root=${root%/}
     if [[ $root == *$'\n'* ]]; then
-        echo "   TMPDIR holds a line end: the tests' temp folder is in /tmp instead"
+        stages_say "   TMPDIR holds a line end: the tests' temp folder is in /tmp instead"
         root=/tmp
     fi
     [[ $root == /* ]] && ((${#root} + 10 <= $1)) || root=/tmp

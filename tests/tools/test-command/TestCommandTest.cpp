@@ -572,6 +572,52 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
 
+// `./run-tests.sh --quick | head -n 1`: the reader goes once the first line
+// is there, the set-up held till then (the script's next line meets it), or
+// once the tests run (the test stage's line does): either way the run ends
+// with SIGPIPE's status and its reason, the one line on its errors.
+struct ReaderGoneAt {
+    const char* name;
+    const char* held; // the file whose coming goes on
+};
+
+void PrintTo(const ReaderGoneAt& r, std::ostream* out) { *out << r.name; }
+
+class TestCommandReaderGone : public ::testing::TestWithParam<ReaderGoneAt> { };
+
+TEST_P(TestCommandReaderGone, LeavesOnlyTheReason)
+{
+    const ReaderGoneAt& r = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    velka::test::WriteFileBytes(
+        checkout / "tools/setup-deps.sh", "#!/bin/sh\nuntil [ -e set-up ]; do sleep 0.05; done\n");
+    if (std::string(r.held) == "go")
+        velka::test::WriteFileBytes(checkout / "set-up", "");
+    const ShortTemp shortTemp;
+    ASSERT_FALSE(shortTemp.path().empty());
+    std::vector<std::string> settings = standIn.Environment(shortTemp.path());
+    std::vector<char*> environment = Pointers(settings);
+    Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data(),
+        Output::Pipe);
+    const auto held = [&] {
+        return run.Output().find("== [") != std::string::npos
+            && (std::string(r.held) == "set-up" || fs::exists(checkout / "tmpdir"));
+    };
+    ASSERT_TRUE(velka::test::WaitUntil(held, kStateLimit)) << run.Output();
+    run.CloseReader();
+    velka::test::WriteFileBytes(checkout / r.held, "");
+    EXPECT_EQ(run.Wait(), 141) << run.Output();
+    EXPECT_EQ(run.LastLine(), "run-tests: FAILED: interrupted by SIGPIPE") << run.Output();
+    EXPECT_EQ(run.Output().find("rror"), std::string::npos) << run.Output();
+    EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandReaderGone,
+    ::testing::Values(ReaderGoneAt { "AtTheSetUp", "set-up" }, ReaderGoneAt { "InTheTests", "go" }),
+    velka::test::ParamName());
+
 // A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
 // program are stand-ins that sleep; the environment to run it with, its
 // $TMPDIR the tree's temp/.
