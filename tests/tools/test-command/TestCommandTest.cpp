@@ -618,6 +618,16 @@ INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandReaderGone,
     ::testing::Values(ReaderGoneAt { "AtTheSetUp", "set-up" }, ReaderGoneAt { "InTheTests", "go" }),
     velka::test::ParamName());
 
+// A command's arguments, its status and what it says to them.
+struct Arguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> said;
+};
+
+void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
+
 // A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
 // program are stand-ins that sleep; the environment to run it with, its
 // $TMPDIR the tree's temp/.
@@ -667,20 +677,11 @@ TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
 // The soak's arguments, as the other commands answer theirs: the usage and
 // status 0 for --help, 2 for what it does not take (two counts at most,
 // each a number), and nothing made in $TMPDIR either way.
-struct SoakArguments {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    const char* said;
-};
-
-void PrintTo(const SoakArguments& a, std::ostream* out) { *out << a.name; }
-
-class SoakEndingsArguments : public ::testing::TestWithParam<SoakArguments> { };
+class SoakEndingsArguments : public ::testing::TestWithParam<Arguments> { };
 
 TEST_P(SoakEndingsArguments, AreAnsweredBeforeAnythingIsMade)
 {
-    const SoakArguments& a = GetParam();
+    const Arguments& a = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
     std::vector<std::string> settings = SoakTree(root);
@@ -689,17 +690,18 @@ TEST_P(SoakEndingsArguments, AreAnsweredBeforeAnythingIsMade)
     arguments.insert(arguments.end(), a.arguments.begin(), a.arguments.end());
     Command soak(root / "soak.log", arguments, environment.data());
     EXPECT_EQ(soak.Wait(), a.status) << soak.Output();
-    EXPECT_NE(soak.Output().find(a.said), std::string::npos) << soak.Output();
+    for (const std::string& text : a.said)
+        EXPECT_NE(soak.Output().find(text), std::string::npos) << text << "\n" << soak.Output();
     EXPECT_EQ(soak.LastLine().rfind("  ends the two jobs at random moments", 0), 0u) << soak.Output();
     EXPECT_TRUE(fs::is_empty(root / "temp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(SoakEndings, SoakEndingsArguments,
-    ::testing::Values(SoakArguments { "Help", { "--help" }, 0, "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" },
-        SoakArguments { "ShortHelp", { "-h" }, 0, "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" },
-        SoakArguments { "ATypo", { "--hlep" }, 2, "soak: unknown argument: --hlep" },
-        SoakArguments { "NotANumber", { "abc" }, 2, "soak: unknown argument: abc" },
-        SoakArguments { "OneTooMany", { "2", "2", "2" }, 2, "soak: unknown argument: 2" }),
+    ::testing::Values(Arguments { "Help", { "--help" }, 0, { "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" } },
+        Arguments { "ShortHelp", { "-h" }, 0, { "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" } },
+        Arguments { "ATypo", { "--hlep" }, 2, { "soak: unknown argument: --hlep" } },
+        Arguments { "NotANumber", { "abc" }, 2, { "soak: unknown argument: abc" } },
+        Arguments { "OneTooMany", { "2", "2", "2" }, 2, { "soak: unknown argument: 2" } }),
     velka::test::ParamName());
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
@@ -851,15 +853,6 @@ TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
 
 // The test command's arguments, before it starts anything: run with a PATH
 // where no program is found, as nothing it runs is needed to answer.
-struct Arguments {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::vector<std::string> said;
-};
-
-void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
-
 class TestCommandArguments : public ::testing::TestWithParam<Arguments> { };
 
 TEST_P(TestCommandArguments, AnswerBeforeAnyStage)
