@@ -25,6 +25,11 @@ stages_name=${stages_name%.sh}
 # One of this run alone; a run within a run adds its own.
 stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
 export "$stages_mark=1"
+# The name its stages' shells take (apart): a fork shows no mark in its
+# environment. Those started since this script are its own.
+apart_name=stages-$$
+proc_read $$
+stages_since=$proc_since
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
 stages_temp=
@@ -115,14 +120,15 @@ stages_watch_run() {
     export -f proc_read stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
         stages_wait_gone stages_end
     exec setpriv --pdeathsig TERM -- "$BASH" -c 'stages_watch "$@"' stages-watch \
-        "$$" "$stages_mark" "$stages_temp" "$stages_bound"
+        "$$" "$stages_mark" "$stages_temp" "$stages_bound" "$stages_since"
 }
 
-# The watcher: script $1, mark $2, temp folder $3, bound $4.
+# The watcher: script $1 (started at $5), mark $2, temp folder $3, bound $4.
 stages_watch() {
     trap '' INT QUIT HUP PIPE TTOU TTIN
     trap stages_watched TERM
-    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_left=() stages_sleep=''
+    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_since=$5 stages_left=() stages_sleep=''
+    apart_name=stages-$1
     # Its own children carry no mark: found as its own, not the run's.
     unset "$stages_mark"
     # The script may have died before the parent-death signal was set.
@@ -144,8 +150,9 @@ stages_watched() {
 }
 
 # Every process of this shell in stages_left ("pid:start time"): the marked
-# ones, its descendants (one may have cleared its environment), and what
-# stages_left held before and still runs (such a one, orphaned since).
+# ones, its stages' shells (by name), its descendants (one may have cleared
+# its environment), and what stages_left held before and still runs (such a
+# one, orphaned since).
 stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
@@ -163,6 +170,9 @@ stages_collect() {
         pid=${path#/proc/}
         if stages_read "$pid"; then
             children[proc_parent]+=" $pid"
+            if [ "$proc_name" = "$apart_name" ] && ((proc_since >= stages_since)) && [ "$pid" != $$ ]; then
+                ours[$pid]=$proc_since
+            fi
         fi
     done
     queue=" $$"

@@ -167,7 +167,8 @@ private:
 // parent left and one that ignores SIGTERM) is cut short once all of them
 // sleep: the foreground stage fails (no signal), or the run gets a signal,
 // its whole process group for SIGINT, SIGHUP and SIGQUIT (Ctrl-C; a terminal
-// closed; Ctrl-\).
+// closed; Ctrl-\), or is killed unseen (its watcher ends the stages then,
+// their shells too, which would go on with what they run next).
 struct Ending {
     const char* name;
     int signal;
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
         Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
         Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" },
-        Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" }),
+        Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" },
+        Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
     velka::test::ParamName());
 
 // A run that writes a line every 50 ms, its output through a pipe whose

@@ -58,6 +58,8 @@ if [ "$3" = writes ]; then
     echo "stand-in-stages: done"
     exit 0
 fi
+# With the run's watcher, as the test command has it.
+stages_make_temp 40
 apart beside sleeper >beside.log 2>&1
 apart other sleeper >other.log 2>&1
 if [ "$3" = talks ]; then
