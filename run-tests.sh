@@ -44,10 +44,10 @@ export VELKA_ART=signature
 
 started=$SECONDS
 stage() {
-    echo "== [$((SECONDS - started))s] $*"
+    stages_say "== [$((SECONDS - started))s] $*"
     stage_start=$SECONDS
 }
-stage_done() { echo "   (took $((SECONDS - stage_start))s)"; }
+stage_done() { stages_say "   (took $((SECONDS - stage_start))s)"; }
 
 # The jobs build the release tree too: one set-up and build of it at a time,
 # until the release tests start.
@@ -61,13 +61,13 @@ stage "setup"
 # In the foreground: sudo may ask for a password (on the terminal itself).
 # The lock stays here.
 if ! tools/setup-deps.sh {build_lock_fd}>&- >build-logs/setup.log 2>&1; then
-    cat build-logs/setup.log
-    echo "setup failed (log: build-logs/setup.log)"
+    stages_print build-logs/setup.log
+    stages_say "setup failed (log: build-logs/setup.log)"
     exit 1
 fi
 said=
 { read -r said <build-logs/setup.log; } 2>/dev/null || true
-echo "   ${said:-setup: every package is there}; log build-logs/setup.log"
+stages_say "   ${said:-setup: every package is there}; log build-logs/setup.log"
 stage_done
 . tools/compiler-cache.sh
 # A cache that holds nothing yet (a fresh machine) fills in depend mode: a
@@ -179,9 +179,9 @@ tests_beside_build() {
     apart pid tests_timed "$tested" >"$log" 2>&1
     build "$next"
     wait "$pid" || rc=$?
-    cat "$log"
+    stages_print "$log"
     if [ $rc -ne 0 ]; then
-        echo "$tested tests failed"
+        stages_say "$tested tests failed"
         exit $rc
     fi
 }
@@ -192,7 +192,7 @@ if [ $quick -eq 1 ]; then
     stage "release: tests"
     stage_run run_tests release
     stage_done
-    echo "== quick run done in $((SECONDS - started))s; each stage's log in build-logs/"
+    stages_say "== quick run done in $((SECONDS - started))s; each stage's log in build-logs/"
     exit 0
 fi
 tests_beside_build release asan
@@ -297,12 +297,12 @@ for pid in "$tsan_pid" "$fuzz_pid" "$alone_pid" "$bench_pid"; do
     wait "$pid" || status=$?
     statuses+=("$status")
 done
-cat build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
-[ ! -e build-asan/fuzz-work/FAILED ] || { cat build-asan/fuzz-work/*.failure && exit 1; }
+stages_print build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
+[ ! -e build-asan/fuzz-work/FAILED ] || { stages_print build-asan/fuzz-work/*.failure && exit 1; }
 failures=("tsan tests failed" "" "a source does not compile alone" "a benchmark failed")
 for stage in 0 2 3; do
-    [ "${statuses[stage]}" = 0 ] || { echo "${failures[stage]}" && exit "${statuses[stage]}"; }
+    [ "${statuses[stage]}" = 0 ] || { stages_say "${failures[stage]}" && exit "${statuses[stage]}"; }
 done
 stage_done
 
-echo "== all tests passed in $((SECONDS - started))s; each stage's log in build-logs/"
+stages_say "== all tests passed in $((SECONDS - started))s; each stage's log in build-logs/"

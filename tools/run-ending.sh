@@ -78,11 +78,28 @@ velka_take_endings() {
     set -E
     trap 'velka_last_error="$BASH_COMMAND failed with status $?"' ERR
     trap velka_on_exit EXIT
+    velka_endings_back
+}
+
+# Until velka_endings_back, a signal is noted, not taken: around a step a
+# trap must not cut in two (a folder made, and not yet named for the
+# clean-up).
+velka_hold_endings() {
+    local signal
+    for signal in INT:130 TERM:143 HUP:129 QUIT:131 PIPE:141; do
+        # shellcheck disable=SC2064 # the signal's own, now
+        trap "velka_held=\${velka_held:-$signal}" "${signal%:*}"
+    done
+}
+
+# A signal ends the job again; one noted meanwhile ends it now.
+velka_endings_back() {
     trap 'velka_interrupted INT 130' INT
     trap 'velka_interrupted TERM 143' TERM
     trap 'velka_interrupted HUP 129' HUP
     trap 'velka_interrupted QUIT 131' QUIT
     trap 'velka_interrupted PIPE 141' PIPE
+    [ -z "${velka_held:-}" ] || velka_interrupted "${velka_held%:*}" "${velka_held#*:}"
 }
 
 # SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE ($1) to the script: the job

@@ -40,7 +40,7 @@ velka_run_setup() {
     fi
     job=$1
     pids=()
-    bus_pid='' program='' sim='' velka_failure='' velka_late='' velka_asked='' velka_said='' velka_lock='' velka_cleaned=''
+    bus_pid='' program='' sim='' velka_failure='' velka_late='' velka_asked='' velka_said='' velka_lock='' velka_cleaned='' velka_held=''
     velka_sockets=''
     declare -gA velka_tool_late=()
     velka_take_endings
@@ -148,7 +148,9 @@ velka_make_sockets() {
     # Bytes, not characters, in ${#...}.
     local LC_ALL=C tmp=${TMPDIR:-/tmp} folder tries longest
     # As mktemp -d makes one (six characters), its name through no command
-    # substitution: mkdir fails on anything already there.
+    # substitution: mkdir fails on anything already there. A signal between
+    # the mkdir and the name is taken once the clean-up knows the folder.
+    velka_hold_endings
     for ((tries = 0; tries < 100; tries++)); do
         printf -v folder '%s/velka-%s.%06x' "${tmp%/}" "$job" $(((RANDOM * 32768 | RANDOM) & 0xffffff))
         if { mkdir -m 700 "$folder"; } 2>/dev/null; then
@@ -157,6 +159,7 @@ velka_make_sockets() {
         fi
         if [ ! -d "$tmp" ] || [ ! -w "$tmp" ]; then break; fi
     done
+    velka_endings_back
     [ -n "$velka_sockets" ] || velka_fail_now "cannot make a socket folder in $tmp"
     # Its holder: a job killed unseen (SIGKILL) leaves the folder, which a
     # later start removes once this process is gone.

@@ -12,10 +12,28 @@
 # counted. A signal ends the soak, its workers and their
 # jobs (each as on SIGTERM), and keeps what was kept so far.
 set -euo pipefail
+usage() {
+    printf '%s\n' "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" \
+        "  ends the two jobs at random moments, ENDINGS times in all (300), PARALLEL at a time (2)"
+}
+# Before anything is made: two counts at most, each a number from 1.
+numbers=()
+for argument in "$@"; do
+    case $argument in
+        -h | --help) usage && exit 0 ;;
+        *)
+            if [[ ! $argument =~ ^[1-9][0-9]{0,5}$ ]] || [ ${#numbers[@]} = 2 ]; then
+                { echo "soak: unknown argument: $argument" && usage; } >&2
+                exit 2
+            fi
+            numbers+=("$argument")
+            ;;
+    esac
+done
 cd "$(dirname "$0")/.."
 root=$PWD
-endings=${1:-300}
-parallel=${2:-2}
+endings=${numbers[0]:-300}
+parallel=${numbers[1]:-2}
 bound=${VELKA_SOAK_BOUND:-120} # seconds an ending may take
 [ -x build/bin/Tavrin ] || { echo "soak: build the release tree first (build/bin/Tavrin)" >&2; exit 2; }
 # shellcheck source=tools/apart.sh
@@ -46,8 +64,8 @@ left_in() {
         # The pattern from a file: grep's own command line does not hold it.
         grep -laFf <(printf '%s\n' "$1") /proc/[0-9]*/cmdline 2>/dev/null | cut -d/ -f3 || true
     } | sort -u | while read -r p; do
-        # Gone since: one of this search's own, say.
-        if name=$(cat "/proc/$p/comm" 2>/dev/null); then echo "$p:$name"; fi
+        # Gone since: one of this search's own, say. A name may hold line ends.
+        if name=$(cat "/proc/$p/comm" 2>/dev/null); then echo "$p:${name//$'\n'/ }"; fi
     done
 }
 

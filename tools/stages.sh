@@ -12,6 +12,8 @@
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
 #   stage_run COMMAND...     runs COMMAND as a stage and waits for it
 #   wait "$VAR"              its status (interrupted by a signal, too)
+#   stages_say LINE...       writes lines, a reader gone away the run's SIGPIPE
+#   stages_print FILE...     writes files so
 #   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
 #                            and the run's watcher: the script killed unseen, it ends the rest
 
@@ -23,6 +25,11 @@ stages_name=${stages_name%.sh}
 # One of this run alone; a run within a run adds its own.
 stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
 export "$stages_mark=1"
+# The name its stages' shells take (apart): a fork shows no mark in its
+# environment. Those started since this script are its own.
+apart_name=stages-$$
+proc_read $$
+stages_since=$proc_since
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
 stages_temp=
@@ -30,9 +37,28 @@ stages_temp=
 stage_run() {
     # Within a stage its processes end with it already.
     [ "$BASHPID" = "$$" ] || { "$@"; return; }
-    local pid
+    local pid status=0
     apart pid "$@"
-    wait "$pid"
+    wait "$pid" || status=$?
+    # A stage that wrote to a reader gone away died of it: the run ends so.
+    [ "$status" != 141 ] || stages_interrupted PIPE 141
+    return "$status"
+}
+
+# Writes the lines $@: a failed write ends nothing (a closed terminal fails
+# every one) but a reader gone away, whose SIGPIPE ends the run; bash's own
+# complaint of it goes, as the reason says it. On printf alone: the trap
+# runs once its redirection is undone, and writes the reason.
+stages_say() {
+    printf '%s\n' "$@" 2>/dev/null || true
+}
+
+# Writes the files $@ as stages_say writes lines.
+stages_print() {
+    local file line
+    for file; do
+        while IFS= read -r line || [ -n "$line" ]; do stages_say "$line"; done <"$file"
+    done
 }
 
 # True for process $1 running (not gone, nor ended: a zombie), its
@@ -62,7 +88,7 @@ stages_make_temp() {
     local LC_ALL=C root=${TMPDIR:-/tmp} folder='' tries
     root=${root%/}
     if [[ $root == *$'\n'* ]]; then
-        echo "   TMPDIR holds a line end: the tests' temp folder is in /tmp instead"
+        stages_say "   TMPDIR holds a line end: the tests' temp folder is in /tmp instead"
         root=/tmp
     fi
     [[ $root == /* ]] && ((${#root} + 10 <= $1)) || root=/tmp
@@ -94,14 +120,15 @@ stages_watch_run() {
     export -f proc_read stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
         stages_wait_gone stages_end
     exec setpriv --pdeathsig TERM -- "$BASH" -c 'stages_watch "$@"' stages-watch \
-        "$$" "$stages_mark" "$stages_temp" "$stages_bound"
+        "$$" "$stages_mark" "$stages_temp" "$stages_bound" "$stages_since"
 }
 
-# The watcher: script $1, mark $2, temp folder $3, bound $4.
+# The watcher: script $1 (started at $5), mark $2, temp folder $3, bound $4.
 stages_watch() {
     trap '' INT QUIT HUP PIPE TTOU TTIN
     trap stages_watched TERM
-    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_left=() stages_sleep=''
+    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_since=$5 stages_left=() stages_sleep=''
+    apart_name=stages-$1
     # Its own children carry no mark: found as its own, not the run's.
     unset "$stages_mark"
     # The script may have died before the parent-death signal was set.
@@ -123,8 +150,9 @@ stages_watched() {
 }
 
 # Every process of this shell in stages_left ("pid:start time"): the marked
-# ones, its descendants (one may have cleared its environment), and what
-# stages_left held before and still runs (such a one, orphaned since).
+# ones, its stages' shells (by name), its descendants (one may have cleared
+# its environment), and what stages_left held before and still runs (such a
+# one, orphaned since).
 stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
@@ -142,6 +170,9 @@ stages_collect() {
         pid=${path#/proc/}
         if stages_read "$pid"; then
             children[proc_parent]+=" $pid"
+            if [ "$proc_name" = "$apart_name" ] && ((proc_since >= stages_since)) && [ "$pid" != $$ ]; then
+                ours[$pid]=$proc_since
+            fi
         fi
     done
     queue=" $$"

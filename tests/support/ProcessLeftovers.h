@@ -55,12 +55,11 @@ inline bool StopProcess(int pid)
         bool stopped = true;
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-            std::ifstream stat(task.path() / "stat");
-            std::string line;
-            std::getline(stat, line);
-            // The state follows the command name, which may hold blanks and ')'.
-            const auto close = line.rfind(')');
-            if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T')
+            // Whole: the state follows the command name, which may hold
+            // blanks, ')' and line ends.
+            const std::string stat = ReadFileBytes(task.path() / "stat");
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T')
                 stopped = false;
         }
         if (stopped && !error)

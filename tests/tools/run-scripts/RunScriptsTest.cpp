@@ -293,7 +293,7 @@ public:
         const auto read = [](const fs::path& proc, pid_t* parent) {
             const std::string stat = velka::test::ReadFileBytes(proc / "stat");
             const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos)
+            if (close == std::string::npos || close + 4 > stat.size())
                 return proc.filename().string() + " gone\n";
             std::istringstream(stat.substr(close + 4)) >> *parent;
             return stat.substr(0, close + 3) + " in " + velka::test::ReadFileBytes(proc / "wchan") + "\n";
@@ -1317,6 +1317,33 @@ TEST(RunScripts, ALateBusAddressIsWaitedFor)
     EXPECT_TRUE(NothingRunsFrom(tree));
     EXPECT_TRUE(script.LeftNothingInTemp());
 }
+
+// A signal that comes as the job's socket folder is made, between its
+// mkdir and the next line (a stand-in mkdir sends it to the script once it
+// has made the folder), ends the job with its status and reason, and
+// nothing of it is left in $TMPDIR.
+class SignalAsTheSocketFolderIsMade : public ::testing::TestWithParam<int> { };
+
+TEST_P(SignalAsTheSocketFolderIsMade, LeavesNothingInTemp)
+{
+    const int signal = GetParam();
+    Tree tree;
+    const fs::path folder = tree.root() / "stand-ins";
+    fs::create_directories(folder);
+    velka::test::WriteFileBytes(folder / "mkdir",
+        "#!/bin/sh\nPATH=${PATH#*:}\nmkdir \"$@\" || exit\nfor last; do :; done\n"
+        "case ${last##*/} in velka-run-main.*) kill -"
+            + std::to_string(signal) + " \"$PPID\" ;; esac\n");
+    fs::permissions(folder / "mkdir", fs::perms::owner_exec, fs::perm_options::add);
+    Script script(tree, "run-main.sh", { StandInPath(tree) });
+    EXPECT_EQ(script.Wait(), 128 + signal) << script.Output();
+    EXPECT_EQ(script.LastLine(), std::string("run-main: FAILED: interrupted by SIG") + sigabbrev_np(signal));
+    EXPECT_TRUE(script.LeftNothingInTemp());
+    EXPECT_TRUE(NothingRunsFrom(tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(RunScripts, SignalAsTheSocketFolderIsMade, ::testing::Values(SIGTERM, SIGINT),
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The socket folder of a job killed unseen (SIGKILL) stays, and goes at the
 // job's next start; a folder whose holder still runs, and one without a

@@ -61,17 +61,57 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
     return found;
 }
 
+// Environment `settings` as execve takes them.
+std::vector<char*> Pointers(std::vector<std::string>& settings)
+{
+    std::vector<char*> pointers;
+    for (std::string& setting : settings)
+        pointers.push_back(setting.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Ends every process whose environment holds `mark` (a forked shell keeps
+// the one it was started with): what a case that failed left running,
+// whatever group or parent it has now.
+void EndMarked(const std::string& mark)
+{
+    const std::string entry = std::string(1, '\0') + mark + '\0';
+    velka::test::WaitUntil(
+        [&] {
+            bool found = false;
+            std::error_code error;
+            for (const auto& process : fs::directory_iterator("/proc", error)) {
+                const std::string name = process.path().filename().string();
+                if (name.find_first_not_of("0123456789") != std::string::npos
+                    || ('\0' + velka::test::ReadFileBytes(process.path() / "environ")).find(entry) == std::string::npos)
+                    continue;
+                kill(std::stoi(name), SIGKILL);
+                found = true;
+            }
+            return !found;
+        },
+        10s);
+}
+
 // `bash arguments...` as a terminal runs a command: the leader of a process
 // group of its own, SIGINT, SIGTERM and SIGHUP at their defaults, its output
-// in `log`.
+// in `log`. Every process it starts carries a mark of this run in its
+// environment, and whatever still runs at the end is ended.
 class Command {
 public:
     Command(const fs::path& log, std::vector<std::string> arguments, char* const* environment = environ,
         Output output = Output::Log)
         : m_log(log)
     {
+        static int runs = 0;
+        m_mark = "VELKA_CASE_RUN=" + std::to_string(getpid()) + "." + std::to_string(++runs);
+        std::vector<std::string> settings { m_mark };
+        for (char* const* e = environment; *e; ++e)
+            settings.emplace_back(*e);
+        std::vector<char*> marked = Pointers(settings);
         arguments.insert(arguments.begin(), "/bin/bash");
-        m_pid = velka::test::SpawnCommand(arguments, m_log, environment, output, m_copy);
+        m_pid = velka::test::SpawnCommand(arguments, m_log, marked.data(), output, m_copy);
         EXPECT_GT(m_pid, 0);
     }
     ~Command()
@@ -81,6 +121,7 @@ public:
             kill(-m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
+        EndMarked(m_mark);
     }
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -117,6 +158,7 @@ public:
 private:
     fs::path m_log;
     pid_t m_pid { -1 };
+    std::string m_mark;
     std::unique_ptr<velka::test::OutputCopy> m_copy;
 };
 
@@ -125,7 +167,8 @@ private:
 // parent left and one that ignores SIGTERM) is cut short once all of them
 // sleep: the foreground stage fails (no signal), or the run gets a signal,
 // its whole process group for SIGINT, SIGHUP and SIGQUIT (Ctrl-C; a terminal
-// closed; Ctrl-\).
+// closed; Ctrl-\), or is killed unseen (its watcher ends the stages then,
+// their shells too, which would go on with what they run next).
 struct Ending {
     const char* name;
     int signal;
@@ -175,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
         Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
         Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" },
-        Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" }),
+        Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" },
+        Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
     velka::test::ParamName());
 
 // A run that writes a line every 50 ms, its output through a pipe whose
@@ -223,6 +267,63 @@ TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesReaderGone,
     ::testing::Values(ReaderGone { "ErrorsToALog", false }, ReaderGone { "ErrorsThroughThePipe", true }),
+    velka::test::ParamName());
+
+// Stand-in stages, each with a process that names itself as any user may
+// name one (the name is read back from /proc to be sure it took), ended by
+// Ctrl-C: the run reads every process's /proc entry as its stages end, and
+// neither a line end nor ") ", blanks or parentheses in a name stop that
+// ending, nor keep those processes from ending with it.
+struct Named {
+    const char* name;
+    std::string comm; // 15 bytes at most
+};
+
+void PrintTo(const Named& n, std::ostream* out) { *out << n.name; }
+
+class StagesBesideANamedProcess : public ::testing::TestWithParam<Named> { };
+
+TEST_P(StagesBesideANamedProcess, EndOnCtrlC)
+{
+    const Named& n = GetParam();
+    ASSERT_LE(n.comm.size(), 15u);
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+        settings.emplace_back(*e);
+    settings.push_back("STAND_IN_NAME=" + n.comm);
+    std::vector<char*> environment = Pointers(settings);
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), "sleeps" },
+        environment.data());
+    const auto named = [&] {
+        std::size_t count = 0;
+        for (const pid_t pid : ProcessesIn(root))
+            count += velka::test::ReadFileBytes("/proc/" + std::to_string(pid) + "/comm") == n.comm + "\n";
+        return count;
+    };
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == 12 && named() == 3;
+        },
+        kStateLimit))
+        << run.Output();
+    kill(-run.pid(), SIGINT);
+    EXPECT_EQ(run.Wait(), 130) << run.Output();
+    EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGINT") << run.Output();
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesBesideANamedProcess,
+    ::testing::Values(Named { "ALineEnd", "a\nb" }, Named { "AParenthesisAndABlank", "a) S 1 2" },
+        Named { "Blanks", " a  b " }, Named { "Parentheses", "((a)(b" },
+        Named { "FifteenBytesOfThemAll", "x) Z 0\n) 9 (abc" }),
     velka::test::ParamName());
 
 // Stand-in stages run on a terminal with these modes, the run in its
@@ -345,16 +446,6 @@ public:
 private:
     fs::path m_path;
 };
-
-// Environment `settings` as execve takes them.
-std::vector<char*> Pointers(std::vector<std::string>& settings)
-{
-    std::vector<char*> pointers;
-    for (std::string& setting : settings)
-        pointers.push_back(setting.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 // The folder the stand-in test names as its $TMPDIR, once it runs.
 fs::path TestsTemp(const fs::path& checkout)
@@ -483,13 +574,67 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
 
-// The soak (tools/soak-endings.sh) on stand-in jobs that write no line: each
-// ending is an odd one and counted, and the soak fails (a worker ended at
-// the first such ending, and the soak said green on what it had counted).
-TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+// `./run-tests.sh --quick | head -n 1`: the reader goes once the first line
+// is there, the set-up held till then (the script's next line meets it), or
+// once the tests run (the test stage's line does): either way the run ends
+// with SIGPIPE's status and its reason, the one line on its errors.
+struct ReaderGoneAt {
+    const char* name;
+    const char* held; // the file whose coming goes on
+};
+
+void PrintTo(const ReaderGoneAt& r, std::ostream* out) { *out << r.name; }
+
+class TestCommandReaderGone : public ::testing::TestWithParam<ReaderGoneAt> { };
+
+TEST_P(TestCommandReaderGone, LeavesOnlyTheReason)
 {
+    const ReaderGoneAt& r = GetParam();
     velka::test::ScratchDir folder;
-    const fs::path& root = folder.path();
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    velka::test::WriteFileBytes(
+        checkout / "tools/setup-deps.sh", "#!/bin/sh\nuntil [ -e set-up ]; do sleep 0.05; done\n");
+    if (std::string(r.held) == "go")
+        velka::test::WriteFileBytes(checkout / "set-up", "");
+    const ShortTemp shortTemp;
+    ASSERT_FALSE(shortTemp.path().empty());
+    std::vector<std::string> settings = standIn.Environment(shortTemp.path());
+    std::vector<char*> environment = Pointers(settings);
+    Command run(folder.path() / "run.log", { (checkout / "run-tests.sh").string(), "--quick" }, environment.data(),
+        Output::Pipe);
+    const auto held = [&] {
+        return run.Output().find("== [") != std::string::npos
+            && (std::string(r.held) == "set-up" || fs::exists(checkout / "tmpdir"));
+    };
+    ASSERT_TRUE(velka::test::WaitUntil(held, kStateLimit)) << run.Output();
+    run.CloseReader();
+    velka::test::WriteFileBytes(checkout / r.held, "");
+    EXPECT_EQ(run.Wait(), 141) << run.Output();
+    EXPECT_EQ(run.LastLine(), "run-tests: FAILED: interrupted by SIGPIPE") << run.Output();
+    EXPECT_EQ(run.Output().find("rror"), std::string::npos) << run.Output();
+    EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandReaderGone,
+    ::testing::Values(ReaderGoneAt { "AtTheSetUp", "set-up" }, ReaderGoneAt { "InTheTests", "go" }),
+    velka::test::ParamName());
+
+// A command's arguments, its status and what it says to them.
+struct Arguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> said;
+};
+
+void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
+
+// A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
+// program are stand-ins that sleep; the environment to run it with, its
+// $TMPDIR the tree's temp/.
+std::vector<std::string> SoakTree(const fs::path& root)
+{
     fs::create_directories(root / "tools" / "velka-sim");
     fs::create_directories(root / "build" / "bin");
     fs::create_directories(root / "temp");
@@ -506,6 +651,17 @@ TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
             settings.push_back(*e);
     }
     settings.push_back("TMPDIR=" + (root / "temp").string());
+    return settings;
+}
+
+// The soak on stand-in jobs that write no line: each ending is an odd one
+// and counted, and the soak fails (a worker ended at the first such ending,
+// and the soak said green on what it had counted).
+TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+{
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings = SoakTree(root);
     std::vector<char*> environment = Pointers(settings);
     Command soak(root / "soak.log", { (root / "tools/soak-endings.sh").string(), "2", "2" }, environment.data());
     EXPECT_EQ(soak.Wait(), 1) << soak.Output();
@@ -519,6 +675,36 @@ TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
     for (const pid_t left : ProcessesIn(root))
         kill(left, SIGKILL);
 }
+
+// The soak's arguments, as the other commands answer theirs: the usage and
+// status 0 for --help, 2 for what it does not take (two counts at most,
+// each a number), and nothing made in $TMPDIR either way.
+class SoakEndingsArguments : public ::testing::TestWithParam<Arguments> { };
+
+TEST_P(SoakEndingsArguments, AreAnsweredBeforeAnythingIsMade)
+{
+    const Arguments& a = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    std::vector<std::string> settings = SoakTree(root);
+    std::vector<char*> environment = Pointers(settings);
+    std::vector<std::string> arguments { (root / "tools/soak-endings.sh").string() };
+    arguments.insert(arguments.end(), a.arguments.begin(), a.arguments.end());
+    Command soak(root / "soak.log", arguments, environment.data());
+    EXPECT_EQ(soak.Wait(), a.status) << soak.Output();
+    for (const std::string& text : a.said)
+        EXPECT_NE(soak.Output().find(text), std::string::npos) << text << "\n" << soak.Output();
+    EXPECT_EQ(soak.LastLine().rfind("  ends the two jobs at random moments", 0), 0u) << soak.Output();
+    EXPECT_TRUE(fs::is_empty(root / "temp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SoakEndings, SoakEndingsArguments,
+    ::testing::Values(Arguments { "Help", { "--help" }, 0, { "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" } },
+        Arguments { "ShortHelp", { "-h" }, 0, { "usage: tools/soak-endings.sh [ENDINGS] [PARALLEL]" } },
+        Arguments { "ATypo", { "--hlep" }, 2, { "soak: unknown argument: --hlep" } },
+        Arguments { "NotANumber", { "abc" }, 2, { "soak: unknown argument: abc" } },
+        Arguments { "OneTooMany", { "2", "2", "2" }, 2, { "soak: unknown argument: 2" } }),
+    velka::test::ParamName());
 
 // Sources of the fake build: `b`, `e` and `f` lean on `a`, and `d` does with
 // its second target's flags only.
@@ -669,15 +855,6 @@ TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
 
 // The test command's arguments, before it starts anything: run with a PATH
 // where no program is found, as nothing it runs is needed to answer.
-struct Arguments {
-    const char* name;
-    std::vector<std::string> arguments;
-    int status;
-    std::vector<std::string> said;
-};
-
-void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
-
 class TestCommandArguments : public ::testing::TestWithParam<Arguments> { };
 
 TEST_P(TestCommandArguments, AnswerBeforeAnyStage)

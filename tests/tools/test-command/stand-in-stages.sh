@@ -9,6 +9,9 @@
 # run has (the shell's own echo and a program's) and the run ends; with
 # "builds" the real build stage builds a small project there, its steps
 # written to the terminal. With "talks" the run writes a line every 50 ms.
+# With STAND_IN_NAME set, each sleeping stage runs `sleep 1001` from a copy
+# of that name, as any user may name a process (line ends, blanks,
+# parentheses).
 #
 #   stand-in-stages.sh STAGES_SH FOLDER {sleeps|fails|writes|builds|talks}
 set -euo pipefail
@@ -17,12 +20,14 @@ set -euo pipefail
 # shellcheck source=tools/build-lock.sh
 . "${1%/*}/build-lock.sh"
 cd "$2"
+[ -z "${STAND_IN_NAME:-}" ] || cp /bin/sleep "$STAND_IN_NAME"
 
 sleeper() {
     sleep 1000 &
     setsid sleep 1000 &
     (setsid sleep 1000 &)
     bash -c "trap '' TERM; sleep 1000" &
+    [ -z "${STAND_IN_NAME:-}" ] || "./$STAND_IN_NAME" 1001 &
     wait
 }
 foreground() {
@@ -53,6 +58,8 @@ if [ "$3" = writes ]; then
     echo "stand-in-stages: done"
     exit 0
 fi
+# With the run's watcher, as the test command has it.
+stages_make_temp 40
 apart beside sleeper >beside.log 2>&1
 apart other sleeper >other.log 2>&1
 if [ "$3" = talks ]; then
