@@ -352,16 +352,15 @@ velka_ask_display() {
 # it was closed, a failure unless it ended with status 0. A program asked for
 # one where there is no display, or one lost or silent while the window is
 # made, runs headless, and so does the job: the program says which in the
-# last line of its `list` answer ("ok sdl" or "ok headless"), asked again as
-# velka_snapshot does when it missed.
+# last line of its `list` answer ("ok sdl" or "ok headless"; "ok opening"
+# until its window has shown the program's, asked again up to 60 s), each
+# asked again as velka_snapshot does when it missed.
 velka_window() {
-    local shown=''
+    velka_window_shown=''
     if [ "$VELKA_DISPLAY" = sdl ]; then
-        velka_ask_display "$program_name did not list its windows" \
-            "$program_name did not list its windows in time; asking again" list >"$run/list.out"
-        velka_last_line "$run/list.out" shown
-        rm -f "$run/list.out"
+        velka_wait 60 "$program_name's window showed nothing within {s} s" velka_window_decided
     fi
+    local shown=$velka_window_shown
     if [ "$VELKA_DISPLAY" = sdl ] && [ "$shown" != "ok sdl" ]; then
         velka_say "$velka_name: no display here: headless instead"
         VELKA_DISPLAY=headless
@@ -372,6 +371,16 @@ velka_window() {
     wait "$1" || status=$?
     program='' # reaped: its id may be another's by now
     [ "$status" = 0 ] || velka_fail "$program_name ended with status $status (trace: $VELKA_TRACE)"
+}
+
+# True once the last line of the program's `list` answer is not "ok
+# opening"; that line in $velka_window_shown.
+velka_window_decided() {
+    velka_ask_display "$program_name did not list its windows" \
+        "$program_name did not list its windows in time; asking again" list >"$run/list.out"
+    velka_last_line "$run/list.out" velka_window_shown
+    rm -f "$run/list.out"
+    [ "$velka_window_shown" != "ok opening" ]
 }
 
 # The job's end: a failure when the simulator has ended; then asks the

@@ -52,6 +52,8 @@ namespace test {
 // false without a live output.
 bool InjectButton(POINT screen, bool down);
 bool InjectQuit();
+// The live output has shown the main window (`list` says "ok sdl").
+bool Shown();
 }
 
 // The screen as the windows show it now.
