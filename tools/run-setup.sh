@@ -358,7 +358,7 @@ velka_ask_display() {
 velka_window() {
     velka_window_shown=''
     if [ "$VELKA_DISPLAY" = sdl ]; then
-        velka_wait 60 "$program_name's window showed nothing within {s} s" velka_window_decided
+        velka_wait 60 "$program_name's window did not come up within {s} s" velka_window_decided
     fi
     local shown=$velka_window_shown
     if [ "$VELKA_DISPLAY" = sdl ] && [ "$shown" != "ok sdl" ]; then
