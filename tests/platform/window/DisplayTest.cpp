@@ -434,9 +434,12 @@ TEST_P(EarlyCloseTest, EndsTheLoopThatRunsNext)
     options.control_socket = false;
     display::Start(options);
     while (PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0)) { }
-    TraceRecorder traces;
-    std::raise(SIGTERM);
-    WaitUntil([&] { return traces.count("close requested, no main window") > 0; });
+    {
+        // Gone before the dialog, whose window the bus thread traces.
+        TraceRecorder traces;
+        std::raise(SIGTERM);
+        WaitUntil([&] { return traces.count("close requested, no main window") > 0; });
+    }
     MSG msg;
     if (GetParam().modal) {
         constexpr UINT kTemplate = 950;
