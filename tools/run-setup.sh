@@ -356,27 +356,50 @@ velka_ask_display() {
 # True when the program (pid $1) shows a window: the job has waited until
 # it was closed, a failure unless it ended with status 0. A program asked for
 # one where there is no display, or one lost or silent while the window is
-# made, runs headless, and so does the job: the program says which in the
-# last line of its `list` answer ("ok sdl" or "ok headless"), asked again as
-# velka_snapshot does when it missed.
+# made (or before it has shown the program's), runs headless, and so does the
+# job: the program says which in the last line of its `list` answer ("ok sdl"
+# or "ok headless"), asked again while it says "ok opening", or did not
+# answer in time, up to 60 s by the clock.
 velka_window() {
-    local shown=''
+    local shown='' start now
     if [ "$VELKA_DISPLAY" = sdl ]; then
-        velka_ask_display "$program_name did not list its windows" \
-            "$program_name did not list its windows in time; asking again" list >"$run/list.out"
-        velka_last_line "$run/list.out" shown
-        rm -f "$run/list.out"
+        velka_now start
+        until velka_window_decided shown; do
+            velka_now now
+            ((now - start < 60000000)) || velka_fail_now "$program_name's window did not come up within 60 s"
+            sleep 0.1
+        done
     fi
-    if [ "$VELKA_DISPLAY" = sdl ] && [ "$shown" != "ok sdl" ]; then
+    if [ "$VELKA_DISPLAY" = sdl ] && [ "$shown" != "ok sdl" ] && [ "$shown" != ended ]; then
         velka_say "$velka_name: no display here: headless instead"
         VELKA_DISPLAY=headless
     fi
     [ "$VELKA_DISPLAY" = sdl ] || return 1
-    velka_say "$velka_name: $program_name's window is up; the job ends when it is closed"
+    if [ "$shown" = ended ]; then
+        velka_say "$velka_name: $program_name's window was closed as it came up"
+    else
+        velka_say "$velka_name: $program_name's window is up; the job ends when it is closed"
+    fi
     local status=0
     wait "$1" || status=$?
     program='' # reaped: its id may be another's by now
     [ "$status" = 0 ] || velka_fail "$program_name ended with status $status (trace: $VELKA_TRACE)"
+}
+
+# True once the program has decided between a window and none: the last line
+# of its `list` answer, or "ended" when it has ended (a window closed, or its
+# display lost, as it came up: its status tells), in the variable named $1.
+# Not velka_ask_display: a program's end is no failure here.
+velka_window_decided() {
+    local answer=''
+    if velka_alive "$program"; then
+        velka_tool_start "$run/bin/velka-display" --pid "$program" list
+        if wait "$tool_pid"; then velka_last_line "$run/tool.$tool_pid.out" answer; fi
+        rm -f "$run/tool.$tool_pid.out" "$run/tool.$tool_pid.err"
+    fi
+    velka_alive "$program" || answer=ended
+    printf -v "$1" %s "$answer"
+    [ -n "$answer" ] && [ "$answer" != "ok opening" ]
 }
 
 # The job's end: a failure when the simulator has ended; then asks the

@@ -6,8 +6,9 @@
 //   press 150 160              press only
 //   release                    release where the last press went
 //   list                       one "window ..." line per visible window, then
-//                              "ok sdl" (an SDL window shows the screen) or
-//                              "ok headless"
+//                              "ok sdl" (an SDL window shows the screen),
+//                              "ok opening" (it has not shown the main
+//                              window yet) or "ok headless"
 //   snapshot                   compose and write velka-<pid>-<n>.png
 //   snapshot shots/a.png       ... to this file ($VELKA_SNAPSHOT if relative)
 //   snapshot "my shots/a.png"  a word with blanks in double quotes (\" and \\ inside)

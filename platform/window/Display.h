@@ -41,8 +41,9 @@ Backend Start(const Options& options = Options {});
 void Stop();
 Backend Active();
 
-// WM_CLOSE to the main window; without one, WM_QUIT to the thread that
-// started the display. What SIGTERM, SIGINT and closing the SDL window do.
+// WM_CLOSE to the main window; without one, a quit for the thread that
+// started the display (as its own PostQuitMessage: the next loop there ends).
+// What SIGTERM, SIGINT and closing the SDL window do.
 void RequestClose();
 // Frames the output has presented (headless: composed into its kept screen).
 unsigned FramesShown();
@@ -52,6 +53,8 @@ namespace test {
 // false without a live output.
 bool InjectButton(POINT screen, bool down);
 bool InjectQuit();
+// The live output has shown the main window (`list` says "ok sdl").
+bool Shown();
 }
 
 // The screen as the windows show it now.

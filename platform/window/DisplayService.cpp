@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <poll.h>
 #include <string_view>
 #include <sys/eventfd.h>
@@ -40,6 +41,16 @@ int g_signal_fds[2] = { -1, -1 };
 std::atomic<bool> g_close_requested { false };
 std::atomic<DWORD> g_owner_thread { 0 };
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// A display lost before the program's window was shown, told by the
+// output's thread to the service's: that thread never takes the service's
+// lock, which Stop holds while it waits for threads.
+struct LostDisplay {
+    std::mutex mutex;
+    int fd { -1 }; // the service's eventfd
+    std::string why;
+};
+LostDisplay g_lost;
 
 extern "C" void OnSignal(int signal)
 {
@@ -79,7 +90,11 @@ class Service {
 public:
     Backend Start(const Options& options);
     void Stop();
-    Backend backend { Backend::None };
+    Backend backend() const
+    {
+        std::lock_guard lock(m_outputMutex);
+        return m_backend;
+    }
 
 private:
     void Run();
@@ -90,11 +105,25 @@ private:
     void Execute(Client& client, const ControlCommand& command);
     void FinishHold(Client& client);
     void OnSignalByte(char byte);
+    // The display was lost before the program's window was shown: headless
+    // from now on, as when the open fails.
+    void OnLost();
+    void StartHeadless();
+    // The last line of the `list` answer.
+    std::string ListState() const;
 
 public:
-    unsigned frames() const { return m_output ? m_output->FramesShown() : m_headless ? m_headless->FramesShown() : 0; }
+    unsigned frames() const
+    {
+        std::lock_guard lock(m_outputMutex);
+        return m_output ? m_output->FramesShown() : m_headless ? m_headless->FramesShown() : 0;
+    }
     // The live output (the SDL window); null headless.
-    Output* output() const { return m_output.get(); }
+    std::shared_ptr<Output> output() const
+    {
+        std::lock_guard lock(m_outputMutex);
+        return m_output;
+    }
 
 private:
     int Timeout() const;
@@ -104,8 +133,13 @@ private:
     std::string m_path;
     std::vector<Client> m_clients;
     std::thread m_thread;
+    int m_lost { -1 };
+    // The service's thread swaps the output when the display is lost.
+    mutable std::mutex m_outputMutex;
+    Backend m_backend { Backend::None };
     std::shared_ptr<Output> m_output; // shared with the screen-changed callback
     std::shared_ptr<Output> m_headless; // the same, headless
+    std::shared_ptr<Output> m_lostOutput; // ended with the service: its thread is parked
     DWORD m_ownerThread { 0 };
     bool m_signals { false };
 };
@@ -117,12 +151,24 @@ Backend Service::Start(const Options& options)
         const char* variable = std::getenv("VELKA_DISPLAY");
         wanted = variable ? variable : "headless";
     }
-    backend = Backend::Headless;
+    // Before the output: its thread may ask for a close, or tell of a loss,
+    // as soon as the window is made.
+    window::detail::CurrentQueue(); // a close request may come before the first GetMessage
+    m_ownerThread = GetCurrentThreadId();
+    g_owner_thread = m_ownerThread;
+    m_stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_lost = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    {
+        std::lock_guard lock(g_lost.mutex);
+        g_lost.fd = m_lost;
+        g_lost.why.clear();
+    }
+    m_backend = Backend::Headless;
     if (wanted == "sdl") {
         std::string error;
         m_output = CreateSdlOutput(&error);
         if (m_output) {
-            backend = Backend::Sdl;
+            m_backend = Backend::Sdl;
             // A painting thread may be inside the callback while Stop runs:
             // the output lives until the last call is done.
             window::SetScreenChangedCallback([output = m_output] { output->ScreenChanged(); });
@@ -132,14 +178,8 @@ Backend Service::Start(const Options& options)
     } else if (wanted != "headless") {
         Trace("DISPLAY : unknown VELKA_DISPLAY \"%s\", running headless\r\n", wanted.c_str());
     }
-    if (!m_output) {
-        m_headless = CreateHeadlessOutput();
-        window::SetScreenChangedCallback([output = m_headless] { output->ScreenChanged(); });
-    }
-    window::detail::CurrentQueue(); // a close request may come before the first GetMessage
-    m_ownerThread = GetCurrentThreadId();
-    g_owner_thread = m_ownerThread;
-    m_stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (!m_output)
+        StartHeadless();
     if (options.close_signals && pipe2(g_signal_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         g_close_requested = false;
         struct sigaction action { };
@@ -154,7 +194,45 @@ Backend Service::Start(const Options& options)
     if (options.control_socket)
         OpenSocket();
     m_thread = std::thread([this] { Run(); });
-    return backend;
+    return m_backend;
+}
+
+void Service::StartHeadless()
+{
+    auto headless = std::shared_ptr<Output>(CreateHeadlessOutput());
+    {
+        std::lock_guard lock(m_outputMutex);
+        m_headless = headless;
+        m_backend = Backend::Headless;
+    }
+    window::SetScreenChangedCallback([headless] { headless->ScreenChanged(); });
+}
+
+void Service::OnLost()
+{
+    eventfd_t count = 0;
+    [[maybe_unused]] auto drained = eventfd_read(m_lost, &count);
+    std::string why;
+    {
+        std::lock_guard lock(g_lost.mutex);
+        why = g_lost.why;
+    }
+    {
+        std::lock_guard lock(m_outputMutex);
+        if (!m_output)
+            return;
+        m_lostOutput = std::move(m_output);
+    }
+    Trace("DISPLAY : no SDL display (%s), running headless\r\n", why.c_str());
+    StartHeadless();
+}
+
+std::string Service::ListState() const
+{
+    std::lock_guard lock(m_outputMutex);
+    if (m_backend != Backend::Sdl)
+        return "ok headless";
+    return m_output && m_output->Shown() ? "ok sdl" : "ok opening";
 }
 
 void Service::Stop()
@@ -163,9 +241,14 @@ void Service::Stop()
     [[maybe_unused]] auto written = write(m_stop, &one, sizeof one);
     if (m_thread.joinable())
         m_thread.join();
+    {
+        std::lock_guard lock(g_lost.mutex);
+        g_lost.fd = -1;
+    }
     window::SetScreenChangedCallback({});
     m_output.reset();
     m_headless.reset();
+    m_lostOutput.reset();
     for (auto& c : m_clients)
         close(c.fd);
     m_clients.clear();
@@ -185,7 +268,9 @@ void Service::Stop()
     }
     close(m_stop);
     m_stop = -1;
-    backend = Backend::None;
+    close(m_lost);
+    m_lost = -1;
+    m_backend = Backend::None;
 }
 
 bool Service::OpenSocket()
@@ -243,7 +328,9 @@ int Service::Timeout() const
 void Service::Run()
 {
     for (;;) {
-        std::vector<pollfd> fds { { m_stop, POLLIN, 0 }, { g_signal_fds[0], POLLIN, 0 }, { m_listen, POLLIN, 0 } };
+        std::vector<pollfd> fds { { m_stop, POLLIN, 0 }, { g_signal_fds[0], POLLIN, 0 }, { m_listen, POLLIN, 0 },
+            { m_lost, POLLIN, 0 } };
+        const std::size_t first = fds.size(); // the clients'
         for (const auto& c : m_clients)
             fds.push_back(pollfd { c.fd, static_cast<short>(c.holding ? 0 : POLLIN), 0 });
         int ready = poll(fds.data(), fds.size(), Timeout());
@@ -257,6 +344,8 @@ void Service::Run()
             for (ssize_t i = 0; i < got; ++i)
                 OnSignalByte(bytes[i]);
         }
+        if (fds[3].revents & POLLIN)
+            OnLost();
         if (fds[2].revents & POLLIN)
             Accept();
         auto now = Clock::now();
@@ -268,7 +357,7 @@ void Service::Run()
                 FinishHold(c);
                 released = true; // lines sent meanwhile are waiting
             }
-            short revents = i + 3 < fds.size() ? fds[i + 3].revents : 0;
+            short revents = i + first < fds.size() ? fds[i + first].revents : 0;
             if (!c.holding && (revents || released) && !Read(c))
                 dropped.push_back(c.fd);
         }
@@ -366,8 +455,9 @@ void Service::Execute(Client& client, const ControlCommand& command)
                 w.topmost ? " topmost" : "");
             Reply(client.fd, line + Utf16ToUtf8(w.title));
         }
-        // What shows the screen: the job scripts wait on a window.
-        Reply(client.fd, backend == Backend::Sdl ? "ok sdl" : "ok headless");
+        // What shows the screen: the job scripts wait on a window, which
+        // is up once it has shown the program's own.
+        Reply(client.fd, ListState());
         return;
     case Kind::Snapshot: {
         std::string error;
@@ -407,7 +497,7 @@ Backend Start(const Options& options)
 {
     std::lock_guard lock(g_service_mutex);
     if (g_service)
-        return g_service->backend;
+        return g_service->backend();
     g_service = new Service;
     return g_service->Start(options);
 }
@@ -429,9 +519,20 @@ void RequestClose()
         Trace("DISPLAY : close requested\r\n");
         return;
     }
-    // Not under the service lock: Stop holds it while this thread ends.
+    // Not under the service lock: Stop holds it while this thread ends. A
+    // quit state, not a message: whatever loop runs next sees it.
     Trace("DISPLAY : close requested, no main window: quitting\r\n");
-    PostThreadMessageW(g_owner_thread.load(), WM_QUIT, 0, 0);
+    if (!window::QuitThread(g_owner_thread.load(), 0))
+        Trace("DISPLAY : the thread that started the display has no queue: the close is lost\r\n");
+}
+
+void OutputLost(const std::string& why)
+{
+    std::lock_guard lock(g_lost.mutex);
+    if (g_lost.fd < 0)
+        return; // the service has stopped
+    g_lost.why = why;
+    [[maybe_unused]] auto written = eventfd_write(g_lost.fd, 1);
 }
 
 unsigned FramesShown()
@@ -444,7 +545,7 @@ namespace test {
 bool InjectButton(POINT screen, bool down)
 {
     std::lock_guard lock(g_service_mutex);
-    Output* output = g_service ? g_service->output() : nullptr;
+    auto output = g_service ? g_service->output() : nullptr;
     if (output)
         output->InjectButton(screen.x, screen.y, down);
     return output != nullptr;
@@ -453,17 +554,24 @@ bool InjectButton(POINT screen, bool down)
 bool InjectQuit()
 {
     std::lock_guard lock(g_service_mutex);
-    Output* output = g_service ? g_service->output() : nullptr;
+    auto output = g_service ? g_service->output() : nullptr;
     if (output)
         output->InjectQuit();
     return output != nullptr;
+}
+
+bool Shown()
+{
+    std::lock_guard lock(g_service_mutex);
+    auto output = g_service ? g_service->output() : nullptr;
+    return output && output->Shown();
 }
 }
 
 Backend Active()
 {
     std::lock_guard lock(g_service_mutex);
-    return g_service ? g_service->backend : Backend::None;
+    return g_service ? g_service->backend() : Backend::None;
 }
 
 std::string SocketDirectory()

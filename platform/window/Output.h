@@ -21,7 +21,14 @@ public:
     // if the user had done it (tests).
     virtual void InjectButton(int x, int y, bool down) = 0;
     virtual void InjectQuit() = 0;
+    // Whether it has presented a frame while the program's main window was
+    // visible: until then a display lost is one lost while opening.
+    virtual bool Shown() const { return true; }
 };
+
+// From the output's thread: the display is lost before the program's window
+// was shown (`why` as an open's error). The service goes on headless.
+void OutputLost(const std::string& why);
 
 // Null with `error` set when there is no display to open (or no SDL in this build).
 std::unique_ptr<Output> CreateSdlOutput(std::string* error);

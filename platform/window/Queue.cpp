@@ -556,6 +556,24 @@ void PostQuitMessage(int exitCode)
     q->Wake();
 }
 
+namespace platform::window {
+
+bool QuitThread(DWORD threadId, int exitCode)
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto it = s.queues.find(threadId);
+    auto q = it == s.queues.end() ? nullptr : it->second.lock();
+    if (!q || !q->alive)
+        return false;
+    q->quit = true;
+    q->quit_code = exitCode;
+    q->Wake();
+    return true;
+}
+
+}
+
 UINT RegisterWindowMessageW(LPCWSTR name)
 {
     if (!name || !*name) {

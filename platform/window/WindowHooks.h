@@ -83,6 +83,9 @@ ProcessAnswer AskProcess(DWORD processId, DWORD milliseconds);
 // The window that a close request (signal, closed display) goes to.
 void SetMainWindow(HWND hwnd);
 HWND GetMainWindow();
+// PostQuitMessage for thread `threadId`: a quit state of its queue, which
+// no full queue refuses and the next loop to look sees; false without a queue.
+bool QuitThread(DWORD threadId, int exitCode);
 
 // Called after each EndPaint and each visible change, so a display that shows
 // the screen live can present it. Runs on the thread that made the change.

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -191,6 +192,7 @@ private:
 
     void Cut(Pair& p)
     {
+        m_requests.erase(p.client);
         shutdown(p.client, SHUT_RDWR);
         close(p.client);
         if (p.server >= 0)
@@ -245,12 +247,15 @@ private:
             p.ending = true;
             return Flush(p);
         }
-        const std::size_t size = static_cast<std::size_t>(got);
+        std::size_t size = static_cast<std::size_t>(got);
+        // Nothing of the first frame's request passes: the cut comes before it.
+        const bool frame = !fromServer && m_firstFrame && FrameBegins(p.client, buffer, &size);
         (fromServer ? p.toClient : p.toServer).push_back(Chunk { Clock::now() + m_delay, std::string(buffer, size) });
         if (!fromServer) {
             if (p.fromClient == 0)
                 p.bigEndian = buffer[0] == 'B'; // the set-up's first byte
             p.fromClient += size;
+            p.ending = p.ending || frame;
             return Flush(p);
         }
         for (std::size_t i = 0; i < size && p.fromServer + i < kHeader; ++i)
@@ -355,6 +360,65 @@ private:
     std::atomic<int> m_connections { 0 };
     std::vector<Pair> m_pairs; // the relay's thread's
     std::thread m_thread;
+
+public:
+    // Cuts a connection before the request that begins SDL's first frame
+    // (the first graphics context made after a window was mapped): once
+    // SDL's window is made, before anything is drawn in it. Before the
+    // first connection.
+    void CutAtTheFirstFrame() { m_firstFrame = true; }
+
+private:
+    // Where a client's requests stand (a little-endian client's): its
+    // set-up is 12 bytes and two padded strings, each request 4 bytes with
+    // its length in 4-byte units (0: a 4-byte length after it).
+    struct Requests {
+        std::vector<unsigned char> head;
+        std::size_t skip = 0;
+        bool setUp = false;
+        bool mapped = false;
+    };
+    enum : unsigned char { kMapWindow = 8, kCreateGc = 55 };
+
+    // True when the first frame's request is in `data`: `size` becomes
+    // the bytes before it.
+    bool FrameBegins(int client, const char* data, std::size_t* size)
+    {
+        Requests& r = m_requests[client];
+        for (std::size_t i = 0; i < *size; ++i) {
+            if (r.skip > 0) {
+                const std::size_t n = std::min(r.skip, *size - i);
+                r.skip -= n;
+                i += n - 1;
+                continue;
+            }
+            r.head.push_back(static_cast<unsigned char>(data[i]));
+            const auto word
+                = [&](std::size_t at) { return std::size_t { r.head[at] } | std::size_t { r.head[at + 1] } << 8; };
+            if (!r.setUp) {
+                if (r.head.size() == 12) {
+                    r.skip = (word(6) + 3) / 4 * 4 + (word(8) + 3) / 4 * 4;
+                    r.setUp = true;
+                    r.head.clear();
+                }
+                continue;
+            }
+            if (r.head.size() < 4 || (word(2) == 0 && r.head.size() < 8))
+                continue;
+            if (r.head[0] == kCreateGc && r.mapped) {
+                *size = i + 1 >= r.head.size() ? i + 1 - r.head.size() : 0; // begun in an earlier read
+                return true;
+            }
+            r.mapped = r.mapped || r.head[0] == kMapWindow;
+            const std::size_t units = word(2) != 0 ? word(2) : (word(4) | word(6) << 16);
+            r.skip = units * 4 - r.head.size();
+            r.head.clear();
+        }
+        return false;
+    }
+
+    std::atomic<bool> m_firstFrame { false };
+    std::map<int, Requests> m_requests; // the relay's thread's, by client
 };
 
 }

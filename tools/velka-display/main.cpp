@@ -5,7 +5,8 @@
 //   velka-display press 150 160             press only ...
 //   velka-display release                   ... and let go
 //   velka-display list                      visible windows, topmost first, then
-//                                           "ok sdl" (a window shows them) or "ok headless"
+//                                           "ok sdl" (a window shows them), "ok opening"
+//                                           (not the main one yet) or "ok headless"
 //   velka-display snapshot [FILE]           PNG of the screen ($VELKA_SNAPSHOT if relative)
 //   velka-display snapshot "my shots/a.png" a name with blanks is passed on whole
 //   velka-display --pid 1234 list           a given process (default: the newest)

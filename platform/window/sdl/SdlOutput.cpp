@@ -9,7 +9,9 @@
 // each pushing thread wake it through a connection of SDL's, and a thread
 // that meets the X server gone there meets Xlib's exit too. So the thread
 // waits on the X connection and our own pushes itself. A lost X display
-// closes the program as a closed window does. The owner never waits on the
+// closes the program as a closed window does once the window has shown the
+// program's main window; before that it is lost while opening, and the
+// display service goes on headless. The owner never waits on the
 // thread for long: a display that does not answer the open leaves the
 // program headless, one that does not let the window close is left as a
 // lost one is, and SDL counts as gone in this process either way.
@@ -17,6 +19,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
 #include "platform/window/ScreenPresenter.h"
+#include "platform/window/WindowHooks.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -116,6 +119,8 @@ public:
     const int wake; // counts our pushes
     std::atomic<pid_t> tid { 0 }; // set before the thread touches X
     std::atomic<unsigned> frames { 0 };
+    // A frame presented while the program's main window was visible.
+    std::atomic<bool> shown { false };
 
 private:
     // What the SDL thread is doing, which says what a lost display ends.
@@ -154,6 +159,7 @@ public:
     bool Open(std::string* error);
     void ScreenChanged() override { m_shared->ScreenChanged(); }
     unsigned FramesShown() const override { return m_shared->frames.load(); }
+    bool Shown() const override { return m_shared->shown.load(); }
     void InjectButton(int x, int y, bool down) override;
     void InjectQuit() override;
 
@@ -439,6 +445,8 @@ void SdlThread::Lost(const char* display)
     if (m_phase == Phase::Opening) {
         // Before the state: an owner that sees the thread parked takes the answer.
         m_opened->set_value("lost the X display " + name); // in Run's frame, which never ends now
+    } else if (m_phase == Phase::Showing && !shown) {
+        OutputLost("lost the X display " + name); // the program never saw its window
     } else {
         Trace("DISPLAY : lost the X display %s\r\n", name.c_str());
         if (m_phase == Phase::Showing)
@@ -507,6 +515,9 @@ void SdlThread::ScreenChanged()
 void SdlThread::Present()
 {
     m_dirty = false;
+    // Checked before the frame is composed: then the frame holds it.
+    const HWND main = window::GetMainWindow();
+    const bool mainVisible = main && IsWindowVisible(main);
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     ParkIfLeft();
     if (!target)
@@ -532,6 +543,9 @@ void SdlThread::Present()
     SDL_UnlockSurface(target);
     if (count > 0)
         SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), count);
+    ParkIfLeft();
+    if (mainVisible)
+        shown = true;
     ++frames;
 }
 

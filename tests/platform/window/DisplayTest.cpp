@@ -1,5 +1,6 @@
 // The composed screen, snapshots, touches, the control socket and the signals.
 #include "platform/window/Display.h"
+#include "platform/afx/CDialog.h"
 #include "platform/window/ControlProtocol.h"
 #include "platform/window/ScreenPresenter.h"
 #include "tests/platform/window/WindowTestSupport.h"
@@ -416,6 +417,51 @@ TEST_P(CloseSignalTest, ASecondSignalEndsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(Signals, CloseSignalTest,
     ::testing::Values(SignalCase { "SIGTERM", SIGTERM }, SignalCase { "SIGINT", SIGINT }), velka::test::ParamName());
+
+// A close asked before the program's loop runs (SIGTERM in its first
+// moments, its queue full of what the start-up posted) is not lost: the loop
+// that runs next ends on it, and a modal loop passes it on to the one after.
+struct EarlyCloseCase {
+    const char* name;
+    bool modal;
+};
+
+class EarlyCloseTest : public DisplayTest, public ::testing::WithParamInterface<EarlyCloseCase> { };
+
+TEST_P(EarlyCloseTest, EndsTheLoopThatRunsNext)
+{
+    display::Options options;
+    options.control_socket = false;
+    display::Start(options);
+    while (PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0)) { }
+    {
+        // Gone before the dialog, whose window the bus thread traces.
+        TraceRecorder traces;
+        std::raise(SIGTERM);
+        WaitUntil([&] { return traces.count("close requested, no main window") > 0; });
+    }
+    MSG msg;
+    if (GetParam().modal) {
+        constexpr UINT kTemplate = 950;
+        RegisterDialogTemplate(
+            DialogTemplate { kTemplate, WS_POPUP, 0, 0, 100, 50, u"early", u"MS Sans Serif", 8, {} });
+        static CDialog* dialog = nullptr;
+        CDialog modal(kTemplate);
+        dialog = &modal;
+        // Only a bound: a quit that never comes would leave the loop waiting.
+        const UINT_PTR bound = SetTimer(nullptr, 0, static_cast<UINT>(CaseBudgetLeft().count()),
+            [](HWND, UINT, UINT_PTR, DWORD) { dialog->EndDialog(IDOK); });
+        EXPECT_EQ(modal.DoModal(), IDCANCEL);
+        KillTimer(nullptr, bound);
+    }
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        quit = msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, EarlyCloseTest,
+    ::testing::Values(EarlyCloseCase { "Plain", false }, EarlyCloseCase { "Modal", true }), velka::test::ParamName());
 
 TEST_F(DisplayTest, Sigusr1WritesASnapshot)
 {

@@ -3,9 +3,9 @@
 // without a usable display (SDL's offscreen driver unasked is none) the
 // program runs headless. On a private X server: the server ended under the
 // window closes the program as closing the window does; a display lost, silent
-// or talking junk while the window is made leaves it headless, one far away
-// is waited for, and one that stops answering once the window is up lets it
-// end all the same.
+// or talking junk while the window is made, or lost before it has shown the
+// main window, leaves it headless, one far away is waited for, and one that
+// stops answering once the window is up lets it end all the same.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -221,7 +221,7 @@ void StartWindowOnX(const std::string& name)
     HWND main = MakePlainWindow(u"main", kFullScreen, true);
     window::SetMainWindow(main);
     PumpUntilIdle();
-    WaitUntil([] { return display::FramesShown() > 0; });
+    WaitUntil([] { return display::test::Shown(); });
     enum : UINT_PTR { kRepaint = 1, kLimit = 2 };
     if (repainting)
         SetTimer(main, kRepaint, 1, nullptr); // a frame pushed each millisecond
@@ -267,13 +267,26 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
 
 // A display that fails while the window is made (the connection cut inside
 // the open, a socket that never answers or answers junk, a display silent
-// after its set-up's answer): the program runs headless and says so, naming
-// the display. One far away (50 ms each way) is waited for: its window opens,
-// said to be slow. One that fails once the window is up (cut, or its server
-// stopped): the program still ends, from a close of its own or from SIGTERM,
-// the stopped server's thread left behind; it calls SDL no more once the
-// server goes on, and a later open in the process runs headless.
-enum class Fault { CutOpening, Silent, Junk, SilentAfterSetUp, Far, CutShown, StoppedClose, StoppedTerm };
+// after its set-up's answer), or is cut once SDL's window is made and before
+// it has shown the main window (with no frame yet, or a frame of no main
+// window): the program runs headless and says so, naming the display, with
+// no close asked. One far away (50 ms each way) is waited for: its window
+// opens, said to be slow. One that fails once the window is up (cut, or its
+// server stopped): the program still ends, from a close of its own or from
+// SIGTERM, the stopped server's thread left behind; it calls SDL no more
+// once the server goes on, and a later open in the process runs headless.
+enum class Fault {
+    CutOpening,
+    Silent,
+    Junk,
+    SilentAfterSetUp,
+    Far,
+    CutOpened,
+    CutAfterAFrame,
+    CutShown,
+    StoppedClose,
+    StoppedTerm
+};
 
 struct FaultCase {
     const char* name;
@@ -343,7 +356,8 @@ bool ServerHoldsAWindow(const std::string& name)
         std::_Exit(3);
     BoundChild(x);
     std::optional<XRelay> relay;
-    if (c.fault == Fault::CutOpening || c.fault == Fault::CutShown)
+    const bool cutOpened = c.fault == Fault::CutOpened || c.fault == Fault::CutAfterAFrame;
+    if (c.fault == Fault::CutOpening || c.fault == Fault::CutShown || cutOpened)
         relay.emplace(XRelay::Mode::Relay, x.display(), c.cutAfter);
     else if (c.fault == Fault::Silent || c.fault == Fault::Junk)
         relay.emplace(c.fault == Fault::Silent ? XRelay::Mode::Silent : XRelay::Mode::Junk, x.display());
@@ -367,16 +381,42 @@ bool ServerHoldsAWindow(const std::string& name)
     // A wrong answer is the status at the end, which comes all the same.
     const std::string listed = ListAnswer();
     std::fprintf(stderr, "list: %s\n", listed.c_str());
-    const int status = listed == (opening ? "ok headless" : "ok sdl") ? 0 : 5;
+    int status = listed == (opening ? "ok headless" : "ok opening") ? 0 : 5;
     if (opening) {
         display::Stop();
         ChildExit(status);
     }
+    if (cutOpened) {
+        if (c.fault == Fault::CutAfterAFrame && !WaitUntil([] { return display::FramesShown() > 0; }, CaseBudgetLeft()))
+            ChildExit(7);
+        relay->CutNow();
+        if (!WaitUntil([] { return ListAnswer() == "ok headless"; }, CaseBudgetLeft()))
+            ChildExit(7);
+    }
     HWND main = MakePlainWindow(u"main", kFullScreen, true);
     window::SetMainWindow(main);
     PumpUntilIdle();
-    if (!WaitUntil([] { return display::FramesShown() > 0; }, CaseBudgetLeft()))
+    if (cutOpened) {
+        // Headless from here on, and nothing asked the program to end.
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT || msg.message == WM_CLOSE)
+                status = 8;
+            DispatchMessageW(&msg);
+        }
+        std::string error;
+        if (display::Snapshot((g_childRuntime / "opened.png").string(), &error).empty())
+            status = 9;
+        DestroyWindow(main);
+        display::Stop();
+        ChildExit(status);
+    }
+    if (!WaitUntil([] { return display::test::Shown(); }, CaseBudgetLeft()))
         ChildExit(7);
+    const std::string shown = ListAnswer();
+    std::fprintf(stderr, "list: %s\n", shown.c_str());
+    if (shown != "ok sdl")
+        status = 5;
     if (c.fault == Fault::CutShown) {
         relay->CutNow();
     } else if (c.fault == Fault::Far) {
@@ -430,6 +470,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
     ::testing::Values(FaultCase { "CutAfter12000", Fault::CutOpening, 12000, kLostWhileOpening },
         FaultCase { "CutAfter19000", Fault::CutOpening, 19000, kLostWhileOpening },
         FaultCase { "CutAfter23200", Fault::CutOpening, 23200, kLostWhileOpening },
+        FaultCase { "CutOnceOpened", Fault::CutOpened, SIZE_MAX, kLostWhileOpening },
+        FaultCase { "CutAfterAFrameOfNoMainWindow", Fault::CutAfterAFrame, SIZE_MAX, kLostWhileOpening },
         FaultCase { "CutOnceShown", Fault::CutShown, SIZE_MAX,
             "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested" },
         FaultCase { "NeverAnswers", Fault::Silent, 0, kSilentWhileOpening },

@@ -576,7 +576,8 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
 // Runs to their end: VelkaGUI's lists only its own registry key and its
 // trace no bus that went first; a window asked for where there is no display
 // gives the headless run, with the trace off too, and so does one whose
-// display is lost while the window is made; a checkout whose path is
+// display is lost while the window is made, or after SDL's window is made
+// and before it has shown the program's; a checkout whose path is
 // far longer than a socket path may be runs as any other, and so does a job
 // whose $TMPDIR holds what a D-Bus address escapes, or is relative.
 struct Finished {
@@ -593,6 +594,8 @@ struct Finished {
     // The job's DISPLAY, when not 0: one whose connection is cut after so
     // many bytes from its server.
     std::size_t cutAfter = 0;
+    // The job's DISPLAY: one whose connection is cut as SDL's first frame begins.
+    bool cutAtTheFirstFrame = false;
 };
 
 void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
@@ -611,11 +614,14 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
     }
     std::optional<velka::test::XServer> x;
     std::optional<velka::test::XRelay> relay;
-    if (f.cutAfter) {
+    if (f.cutAfter || f.cutAtTheFirstFrame) {
         if (!velka::test::XServer::Installed())
             GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
         ASSERT_GE(x.emplace().display(), 0);
-        ASSERT_GE(relay.emplace(velka::test::XRelay::Mode::Relay, x->display(), f.cutAfter).display(), 0);
+        const std::size_t cutAfter = f.cutAfter ? f.cutAfter : SIZE_MAX;
+        ASSERT_GE(relay.emplace(velka::test::XRelay::Mode::Relay, x->display(), cutAfter).display(), 0);
+        if (f.cutAtTheFirstFrame)
+            relay->CutAtTheFirstFrame();
         settings.push_back("DISPLAY=" + relay->name());
     }
     Script script(tree, f.script, settings);
@@ -650,6 +656,12 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
         Finished { "TavrinWithADisplayLostWhileOpening", "run-main.sh", { "VELKA_DISPLAY=sdl" },
             { "run-main: no display here: headless instead" }, { "FAILED", "window is up" },
             "no SDL display (lost the X display :", 16, 0, nullptr, false, 19000 },
+        Finished { "TavrinWithADisplayLostOnceOpened", "run-main.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-main: no display here: headless instead" }, { "FAILED", "window is up" },
+            "no SDL display (lost the X display :", 16, 0, nullptr, false, 0, true },
+        Finished { "VelkaGUIWithADisplayLostOnceOpened", "run-velkagui.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-velkagui: no display here: headless instead" }, { "FAILED", "window is up" },
+            "no SDL display (lost the X display :", 18, 0, nullptr, false, 0, true },
         Finished { "TavrinFromADeepCheckout", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
             16, 150 },
         Finished { "TavrinWithBlanksAndCommasInTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" },
