@@ -42,6 +42,22 @@ inline int EndedPid()
     return static_cast<int>(child);
 }
 
+// True when every thread of process `pid` has stopped (false once it is gone).
+inline bool Stopped(int pid)
+{
+    bool stopped = true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        // Whole: the state follows the command name, which may hold
+        // blanks, ')' and line ends.
+        const std::string stat = ReadFileBytes(task.path() / "stat");
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T')
+            stopped = false;
+    }
+    return stopped && !error;
+}
+
 // Stops process `pid` (SIGSTOP) and waits until every thread of it has
 // stopped: the signal takes one thread first, and the others may still run
 // for a while. False when that did not happen within 20 s.
@@ -50,16 +66,30 @@ inline bool StopProcess(int pid)
     if (kill(pid, SIGSTOP) != 0)
         return false;
     const auto end = CaseDeadline(std::chrono::seconds(20));
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    while (std::chrono::steady_clock::now() < end) {
+        if (Stopped(pid))
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+// Stops process group `group` (SIGSTOP) and waits until each of its
+// processes has stopped: one that has not yet taken the stop when another
+// signal comes takes the lower-numbered first (SIGTERM before SIGSTOP), and
+// ends of it. False when that did not happen within 20 s.
+inline bool StopGroup(int group)
+{
+    if (kill(-group, SIGSTOP) != 0)
+        return false;
+    const auto end = CaseDeadline(std::chrono::seconds(20));
     while (std::chrono::steady_clock::now() < end) {
         bool stopped = true;
         std::error_code error;
-        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-            // Whole: the state follows the command name, which may hold
-            // blanks, ')' and line ends.
-            const std::string stat = ReadFileBytes(task.path() / "stat");
-            const auto close = stat.rfind(')');
-            if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'T')
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos && getpgid(std::stoi(name)) == group
+                && !Stopped(std::stoi(name)))
                 stopped = false;
         }
         if (stopped && !error)

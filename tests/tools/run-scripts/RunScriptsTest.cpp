@@ -30,7 +30,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -880,7 +879,9 @@ TEST_P(ScriptKilledUnseen, LeavesNothingRunning)
     const fs::path shown = u.snapshot ? tree.Job(u.script) / "snapshots" / u.snapshot : tree.root() / "building";
     ASSERT_TRUE(script.WaitFor([&] { return fs::exists(shown); })) << script.Output();
     // The step's process group (ninja's child and the sleep) is held
-    // stopped: ninja waits for it to take its SIGTERM.
+    // stopped: ninja waits for it to take its SIGTERM. Stopped before the
+    // job is killed: a step yet to take the SIGSTOP when ninja's SIGTERM
+    // comes takes that first and ends.
     pid_t step = 0;
     if (!u.snapshot) {
         // The step's sleep, not one of the script's own.
@@ -897,7 +898,7 @@ TEST_P(ScriptKilledUnseen, LeavesNothingRunning)
         ASSERT_GT(step, 0);
         ASSERT_NE(step, getpgrp());
         ASSERT_NE(step, script.pid());
-        kill(-step, SIGSTOP);
+        ASSERT_TRUE(velka::test::StopGroup(step));
     }
     kill(script.pid(), SIGKILL);
     EXPECT_EQ(script.Wait(), 128 + SIGKILL);
