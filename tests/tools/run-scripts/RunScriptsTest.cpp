@@ -375,7 +375,8 @@ void StartUpdate(const Script& script, const fs::path& job, const std::string& u
         }
         return list.find(" 0 0 684 384 topmost \n") != std::string::npos;
     };
-    kill(script.pid(), SIGSTOP);
+    // Held once it shows so: a stop not yet taken holds nothing.
+    ASSERT_TRUE(velka::test::StopProcess(script.pid()));
     EXPECT_TRUE(velka::test::WaitUntil(
         [&] {
             // A touch that found a window is given its time: a second one
@@ -442,7 +443,8 @@ TEST_P(ScriptEnding, EndsWithItsReasonLastAndNothingLeft)
     // held, so that the job cannot end them under the look; one that ended
     // between the listing and the look all the same has neither (no such
     // process), and is not counted.
-    kill(script.pid(), SIGSTOP);
+    // Held once it shows so: a stop not yet taken holds nothing.
+    ASSERT_TRUE(velka::test::StopProcess(script.pid()));
     int programs = 0;
     for (const auto& p : ProcessesOf(tree.root())) {
         if (p.name == "Tavrin" || p.name == "VelkaGUI" || p.name == "velka-sim") {
