@@ -547,13 +547,19 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL InSendMessage() { return t_in_send > 0 ? TRUE : FALSE; }
 
+// Under the state's lock: a quit state the thread's next loop takes.
+static void MarkQuit(Queue& q, int exitCode)
+{
+    q.quit = true;
+    q.quit_code = exitCode;
+    q.Wake();
+}
+
 void PostQuitMessage(int exitCode)
 {
     auto q = CurrentQueue();
     std::lock_guard lock(state().mutex);
-    q->quit = true;
-    q->quit_code = exitCode;
-    q->Wake();
+    MarkQuit(*q, exitCode);
 }
 
 namespace platform::window {
@@ -566,9 +572,7 @@ bool QuitThread(DWORD threadId, int exitCode)
     auto q = it == s.queues.end() ? nullptr : it->second.lock();
     if (!q || !q->alive)
         return false;
-    q->quit = true;
-    q->quit_code = exitCode;
-    q->Wake();
+    MarkQuit(*q, exitCode);
     return true;
 }
 
