@@ -225,15 +225,18 @@ velka_last_line() {
 # the job at the first sign that it cannot go on (velka_check_job), or with
 # the reason $2 once the time is up, its first "{s}" the seconds it waited.
 # What must come is given a loaded machine's time: it costs nothing when it
-# comes.
+# comes. With `--say LINE` before the command, LINE is said once it has
+# waited 10 s.
 velka_wait() {
-    local seconds=$1 reason=$2 start now
+    local seconds=$1 reason=$2 note='' start now
     shift 2
+    [ "$1" != --say ] || { note=$2 && shift 2; }
     velka_now start
     for (( ; ; )); do
         "$@" && return 0
         velka_check_job
         velka_now now
+        if [ -n "$note" ] && ((now - start >= 10000000)); then velka_say "$note" && note=''; fi
         ((now - start < seconds * 1000000)) || break
         sleep 0.1
     done
@@ -256,7 +259,10 @@ velka_start_program() {
     # On busy cores its start-up may take longer than the first snapshot's
     # second, and it opens the socket after its window, whose open on a
     # display far away may take up to 120 s (kOpenLimit in SdlOutput.cpp).
-    velka_wait 180 "$program_name opened no control socket within {s} s" \
+    local say=()
+    [ "$VELKA_DISPLAY" != sdl ] || say=(--say "$velka_name: waiting for $program_name to open its window on \
+${DISPLAY:-no display} (a slow display is waited for up to 120 s, a silent one up to 45 s)")
+    velka_wait 180 "$program_name opened no control socket within {s} s" "${say[@]}" \
         test -S "$XDG_RUNTIME_DIR/velka/display-$program.sock"
 }
 
@@ -359,14 +365,20 @@ velka_ask_display() {
 # made (or before it has shown the program's), runs headless, and so does the
 # job: the program says which in the last line of its `list` answer ("ok sdl"
 # or "ok headless"), asked again while it says "ok opening", or did not
-# answer in time, up to 60 s by the clock.
+# answer in time, up to 90 s by the clock: a display silent in the window's
+# first frames is given up after up to 45 s of silence.
 velka_window() {
-    local shown='' start now
+    local shown='' start now said=''
     if [ "$VELKA_DISPLAY" = sdl ]; then
         velka_now start
         until velka_window_decided shown; do
             velka_now now
-            ((now - start < 60000000)) || velka_fail_now "$program_name's window did not come up within 60 s"
+            ((now - start < 90000000)) || velka_fail_now "$program_name's window did not come up within 90 s"
+            if [ -z "$said" ] && [ "$shown" = "ok opening" ] && ((now - start >= 10000000)); then
+                said=1
+                velka_say "$velka_name: waiting for $program_name's window to show on ${DISPLAY:-no display} (a \
+silent display is given up within 45 s)"
+            fi
             sleep 0.1
         done
     fi

@@ -194,7 +194,8 @@ Backend Service::Start(const Options& options)
     if (options.control_socket)
         OpenSocket();
     m_thread = std::thread([this] { Run(); });
-    return m_backend;
+    // Under the lock: the service's thread swaps to headless on a loss.
+    return backend();
 }
 
 void Service::StartHeadless()

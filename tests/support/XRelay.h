@@ -3,7 +3,9 @@
 // connection once the server has sent it `cutAfter` bytes (or when told), or
 // passes the set-up and its answer and then nothing, or takes connections
 // and never answers, or answers junk. A relay passes each chunk `delay`
-// after it came, each way, as a link with a round trip of twice that does.
+// after it came, each way, as a link with a round trip of twice that does,
+// and may work `busyFirst` before it takes a connection (a server that
+// resets on a busy machine: the connection waits in its listen queue).
 // It takes a free display number as a server does (its /tmp/.X<n>-lock), so
 // servers started beside it pick others.
 #pragma once
@@ -38,11 +40,13 @@ public:
     enum class Mode { Relay, SetUpOnly, Silent, Junk };
 
     // `server`: the X server's display number (Relay, SetUpOnly).
-    XRelay(Mode mode, int server, std::size_t cutAfter = SIZE_MAX, std::chrono::milliseconds delay = {})
+    XRelay(Mode mode, int server, std::size_t cutAfter = SIZE_MAX, std::chrono::milliseconds delay = {},
+        std::chrono::milliseconds busyFirst = {})
         : m_mode(mode)
         , m_server(server)
         , m_cutAfter(cutAfter)
         , m_delay(delay)
+        , m_busyUntil(Clock::now() + busyFirst)
         , m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         for (int n = 300; n < 1000 && m_display < 0; ++n)
@@ -105,6 +109,7 @@ private:
         std::deque<Chunk> toClient {}, toServer {}; // in the order they came
         bool ending { false }; // cut once what came before has passed
         bool muted { false }; // SetUpOnly: its set-up has been answered
+        bool deaf { false }; // its requests are dropped from the first frame on
         bool bigEndian { false }; // the client's byte order, from its set-up
         std::size_t setUpAnswer { 0 }; // its length, once its header came
         std::array<unsigned char, 8> header {}; // the set-up answer's
@@ -248,14 +253,20 @@ private:
             return Flush(p);
         }
         std::size_t size = static_cast<std::size_t>(got);
-        // Nothing of the first frame's request passes: the cut comes before it.
-        const bool frame = !fromServer && m_firstFrame && FrameBegins(p.client, buffer, &size);
+        if (!fromServer && p.deaf)
+            return true;
+        // Nothing of the first frame's request passes: the cut, or the
+        // silence, comes before it.
+        const bool frame = !fromServer && m_firstFrame != FirstFrame::Passes && FrameBegins(p.client, buffer, &size);
         (fromServer ? p.toClient : p.toServer).push_back(Chunk { Clock::now() + m_delay, std::string(buffer, size) });
         if (!fromServer) {
             if (p.fromClient == 0)
                 p.bigEndian = buffer[0] == 'B'; // the set-up's first byte
             p.fromClient += size;
-            p.ending = p.ending || frame;
+            if (frame && m_firstFrame == FirstFrame::Silent)
+                p.deaf = true; // what it asked before is answered, nothing after
+            else
+                p.ending = p.ending || frame;
             return Flush(p);
         }
         for (std::size_t i = 0; i < size && p.fromServer + i < kHeader; ++i)
@@ -310,6 +321,9 @@ private:
 
     void Run()
     {
+        // Work, not sleep: as a server busy with a reset is seen.
+        while (!m_ending && Clock::now() < m_busyUntil) {
+        }
         while (!m_ending) {
             std::vector<pollfd> fds { { m_wake, POLLIN, 0 }, { m_listen, POLLIN, 0 } };
             for (const Pair& p : m_pairs) {
@@ -350,6 +364,7 @@ private:
     const int m_server;
     const std::size_t m_cutAfter;
     const std::chrono::milliseconds m_delay;
+    const Clock::time_point m_busyUntil;
     int m_wake;
     int m_listen { -1 };
     int m_display { -1 };
@@ -366,7 +381,10 @@ public:
     // (the first graphics context made after a window was mapped): once
     // SDL's window is made, before anything is drawn in it. Before the
     // first connection.
-    void CutAtTheFirstFrame() { m_firstFrame = true; }
+    void CutAtTheFirstFrame() { m_firstFrame = FirstFrame::Cut; }
+    // Keeps it open there, passing none of its requests from then on: a
+    // display gone silent as the frame begins.
+    void SilentAtTheFirstFrame() { m_firstFrame = FirstFrame::Silent; }
 
 private:
     // Where a client's requests stand (a little-endian client's): its
@@ -417,7 +435,8 @@ private:
         return false;
     }
 
-    std::atomic<bool> m_firstFrame { false };
+    enum class FirstFrame { Passes, Cut, Silent };
+    std::atomic<FirstFrame> m_firstFrame { FirstFrame::Passes };
     std::map<int, Requests> m_requests; // the relay's thread's, by client
 };
 

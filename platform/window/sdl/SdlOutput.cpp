@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <future>
 #include <memory>
@@ -75,11 +76,15 @@ const char* UnseenDriver()
 
 // An open is bounded by its display's silence, not by its length: one far
 // away (an open is about 100 round trips: 10.2 s at 50 ms each way) or a
-// starved X server answers late but answers. No answer within this runs
-// headless: a display that takes the connection and never answers would
-// hold the program for good. Opens on Xvfb took under a second on busy
-// cores under ASan (0.8 s) and TSan (0.5 s).
-constexpr auto kOpenSilence = std::chrono::seconds(8);
+// starved X server answers late but answers. A display that takes the
+// connection and never answers would hold the program for good, so a
+// silence runs headless: after kSilence when nothing explains it, after
+// kSilenceLimit when something does (a busy machine: an X server that
+// resets took over 8 s to accept a connection beside busy cores; its server
+// stopped or working). Opens on Xvfb took under a second on busy cores under
+// ASan (0.8 s) and TSan (0.5 s).
+constexpr auto kSilence = std::chrono::seconds(8);
+constexpr auto kSilenceLimit = std::chrono::seconds(45);
 // An open still going after this, its display answering, is said to be slow.
 constexpr auto kOpenSlow = std::chrono::seconds(8);
 // One still going after this runs headless though its display answers: a
@@ -91,6 +96,9 @@ constexpr auto kOpenLook = std::chrono::milliseconds(200);
 // A close not done within this leaves the thread behind, as a loss does: a
 // stopped X server would hold the program's end for as long as it is stopped.
 constexpr auto kCloseAnswer = std::chrono::seconds(2);
+// The share of time some task waited for a CPU (/proc/pressure/cpu, over
+// 10 s) from which the machine counts as busy; an idle one shows under 1 %.
+constexpr double kBusyPressure = 10.0;
 
 // What the SDL thread uses, held by that thread too: an owner that goes on
 // without the thread (a display that stopped answering) frees none of it.
@@ -121,6 +129,8 @@ public:
     std::atomic<unsigned> frames { 0 };
     // A frame presented while the program's main window was visible.
     std::atomic<bool> shown { false };
+    // Waiting for our pushes or the display's events, on nothing it asked.
+    std::atomic<bool> idle { false };
 
 private:
     // What the SDL thread is doing, which says what a lost display ends.
@@ -167,12 +177,19 @@ private:
     // Waits for the thread's answer while the display answers, up to
     // kOpenLimit: why the owner goes on without it, else empty.
     std::string AwaitOpen(std::future<std::string>& result);
+    // Until a frame has shown the program's main window, the display's
+    // silence is the open's: it leaves the program headless.
+    void WatchFirstFrames();
     // Joins the thread once it has ended, or lets it go once parked or not
     // ended within kCloseAnswer; false then.
     bool EndThread();
 
     std::shared_ptr<SdlThread> m_shared;
     std::thread m_thread;
+    std::thread m_watch;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStop { false };
 };
 
 // The thread's own, for Xlib's I/O error.
@@ -268,6 +285,7 @@ bool SdlOutput::Open(std::string* error)
         return false;
     }
     ScreenChanged(); // the first frame
+    m_watch = std::thread([this] { WatchFirstFrames(); });
     return true;
 }
 
@@ -280,19 +298,28 @@ struct ThreadLook {
     unsigned long long switches { 0 };
 };
 
+// The file `path` read whole into `text` (up to its size less one); false
+// when it cannot be read.
+template <std::size_t N>
+bool ReadSmallFile(const char* path, std::array<char, N>& text)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto got = read(fd, text.data(), text.size() - 1);
+    close(fd);
+    text[got > 0 ? static_cast<std::size_t>(got) : 0] = '\0';
+    return got > 0;
+}
+
 std::optional<ThreadLook> LookAtThread(pid_t tid)
 {
     if (tid == 0)
         return ThreadLook { true, 0 }; // not started yet: waiting for a CPU
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/status", static_cast<int>(tid));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
     std::array<char, 4096> text {};
-    const auto got = read(fd, text.data(), text.size() - 1);
-    close(fd);
-    if (got <= 0)
+    if (!ReadSmallFile(path, text))
         return std::nullopt;
     const auto field = [&](const char* name) -> const char* {
         const char* at = std::strstr(text.data(), name);
@@ -307,33 +334,226 @@ std::optional<ThreadLook> LookAtThread(pid_t tid)
         std::strtoull(voluntary, nullptr, 10) + std::strtoull(involuntary, nullptr, 10) };
 }
 
+// The machine's tasks waited for a CPU much of the last 10 s: the kernel's
+// pressure figure, else a load above the CPUs online.
+bool MachineBusy()
+{
+    std::array<char, 256> text {};
+    if (ReadSmallFile("/proc/pressure/cpu", text)) {
+        const char* some = std::strstr(text.data(), "some avg10=");
+        return some && std::strtod(some + std::strlen("some avg10="), nullptr) >= kBusyPressure;
+    }
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    return ReadSmallFile("/proc/loadavg", text) && cpus > 0 && std::strtod(text.data(), nullptr) >= double(cpus);
+}
+
+// The number of DISPLAY where this machine's server takes it on a local
+// socket (":N", "unix:N", with a screen or not); -1 otherwise.
+int LocalDisplayNumber()
+{
+    const char* name = std::getenv("DISPLAY");
+    std::string_view display(name ? name : "");
+    if (display.starts_with("unix:"))
+        display.remove_prefix(4);
+    if (display.size() < 2 || display[0] != ':' || display[1] < '0' || display[1] > '9')
+        return -1;
+    return std::atoi(display.data() + 1);
+}
+
+// The inode of the socket that listens as X display `number` (its file or
+// its abstract name), as /proc/net/unix lists it; 0 when none does.
+unsigned long ListeningSocket(int number)
+{
+    char path[48];
+    std::snprintf(path, sizeof path, "/tmp/.X11-unix/X%d", number);
+    FILE* table = std::fopen("/proc/net/unix", "re");
+    if (!table)
+        return 0;
+    constexpr unsigned long kListening = 0x10000;
+    char line[512];
+    unsigned long found = 0;
+    while (!found && std::fgets(line, sizeof line, table)) {
+        unsigned long flags = 0, inode = 0;
+        char name[256] = {};
+        if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %lu %255s", &flags, &inode, name) != 3)
+            continue;
+        const char* bare = name[0] == '@' ? name + 1 : name;
+        if ((flags & kListening) && std::strcmp(bare, path) == 0)
+            found = inode;
+    }
+    std::fclose(table);
+    return found;
+}
+
+// The process of the X server of DISPLAY, where this machine runs it: the
+// one holding its listening socket, not ours (a test's relay). 0 when it
+// cannot be seen (another machine's, or another user's).
+pid_t LocalServer()
+{
+    const int number = LocalDisplayNumber();
+    const unsigned long inode = number < 0 ? 0 : ListeningSocket(number);
+    if (inode == 0)
+        return 0;
+    char wanted[48];
+    std::snprintf(wanted, sizeof wanted, "socket:[%lu]", inode);
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return 0;
+    pid_t server = 0;
+    while (server == 0) {
+        const dirent* process = readdir(processes);
+        if (!process)
+            break;
+        const long pid = std::strtol(process->d_name, nullptr, 10);
+        if (pid <= 1 || pid == getpid())
+            continue;
+        char folder[64];
+        std::snprintf(folder, sizeof folder, "/proc/%ld/fd", pid);
+        DIR* fds = opendir(folder);
+        if (!fds)
+            continue;
+        while (const dirent* fd = readdir(fds)) {
+            char link[352], target[64];
+            std::snprintf(link, sizeof link, "%s/%s", folder, fd->d_name);
+            const auto length = readlink(link, target, sizeof target - 1);
+            if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == wanted) {
+                server = static_cast<pid_t>(pid);
+                break;
+            }
+        }
+        closedir(fds);
+    }
+    closedir(processes);
+    return server;
+}
+
+// A look at that server: its state letter and CPU time in ticks.
+struct ServerLook {
+    char state { '?' };
+    unsigned long long ticks { 0 };
+};
+
+std::optional<ServerLook> LookAtServer(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::array<char, 1024> text {};
+    if (pid == 0 || !ReadSmallFile(path, text))
+        return std::nullopt;
+    // After the name's last ')': the state, then utime and stime as the 12th and 13th.
+    const char* rest = std::strrchr(text.data(), ')');
+    if (!rest || rest[1] != ' ')
+        return std::nullopt;
+    ServerLook look { rest[2], 0 };
+    const char* at = rest + 2;
+    for (int field = 0; field < 11 && at; ++field)
+        at = std::strchr(at + 1, ' ');
+    if (!at)
+        return std::nullopt;
+    char* end = nullptr;
+    const unsigned long long user = std::strtoull(at, &end, 10);
+    look.ticks = user + std::strtoull(end, nullptr, 10);
+    return look;
+}
+
+// Tells a display that does not answer from one that is slow, or kept
+// from answering: looks at the thread that waits on it, every kOpenLook.
+class SilenceWatch {
+public:
+    explicit SilenceWatch(std::string display)
+        : m_display(std::move(display))
+    {
+    }
+
+    // One look at thread `tid` (`idle`: waiting on nothing of the display).
+    // Why the display is given up, else empty.
+    std::string Look(pid_t tid, bool idle)
+    {
+        const auto now = Clock::now();
+        const auto look = LookAtThread(tid);
+        // Sought once, when a silence begins: it takes a walk through /proc.
+        if (!m_soughtServer && !m_heardNow) {
+            m_server = LocalServer();
+            m_soughtServer = true;
+        }
+        const auto server = LookAtServer(m_server);
+        const bool serverWorked = server && m_lastServer && server->ticks != m_lastServer->ticks;
+        m_lastServer = server;
+        m_heardNow = idle || (look && (look->waitsOnTheMachine || !m_last || look->switches != m_last->switches));
+        m_last = look;
+        if (m_heardNow) {
+            m_heard = now;
+            m_silentLooks = 0;
+            m_excuse.clear();
+            m_saidWaiting = false;
+            return {};
+        }
+        ++m_silentLooks;
+        // Whatever explained the silence once explains all of it.
+        if (m_excuse.empty())
+            m_excuse = Excuse(server, serverWorked);
+        // Silence is as many silent looks as its time holds too: an owner
+        // that got no CPU for a while has not seen the display silent.
+        const auto silence = now - m_heard;
+        if (silence < kSilence || m_silentLooks < kSilence / kOpenLook)
+            return {};
+        if (m_excuse.empty() || silence >= kSilenceLimit) {
+            const auto bound = m_excuse.empty() ? kSilence : kSilenceLimit;
+            return m_display + " gave no answer within " + std::to_string(Seconds(bound)) + " s";
+        }
+        if (!m_saidWaiting) {
+            Trace("DISPLAY : %s has not answered for %lld s, but %s: waiting for it up to %lld s\r\n",
+                m_display.c_str(), Seconds(kSilence), m_excuse.c_str(), Seconds(kSilenceLimit));
+            m_saidWaiting = true;
+        }
+        return {};
+    }
+
+    // The last look saw an answer.
+    bool HeardNow() const { return m_heardNow; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // What may keep a display from answering; empty when nothing does.
+    static std::string Excuse(const std::optional<ServerLook>& server, bool serverWorked)
+    {
+        if (server && (server->state == 'T' || server->state == 't'))
+            return "its server is stopped";
+        if (server && (serverWorked || server->state == 'R' || server->state == 'D'))
+            return "its server is busy";
+        if (MachineBusy())
+            return "the machine is busy";
+        return {};
+    }
+
+    const std::string m_display;
+    pid_t m_server { 0 };
+    bool m_soughtServer { false };
+    Clock::time_point m_heard { Clock::now() };
+    int m_silentLooks { 0 };
+    bool m_heardNow { true };
+    bool m_saidWaiting { false };
+    std::string m_excuse;
+    std::optional<ThreadLook> m_last;
+    std::optional<ServerLook> m_lastServer;
+};
+
 std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto heard = start;
-    // Silence is as many silent looks as its time holds too: an owner that
-    // got no CPU for a while has not seen the display silent.
-    int silentLooks = 0;
-    std::optional<ThreadLook> last;
+    SilenceWatch watch(m_shared->display);
     bool saidSlow = false;
     const std::string& display = m_shared->display;
     while (result.wait_for(kOpenLook) != std::future_status::ready) {
         const auto now = Clock::now();
-        const auto look = LookAtThread(m_shared->tid.load());
-        if (look && (look->waitsOnTheMachine || !last || look->switches != last->switches)) {
-            heard = now;
-            silentLooks = 0;
-        } else {
-            ++silentLooks;
-        }
-        last = look;
-        if (now - heard >= kOpenSilence && silentLooks >= kOpenSilence / kOpenLook)
-            return display + " gave no answer within " + std::to_string(Seconds(kOpenSilence)) + " s";
+        if (std::string silent = watch.Look(m_shared->tid.load(), false); !silent.empty())
+            return silent;
         if (now - start >= kOpenLimit)
             return display + " was still opening after " + std::to_string(Seconds(kOpenLimit)) + " s";
         // Slow, not silent: said on a look that saw an answer.
-        if (!saidSlow && now - start >= kOpenSlow && heard == now) {
+        if (!saidSlow && now - start >= kOpenSlow && watch.HeardNow()) {
             Trace(
                 "DISPLAY : %s is slow to answer: still opening after %lld s\r\n", display.c_str(), Seconds(kOpenSlow));
             saidSlow = true;
@@ -342,10 +562,42 @@ std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
     return {};
 }
 
+void SdlOutput::WatchFirstFrames()
+{
+    SilenceWatch watch(m_shared->display);
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStop && !m_shared->shown) {
+        m_watchWake.wait_for(lock, kOpenLook);
+        if (m_watchStop || m_shared->shown || m_shared->state() != SdlThread::State::Running)
+            return;
+        const std::string silent = watch.Look(m_shared->tid.load(), m_shared->idle.load());
+        if (silent.empty())
+            continue;
+        // As a loss before the program's window was shown: headless, no close.
+        if (m_shared->LetGo()) {
+            g_sdlLeft = true;
+            OutputLost(silent);
+        }
+        return;
+    }
+}
+
 SdlOutput::~SdlOutput()
 {
+    if (m_watch.joinable()) {
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watchStop = true;
+        }
+        m_watchWake.notify_all();
+        m_watch.join();
+    }
     if (!m_thread.joinable())
         return;
+    if (m_shared->state() == SdlThread::State::Left) {
+        m_thread.detach(); // given up in its first frames, and said so then
+        return;
+    }
     m_shared->Push(SdlThread::kStop);
     if (!EndThread())
         Trace("DISPLAY : lost %s: no answer within %lld s at the close\r\n", m_shared->display.c_str(),
@@ -476,8 +728,12 @@ void SdlThread::PushEvent(SDL_Event& event)
 
 bool SdlThread::NextEvent(SDL_Event* event)
 {
-    if (!m_ownWait)
-        return SDL_WaitEvent(event) == 1;
+    if (!m_ownWait) {
+        idle = true; // SDL's own wait: no display of ours to watch
+        const bool got = SDL_WaitEvent(event) == 1;
+        idle = false;
+        return got;
+    }
     for (;;) {
         // Not SDL_PollEvent: it stops at a sentinel of its own and can say
         // "none" while an event pushed before the last wake-up still waits
@@ -499,7 +755,10 @@ bool SdlThread::NextEvent(SDL_Event* event)
             continue;
         // A push after the peek has written the counter since.
         pollfd fds[2] = { { wake, POLLIN, 0 }, { m_x11 ? ConnectionNumber(m_x11) : -1, POLLIN, 0 } };
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+        idle = true;
+        const int polled = poll(fds, 2, -1);
+        idle = false;
+        if (polled < 0 && errno != EINTR)
             return false;
         eventfd_t pushes = 0;
         [[maybe_unused]] auto drained = eventfd_read(wake, &pushes);
@@ -574,8 +833,12 @@ void SdlThread::Run(std::promise<std::string> opened)
     ParkIfLeft();
     if (!initialised)
         return fail(SDL_GetError());
-    if (const char* unseen = UnseenDriver())
-        return fail(std::string("only SDL's ") + unseen + " driver, which shows nothing");
+    if (const char* unseen = UnseenDriver()) {
+        // SDL says nothing of why: a display named but gone, refused or unreachable.
+        const char* named = std::getenv("DISPLAY");
+        return fail((named && *named ? display + " could not be opened" : std::string("no DISPLAY is set"))
+            + "; SDL has only its " + unseen + " driver, which shows nothing");
+    }
     m_event = SDL_RegisterEvents(1);
     m_window = SDL_CreateWindow("VELKA", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight, 0);
     ParkIfLeft();

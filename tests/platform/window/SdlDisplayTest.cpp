@@ -3,9 +3,10 @@
 // without a usable display (SDL's offscreen driver unasked is none) the
 // program runs headless. On a private X server: the server ended under the
 // window closes the program as closing the window does; a display lost, silent
-// or talking junk while the window is made, or lost before it has shown the
-// main window, leaves it headless, one far away is waited for, and one that
-// stops answering once the window is up lets it end all the same.
+// or talking junk while the window is made, or lost or silent before it has
+// shown the main window, leaves it headless, one far away, busy or stopped a
+// while is waited for, and one that stops answering once the window is up
+// lets it end all the same.
 #include "platform/window/Display.h"
 #include "tests/platform/window/WindowTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -14,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -110,14 +112,24 @@ TEST_F(SdlDisplayTest, AnIdleOutputSleeps)
     DestroyWindow(full);
 }
 
-// A driver asked for that is not there; none asked for and no display, where
-// SDL falls back to its offscreen driver.
+// A driver asked for that is not there; none asked for and no display, or
+// one named that no server takes, where SDL falls back to its offscreen
+// driver: the trace says which.
 TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 {
-    for (const char* asked : { "no-such-driver", static_cast<const char*>(nullptr) }) {
-        SCOPED_TRACE(asked ? asked : "SDL_VIDEODRIVER unset");
-        const auto driver = asked ? ScopedEnv("SDL_VIDEODRIVER", asked) : ScopedEnv("SDL_VIDEODRIVER", nullptr);
-        const ScopedEnv x11("DISPLAY", nullptr);
+    struct Case {
+        const char* driver;
+        const char* display;
+        const char* traced;
+    };
+    for (const Case& c : { Case { "no-such-driver", nullptr, "running headless" },
+             Case { nullptr, nullptr, "(no DISPLAY is set; SDL has only its offscreen driver" },
+             Case { nullptr, ":987", "(the X display :987 could not be opened; SDL has only its offscreen driver" } }) {
+        SCOPED_TRACE(c.traced);
+        if (c.display && std::filesystem::exists(XRelay::SocketPath(987)))
+            continue;
+        const auto driver = c.driver ? ScopedEnv("SDL_VIDEODRIVER", c.driver) : ScopedEnv("SDL_VIDEODRIVER", nullptr);
+        const auto x11 = c.display ? ScopedEnv("DISPLAY", c.display) : ScopedEnv("DISPLAY", nullptr);
         const ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         TraceRecorder traces;
         display::Options options;
@@ -126,6 +138,7 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
         options.close_signals = false;
         EXPECT_EQ(display::Start(options), display::Backend::Headless);
         EXPECT_EQ(traces.count("running headless"), 1);
+        EXPECT_EQ(traces.count(c.traced), 1);
         EXPECT_FALSE(display::test::InjectQuit());
         display::Stop();
     }
@@ -136,6 +149,7 @@ TEST(SdlFallback, WithoutADisplayItRunsHeadless)
 // itself with status 6. Every end of a child ends its server, and its relay.
 XServer* g_childServer = nullptr;
 XRelay* g_childRelay = nullptr;
+pid_t g_childRelayProcess = 0; // a relay of a process of its own
 // The child's control socket folder (XDG_RUNTIME_DIR), gone with it.
 std::filesystem::path g_childRuntime;
 
@@ -149,6 +163,8 @@ extern "C" void OnChildOutOfTime(int)
     }
     if (g_childRelay)
         g_childRelay->RemoveFiles();
+    if (g_childRelayProcess > 0)
+        kill(g_childRelayProcess, SIGKILL); // its files are a stale display's, taken over
     _exit(6);
 }
 
@@ -169,6 +185,10 @@ void BoundChild(XServer& x)
         g_childServer->End();
     if (g_childRelay)
         g_childRelay->RemoveFiles();
+    if (g_childRelayProcess > 0) {
+        kill(g_childRelayProcess, SIGTERM);
+        waitpid(g_childRelayProcess, nullptr, 0);
+    }
     if (!g_childRuntime.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(g_childRuntime, ignored);
@@ -267,26 +287,69 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlDisplayLossTest,
 
 // A display that fails while the window is made (the connection cut inside
 // the open, a socket that never answers or answers junk, a display silent
-// after its set-up's answer), or is cut once SDL's window is made and before
-// it has shown the main window (with no frame yet, or a frame of no main
-// window): the program runs headless and says so, naming the display, with
-// no close asked. One far away (50 ms each way) is waited for: its window
-// opens, said to be slow. One that fails once the window is up (cut, or its
-// server stopped): the program still ends, from a close of its own or from
-// SIGTERM, the stopped server's thread left behind; it calls SDL no more
-// once the server goes on, and a later open in the process runs headless.
+// after its set-up's answer), or is cut or silent once SDL's window is made
+// and before it has shown the main window (with no frame yet, or a frame of
+// no main window): the program runs headless and says so, naming the
+// display, with no close asked. One far away (50 ms each way) is waited
+// for: its window opens, said to be slow; so is one whose server works for
+// 12 s before it takes the connection (a reset on a busy machine), or is
+// stopped for 12 s from before the open. One that fails once the window is
+// up (cut, or its server stopped): the program still ends, from a close of
+// its own or from SIGTERM, the stopped server's thread left behind; it calls
+// SDL no more once the server goes on, and a later open in the process runs
+// headless.
 enum class Fault {
     CutOpening,
     Silent,
     Junk,
     SilentAfterSetUp,
     Far,
+    BusyServer,
+    StoppedServer,
     CutOpened,
     CutAfterAFrame,
+    SilentFrame,
     CutShown,
     StoppedClose,
     StoppedTerm
 };
+
+// Longer than the silence a display is given when nothing explains it.
+constexpr auto kKeptFromAnswering = std::chrono::seconds(12);
+
+// A relay to the server `server` in a process of its own (its lock names
+// that process, as a server's does), working `busyFirst` before it takes a
+// connection; its display number, or -1. It ends with SIGTERM, or with us.
+int StartRelayProcess(int server, std::chrono::milliseconds busyFirst)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr); // the relay's thread too
+        int number = -1;
+        {
+            XRelay relay(XRelay::Mode::Relay, server, SIZE_MAX, {}, busyFirst);
+            number = relay.display();
+            [[maybe_unused]] auto written = write(fds[1], &number, sizeof number);
+            int signal = 0;
+            sigwait(&term, &signal);
+        }
+        _exit(number >= 0 ? 0 : 3);
+    }
+    close(fds[1]);
+    int number = -1;
+    if (pid < 0 || read(fds[0], &number, sizeof number) != sizeof number)
+        number = -1;
+    close(fds[0]);
+    g_childRelayProcess = pid;
+    return number;
+}
 
 struct FaultCase {
     const char* name;
@@ -356,7 +419,9 @@ bool ServerHoldsAWindow(const std::string& name)
         std::_Exit(3);
     BoundChild(x);
     std::optional<XRelay> relay;
-    const bool cutOpened = c.fault == Fault::CutOpened || c.fault == Fault::CutAfterAFrame;
+    std::string name = x.name();
+    const bool cutOpened
+        = c.fault == Fault::CutOpened || c.fault == Fault::CutAfterAFrame || c.fault == Fault::SilentFrame;
     if (c.fault == Fault::CutOpening || c.fault == Fault::CutShown || cutOpened)
         relay.emplace(XRelay::Mode::Relay, x.display(), c.cutAfter);
     else if (c.fault == Fault::Silent || c.fault == Fault::Junk)
@@ -369,6 +434,23 @@ bool ServerHoldsAWindow(const std::string& name)
         g_childRelay = &*relay;
     if (relay && relay->display() < 0)
         ChildExit(3);
+    if (relay)
+        name = relay->name();
+    if (c.fault == Fault::SilentFrame)
+        relay->SilentAtTheFirstFrame();
+    if (c.fault == Fault::BusyServer) {
+        const int number = StartRelayProcess(x.display(), kKeptFromAnswering);
+        if (number < 0)
+            ChildExit(3);
+        name = ":" + std::to_string(number);
+    }
+    if (c.fault == Fault::StoppedServer) {
+        x.Stop();
+        std::thread([&x] {
+            std::this_thread::sleep_for(kKeptFromAnswering);
+            x.Continue();
+        }).detach();
+    }
     // Its control socket in a folder of its own, not the shared temp folder's.
     g_childRuntime = std::filesystem::temp_directory_path() / ("vf-" + std::to_string(getpid()));
     std::filesystem::create_directories(g_childRuntime);
@@ -377,7 +459,7 @@ bool ServerHoldsAWindow(const std::string& name)
     options.close_signals = c.fault == Fault::StoppedTerm;
     const bool opening = c.fault == Fault::CutOpening || c.fault == Fault::Silent || c.fault == Fault::Junk
         || c.fault == Fault::SilentAfterSetUp;
-    StartOnX(relay ? relay->name() : x.name(), options, opening ? display::Backend::Headless : display::Backend::Sdl);
+    StartOnX(name, options, opening ? display::Backend::Headless : display::Backend::Sdl);
     // A wrong answer is the status at the end, which comes all the same.
     const std::string listed = ListAnswer();
     std::fprintf(stderr, "list: %s\n", listed.c_str());
@@ -389,7 +471,8 @@ bool ServerHoldsAWindow(const std::string& name)
     if (cutOpened) {
         if (c.fault == Fault::CutAfterAFrame && !WaitUntil([] { return display::FramesShown() > 0; }, CaseBudgetLeft()))
             ChildExit(7);
-        relay->CutNow();
+        if (c.fault != Fault::SilentFrame)
+            relay->CutNow();
         if (!WaitUntil([] { return ListAnswer() == "ok headless"; }, CaseBudgetLeft()))
             ChildExit(7);
     }
@@ -419,7 +502,7 @@ bool ServerHoldsAWindow(const std::string& name)
         status = 5;
     if (c.fault == Fault::CutShown) {
         relay->CutNow();
-    } else if (c.fault == Fault::Far) {
+    } else if (c.fault == Fault::Far || c.fault == Fault::BusyServer || c.fault == Fault::StoppedServer) {
         PostMessageW(main, WM_CLOSE, 0, 0);
     } else {
         x.Stop();
@@ -462,6 +545,10 @@ TEST_P(SdlFaultyDisplayTest, TheProgramRunsHeadlessOrEnds)
 constexpr const char* kLostWhileOpening = "DISPLAY : no SDL display \\(lost the X display :[0-9]+\\), running headless";
 constexpr const char* kSilentWhileOpening
     = "DISPLAY : no SDL display \\(the X display :[0-9]+ gave no answer within [0-9]+ s\\), running headless";
+constexpr const char* kWaitedForBusy = "DISPLAY : the X display :[0-9]+ has not answered for 8 s, but its server is "
+                                       "busy: waiting for it up to [0-9]+ s.*list: ok sdl";
+constexpr const char* kWaitedForStopped = "DISPLAY : the X display :[0-9]+ has not answered for 8 s, but its server is "
+                                          "stopped: waiting for it up to [0-9]+ s.*list: ok sdl";
 constexpr const char* kLeftAtTheClose = "DISPLAY : lost the X display :[0-9]+: no answer within [0-9]+ s at the close.*"
                                         "DISPLAY : no SDL display \\(SDL was left waiting on a display that gave no "
                                         "answer\\), running headless";
@@ -472,6 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
         FaultCase { "CutAfter23200", Fault::CutOpening, 23200, kLostWhileOpening },
         FaultCase { "CutOnceOpened", Fault::CutOpened, SIZE_MAX, kLostWhileOpening },
         FaultCase { "CutAfterAFrameOfNoMainWindow", Fault::CutAfterAFrame, SIZE_MAX, kLostWhileOpening },
+        FaultCase { "SilentFromTheFirstFrame", Fault::SilentFrame, SIZE_MAX, kSilentWhileOpening },
         FaultCase { "CutOnceShown", Fault::CutShown, SIZE_MAX,
             "DISPLAY : lost the X display :[0-9]+.*DISPLAY : close requested" },
         FaultCase { "NeverAnswers", Fault::Silent, 0, kSilentWhileOpening },
@@ -479,6 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, SdlFaultyDisplayTest,
         FaultCase { "SilentAfterItsSetUp", Fault::SilentAfterSetUp, 0, kSilentWhileOpening },
         FaultCase { "FiftyMsAway", Fault::Far, 0,
             "DISPLAY : the X display :[0-9]+ is slow to answer: still opening after 8 s.*list: ok sdl" },
+        FaultCase { "ServerBusyBeforeItAccepts", Fault::BusyServer, 0, kWaitedForBusy },
+        FaultCase { "ServerStoppedAWhile", Fault::StoppedServer, 0, kWaitedForStopped },
         FaultCase { "StoppedAtTheClose", Fault::StoppedClose, 0, kLeftAtTheClose },
         FaultCase { "StoppedAtSigterm", Fault::StoppedTerm, 0, kLeftAtTheClose }),
     ParamName());

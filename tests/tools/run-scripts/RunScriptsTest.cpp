@@ -577,8 +577,8 @@ TEST(RunScripts, ASecondRunRefusesNamingTheFirst)
 // Runs to their end: VelkaGUI's lists only its own registry key and its
 // trace no bus that went first; a window asked for where there is no display
 // gives the headless run, with the trace off too, and so does one whose
-// display is lost while the window is made, or after SDL's window is made
-// and before it has shown the program's; a checkout whose path is
+// display is lost while the window is made, or lost or silent after SDL's
+// window is made and before it has shown the program's; a checkout whose path is
 // far longer than a socket path may be runs as any other, and so does a job
 // whose $TMPDIR holds what a D-Bus address escapes, or is relative.
 struct Finished {
@@ -597,6 +597,8 @@ struct Finished {
     std::size_t cutAfter = 0;
     // The job's DISPLAY: one whose connection is cut as SDL's first frame begins.
     bool cutAtTheFirstFrame = false;
+    // The job's DISPLAY: one that passes nothing more from then on.
+    bool silentAtTheFirstFrame = false;
 };
 
 void PrintTo(const Finished& f, std::ostream* out) { *out << f.name; }
@@ -615,7 +617,7 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
     }
     std::optional<velka::test::XServer> x;
     std::optional<velka::test::XRelay> relay;
-    if (f.cutAfter || f.cutAtTheFirstFrame) {
+    if (f.cutAfter || f.cutAtTheFirstFrame || f.silentAtTheFirstFrame) {
         if (!velka::test::XServer::Installed())
             GTEST_SKIP() << "no Xvfb (tools/setup-deps.sh installs it)";
         ASSERT_GE(x.emplace().display(), 0);
@@ -623,6 +625,8 @@ TEST_P(ScriptFinished, EndsGreenAndLeavesNothing)
         ASSERT_GE(relay.emplace(velka::test::XRelay::Mode::Relay, x->display(), cutAfter).display(), 0);
         if (f.cutAtTheFirstFrame)
             relay->CutAtTheFirstFrame();
+        if (f.silentAtTheFirstFrame)
+            relay->SilentAtTheFirstFrame();
         settings.push_back("DISPLAY=" + relay->name());
     }
     Script script(tree, f.script, settings);
@@ -663,6 +667,12 @@ INSTANTIATE_TEST_SUITE_P(RunScripts, ScriptFinished,
         Finished { "VelkaGUIWithADisplayLostOnceOpened", "run-velkagui.sh", { "VELKA_DISPLAY=sdl" },
             { "run-velkagui: no display here: headless instead" }, { "FAILED", "window is up" },
             "no SDL display (lost the X display :", 18, 0, nullptr, false, 0, true },
+        Finished { "TavrinWithADisplaySilentFromItsFirstFrame", "run-main.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-main: no display here: headless instead" }, { "FAILED", "window is up" }, " gave no answer within ",
+            16, 0, nullptr, false, 0, false, true },
+        Finished { "VelkaGUIWithADisplaySilentFromItsFirstFrame", "run-velkagui.sh", { "VELKA_DISPLAY=sdl" },
+            { "run-velkagui: no display here: headless instead" }, { "FAILED", "window is up" },
+            " gave no answer within ", 18, 0, nullptr, false, 0, false, true },
         Finished { "TavrinFromADeepCheckout", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" }, nullptr,
             16, 150 },
         Finished { "TavrinWithBlanksAndCommasInTemp", "run-main.sh", {}, { "run-main: snapshots in " }, { "FAILED" },
