@@ -8,7 +8,9 @@
 //   list                       one "window ..." line per visible window, then
 //                              "ok sdl" (an SDL window shows the screen),
 //                              "ok opening" (it has not shown the main
-//                              window yet) or "ok headless"
+//                              window yet) or "ok headless"; the socket
+//                              comes after SDL's open, so nothing answers
+//                              while the display opens
 //   snapshot                   compose and write velka-<pid>-<n>.png
 //   snapshot shots/a.png       ... to this file ($VELKA_SNAPSHOT if relative)
 //   snapshot "my shots/a.png"  a word with blanks in double quotes (\" and \\ inside)

@@ -471,7 +471,9 @@ public:
     {
         const auto now = Clock::now();
         const auto look = LookAtThread(tid);
-        // Sought once, when a silence begins: it takes a walk through /proc.
+        m_heardNow = idle || (look && (look->waitsOnTheMachine || !m_last || look->switches != m_last->switches));
+        m_last = look;
+        // Sought once, as the first silence begins: it takes a walk through /proc.
         if (!m_soughtServer && !m_heardNow) {
             m_server = LocalServer();
             m_soughtServer = true;
@@ -479,8 +481,6 @@ public:
         const auto server = LookAtServer(m_server);
         const bool serverWorked = server && m_lastServer && server->ticks != m_lastServer->ticks;
         m_lastServer = server;
-        m_heardNow = idle || (look && (look->waitsOnTheMachine || !m_last || look->switches != m_last->switches));
-        m_last = look;
         if (m_heardNow) {
             m_heard = now;
             m_silentLooks = 0;
