@@ -62,25 +62,6 @@ private:
     pid_t m_pid { 0 };
 };
 
-bool ReadSmallFile(const std::string& path, std::string* text)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char buffer[1024];
-    text->clear();
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text->append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return !text->empty();
-}
-
 WallTime FromTimespec(const timespec& t)
 {
     return WallTime(std::chrono::duration_cast<WallTime::duration>(
@@ -102,15 +83,14 @@ WallTime FromBootTicks(unsigned long long ticks)
     return WallTime(std::chrono::duration_cast<WallTime::duration>(offset + since_boot));
 }
 
-}
-
-std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat)
+// The fields after the name's last ')', from field 3 on, blank-separated.
+std::optional<std::string_view> StatField(std::string_view stat, int field)
 {
     auto close_paren = stat.rfind(')');
     if (close_paren == std::string_view::npos)
         return std::nullopt;
     std::string_view rest = stat.substr(close_paren + 1);
-    int field = kFirstFieldAfterName - 1;
+    int at = kFirstFieldAfterName - 1;
     std::size_t pos = 0;
     while (pos < rest.size()) {
         while (pos < rest.size() && rest[pos] == ' ')
@@ -120,26 +100,66 @@ std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat)
             end = rest.size();
         if (end == pos)
             break;
-        if (++field == kStartTimeField) {
+        if (++at == field) {
             auto token = rest.substr(pos, end - pos);
             while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
                 token.remove_suffix(1);
-            if (token.empty() || token.size() > 20)
-                return std::nullopt;
-            unsigned long long value = 0;
-            for (char c : token) {
-                if (c < '0' || c > '9')
-                    return std::nullopt;
-                unsigned long long next = value * 10 + static_cast<unsigned>(c - '0');
-                if (next / 10 != value)
-                    return std::nullopt;
-                value = next;
-            }
-            return value;
+            return token;
         }
         pos = end;
     }
     return std::nullopt;
+}
+
+}
+
+std::optional<unsigned long long> ParseStatNumber(std::string_view stat, int field)
+{
+    const auto token = StatField(stat, field);
+    if (!token || token->empty() || token->size() > 20)
+        return std::nullopt;
+    unsigned long long value = 0;
+    for (char c : *token) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        unsigned long long next = value * 10 + static_cast<unsigned>(c - '0');
+        if (next / 10 != value)
+            return std::nullopt;
+        value = next;
+    }
+    return value;
+}
+
+std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat)
+{
+    return ParseStatNumber(stat, kStartTimeField);
+}
+
+std::optional<char> ParseStatState(std::string_view stat)
+{
+    const auto token = StatField(stat, kFirstFieldAfterName);
+    if (!token || token->size() != 1)
+        return std::nullopt;
+    return token->front();
+}
+
+bool ReadSmallFile(const std::string& path, std::string* text)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[1024];
+    text->clear();
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return !text->empty();
 }
 
 std::optional<WallTime> ProcessStartTime(HANDLE process)

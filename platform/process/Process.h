@@ -50,6 +50,14 @@ std::optional<WallTime> FileWriteTime(LPCWSTR path);
 // The start time field of /proc/<pid>/stat in clock ticks after boot. The
 // command name may hold spaces and ')', so fields are counted from the last ')'.
 std::optional<unsigned long long> ParseStatStartTicks(std::string_view stat);
+// Field `field` of /proc/<pid>/stat as a number (14 and 15: user and system
+// time in ticks; 22: the start time), counted so; none when it is no number.
+std::optional<unsigned long long> ParseStatNumber(std::string_view stat, int field);
+// Its state letter (field 3: R, S, D, T, Z...), or none.
+std::optional<char> ParseStatState(std::string_view stat);
+// A small file such as /proc's, read whole; false when it cannot be read or
+// is empty.
+bool ReadSmallFile(const std::string& path, std::string* text);
 
 // The highest process id the system hands out (/proc/sys/kernel/pid_max,
 // else the kernel's limit 4194304).

@@ -322,8 +322,7 @@ private:
     void Run()
     {
         // Work, not sleep: as a server busy with a reset is seen.
-        while (!m_ending && Clock::now() < m_busyUntil) {
-        }
+        while (!m_ending && Clock::now() < m_busyUntil) { }
         while (!m_ending) {
             std::vector<pollfd> fds { { m_wake, POLLIN, 0 }, { m_listen, POLLIN, 0 } };
             for (const Pair& p : m_pairs) {

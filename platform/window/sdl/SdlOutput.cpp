@@ -16,6 +16,7 @@
 // program headless, one that does not let the window close is left as a
 // lost one is, and SDL counts as gone in this process either way.
 #include "platform/Trace.h"
+#include "platform/process/Process.h"
 #include "platform/window/Display.h"
 #include "platform/window/Output.h"
 #include "platform/window/ScreenPresenter.h"
@@ -124,6 +125,7 @@ public:
 
     enum : Sint32 { kPresent = 1, kStop = 2 };
     const std::string display; // "the X display :0", for the traces
+    const int number; // of a display of this machine's (LocalDisplayNumber)
     const int wake; // counts our pushes
     std::atomic<pid_t> tid { 0 }; // set before the thread touches X
     std::atomic<unsigned> frames { 0 };
@@ -199,10 +201,23 @@ std::atomic<bool> g_xLost { false };
 // A thread left inside SDL on a display that did not answer: the same.
 std::atomic<bool> g_sdlLeft { false };
 
-std::string DisplayName()
+// "the X display :0" for DISPLAY (or `name`), "the display" with none.
+std::string DisplayName(const char* name = std::getenv("DISPLAY"))
+{
+    return name && *name ? std::string("the X display ") + name : std::string("the display");
+}
+
+// The number of DISPLAY where this machine's server takes it on a local
+// socket (":N", "unix:N", with a screen or not); -1 otherwise.
+int LocalDisplayNumber()
 {
     const char* name = std::getenv("DISPLAY");
-    return name && *name ? std::string("the X display ") + name : std::string("the display");
+    std::string_view display(name ? name : "");
+    if (display.starts_with("unix:"))
+        display.remove_prefix(4);
+    if (display.size() < 2 || display[0] != ':' || display[1] < '0' || display[1] > '9')
+        return -1;
+    return std::atoi(display.data() + 1);
 }
 
 template <class Duration>
@@ -238,6 +253,7 @@ extern "C" int OnXError(Display* display, XErrorEvent* error)
 
 SdlThread::SdlThread(std::string name)
     : display(std::move(name))
+    , number(LocalDisplayNumber())
     , wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
 }
@@ -298,31 +314,15 @@ struct ThreadLook {
     unsigned long long switches { 0 };
 };
 
-// The file `path` read whole into `text` (up to its size less one); false
-// when it cannot be read.
-template <std::size_t N>
-bool ReadSmallFile(const char* path, std::array<char, N>& text)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const auto got = read(fd, text.data(), text.size() - 1);
-    close(fd);
-    text[got > 0 ? static_cast<std::size_t>(got) : 0] = '\0';
-    return got > 0;
-}
-
 std::optional<ThreadLook> LookAtThread(pid_t tid)
 {
     if (tid == 0)
         return ThreadLook { true, 0 }; // not started yet: waiting for a CPU
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/status", static_cast<int>(tid));
-    std::array<char, 4096> text {};
-    if (!ReadSmallFile(path, text))
+    std::string text;
+    if (!ReadSmallFile("/proc/self/task/" + std::to_string(tid) + "/status", &text))
         return std::nullopt;
     const auto field = [&](const char* name) -> const char* {
-        const char* at = std::strstr(text.data(), name);
+        const char* at = std::strstr(text.c_str(), name);
         return at ? at + std::strlen(name) : nullptr;
     };
     const char* state = field("\nState:\t");
@@ -338,26 +338,13 @@ std::optional<ThreadLook> LookAtThread(pid_t tid)
 // pressure figure, else a load above the CPUs online.
 bool MachineBusy()
 {
-    std::array<char, 256> text {};
-    if (ReadSmallFile("/proc/pressure/cpu", text)) {
-        const char* some = std::strstr(text.data(), "some avg10=");
+    std::string text;
+    if (ReadSmallFile("/proc/pressure/cpu", &text)) {
+        const char* some = std::strstr(text.c_str(), "some avg10=");
         return some && std::strtod(some + std::strlen("some avg10="), nullptr) >= kBusyPressure;
     }
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-    return ReadSmallFile("/proc/loadavg", text) && cpus > 0 && std::strtod(text.data(), nullptr) >= double(cpus);
-}
-
-// The number of DISPLAY where this machine's server takes it on a local
-// socket (":N", "unix:N", with a screen or not); -1 otherwise.
-int LocalDisplayNumber()
-{
-    const char* name = std::getenv("DISPLAY");
-    std::string_view display(name ? name : "");
-    if (display.starts_with("unix:"))
-        display.remove_prefix(4);
-    if (display.size() < 2 || display[0] != ':' || display[1] < '0' || display[1] > '9')
-        return -1;
-    return std::atoi(display.data() + 1);
+    return ReadSmallFile("/proc/loadavg", &text) && cpus > 0 && std::strtod(text.c_str(), nullptr) >= double(cpus);
 }
 
 // The inode of the socket that listens as X display `number` (its file or
@@ -385,13 +372,12 @@ unsigned long ListeningSocket(int number)
     return found;
 }
 
-// The process of the X server of DISPLAY, where this machine runs it: the
+// The process of the X server of display `number`, where this machine runs it: the
 // one holding its listening socket, not ours (a test's relay). 0 when it
 // cannot be seen (another machine's, or another user's).
-pid_t LocalServer()
+pid_t LocalServer(int number)
 {
-    const int number = LocalDisplayNumber();
-    const unsigned long inode = number < 0 ? 0 : ListeningSocket(number);
+    const unsigned long inode = ListeningSocket(number);
     if (inode == 0)
         return 0;
     char wanted[48];
@@ -435,33 +421,24 @@ struct ServerLook {
 
 std::optional<ServerLook> LookAtServer(pid_t pid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    std::array<char, 1024> text {};
-    if (pid == 0 || !ReadSmallFile(path, text))
+    std::string stat;
+    if (pid == 0 || !ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", &stat))
         return std::nullopt;
-    // After the name's last ')': the state, then utime and stime as the 12th and 13th.
-    const char* rest = std::strrchr(text.data(), ')');
-    if (!rest || rest[1] != ' ')
+    const auto state = ParseStatState(stat);
+    const auto user = ParseStatNumber(stat, 14);
+    const auto system = ParseStatNumber(stat, 15);
+    if (!state || !user || !system)
         return std::nullopt;
-    ServerLook look { rest[2], 0 };
-    const char* at = rest + 2;
-    for (int field = 0; field < 11 && at; ++field)
-        at = std::strchr(at + 1, ' ');
-    if (!at)
-        return std::nullopt;
-    char* end = nullptr;
-    const unsigned long long user = std::strtoull(at, &end, 10);
-    look.ticks = user + std::strtoull(end, nullptr, 10);
-    return look;
+    return ServerLook { *state, *user + *system };
 }
 
 // Tells a display that does not answer from one that is slow, or kept
 // from answering: looks at the thread that waits on it, every kOpenLook.
 class SilenceWatch {
 public:
-    explicit SilenceWatch(std::string display)
-        : m_display(std::move(display))
+    explicit SilenceWatch(const SdlThread& thread)
+        : m_display(thread.display)
+        , m_number(thread.number)
     {
     }
 
@@ -475,7 +452,7 @@ public:
         m_last = look;
         // Sought once, as the first silence begins: it takes a walk through /proc.
         if (!m_soughtServer && !m_heardNow) {
-            m_server = LocalServer();
+            m_server = m_number < 0 ? 0 : LocalServer(m_number);
             m_soughtServer = true;
         }
         const auto server = LookAtServer(m_server);
@@ -489,9 +466,10 @@ public:
             return {};
         }
         ++m_silentLooks;
-        // Whatever explained the silence once explains all of it.
-        if (m_excuse.empty())
-            m_excuse = Excuse(server, serverWorked);
+        // Whatever explained the silence once explains all of it; the
+        // latest is said (a server's work shows from its second look).
+        if (std::string excuse = Excuse(server, serverWorked); !excuse.empty())
+            m_excuse = std::move(excuse);
         // Silence is as many silent looks as its time holds too: an owner
         // that got no CPU for a while has not seen the display silent.
         const auto silence = now - m_heard;
@@ -528,6 +506,7 @@ private:
     }
 
     const std::string m_display;
+    const int m_number;
     pid_t m_server { 0 };
     bool m_soughtServer { false };
     Clock::time_point m_heard { Clock::now() };
@@ -543,7 +522,7 @@ std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    SilenceWatch watch(m_shared->display);
+    SilenceWatch watch(*m_shared);
     bool saidSlow = false;
     const std::string& display = m_shared->display;
     while (result.wait_for(kOpenLook) != std::future_status::ready) {
@@ -564,7 +543,7 @@ std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
 
 void SdlOutput::WatchFirstFrames()
 {
-    SilenceWatch watch(m_shared->display);
+    SilenceWatch watch(*m_shared);
     std::unique_lock lock(m_watchMutex);
     while (!m_watchStop && !m_shared->shown) {
         m_watchWake.wait_for(lock, kOpenLook);
@@ -835,8 +814,8 @@ void SdlThread::Run(std::promise<std::string> opened)
         return fail(SDL_GetError());
     if (const char* unseen = UnseenDriver()) {
         // SDL says nothing of why: a display named but gone, refused or unreachable.
-        const char* named = std::getenv("DISPLAY");
-        return fail((named && *named ? display + " could not be opened" : std::string("no DISPLAY is set"))
+        const bool named = display != DisplayName(nullptr);
+        return fail((named ? display + " could not be opened" : std::string("no DISPLAY is set"))
             + "; SDL has only its " + unseen + " driver, which shows nothing");
     }
     m_event = SDL_RegisterEvents(1);

@@ -151,6 +151,12 @@ TEST(ProcStat, StartTimeFieldAfterTheLastParenthesis)
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::ParseStatStartTicks(c.line), c.ticks) << c.line;
+    // The state and the CPU times are counted from the same ')'.
+    EXPECT_EQ(platform::ParseStatState("12 (a) R (b)) T 1 2"), 'T');
+    EXPECT_EQ(platform::ParseStatState("12 (x) TT 1"), std::nullopt);
+    EXPECT_EQ(platform::ParseStatState("12 (x)"), std::nullopt);
+    EXPECT_EQ(platform::ParseStatNumber("12 (a) S 9) R 1 2 3 4 5 6 7 8 9 10 11 12", 14), 11u);
+    EXPECT_EQ(platform::ParseStatNumber("12 (a) R 1 2 3 4 5 6 7 8 9 10 -1 12", 14), std::nullopt);
 }
 
 TEST_F(ProcessTest, SecondHolderSeesAlreadyExistsUntilTheFirstDies)
