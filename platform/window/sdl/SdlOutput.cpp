@@ -25,6 +25,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -450,38 +451,35 @@ public:
         const auto look = LookAtThread(tid);
         m_heardNow = idle || (look && (look->waitsOnTheMachine || !m_last || look->switches != m_last->switches));
         m_last = look;
-        // Sought once, as the first silence begins: it takes a walk through /proc.
-        if (!m_soughtServer && !m_heardNow) {
-            m_server = m_number < 0 ? 0 : LocalServer(m_number);
-            m_soughtServer = true;
-        }
-        const auto server = LookAtServer(m_server);
-        const bool serverWorked = server && m_lastServer && server->ticks != m_lastServer->ticks;
-        m_lastServer = server;
         if (m_heardNow) {
             m_heard = now;
             m_silentLooks = 0;
-            m_excuse.clear();
+            m_excuse = Excuse::Nothing;
+            m_serverTicks.reset();
             m_saidWaiting = false;
             return {};
         }
         ++m_silentLooks;
-        // Whatever explained the silence once explains all of it; the
-        // latest is said (a server's work shows from its second look).
-        if (std::string excuse = Excuse(server, serverWorked); !excuse.empty())
-            m_excuse = std::move(excuse);
+        // Sought once, as the first silence begins: it takes a walk through /proc.
+        if (!m_soughtServer) {
+            m_server = m_number < 0 ? 0 : LocalServer(m_number);
+            m_soughtServer = true;
+        }
+        // Whatever explained the silence once explains all of it, the
+        // weightiest said.
+        m_excuse = std::max(m_excuse, Excused());
         // Silence is as many silent looks as its time holds too: an owner
         // that got no CPU for a while has not seen the display silent.
         const auto silence = now - m_heard;
         if (silence < kSilence || m_silentLooks < kSilence / kOpenLook)
             return {};
-        if (m_excuse.empty() || silence >= kSilenceLimit) {
-            const auto bound = m_excuse.empty() ? kSilence : kSilenceLimit;
+        if (m_excuse == Excuse::Nothing || silence >= kSilenceLimit) {
+            const auto bound = m_excuse == Excuse::Nothing ? kSilence : kSilenceLimit;
             return m_display + " gave no answer within " + std::to_string(Seconds(bound)) + " s";
         }
         if (!m_saidWaiting) {
             Trace("DISPLAY : %s has not answered for %lld s, but %s: waiting for it up to %lld s\r\n",
-                m_display.c_str(), Seconds(kSilence), m_excuse.c_str(), Seconds(kSilenceLimit));
+                m_display.c_str(), Seconds(kSilence), Said(m_excuse), Seconds(kSilenceLimit));
             m_saidWaiting = true;
         }
         return {};
@@ -492,17 +490,36 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    enum class Excuse { Nothing, MachineBusy, ServerBusy, ServerStopped };
 
-    // What may keep a display from answering; empty when nothing does.
-    static std::string Excuse(const std::optional<ServerLook>& server, bool serverWorked)
+    static const char* Said(Excuse excuse)
     {
-        if (server && (server->state == 'T' || server->state == 't'))
+        switch (excuse) {
+        case Excuse::ServerStopped:
             return "its server is stopped";
-        if (server && (serverWorked || server->state == 'R' || server->state == 'D'))
+        case Excuse::ServerBusy:
             return "its server is busy";
-        if (MachineBusy())
+        case Excuse::MachineBusy:
             return "the machine is busy";
-        return {};
+        case Excuse::Nothing:
+            break;
+        }
+        return "";
+    }
+
+    // What may keep the display from answering now. A server's work is its
+    // CPU time since the silence began (one of several threads may work).
+    Excuse Excused()
+    {
+        if (const auto server = LookAtServer(m_server)) {
+            if (server->state == 'T' || server->state == 't')
+                return Excuse::ServerStopped;
+            if (!m_serverTicks)
+                m_serverTicks = server->ticks;
+            if (server->ticks != *m_serverTicks || server->state == 'R' || server->state == 'D')
+                return Excuse::ServerBusy;
+        }
+        return MachineBusy() ? Excuse::MachineBusy : Excuse::Nothing;
     }
 
     const std::string m_display;
@@ -513,9 +530,9 @@ private:
     int m_silentLooks { 0 };
     bool m_heardNow { true };
     bool m_saidWaiting { false };
-    std::string m_excuse;
+    Excuse m_excuse { Excuse::Nothing };
+    std::optional<unsigned long long> m_serverTicks; // as the silence began
     std::optional<ThreadLook> m_last;
-    std::optional<ServerLook> m_lastServer;
 };
 
 std::string SdlOutput::AwaitOpen(std::future<std::string>& result)
