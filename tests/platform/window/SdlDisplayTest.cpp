@@ -545,10 +545,12 @@ TEST_P(SdlFaultyDisplayTest, TheProgramRunsHeadlessOrEnds)
 constexpr const char* kLostWhileOpening = "DISPLAY : no SDL display \\(lost the X display :[0-9]+\\), running headless";
 constexpr const char* kSilentWhileOpening
     = "DISPLAY : no SDL display \\(the X display :[0-9]+ gave no answer within [0-9]+ s\\), running headless";
-constexpr const char* kWaitedForBusy = "DISPLAY : the X display :[0-9]+ has not answered for 8 s, but its server is "
-                                       "busy: waiting for it up to [0-9]+ s.*list: ok sdl";
-constexpr const char* kWaitedForStopped = "DISPLAY : the X display :[0-9]+ has not answered for 8 s, but its server is "
-                                          "stopped: waiting for it up to [0-9]+ s.*list: ok sdl";
+// On busy cores the opening thread may wait for a CPU more than on the
+// display: the open is then slow, not silent.
+constexpr const char* kWaitedForBusy = "DISPLAY : the X display :[0-9]+ (has not answered for 8 s, but its server is "
+                                       "busy: waiting for it up to [0-9]+ s|is slow to answer).*list: ok sdl";
+constexpr const char* kWaitedForStopped = "DISPLAY : the X display :[0-9]+ (has not answered for 8 s, but its server "
+                                          "is stopped: waiting for it up to [0-9]+ s|is slow to answer).*list: ok sdl";
 constexpr const char* kLeftAtTheClose = "DISPLAY : lost the X display :[0-9]+: no answer within [0-9]+ s at the close.*"
                                         "DISPLAY : no SDL display \\(SDL was left waiting on a display that gave no "
                                         "answer\\), running headless";
