@@ -34,6 +34,11 @@ namespace {
 
 const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
 
+// Every step starts a process: among many tests on a loaded machine a case of
+// 10 to 20 s took over 120 s. Its waits share half of its TIMEOUT of 600 s
+// (CMakeLists.txt), so that only a stuck case runs out.
+[[maybe_unused]] const bool kBudgetSet = (velka::test::SetCaseBudget(300s), true);
+
 // Until `condition` holds, or the case's budget is spent: a state a busy
 // machine is slow to bring is waited for, not a time of the wait's own.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft())
