@@ -113,7 +113,7 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(171, 115200, &config));
     EXPECT_EQ(CeGetThreadPriority(GetCurrentThread()), 248);
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, velka::test::CaseBudgetMs()));
     StatusToDisplayDB(main, 7); // 0
     StatusToDisplayDB(main, 0); // 1
     EXPECT_EQ(main.ResendThread().Cycles(), 0);
@@ -141,7 +141,7 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     Main main;
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(172, 115200, &config));
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, velka::test::CaseBudgetMs()));
     const auto firstSent = velka::test::Clock::now();
     auto left = [&](int key) {
         for (const auto& frame : module.Frames())
@@ -195,7 +195,7 @@ TEST(K5Main, AKeyForAGonePortWaitsAsleep)
     Main main;
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(kPort, 115200, &config));
-    ASSERT_TRUE(module->WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module->WaitFor(0x1000, velka::test::CaseBudgetMs()));
     module.reset();
     ASSERT_TRUE(WaitUntil([&] { return !main.CanSendKey(); }, 10s));
     const auto& tx = K5Library<KAZNOK5Profile>::Get().txThread;
@@ -205,7 +205,7 @@ TEST(K5Main, AKeyForAGonePortWaitsAsleep)
     Sleep(300); // a thread that polled would pass hundreds of times here
     EXPECT_LE(tx.Passes() - before, 2);
     module = std::make_unique<ModuleEnd>(link);
-    EXPECT_TRUE(module->WaitFor(0x1001, 10000));
+    EXPECT_TRUE(module->WaitFor(0x1001, velka::test::CaseBudgetMs()));
     main.Deinit();
     // The opening wakes the key at once. The link's start-up is the clock:
     // its first refresh comes 3 s (30 paces) after the opening, so a key
@@ -286,7 +286,7 @@ TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(174, 115200, &config));
     // After the start-up, whose sends do not read the port.
-    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 10000).size(), 17u);
+    ASSERT_GE(module.WaitFrames(3 + 10 + 4, velka::test::CaseBudgetMs()).size(), 17u);
     module.Clear();
     std::thread host([&] {
         for (int key = 0; key < 200; ++key) {

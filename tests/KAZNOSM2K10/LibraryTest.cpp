@@ -76,7 +76,7 @@ TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
         velka::test::StallProbe stalls;
         const auto started = velka::test::Clock::now();
         ASSERT_TRUE(link.Start());
-        const auto frames = module.WaitFrames(5, 10000);
+        const auto frames = module.WaitFrames(5, velka::test::CaseBudgetMs());
         link.Stop();
         const int allowedMs = kLateMs + stalls.StalledMs();
         ASSERT_EQ(frames.size(), 5u);
@@ -108,7 +108,7 @@ TEST(SmLink, InvalidConfigurationLeavesTheHelloAndAStopWithoutPortIsQuick)
         link.SetDeviceConfig(config);
         link.SetPort(kPort, 115200);
         ASSERT_TRUE(link.Start());
-        ASSERT_TRUE(module.WaitFor(0x1003, 3000));
+        ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
         link.Stop();
         std::vector<WORD> ids;
         for (const auto& frame : module.Frames())

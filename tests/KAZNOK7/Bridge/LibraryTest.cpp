@@ -115,7 +115,7 @@ TEST_P(Library, ExactWireBytes)
     // A second Init is refused before it touches the running link's settings.
     const DeviceConfig other = HostConfig(57);
     EXPECT_EQ(api.Init(id, kBridgePort, 115200, &other), KAZNOK7_REFUSED);
-    ASSERT_TRUE(module.WaitFor(0x1003, 3000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
 
     const Bytes configFrame { 0x09, 0x10, 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00, 0xBC, 0x35, 0x7E };
     const Bytes refreshFrame { 0x03, 0x10, 0xAE, 0x35, 0x7E };
@@ -135,7 +135,7 @@ TEST_P(Library, ExactWireBytes)
 
     module.Clear();
     ASSERT_EQ(api.SendKey(id, 0x1234, 1, 7), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs()));
     raw = module.Raw();
     const auto at = std::search(raw.begin(), raw.end(), keyFrame.begin(), keyFrame.end());
     EXPECT_NE(at, raw.end());
@@ -147,7 +147,7 @@ TEST_P(Library, ExactWireBytes)
     for (const auto& k : keys) {
         module.Clear();
         ASSERT_EQ(api.SendKey(id, 0x55, k.state, 0), KAZNOK7_OK);
-        ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+        ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs()));
         for (const auto& frame : module.Frames()) {
             if (frame.id() == 0x1001) {
                 ASSERT_EQ(frame.payload.size(), 10u);
@@ -261,7 +261,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(module.Send(0x2000, kVersionData));
@@ -308,7 +308,7 @@ TEST_P(Library, TheLineIsRawBothWays)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     // CR, LF, XON, XOFF, ^C, DEL: a cooked line would eat or change them.
     const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
@@ -367,7 +367,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     slow.id = Create();
     ASSERT_EQ(api.RegisterCallbacks(slow.id, &table, &slow), KAZNOK7_OK);
     ASSERT_EQ(api.Init(slow.id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
     ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 10000));
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortInUse);
@@ -400,7 +400,7 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
     int id = -1;
     ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     // A mark in a record, to see whether the next load starts afresh.
     auto* temperature = const_cast<AHUExternaltempInfo*>(api.GetAHUExternaltempInfo(id));
     temperature->OutsideTemperature = 21;
@@ -444,7 +444,8 @@ TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
     first.join();
     second.join();
     // The start-up's last refresh and every key.
-    EXPECT_TRUE(module.WaitFor(0x1003, 10000, 4) && module.WaitFor(0x1001, 10000, sent.load()));
+    EXPECT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs(), 4)
+        && module.WaitFor(0x1001, velka::test::CaseBudgetMs(), sent.load()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     // The start-up's five configurations come before its last refresh; a slow
@@ -487,7 +488,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
     const int runner = Create();
     ASSERT_EQ(api.RegisterCallbacks(runner, &table, &nested), KAZNOK7_OK);
     ASSERT_EQ(api.Init(runner, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     std::atomic<int> failures { 0 };
     auto host = [&] {
@@ -559,8 +560,8 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
     ASSERT_EQ(api.RegisterCallbacks(b, &table, &pair), KAZNOK7_OK);
     ASSERT_EQ(api.Init(a, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_EQ(api.Init(b, kSecondPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(first.WaitFor(0x1009, 10000));
-    ASSERT_TRUE(second.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(first.WaitFor(0x1009, velka::test::CaseBudgetMs()));
+    ASSERT_TRUE(second.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     for (int i = 0; i < 50; ++i) {
         first.Send(0x2001, kStatusData);
@@ -571,7 +572,7 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
 
     // Let B's start-up sequence end (its fourth refresh), so its Remove waits
     // for nothing of its own.
-    ASSERT_TRUE(second.WaitFor(0x1003, 10000, 4));
+    ASSERT_TRUE(second.WaitFor(0x1003, velka::test::CaseBudgetMs(), 4));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
     ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 10000));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
@@ -617,7 +618,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     // turn would otherwise find none and never be counted.
     ASSERT_EQ(api.RegisterCallbacks(id, &tableA, &g_contextA), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     std::atomic<bool> done { false };
     std::thread swapper([&] {
         for (int i = 0; !done; ++i) {
