@@ -269,7 +269,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
         ASSERT_TRUE(module.Send(0x2001, kStatusData));
         ASSERT_TRUE(module.Send(0x2003, { 2, 0x21, 1, 0, 9 }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"VELKA7");
@@ -314,7 +314,7 @@ TEST_P(Library, TheLineIsRawBothWays)
     const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
     ASSERT_TRUE(module.Send(0x2003, awkward));
     ASSERT_TRUE(module.Send(0x2003, { 0x7F, 0x1A, 0x1C, 0x00, 0xFF }));
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(+seen.key.KeyType, 0x7F);
     EXPECT_EQ(+seen.key.KeyCode, 0x1A);
     EXPECT_EQ(+seen.key.KeyKind, 0x1C);
@@ -330,7 +330,7 @@ TEST_P(Library, TheLineIsRawBothWays)
                 keys += frame.id() == 0x1001;
             return keys == 2;
         },
-        10000));
+        velka::test::CaseBudgetMs()));
     std::vector<Bytes> keys;
     for (const auto& frame : module.Frames())
         if (frame.id() == 0x1001)
@@ -369,7 +369,7 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     ASSERT_EQ(api.Init(slow.id, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
-    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortInUse);
 
     EXPECT_EQ(api.Remove(slow.id), KAZNOK7_OK);
@@ -510,7 +510,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
         module.Send(0x2001, kStatusData);
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(api.Remove(runner), KAZNOK7_OK);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(nested.failures, 0);
@@ -567,14 +567,14 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
         first.Send(0x2001, kStatusData);
         second.Send(0x2001, kStatusData);
     }
-    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(pair.overlaps, 0);
 
     // Let B's start-up sequence end (its fourth refresh), so its Remove waits
     // for nothing of its own.
     ASSERT_TRUE(second.WaitFor(0x1003, velka::test::CaseBudgetMs(), 4));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
-    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, velka::test::CaseBudgetMs()));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(api.Remove(b), KAZNOK7_OK);
@@ -633,7 +633,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     });
     for (int i = 0; i < 200; ++i)
         module.Send(0x2001, kStatusData);
-    WaitUntil([&] { return g_swapped.calls == 200; }, 10000);
+    WaitUntil([&] { return g_swapped.calls == 200; }, velka::test::CaseBudgetMs());
     done = true;
     swapper.join();
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
