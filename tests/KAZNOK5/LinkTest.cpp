@@ -52,7 +52,8 @@ std::string TimelineRun(
         ADD_FAILURE() << "the link did not start";
         return {};
     }
-    const auto frames = module.WaitFrames(expected.size(), expected.back().atMs + 3000);
+    // However late: lateness is judged below, a frame that never comes here.
+    const auto frames = module.WaitFrames(expected.size(), velka::test::CaseBudgetMs());
     link.Stop();
     const int allowedMs = kLateMs + stalls.StalledMs();
     if (frames.size() < expected.size()) {
