@@ -26,8 +26,6 @@ namespace {
 using namespace velka::test;
 using namespace std::chrono_literals;
 
-constexpr int kStartupMs = 1800; // the whole start-up sequence, with room
-
 std::u16string PortName() { return u"COM4:"; }
 
 using Library = LibraryFixture;
@@ -166,9 +164,14 @@ TEST_P(Library, InvalidConfigSendsRefreshFramesOnly)
     const DeviceConfig config = HostConfig(62); // outside both tables
     const int id = Create();
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    const auto frames = module.WaitFrames(5, kStartupMs);
+    // The start-up's four refreshes, however late a loaded machine brings
+    // them, and nothing else up to the end, whose stop waits for the start-up:
+    // a configuration would come among them. A slow run may see a
+    // keep-alive's refresh after them.
+    ASSERT_EQ(module.WaitFrames(4, velka::test::CaseBudgetMs()).size(), 4u);
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
-    ASSERT_EQ(frames.size(), 4u);
+    const auto frames = module.Frames();
+    EXPECT_GE(frames.size(), 4u);
     for (const auto& frame : frames)
         EXPECT_EQ(frame.id(), 0x1003);
 }
