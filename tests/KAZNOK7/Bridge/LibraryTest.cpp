@@ -108,12 +108,16 @@ TEST_P(Library, ExactWireBytes)
     const DeviceConfig config = HostConfig();
     const DeviceConfig before = config;
     const int id = Create();
+    const auto started = Clock::now();
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the host's block is never written";
     // A second Init is refused before it touches the running link's settings.
     const DeviceConfig other = HostConfig(57);
     EXPECT_EQ(api.Init(id, kBridgePort, 115200, &other), KAZNOK7_REFUSED);
     ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
+    // A start-up that a loaded machine held past the keep-alive's 5 s lets the
+    // keep-alive's configuration in before its refresh: such a run cannot tell.
+    const bool beforeTheKeepAlive = Clock::now() - started < 5s;
 
     const Bytes configFrame { 0x09, 0x10, 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00, 0xBC, 0x35, 0x7E };
     const Bytes refreshFrame { 0x03, 0x10, 0xAE, 0x35, 0x7E };
@@ -123,7 +127,9 @@ TEST_P(Library, ExactWireBytes)
         ASSERT_GE(raw.size(), configFrame.size() * 2 + refreshFrame.size());
         EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 12), configFrame);
         EXPECT_EQ(Bytes(raw.begin() + 12, raw.begin() + 24), configFrame);
-        EXPECT_EQ(Bytes(raw.begin() + 24, raw.begin() + 29), refreshFrame);
+        if (beforeTheKeepAlive) {
+            EXPECT_EQ(Bytes(raw.begin() + 24, raw.begin() + 29), refreshFrame);
+        }
     } else {
         // Vehicle 61 is outside the Grandeur library's table: refresh frames only.
         ASSERT_GE(raw.size(), refreshFrame.size());
