@@ -309,7 +309,7 @@ void ExpectVariationResent(bool variationSent)
     Status(main, 0);
     Status(main, 7);
     ASSERT_TRUE(WaitForCycles(main, 1));
-    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     main.Deinit();
     const std::string sequence = Sequence(module, [](const ModuleEnd::Frame& frame) -> std::string {
         if (frame.id() == 0x1009)
@@ -389,7 +389,7 @@ TEST(K5TwoObjects, EitherRemovedWhileTheOtherTalks)
         if (!removeLast) {
             moduleB.Clear();
             EXPECT_TRUE(second->SendKey(0x21, 1, 0));
-            EXPECT_TRUE(moduleB.WaitFor(0x1001, 10000));
+            EXPECT_TRUE(moduleB.WaitFor(0x1001, velka::test::CaseBudgetMs()));
         } else {
             Sleep(100);
         }
@@ -413,7 +413,7 @@ TEST(K5Threads, StopWaitsForThePassInProgressOnly)
     ASSERT_TRUE(WaitForCycles(main, 1));
     main.ResendThread().RequestResend();
     main.ResendThread().Stop();
-    EXPECT_TRUE(module.WaitFor(0x1003, 10000));
+    EXPECT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     main.Deinit();
     EXPECT_EQ(main.ResendThread().Cycles(), 1);
     EXPECT_EQ(Count(module, 0x1003), 1);

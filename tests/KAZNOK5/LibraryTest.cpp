@@ -162,7 +162,7 @@ TEST(K5Library, EndToEnd)
     EXPECT_EQ(api.Init(id, kLibraryPort, 115200, &config), k5::kInitFailed);
 
     // The opening on the wire, byte for byte.
-    const auto opening = module.WaitFrames(5, 3000);
+    const auto opening = module.WaitFrames(5, velka::test::CaseBudgetMs());
     ASSERT_GE(opening.size(), 5u);
     const Bytes raw = module.Raw();
     const Bytes expectedStart { 0x00, 0x00, 0x00, 0x00, 0xDE, 0xFC, 0x7E, 0x00, 0x00, 0x00, 0x00, 0xDE, 0xFC, 0x7E,
@@ -170,7 +170,7 @@ TEST(K5Library, EndToEnd)
         0xB2, 0x7E };
     ASSERT_GE(raw.size(), expectedStart.size());
     EXPECT_EQ(Bytes(raw.begin(), raw.begin() + static_cast<long>(expectedStart.size())), expectedStart);
-    ASSERT_TRUE(module.WaitFor(0x1003, 5000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     {
         const Bytes all = module.Raw();
         const Bytes refresh { 0x03, 0x10, 0xAE, 0x35, 0x7E };
@@ -209,10 +209,10 @@ TEST(K5Library, EndToEnd)
     module.Clear();
     const auto firstSent = velka::test::Clock::now();
     EXPECT_EQ(api.SendKey(id, 0x15, 1, 7), k5::kOk);
-    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs()));
     EXPECT_EQ(api.SendKey(id + 1, 0x15, 1, 7), k5::kNoSuchId);
     EXPECT_EQ(api.SendKey(id, 0x1FF, 2, 0), k5::kOk);
-    ASSERT_TRUE(module.WaitFor(0x1001, 10000, 2));
+    ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs(), 2));
     {
         const Bytes all = module.Raw();
         const Bytes key { 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x15, 0x3A, 0x62, 0x7E };
@@ -233,7 +233,7 @@ TEST(K5Library, EndToEnd)
         module.Send(0x2001, { 10, flagByte, 0, 0, 0, 0, 0, 0 });
         Sleep(50);
     }
-    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
 
     EXPECT_EQ(api.Remove(id), k5::kOk);
     EXPECT_EQ(api.Remove(id), k5::kNoSuchId);

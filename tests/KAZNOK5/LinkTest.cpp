@@ -52,7 +52,8 @@ std::string TimelineRun(
         ADD_FAILURE() << "the link did not start";
         return {};
     }
-    const auto frames = module.WaitFrames(expected.size(), expected.back().atMs + 3000);
+    // However late: lateness is judged below, a frame that never comes here.
+    const auto frames = module.WaitFrames(expected.size(), velka::test::CaseBudgetMs());
     link.Stop();
     const int allowedMs = kLateMs + stalls.StalledMs();
     if (frames.size() < expected.size()) {
@@ -163,7 +164,7 @@ TEST(K5Link, VariationBytesOnTheWire)
     link.SetPort(158, 115200);
     link.SetAudioVariation({ 0x100A, 5 });
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(0x100A, 5000));
+    ASSERT_TRUE(module.WaitFor(0x100A, velka::test::CaseBudgetMs()));
     link.Stop();
     for (const auto& frame : module.Frames()) {
         if (frame.id() == 0x100A) {
@@ -181,7 +182,7 @@ int BadFrameTraces(int port)
     link.SetDeviceConfig(ValidConfig());
     link.SetPort(port, 115200);
     EXPECT_TRUE(link.Start());
-    EXPECT_TRUE(module.WaitFor(0x1009, 5000));
+    EXPECT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     module.SendRaw({ 0x7E, 0x7E }); // an empty frame fails its check
     Bytes oversize(6200, 0x11); // no flag within the codec's buffer
     module.SendRaw(oversize);
@@ -239,7 +240,7 @@ TEST(K5Link, DropsHeldBackAreCountedAtAKeepAliveWithoutAnotherSegment)
     link.SetReceiver(&decoder);
     link.SetKeepAliveMs(200); // keep-alives soon after the drops' second
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     Bytes burst;
     for (int screen = 0; screen < 20; ++screen) {
         for (BYTE index : { 0, 2 }) { // segment 2 while 1 is expected: dropped
@@ -276,7 +277,7 @@ TEST(K5Link, SilentModuleReopenedAtTheFourthKeepAlive)
     auto& link = carnival.link;
     // 3 zero, 5 bursts of the start-up (with 4 refreshes), 3 keep-alives,
     // then 3 zero frames of the new opening.
-    const auto frames = module.WaitFrames(18, 20000);
+    const auto frames = module.WaitFrames(18, velka::test::CaseBudgetMs());
     link.Stop();
     std::vector<WORD> ids;
     for (const auto& frame : frames)
@@ -292,7 +293,7 @@ TEST(K5Link, TalkingModuleKeepsThePortOpen)
     CarnivalLink carnival(162);
     auto& module = carnival.module;
     auto& link = carnival.link;
-    ASSERT_TRUE(module.WaitFor(0x1003, 5000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     for (int second = 0; second < 15; ++second) {
         module.Send(0x2001, { 10, 0, 0, 0, 0, 0, 0, 0 });
         Sleep(1000);

@@ -113,13 +113,13 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(171, 115200, &config));
     EXPECT_EQ(CeGetThreadPriority(GetCurrentThread()), 248);
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, velka::test::CaseBudgetMs()));
     StatusToDisplayDB(main, 7); // 0
     StatusToDisplayDB(main, 0); // 1
     EXPECT_EQ(main.ResendThread().Cycles(), 0);
     const auto asked = std::chrono::steady_clock::now();
     StatusToDisplayDB(main, 7); // 0: the stored flag was 1
-    ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 1; }, velka::test::CaseBudgetLeft()));
     ASSERT_EQ(main.ResendThread().Cycles(), 1);
     StatusToDisplayDB(main, 0);
     StatusToDisplayDB(main, 7);
@@ -127,7 +127,7 @@ TEST(K5Main, FlagsZeroOneZeroBringOneResendCycle)
     StatusToDisplayDB(main, 7); // two more during the first cycle (500 ms): one more cycle
     // The cycle began after `asked`: within 500 ms of it, all four came inside it.
     const bool inside = std::chrono::steady_clock::now() - asked < 500ms;
-    EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return main.ResendThread().Cycles() >= 2; }, velka::test::CaseBudgetLeft()));
     Sleep(1200);
     main.Deinit();
     if (!inside)
@@ -141,7 +141,7 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     Main main;
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(172, 115200, &config));
-    ASSERT_TRUE(module.WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1000, velka::test::CaseBudgetMs()));
     const auto firstSent = velka::test::Clock::now();
     auto left = [&](int key) {
         for (const auto& frame : module.Frames())
@@ -152,14 +152,14 @@ TEST(K5Main, KeysLeavePacedTheNewestWinning)
     // The first leaves at once; the wait is for a loaded machine, whose
     // transmit thread may wake after keys 2 and 3 pushed it out of the queue.
     EXPECT_TRUE(main.SendKey(1, 1, 7));
-    ASSERT_TRUE(WaitUntil([&] { return left(1); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return left(1); }, velka::test::CaseBudgetLeft()));
     for (int key = 2; key <= 6; ++key) {
         EXPECT_TRUE(main.SendKey(key, 1, 7));
         Sleep(30);
     }
     const auto lastSent = velka::test::Clock::now();
     // The sixth key goes out last, whatever went before it.
-    ASSERT_TRUE(WaitUntil([&] { return left(6); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return left(6); }, velka::test::CaseBudgetLeft()));
     main.Deinit();
     std::vector<ModuleEnd::Frame> keys;
     for (const auto& frame : module.Frames())
@@ -195,17 +195,17 @@ TEST(K5Main, AKeyForAGonePortWaitsAsleep)
     Main main;
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(kPort, 115200, &config));
-    ASSERT_TRUE(module->WaitFor(0x1000, 10000));
+    ASSERT_TRUE(module->WaitFor(0x1000, velka::test::CaseBudgetMs()));
     module.reset();
-    ASSERT_TRUE(WaitUntil([&] { return !main.CanSendKey(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return !main.CanSendKey(); }, velka::test::CaseBudgetLeft()));
     const auto& tx = K5Library<KAZNOK5Profile>::Get().txThread;
     const int before = tx.Passes();
     EXPECT_TRUE(main.SendKey(9, 1, 7));
-    ASSERT_TRUE(WaitUntil([&] { return tx.Passes() > before; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return tx.Passes() > before; }, velka::test::CaseBudgetLeft()));
     Sleep(300); // a thread that polled would pass hundreds of times here
     EXPECT_LE(tx.Passes() - before, 2);
     module = std::make_unique<ModuleEnd>(link);
-    EXPECT_TRUE(module->WaitFor(0x1001, 10000));
+    EXPECT_TRUE(module->WaitFor(0x1001, velka::test::CaseBudgetMs()));
     main.Deinit();
     // The opening wakes the key at once. The link's start-up is the clock:
     // its first refresh comes 3 s (30 paces) after the opening, so a key
@@ -266,7 +266,7 @@ TEST(K5TxThread, AFailedWriteKeepsThePace)
     CK5TxThread<false> tx;
     tx.SetOwner(&owner);
     ASSERT_TRUE(tx.Start());
-    ASSERT_TRUE(WaitUntil([&] { return owner.Taken().size() >= 2; }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return owner.Taken().size() >= 2; }, velka::test::CaseBudgetLeft()));
     tx.Stop();
     const auto taken = owner.Taken();
     EXPECT_EQ(taken.size(), 2u);
@@ -286,7 +286,7 @@ TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
     const DeviceConfig config = ValidConfig();
     ASSERT_TRUE(main.Init(174, 115200, &config));
     // After the start-up, whose sends do not read the port.
-    ASSERT_GE(module.WaitFrames(3 + 10 + 4, 10000).size(), 17u);
+    ASSERT_GE(module.WaitFrames(3 + 10 + 4, velka::test::CaseBudgetMs()).size(), 17u);
     module.Clear();
     std::thread host([&] {
         for (int key = 0; key < 200; ++key) {
@@ -309,7 +309,7 @@ TEST(K5Main, AllSendersAtOnceKeepEveryFrameWhole)
         }
         return keys > 2 && refreshes > 0; // at least one resend
     };
-    EXPECT_TRUE(WaitUntil(count, 10s)) << keys << " keys, " << refreshes << " refreshes";
+    EXPECT_TRUE(WaitUntil(count, velka::test::CaseBudgetLeft())) << keys << " keys, " << refreshes << " refreshes";
     main.Deinit();
     EXPECT_EQ(module.BadFrames(), 0);
 }

@@ -76,7 +76,7 @@ TEST(SmLink, StartupAndKeepAliveOnTheirTimeline)
         velka::test::StallProbe stalls;
         const auto started = velka::test::Clock::now();
         ASSERT_TRUE(link.Start());
-        const auto frames = module.WaitFrames(5, 10000);
+        const auto frames = module.WaitFrames(5, velka::test::CaseBudgetMs());
         link.Stop();
         const int allowedMs = kLateMs + stalls.StalledMs();
         ASSERT_EQ(frames.size(), 5u);
@@ -108,7 +108,7 @@ TEST(SmLink, InvalidConfigurationLeavesTheHelloAndAStopWithoutPortIsQuick)
         link.SetDeviceConfig(config);
         link.SetPort(kPort, 115200);
         ASSERT_TRUE(link.Start());
-        ASSERT_TRUE(module.WaitFor(0x1003, 3000));
+        ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
         link.Stop();
         std::vector<WORD> ids;
         for (const auto& frame : module.Frames())
@@ -120,9 +120,15 @@ TEST(SmLink, InvalidConfigurationLeavesTheHelloAndAStopWithoutPortIsQuick)
     link.SetPort(243, 115200); // no such port
     ASSERT_TRUE(link.Start());
     Sleep(50);
+    // The stop ends the thread's wait for the port: one that sat the wait out
+    // would take most of its 1000 ms on any machine, so half of it bounds the
+    // stop, less what a loaded machine held the process meanwhile.
+    velka::test::StallProbe stalls;
     const auto stopping = velka::test::Clock::now();
     link.Stop();
-    EXPECT_LT(velka::test::Clock::now() - stopping, std::chrono::milliseconds(1000));
+    const auto tookMs
+        = std::chrono::duration_cast<std::chrono::milliseconds>(velka::test::Clock::now() - stopping).count();
+    EXPECT_LT(tookMs - stalls.StalledMs(), static_cast<long>(sm::LinkProfile::kPortRetryMs / 2));
 }
 
 TEST(SmMain, InitRefusalsChangeNothing)

@@ -34,6 +34,11 @@ namespace {
 
 const std::string kBin = std::string(VELKA_BINARY_DIR) + "/bin";
 
+// Every step starts a process: among many tests on a loaded machine a case of
+// 10 to 20 s took over 120 s. Its waits share half of its TIMEOUT of 600 s
+// (CMakeLists.txt), so that only a stuck case runs out.
+[[maybe_unused]] const bool kBudgetSet = (velka::test::SetCaseBudget(300s), true);
+
 // Until `condition` holds, or the case's budget is spent: a state a busy
 // machine is slow to bring is waited for, not a time of the wait's own.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = velka::test::CaseBudgetLeft())
@@ -544,12 +549,16 @@ TEST_F(TavrinProgramIpcTest, SecondStartEndsTheManagerAndShowsTheFirst)
         EXPECT_EQ(Logged(tag, "close"), c.ends) << c.name;
         // A killed manager is gone once its shell has reaped it.
         EXPECT_TRUE(WaitFor([&] { return Alive(manager) == !c.ends; })) << c.name;
-        EXPECT_EQ(ReadFileBytes(dir.file("trace.log")).find("Velka Manager is killed.") != std::string::npos, c.box)
-            << c.name;
+        // How it ended tells a close taken from a kill after the close time-out,
+        // however long a busy machine took: 0 from its own end, 137 from SIGKILL.
+        if (c.ends) {
+            EXPECT_EQ(Status(tag), c.box ? 128 + SIGKILL : 0) << c.name;
+        }
+        const std::string trace = ReadFileBytes(dir.file("trace.log"));
+        EXPECT_EQ(trace.find("Velka Manager is killed.") != std::string::npos, c.box) << c.name;
+        EXPECT_EQ(trace.find("could not be ended"), std::string::npos) << c.name;
         if (c.box) {
-            EXPECT_GE(took, 5s) << c.name;
-        } else {
-            EXPECT_LT(took, 5s) << c.name;
+            EXPECT_GE(took, 5s) << c.name; // never killed before the close time-out
         }
     }
     EXPECT_TRUE(Alive(pid));

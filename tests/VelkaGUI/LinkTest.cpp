@@ -4,6 +4,7 @@
 #include "tests/support/CopyingVuvazidListener.h"
 #include "tests/support/ModuleEnd.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +57,12 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
 {
     ModuleEnd module(kLinkPort);
     Wired wired;
+    StallProbe stalls;
     const auto started = Clock::now();
     wired.Start();
     const auto frames = module.WaitFrames(10, BudgetMs());
     wired.Stop();
+    const long stalledMs = stalls.StalledMs();
     ASSERT_GE(frames.size(), 10u);
     const WORD expected[] = { 0x1000, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000, 0x1003, 0x1000 };
     for (std::size_t i = 0; i < std::size(expected); ++i)
@@ -68,11 +71,12 @@ TEST(ZazizivLink, StartsWithHelloThenFourHelloRefreshPairsThenAHelloEveryFiveSec
     EXPECT_EQ(frames[2].payload, (Bytes { 0x03, 0x10 }));
     // The pauses, with room for a busy machine (the queue drains every 100 ms).
     // Nothing leaves before the start, and a late reader only stamps later:
-    // the least times count from the start, the most from the first frame.
+    // the least times count from the start, the most from the first frame,
+    // beside what the machine held the process (StallProbe).
     EXPECT_GE(Ms(started, frames[1].time), 1900);
-    EXPECT_LE(Ms(frames[0].time, frames[1].time), 4000);
+    EXPECT_LE(Ms(frames[0].time, frames[1].time), 4000 + stalledMs);
     EXPECT_GE(Ms(started, frames[9].time), 4900);
-    EXPECT_LE(Ms(frames[0].time, frames[9].time), 8000);
+    EXPECT_LE(Ms(frames[0].time, frames[9].time), 8000 + stalledMs);
 }
 
 TEST(ZazizivLink, ModuleMessagesReachTheDatabaseAndTheTexts)
@@ -200,10 +204,12 @@ TEST(ZazizivLink, AStopDuringStartUpEndsAfterThePausesAndClosesThePort)
     Wired wired;
     wired.Start();
     ASSERT_TRUE(module.WaitFor(0x1000, BudgetMs()));
+    StallProbe stalls;
     const auto asked = Clock::now();
     wired.link->Stop();
     const auto stopped = Clock::now();
-    EXPECT_LE(Ms(asked, stopped), 6000); // the start-up's pauses, about 2.4 s
+    // The start-up's pauses, about 2.4 s, beside what the machine held the process.
+    EXPECT_LE(Ms(asked, stopped) - stalls.StalledMs(), 6000);
     EXPECT_FALSE(wired.link->IsOpen());
     wired.tx.Stop();
 }

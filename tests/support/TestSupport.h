@@ -60,6 +60,8 @@ std::chrono::milliseconds CaseLimit(std::chrono::milliseconds limit);
 // limit of a wait for a state that comes unless something is wrong, however
 // long busy cores take to bring it.
 std::chrono::milliseconds CaseBudgetLeft();
+// The same in ms, for the waits that take an int.
+inline int CaseBudgetMs() { return static_cast<int>(CaseBudgetLeft().count()); }
 // A program whose cases get a longer TIMEOUT sets their budget to half of it,
 // before they run (a namespace-scope initialiser). The budget it replaces.
 std::chrono::seconds SetCaseBudget(std::chrono::seconds budget);

@@ -9,16 +9,25 @@ trap 'kill -9 $pid 2>/dev/null; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work VELKA_SNAPSHOT=$work VELKA_DISPLAY=headless VELKA_TRACE=$work/trace.log
 
 fail() { echo "FAIL: $*"; cat "$work/trace.log" 2>/dev/null; exit 1; }
+# The waits last until their state comes, together at most half the CTest
+# TIMEOUT (CMakeLists.txt): a stuck scene fails with its reason, a slow one on a
+# loaded machine is waited for (a count of tries let the TIMEOUT end it first).
+deadline=$((SECONDS + 120))
+until_true() {
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+listed() { "$display" --pid $pid list > "$work/list" 2>/dev/null && grep -q "$1" "$work/list"; }
+gone() { ! kill -0 $pid 2>/dev/null; }
 
 "$scene" --help | grep -q "^Usage: velka-scene" || fail "--help"
 "$scene" --bogus 2>/dev/null; [ $? = 2 ] || fail "an argument was not refused"
 
 "$scene" &
 pid=$!
-for _ in $(seq 100); do
-    "$display" --pid $pid list > "$work/list" 2>/dev/null && grep -q "0 -48 800 528" "$work/list" && break
-    sleep 0.1
-done
+until_true listed "0 -48 800 528"
 grep -q "0 -48 800 528 topmost VELKA" "$work/list" || fail "scene window not listed: $(cat "$work/list")"
 
 "$display" --pid $pid snapshot full.png | grep -q "^ok .*full.png$" || fail "snapshot"
@@ -26,11 +35,7 @@ grep -q "0 -48 800 528 topmost VELKA" "$work/list" || fail "scene window not lis
 
 # The blue hide button sits at window (699, 61), that is screen (699, 13).
 "$display" --pid $pid touch 720 32 | grep -q "^ok 0x[0-9a-f]* 720 80$" || fail "touch"
-for _ in $(seq 100); do
-    "$display" --pid $pid list | grep -q "0 432 800 48" && break
-    sleep 0.1
-done
-"$display" --pid $pid list | grep -q "0 432 800 48" || fail "bar not shown"
+until_true listed "0 432 800 48" || fail "bar not shown: $(cat "$work/list")"
 grep -q "scene : touch 720 80" "$work/trace.log" || fail "touch not traced"
 
 # The program's refusal is velka-display's reason, on stderr.
@@ -38,11 +43,7 @@ grep -q "scene : touch 720 80" "$work/trace.log" || fail "touch not traced"
 grep -q "^velka-display: unknown command" "$work/bad" || fail "no error line"
 
 kill -TERM $pid
-for _ in $(seq 100); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 $pid 2>/dev/null && fail "still running after SIGTERM"
+until_true gone || fail "still running after SIGTERM"
 wait $pid
 status=$?
 [ $status -eq 0 ] || fail "exit status $status"

@@ -80,9 +80,9 @@ TEST(TavrinManagerPidTest, VelkaGuiTakesLinesOfFifteenCharacters)
 }
 
 // A process of its own session that the test may end: `sleep`.
-std::string StartSleeper()
+std::string StartSleeper(const std::string& seconds = "30")
 {
-    std::FILE* shell = popen("sleep 30 > /dev/null 2>&1 & echo $!", "r");
+    std::FILE* shell = popen(("sleep " + seconds + " > /dev/null 2>&1 & echo $!").c_str(), "r");
     char line[32] {};
     const bool read = shell && std::fgets(line, sizeof line, shell);
     if (shell)
@@ -178,6 +178,22 @@ TEST_F(TavrinManagerTest, ReusedIdIsLeftAlone)
     EXPECT_EQ(CloseOrTerminateProcess(pid, 200, before), 0);
     EXPECT_TRUE(Alive(m_sleeper));
     EXPECT_EQ(traces.count("left alone"), 1);
+    EXPECT_EQ(Boxes(), std::vector<std::string> {});
+}
+
+// One that ends within the close time-out is not waited out: it lives 3 s
+// (long enough to be found running on a busy machine), and only a wait that
+// missed its end could take half the 60 s time-out.
+TEST_F(TavrinManagerTest, ProcessThatEndsMeanwhileIsNotWaitedOut)
+{
+    constexpr DWORD kTimeoutMs = 60000;
+    const std::string brief = StartSleeper("3");
+    ASSERT_FALSE(brief.empty());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        CloseOrTerminateProcess(static_cast<DWORD>(std::stoul(brief)), kTimeoutMs, std::chrono::system_clock::now()),
+        1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2));
     EXPECT_EQ(Boxes(), std::vector<std::string> {});
 }
 

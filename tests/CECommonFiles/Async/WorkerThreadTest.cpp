@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -161,8 +162,13 @@ TEST(WorkSignal, WithoutItsEventAWorkerPollsSlowly)
     ASSERT_TRUE(waiter.Start());
     ASSERT_TRUE(velka::test::WaitUntil([&] { return waiter.passes > 0; })); // a signal with its event never passes
     const int before = waiter.passes;
+    const auto start = std::chrono::steady_clock::now();
     Sleep(300);
-    EXPECT_LE(waiter.passes - before, 5);
+    // A busy machine may keep this thread asleep longer, never the worker
+    // polling faster: its passes are counted against the time that went by.
+    const int passes = waiter.passes - before;
+    const auto went = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(passes, went.count() / CWorkSignal::kNoEventPollMs + 2) << went.count() << " ms";
     EXPECT_TRUE(waiter.Stop());
 }
 

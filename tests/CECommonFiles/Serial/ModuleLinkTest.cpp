@@ -81,7 +81,7 @@ TEST(ModuleLink, HelloBeforeEachConfigurationAndZeroFramesFirst)
     link.SetDeviceConfig(ValidConfig());
     link.SetPort(61, 115200);
     ASSERT_TRUE(link.Start());
-    const auto frames = module.WaitFrames(17, 10000);
+    const auto frames = module.WaitFrames(17, velka::test::CaseBudgetMs());
     link.Stop();
     const std::vector<WORD> expected { 0x0000, 0x0000, 0x0000, 0x1000, 0x1009, 0x1000, 0x1009, 0x1003, 0x1000, 0x1009,
         0x1003, 0x1000, 0x1009, 0x1003, 0x1000, 0x1009, 0x1003 };
@@ -103,7 +103,7 @@ TEST(ModuleLink, DeliversWithTheLengthAndCountsBadFrames)
     link.SetPort(62, 115200);
     link.SetReceiver(&receiver);
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     Bytes bad = velka::test::FrameMessage(0x2001, { 1, 2, 3 });
     bad[2] ^= 0x01;
     Bytes wire = velka::test::FrameMessage(0x2003, { 1, 2, 3, 4, 5 });
@@ -158,7 +158,7 @@ TEST(ModuleLink, ADeliveryWaitingForTheLockSleepsUntilItIsFree)
     link.SetPort(65, 115200);
     link.SetReceiver(&receiver);
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
     auto received = [&] {
         std::lock_guard lock(receiver.mutex);
         return receiver.messages.size();
@@ -194,11 +194,11 @@ TEST(ModuleLink, APortThatGoesAwayIsTracedOnceAndOpenedAgainWithTheScript)
     link.SetPort(64, 115200);
     auto module = std::make_unique<ModuleEnd>(path);
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module->WaitFor(0x1003, 10000));
+    ASSERT_TRUE(module->WaitFor(0x1003, velka::test::CaseBudgetMs()));
     module.reset(); // the line hangs up and the path goes
     Sleep(2500); // away for a few of the link's retries
     module = std::make_unique<ModuleEnd>(path);
-    EXPECT_TRUE(module->WaitFor(0x1003, 10000));
+    EXPECT_TRUE(module->WaitFor(0x1003, velka::test::CaseBudgetMs()));
     link.Stop();
     const std::vector<WORD> script { 0x1009, 0x1009, 0x1003 };
     EXPECT_EQ(FrameIds(module->Frames(), script.size()), script);

@@ -2,6 +2,7 @@
 #include "tests/CECommonFiles/Serial/RecordingLink.h"
 #include "tests/support/CECommonFilesTestSupport.h"
 #include "tests/support/PtyPort.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,19 @@ using velka::test::PtyPort;
 using velka::test::RecordingLink;
 using velka::test::TraceRecorder;
 
+// How long a stop took, less what a loaded machine held the process meanwhile.
+// A stop that sits out the thread's retry wait instead of ending it takes most
+// of the wait's 1000 ms on any machine; so the bound is half of it.
+long StopMs(RecordingLink& link)
+{
+    velka::test::StallProbe stalls;
+    const auto start = Clock::now();
+    EXPECT_TRUE(link.Stop());
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return took - stalls.StalledMs();
+}
+constexpr long kStopBoundMs = CNonblockSerialCE::kRetryMs / 2;
+
 Bytes Join(std::initializer_list<Bytes> parts)
 {
     Bytes all;
@@ -35,10 +49,8 @@ TEST(NonblockSerial, MissingPortKeepsWaitingAndStopsAtOnce)
     ASSERT_TRUE(link.Start());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(link.IsRunning());
-    auto start = Clock::now();
-    EXPECT_TRUE(link.Stop());
     // The thread sits in its 1000 ms retry wait; the stop event ends it.
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_LT(StopMs(link), kStopBoundMs);
     EXPECT_EQ(link.opened, 0);
     EXPECT_EQ(traces.count("SB_NB_SERIAL_CE : Nonblock serial thread is started."), 1);
     EXPECT_EQ(traces.count("SB_NB_SERIAL_CE : Nonblock serial thread is stopped."), 1);
@@ -163,9 +175,8 @@ TEST_F(LinkOnPty, HangUpLeavesThePollingQuiet)
     // its polls fall back to the 20 ms wait, so a second yields few of them.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(link.IsRunning());
-    auto start = Clock::now();
-    EXPECT_TRUE(link.Stop());
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(800));
+    // The stop ends its polls, and the retry wait after the close at once.
+    EXPECT_LT(StopMs(link), kStopBoundMs);
     EXPECT_EQ(link.closed, 1);
 }
 

@@ -26,8 +26,6 @@ namespace {
 using namespace velka::test;
 using namespace std::chrono_literals;
 
-constexpr int kStartupMs = 1800; // the whole start-up sequence, with room
-
 std::u16string PortName() { return u"COM4:"; }
 
 using Library = LibraryFixture;
@@ -110,12 +108,16 @@ TEST_P(Library, ExactWireBytes)
     const DeviceConfig config = HostConfig();
     const DeviceConfig before = config;
     const int id = Create();
+    const auto started = Clock::now();
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
     EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the host's block is never written";
     // A second Init is refused before it touches the running link's settings.
     const DeviceConfig other = HostConfig(57);
     EXPECT_EQ(api.Init(id, kBridgePort, 115200, &other), KAZNOK7_REFUSED);
-    ASSERT_TRUE(module.WaitFor(0x1003, 3000));
+    ASSERT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs()));
+    // A start-up that a loaded machine held past the keep-alive's 5 s lets the
+    // keep-alive's configuration in before its refresh: such a run cannot tell.
+    const bool beforeTheKeepAlive = Clock::now() - started < 5s;
 
     const Bytes configFrame { 0x09, 0x10, 0x04, 0x01, 0x3D, 0x00, 0x04, 0x96, 0x00, 0xBC, 0x35, 0x7E };
     const Bytes refreshFrame { 0x03, 0x10, 0xAE, 0x35, 0x7E };
@@ -125,7 +127,9 @@ TEST_P(Library, ExactWireBytes)
         ASSERT_GE(raw.size(), configFrame.size() * 2 + refreshFrame.size());
         EXPECT_EQ(Bytes(raw.begin(), raw.begin() + 12), configFrame);
         EXPECT_EQ(Bytes(raw.begin() + 12, raw.begin() + 24), configFrame);
-        EXPECT_EQ(Bytes(raw.begin() + 24, raw.begin() + 29), refreshFrame);
+        if (beforeTheKeepAlive) {
+            EXPECT_EQ(Bytes(raw.begin() + 24, raw.begin() + 29), refreshFrame);
+        }
     } else {
         // Vehicle 61 is outside the Grandeur library's table: refresh frames only.
         ASSERT_GE(raw.size(), refreshFrame.size());
@@ -135,7 +139,7 @@ TEST_P(Library, ExactWireBytes)
 
     module.Clear();
     ASSERT_EQ(api.SendKey(id, 0x1234, 1, 7), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs()));
     raw = module.Raw();
     const auto at = std::search(raw.begin(), raw.end(), keyFrame.begin(), keyFrame.end());
     EXPECT_NE(at, raw.end());
@@ -147,7 +151,7 @@ TEST_P(Library, ExactWireBytes)
     for (const auto& k : keys) {
         module.Clear();
         ASSERT_EQ(api.SendKey(id, 0x55, k.state, 0), KAZNOK7_OK);
-        ASSERT_TRUE(module.WaitFor(0x1001, 10000));
+        ASSERT_TRUE(module.WaitFor(0x1001, velka::test::CaseBudgetMs()));
         for (const auto& frame : module.Frames()) {
             if (frame.id() == 0x1001) {
                 ASSERT_EQ(frame.payload.size(), 10u);
@@ -166,9 +170,14 @@ TEST_P(Library, InvalidConfigSendsRefreshFramesOnly)
     const DeviceConfig config = HostConfig(62); // outside both tables
     const int id = Create();
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    const auto frames = module.WaitFrames(5, kStartupMs);
+    // The start-up's four refreshes, however late a loaded machine brings
+    // them, and nothing else up to the end, whose stop waits for the start-up:
+    // a configuration would come among them. A slow run may see a
+    // keep-alive's refresh after them.
+    ASSERT_EQ(module.WaitFrames(4, velka::test::CaseBudgetMs()).size(), 4u);
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
-    ASSERT_EQ(frames.size(), 4u);
+    const auto frames = module.Frames();
+    EXPECT_GE(frames.size(), 4u);
     for (const auto& frame : frames)
         EXPECT_EQ(frame.id(), 0x1003);
 }
@@ -261,7 +270,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(module.Send(0x2000, kVersionData));
@@ -269,7 +278,7 @@ TEST_P(Library, ModuleRecordsArriveOnOneLibraryThread)
         ASSERT_TRUE(module.Send(0x2001, kStatusData));
         ASSERT_TRUE(module.Send(0x2003, { 2, 0x21, 1, 0, 9 }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     EXPECT_EQ(platform::ReadText(&seen.version.ModuleName), u"VELKA7");
@@ -308,13 +317,13 @@ TEST_P(Library, TheLineIsRawBothWays)
     const int id = Create();
     ASSERT_EQ(api.RegisterCallbacks(id, &table, &seen), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     // CR, LF, XON, XOFF, ^C, DEL: a cooked line would eat or change them.
     const Bytes awkward { 0x0D, 0x0A, 0x11, 0x13, 0x03 };
     ASSERT_TRUE(module.Send(0x2003, awkward));
     ASSERT_TRUE(module.Send(0x2003, { 0x7F, 0x1A, 0x1C, 0x00, 0xFF }));
-    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return seen.Calls("OnKeyRecord") == 2; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(+seen.key.KeyType, 0x7F);
     EXPECT_EQ(+seen.key.KeyCode, 0x1A);
     EXPECT_EQ(+seen.key.KeyKind, 0x1C);
@@ -330,7 +339,7 @@ TEST_P(Library, TheLineIsRawBothWays)
                 keys += frame.id() == 0x1001;
             return keys == 2;
         },
-        10000));
+        velka::test::CaseBudgetMs()));
     std::vector<Bytes> keys;
     for (const auto& frame : module.Frames())
         if (frame.id() == 0x1001)
@@ -367,9 +376,9 @@ TEST_P(Library, RemoveDuringASlowEntryWaitsForItAndCallsNothingAfter)
     slow.id = Create();
     ASSERT_EQ(api.RegisterCallbacks(slow.id, &table, &slow), KAZNOK7_OK);
     ASSERT_EQ(api.Init(slow.id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     ASSERT_TRUE(module.Send(0x2001, kStatusData));
-    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return slow.entered == 1; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(CSerial::CheckPort(PortName().c_str()), CSerial::EPortInUse);
 
     EXPECT_EQ(api.Remove(slow.id), KAZNOK7_OK);
@@ -400,7 +409,7 @@ TEST_P(Unload, WithoutRemoveStopsTheLinkAndAReloadShowsTheDefaults)
     int id = -1;
     ASSERT_EQ(api.Create(&id), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     // A mark in a record, to see whether the next load starts afresh.
     auto* temperature = const_cast<AHUExternaltempInfo*>(api.GetAHUExternaltempInfo(id));
     temperature->OutsideTemperature = 21;
@@ -444,7 +453,8 @@ TEST_P(Library, TwoThreadsSendKeysThroughTheStartupAndNoFrameIsTorn)
     first.join();
     second.join();
     // The start-up's last refresh and every key.
-    EXPECT_TRUE(module.WaitFor(0x1003, 10000, 4) && module.WaitFor(0x1001, 10000, sent.load()));
+    EXPECT_TRUE(module.WaitFor(0x1003, velka::test::CaseBudgetMs(), 4)
+        && module.WaitFor(0x1001, velka::test::CaseBudgetMs(), sent.load()));
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
 
     // The start-up's five configurations come before its last refresh; a slow
@@ -487,7 +497,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
     const int runner = Create();
     ASSERT_EQ(api.RegisterCallbacks(runner, &table, &nested), KAZNOK7_OK);
     ASSERT_EQ(api.Init(runner, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     std::atomic<int> failures { 0 };
     auto host = [&] {
@@ -509,7 +519,7 @@ TEST_P(Library, CreateRemoveAndGettersOnSeveralThreadsAndFromCallbacks)
         module.Send(0x2001, kStatusData);
     for (auto& t : hosts)
         t.join();
-    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return nested.calls == 20; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(api.Remove(runner), KAZNOK7_OK);
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(nested.failures, 0);
@@ -559,21 +569,21 @@ TEST_P(Library, TwoObjectsDeliverOneAtATimeAndAWaitingOneStillStops)
     ASSERT_EQ(api.RegisterCallbacks(b, &table, &pair), KAZNOK7_OK);
     ASSERT_EQ(api.Init(a, kBridgePort, 115200, &config), KAZNOK7_OK);
     ASSERT_EQ(api.Init(b, kSecondPort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(first.WaitFor(0x1009, 10000));
-    ASSERT_TRUE(second.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(first.WaitFor(0x1009, velka::test::CaseBudgetMs()));
+    ASSERT_TRUE(second.WaitFor(0x1009, velka::test::CaseBudgetMs()));
 
     for (int i = 0; i < 50; ++i) {
         first.Send(0x2001, kStatusData);
         second.Send(0x2001, kStatusData);
     }
-    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.calls == 100; }, velka::test::CaseBudgetMs()));
     EXPECT_EQ(pair.overlaps, 0);
 
     // Let B's start-up sequence end (its fourth refresh), so its Remove waits
     // for nothing of its own.
-    ASSERT_TRUE(second.WaitFor(0x1003, 10000, 4));
+    ASSERT_TRUE(second.WaitFor(0x1003, velka::test::CaseBudgetMs(), 4));
     first.Send(0x2003, { 1, 2, 3, 4, 5 });
-    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return pair.slowEntered == 1; }, velka::test::CaseBudgetMs()));
     second.Send(0x2001, kStatusData); // B's thread now waits for A's entry
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(api.Remove(b), KAZNOK7_OK);
@@ -617,7 +627,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     // turn would otherwise find none and never be counted.
     ASSERT_EQ(api.RegisterCallbacks(id, &tableA, &g_contextA), KAZNOK7_OK);
     ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-    ASSERT_TRUE(module.WaitFor(0x1009, 10000));
+    ASSERT_TRUE(module.WaitFor(0x1009, velka::test::CaseBudgetMs()));
     std::atomic<bool> done { false };
     std::thread swapper([&] {
         for (int i = 0; !done; ++i) {
@@ -632,7 +642,7 @@ TEST_P(Library, TableAndContextAreSwappedAsOnePair)
     });
     for (int i = 0; i < 200; ++i)
         module.Send(0x2001, kStatusData);
-    WaitUntil([&] { return g_swapped.calls == 200; }, 10000);
+    WaitUntil([&] { return g_swapped.calls == 200; }, velka::test::CaseBudgetMs());
     done = true;
     swapper.join();
     EXPECT_EQ(api.Remove(id), KAZNOK7_OK);

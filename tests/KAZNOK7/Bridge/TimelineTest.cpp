@@ -53,7 +53,8 @@ TEST_P(Library, StartupTimelineAndKeepAlive)
         velka::test::StallProbe stalls;
         const auto start = Clock::now();
         ASSERT_EQ(api.Init(id, kBridgePort, 115200, &config), KAZNOK7_OK);
-        const auto frames = module.WaitFrames(std::size(kTimeline), 10000 + 2000);
+        // However late: lateness is judged below, a frame that never comes here.
+        const auto frames = module.WaitFrames(std::size(kTimeline), velka::test::CaseBudgetMs());
         EXPECT_EQ(api.Remove(id), KAZNOK7_OK);
         const int allowedMs = kLateMs + stalls.StalledMs();
         ASSERT_GE(frames.size(), std::size(kTimeline));

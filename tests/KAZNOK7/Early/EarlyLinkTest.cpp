@@ -39,7 +39,7 @@ std::vector<ModuleEnd::Frame> StartUp(int port, const DeviceConfig& config, std:
     link.SetDeviceConfig(config);
     link.SetPort(port, 115200);
     EXPECT_TRUE(link.Start());
-    auto sent = module.WaitFrames(frames, 15000);
+    auto sent = module.WaitFrames(frames, velka::test::CaseBudgetMs());
     link.Stop();
     return sent;
 }
@@ -88,7 +88,7 @@ TYPED_TEST(EarlyLink, DeliversWholeMessagesWithTheirLength)
     link.SetPort(port, 115200);
     link.SetReceiver(&receiver);
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(kConfig, 15000));
+    ASSERT_TRUE(module.WaitFor(kConfig, velka::test::CaseBudgetMs()));
     Bytes bad = velka::test::FrameMessage(0x2001, { 1, 2, 3 });
     bad[2] ^= 0x01;
     Bytes wire = velka::test::Encoded({ 0x31 });
@@ -117,7 +117,7 @@ TEST(EarlyLinkBytes, HelloAndRefreshOnTheWire)
     link.SetDeviceConfig(RefusedConfig());
     link.SetPort(79, 115200);
     ASSERT_TRUE(link.Start());
-    ASSERT_TRUE(module.WaitFor(kRefresh, 15000));
+    ASSERT_TRUE(module.WaitFor(kRefresh, velka::test::CaseBudgetMs()));
     link.Stop();
     const Bytes raw = module.Raw();
     const Bytes hello { 0x00, 0x10, 0xC6, 0x1F, 0x7E };

@@ -348,8 +348,13 @@ TEST(MachineRunner, AWaitForTheAnswerSleepsUntilItsTimeOutOrTheStop)
     ASSERT_TRUE(runner.Start(u"4|x.bin|64"));
     ASSERT_TRUE(velka::test::WaitUntil([&] { return link.waits > 0; }, velka::test::CaseBudgetLeft()));
     const int before = link.waits;
+    const auto start = std::chrono::steady_clock::now();
     Sleep(300); // inside the first wait's 1000 ms; waits of a few ms would be dozens
-    EXPECT_LE(link.waits - before, 1);
+    // A busy machine may keep this thread asleep past that wait: its waits are
+    // counted against the time that went by, a quarter of a wait each.
+    const int waits = link.waits - before;
+    const auto went = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LE(waits, 1 + went.count() / 250) << went.count() << " ms";
     EXPECT_TRUE(runner.Stop());
     EXPECT_EQ(runner.IsRunning(), 0);
     EXPECT_TRUE(link.closed);

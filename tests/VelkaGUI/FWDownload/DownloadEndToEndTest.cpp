@@ -8,6 +8,7 @@
 #include "VelkaGUI/FWDownload/FWDownloaderManager.h"
 #include "tests/support/RunningSimulator.h"
 #include "tests/support/RunningZazizivLink.h"
+#include "tests/support/StallProbe.h"
 #include "tests/support/TestSupport.h"
 #include "tools/velka-sim/Simulator.h"
 
@@ -75,6 +76,7 @@ struct Outcome {
     EDownloadOutcome outcome { EDownloadOutcome::NotStarted };
     std::vector<std::u16string> statuses;
     double seconds { 0 };
+    double stalledSeconds { 0 }; // what the machine held the process meanwhile (StallProbe)
 };
 
 // The manager from start to finish, its messages drained as the dialog does.
@@ -82,12 +84,14 @@ Outcome Download(const ImageFile& image)
 {
     CFWDownloaderManager manager(image.Path().c_str());
     manager.SetPort(kEndToEndPort);
+    velka::test::StallProbe stalls;
     const auto start = Clock::now();
     EXPECT_TRUE(manager.Start());
     const auto limit = velka::test::CaseBudgetLeft();
     EXPECT_EQ(WaitForSingleObject(manager.GetThreadHandle(), static_cast<DWORD>(limit.count())), WAIT_OBJECT_0);
     Outcome result;
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    result.stalledSeconds = stalls.StalledMs() / 1000.0;
     EXPECT_TRUE(manager.IsFinished());
     BYTE buffer[DownloadMessage::kSize];
     DWORD length = 0;
@@ -103,12 +107,8 @@ Outcome Download(const ImageFile& image)
 bool HelloAnswered()
 {
     velka::test::RunningZazizivLink wired(kEndToEndPort);
-    bool answered = false;
-    for (int i = 0; i < 400 && !answered; ++i) {
-        answered = wired.link.GetVersionText() != u"N/A";
-        std::this_thread::sleep_for(10ms);
-    }
-    return answered;
+    return velka::test::WaitUntil(
+        [&] { return wired.link.GetVersionText() != u"N/A"; }, velka::test::CaseBudgetLeft(), 10ms);
 }
 
 struct Case {
@@ -167,8 +167,14 @@ TEST(VelkaGUIDownloadEndToEndSilence, HeaderUnansweredFailsAfterAbout15Seconds)
     ASSERT_FALSE(result.statuses.empty());
     EXPECT_EQ(result.statuses.back(), u"화일전송에 실패 했습니다.");
     EXPECT_EQ(result.statuses[result.statuses.size() - 2], u"재 전송 중입니다. 1 남음.");
+    // The tries counted: the first and 49 more.
+    const auto resends = std::count_if(result.statuses.begin(), result.statuses.end(),
+        [](const std::u16string& status) { return status.starts_with(u"재 전송 중입니다."); });
+    EXPECT_EQ(resends, 49);
+    // Each try's wait is 300 ms after the last one's end, so a busy machine's
+    // stalls add up: they are not held against it.
     EXPECT_GE(result.seconds, 14.5);
-    EXPECT_LT(result.seconds, 25.0);
+    EXPECT_LT(result.seconds - result.stalledSeconds, 25.0);
 }
 
 }

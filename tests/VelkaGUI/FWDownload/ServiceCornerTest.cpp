@@ -100,8 +100,11 @@ TEST(VelkaGUIDownloadServiceCorner, HeldCornerOpensTheDialogAboveTheOverlayAndDo
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(start); }));
         // Each poll of the service dialog's timer drains the messages; the
         // button comes back once the download is over.
+        // Polls until then, within the case's budget: a loaded machine may take
+        // far longer than a count of polls allowed.
         bool over = false;
-        for (int poll = 0; poll < 60 && !over; ++poll) {
+        for (const auto deadline = velka::test::CaseDeadline(velka::test::CaseBudgetLeft());
+             !over && std::chrono::steady_clock::now() < deadline;) {
             platform::window::test::AdvanceClock(kDnldPollMs);
             over = WaitUntil([&] { return ::IsWindowEnabled(start) != FALSE; }, 500ms);
         }

@@ -133,7 +133,7 @@ TEST_F(BusTest, BroadcastReachesOtherProcessesAndTheSendersWindowOnce)
     // And from velka-msg post, into this process by name.
     Program post(m_bus.dir(), "post", { kMsg, "post", "BUS_TEST_POPUP", "0", "1" });
     EXPECT_EQ(post.Wait(), 0);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = velka::test::CaseDeadline(velka::test::CaseBudgetLeft());
     while (LocalWindow::received.size() < 2 && std::chrono::steady_clock::now() < end)
         LocalWindow::Pump(std::chrono::milliseconds(20));
     ASSERT_EQ(LocalWindow::received.size(), 2u);
@@ -269,10 +269,10 @@ TEST_F(BusTest, PeerSendingBackWhileWeWaitIsServed)
     auto peer = StartWindow("Answerer", { "--call-back", "Asker" });
     HWND hwnd = FindWindowW(nullptr, u"Answerer");
     ASSERT_NE(hwnd, nullptr);
-    auto start = std::chrono::steady_clock::now();
-    // The peer asks our window (owned by this very thread) before it answers.
+    // The peer asks our window (owned by this very thread) before it answers:
+    // 1000 plus our 40, where a call ended by the bus time-out would bring 0 or
+    // 1000 however long a loaded machine took.
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 20, 4, 0), 1040);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "not by the bus time-out";
     EXPECT_TRUE(peer->WaitOut("callback 40"));
 }
 

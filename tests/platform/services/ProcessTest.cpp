@@ -115,17 +115,23 @@ TEST_F(ProcessTest, StartTimeAgainstAFileWrittenBetweenTwoStarts)
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     std::ofstream(file) << getpid() << "\r\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto beforeFork = std::chrono::system_clock::now();
     pid_t child = StartSleeper();
     HANDLE self = OpenProcess(SYNCHRONIZE, FALSE, GetCurrentProcessId());
     HANDLE later = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(child));
     ASSERT_TRUE(self && later);
     auto written = platform::FileWriteTime(platform::Utf8ToUtf16(file).c_str());
     auto selfStart = platform::ProcessStartTime(self), laterStart = platform::ProcessStartTime(later);
+    const auto afterRead = std::chrono::system_clock::now();
     ASSERT_TRUE(written && selfStart && laterStart);
     EXPECT_LT(*selfStart, *written);
     EXPECT_GT(*laterStart, *written);
-    // Within a second of the wall clock (boot clock offsets agree).
-    EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *laterStart), std::chrono::seconds(5));
+    // On the wall clock between the fork and the read (the boot clock's offset
+    // agrees), however long a busy machine took between them; the start is
+    // counted in whole clock ticks, 10 ms.
+    constexpr auto kTick = std::chrono::milliseconds(20);
+    EXPECT_GE(*laterStart, beforeFork - kTick);
+    EXPECT_LE(*laterStart, afterRead + kTick);
     KillAndReap(child);
     CloseHandle(self);
     CloseHandle(later);
