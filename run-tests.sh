@@ -20,13 +20,15 @@ for argument in "$@"; do
             ;;
     esac
 done
-cd "$(dirname "$0")"
 # Before the traps: the script reads no `$(...)` once they are set (see
 # tools/run-ending.sh); the stages, which have none, do the rest.
 jobs=$(nproc)
-# The builds and test runs are stages, ended with the run (docs/scripts.md).
+here=$(dirname "$0")
+# The builds and test runs are stages, ended with the run (docs/scripts.md);
+# before the cd, as it starts this script again by $0.
 # shellcheck source=tools/stages.sh
-. tools/stages.sh
+. "$here/tools/stages.sh"
+cd "$here"
 # shellcheck source=tools/build-lock.sh
 . tools/build-lock.sh
 # A few seconds a target, beside the last tests; the long runs are by hand.

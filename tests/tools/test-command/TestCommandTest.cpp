@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -219,6 +221,124 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "Terminated", SIGTERM, 143, "stand-in-stages: FAILED: interrupted by SIGTERM" },
         Ending { "HungUp", SIGHUP, 129, "stand-in-stages: FAILED: interrupted by SIGHUP" },
         Ending { "Quit", SIGQUIT, 131, "stand-in-stages: FAILED: interrupted by SIGQUIT" },
+        Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
+    velka::test::ParamName());
+
+// A process of another user (nobody): program `arguments[0]` run in /,
+// with `environment` alone and none of the test's descriptors (a reader of
+// its output waits for them); ended at the end.
+class OtherUsersProcess {
+public:
+    OtherUsersProcess(std::vector<std::string> arguments, std::vector<std::string> environment)
+    {
+        std::vector<char*> argv = Pointers(arguments);
+        std::vector<char*> envp = Pointers(environment);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            if (null >= 0 && dup2(null, 0) == 0 && dup2(null, 1) == 1 && dup2(null, 2) == 2 && chdir("/") == 0
+                && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)
+                execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~OtherUsersProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherUsersProcess(const OtherUsersProcess&) = delete;
+    OtherUsersProcess& operator=(const OtherUsersProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // True while it runs, not stopped.
+    bool Running() const
+    {
+        const std::string stat = velka::test::ReadFileBytes("/proc/" + std::to_string(m_pid) + "/stat");
+        const std::size_t end = stat.rfind(") ");
+        return waitpid(m_pid, nullptr, WNOHANG) == 0 && end != std::string::npos && stat[end + 2] != 'T';
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    pid_t m_pid { -1 };
+};
+
+// The run's mark (VELKA_STAGES_<its id>_...=1), read from a process it
+// started: empty while none shows it.
+std::string RunsMark(const fs::path& root, pid_t run)
+{
+    const std::string name = "VELKA_STAGES_" + std::to_string(run) + "_";
+    for (const pid_t pid : ProcessesIn(root)) {
+        std::istringstream environment(velka::test::ReadFileBytes("/proc/" + std::to_string(pid) + "/environ"));
+        for (std::string setting; std::getline(environment, setting, '\0');) {
+            if (setting.rfind(name, 0) == 0)
+                return setting;
+        }
+    }
+    return {};
+}
+
+// Stand-in stages, and beside them two processes of another user: one
+// that names itself as the run's stages' shells were named (stages-<the
+// run's id>), one that carries the run's mark. The run's ending, by Ctrl-C
+// or by its watcher once it is killed unseen, ends every process of its
+// own, those two not: only this user's are the run's.
+class StagesBesideAnotherUsersProcesses : public ::testing::TestWithParam<Ending> { };
+
+TEST_P(StagesBesideAnotherUsersProcesses, EndOnlyTheirOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starts processes as another user (nobody): run as root";
+    const Ending& e = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), "sleeps" });
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == 12;
+        },
+        kStateLimit))
+        << run.Output();
+    const std::string mark = RunsMark(root, run.pid());
+    ASSERT_FALSE(mark.empty()) << run.Output();
+    const std::string name = "stages-" + std::to_string(run.pid());
+    fs::copy_file("/bin/sleep", root / name);
+    fs::permissions(root / name, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const OtherUsersProcess named({ (root / name).string(), "1000" }, {});
+    const OtherUsersProcess marked({ "/bin/sleep", "1000" }, { mark });
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            return velka::test::ReadFileBytes("/proc/" + std::to_string(named.pid()) + "/comm") == name + "\n"
+                && velka::test::ReadFileBytes("/proc/" + std::to_string(marked.pid()) + "/cmdline")
+                == std::string("/bin/sleep") + '\0' + "1000" + '\0';
+        },
+        kStateLimit));
+
+    kill(e.signal == SIGKILL ? run.pid() : -run.pid(), e.signal);
+    EXPECT_EQ(run.Wait(), e.status) << run.Output();
+    if (e.lastLine) {
+        EXPECT_EQ(run.LastLine(), e.lastLine);
+    }
+    // The watcher works there too: all is gone once the ending is done.
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(root))
+        kill(pid, SIGKILL);
+    EXPECT_TRUE(named.Running());
+    EXPECT_TRUE(marked.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesBesideAnotherUsersProcesses,
+    ::testing::Values(Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
         Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
     velka::test::ParamName());
 
