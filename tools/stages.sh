@@ -10,10 +10,12 @@
 # Nothing here reads a `$(...)`.
 #
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
-#   stage_run COMMAND...     runs COMMAND as a stage and waits for it
+#   stage_run [-f WHAT LOG] COMMAND...   runs COMMAND as a stage and waits for it;
+#                            with -f its failure ends the run (stages_failed WHAT LOG)
 #   wait "$VAR"              its status (interrupted by a signal, too)
 #   stages_say LINE...       writes lines, a reader gone away the run's SIGPIPE
 #   stages_print FILE...     writes files so
+#   stages_failed WHAT LOG   ends the run, status 1, "<name>: FAILED: WHAT (log LOG)" its last line
 #   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
 #                            and the run's watcher: the script killed unseen, it ends the rest
 
@@ -38,13 +40,19 @@ stages_bound=5 # seconds from SIGTERM to SIGKILL
 stages_temp=
 
 stage_run() {
+    local failed=() pid status=0
+    if [ "$1" = -f ]; then
+        failed=("$2" "$3")
+        shift 3
+    fi
     # Within a stage its processes end with it already.
     [ "$BASHPID" = "$$" ] || { "$@"; return; }
-    local pid status=0
+    # Not from a `||` or an `if`: a stage run there runs with `set -e` off.
     apart pid "$@"
     wait "$pid" || status=$?
     # A stage that wrote to a reader gone away died of it: the run ends so.
-    [ "$status" != 141 ] || stages_interrupted PIPE 141
+    [ "$status" != 141 ] || stages_fail 141 "interrupted by SIGPIPE"
+    [ "$status" = 0 ] || [ ${#failed[@]} = 0 ] || stages_failed "${failed[@]}"
     return "$status"
 }
 
@@ -244,17 +252,23 @@ stages_end() {
     [ -z "$stages_temp" ] || rm -rf "$stages_temp"
 }
 
-# Signal $1 to the script: everything ends, the reason last, status $2.
-stages_interrupted() {
+# The run fails (status $1: 1, or 128+N for signal N to the script):
+# everything ends, then the reason $2 as the last line.
+stages_fail() {
     stages_end
     # A closed terminal takes the line, not the status.
-    echo "$stages_name: FAILED: interrupted by SIG$1" >&2 || true
-    exit "$2"
+    echo "$stages_name: FAILED: $2" >&2 || true
+    exit "$1"
+}
+
+# A stage failed: what ($1), and its log ($2).
+stages_failed() {
+    stages_fail 1 "$1 (log $2)"
 }
 
 trap stages_end EXIT
-trap 'stages_interrupted INT 130' INT
-trap 'stages_interrupted TERM 143' TERM
-trap 'stages_interrupted HUP 129' HUP
-trap 'stages_interrupted QUIT 131' QUIT
-trap 'stages_interrupted PIPE 141' PIPE
+trap 'stages_fail 130 "interrupted by SIGINT"' INT
+trap 'stages_fail 143 "interrupted by SIGTERM"' TERM
+trap 'stages_fail 129 "interrupted by SIGHUP"' HUP
+trap 'stages_fail 131 "interrupted by SIGQUIT"' QUIT
+trap 'stages_fail 141 "interrupted by SIGPIPE"' PIPE

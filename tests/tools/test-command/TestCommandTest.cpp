@@ -489,9 +489,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
 
 // A checkout for the test command of stand-ins: run-tests.sh and its tools,
 // a set-up that does nothing, no file to check (git, clang-format and
-// shellcheck are stand-ins on its PATH) and a project whose one test
-// writes its $TMPDIR to the file "tmpdir", leaves a tree there and waits for
-// the file "go".
+// shellcheck are stand-ins on its PATH) and a project (its release and
+// ASan builds) whose one test writes its $TMPDIR to the file "tmpdir",
+// leaves a tree there and waits for the file "go".
 class StandInCheckout {
 public:
     explicit StandInCheckout(const fs::path& root)
@@ -516,7 +516,8 @@ public:
             "add_test(NAME waits COMMAND sh test.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\n");
         velka::test::WriteFileBytes(m_root / "CMakePresets.json",
             R"({ "version": 6, "configurePresets": [ { "name": "release", "generator": "Ninja",)"
-            R"( "binaryDir": "${sourceDir}/build" } ],)"
+            R"( "binaryDir": "${sourceDir}/build" },)"
+            R"( { "name": "asan", "generator": "Ninja", "binaryDir": "${sourceDir}/build-asan" } ],)"
             R"( "buildPresets": [ { "name": "release", "configurePreset": "release" } ],)"
             R"( "testPresets": [ { "name": "release", "configurePreset": "release" } ] })");
     }
@@ -693,6 +694,60 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     EXPECT_FALSE(fs::exists(tests)) << tests;
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
+
+// A stage of the test command that fails, on the checkout of stand-ins with
+// these made to fail (each a file and what it runs): the run ends with
+// status 1 and the stage and its log as the last line, in the quick run
+// and in the whole one (its release tests beside the ASan build).
+struct FailingStage {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> standIns;
+    bool quick;
+    const char* lastLine;
+};
+
+void PrintTo(const FailingStage& f, std::ostream* out) { *out << f.name; }
+
+class TestCommandFailingStage : public ::testing::TestWithParam<FailingStage> { };
+
+TEST_P(TestCommandFailingStage, EndsWithStatusOneAndItsReasonLast)
+{
+    const FailingStage& f = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    for (const auto& [file, body] : f.standIns) {
+        velka::test::WriteFileBytes(checkout / file, std::string("#!/bin/sh\n") + body);
+        fs::permissions(checkout / file, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    const ShortTemp shortTemp;
+    ASSERT_FALSE(shortTemp.path().empty());
+    std::vector<std::string> settings = standIn.Environment(shortTemp.path());
+    std::vector<char*> environment = Pointers(settings);
+    std::vector<std::string> arguments { (checkout / "run-tests.sh").string() };
+    if (f.quick)
+        arguments.push_back("--quick");
+    Command run(folder.path() / "run.log", arguments, environment.data());
+    EXPECT_EQ(run.Wait(), 1) << run.Output();
+    EXPECT_EQ(run.LastLine(), f.lastLine) << run.Output();
+    for (const pid_t left : ProcessesIn(checkout))
+        kill(left, SIGKILL);
+}
+
+constexpr const char* kFailingCtest = "echo 'The following tests FAILED:'; echo '  1 - waits (Failed)'; exit 8\n";
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandFailingStage,
+    ::testing::Values(FailingStage { "SetUp", { { "tools/setup-deps.sh", "echo 'setup: no network'; exit 1\n" } }, true,
+                          "run-tests: FAILED: setup (log build-logs/setup.log)" },
+        FailingStage { "FormatCheck",
+            { { "stand-ins/git", "echo a.cpp\n" },
+                { "stand-ins/clang-format", "echo 'a.cpp: not formatted'; exit 1\n" } },
+            true, "run-tests: FAILED: format check (log build-logs/format-check.log)" },
+        FailingStage { "QuickTests", { { "stand-ins/ctest", kFailingCtest } }, true,
+            "run-tests: FAILED: release tests (log build-logs/tests-release.log)" },
+        FailingStage { "TestsBesideTheNextBuild", { { "stand-ins/ctest", kFailingCtest } }, false,
+            "run-tests: FAILED: release tests (log build-logs/tests-release.log)" }),
+    velka::test::ParamName());
 
 // `./run-tests.sh --quick | head -n 1`: the reader goes once the first line
 // is there, the set-up held till then (the script's next line meets it), or
@@ -962,7 +1017,7 @@ TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
 
     Command run(root / "run.log", { (root / "run-tests.sh").string(), "--quick" }, environment.data());
     EXPECT_EQ(run.Wait(), 1) << run.Output();
-    EXPECT_EQ(run.LastLine(), "release build failed (log: build-logs/build-release.log)") << run.Output();
+    EXPECT_EQ(run.LastLine(), "run-tests: FAILED: release build (log build-logs/build-release.log)") << run.Output();
     const std::string output = run.Output();
     for (const char* said : { "   setup: a stand-in set up; log build-logs/setup.log",
              "   format check: clean; log build-logs/format-check.log" })
