@@ -806,9 +806,9 @@ struct Arguments {
 void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
 
 // A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
-// program are stand-ins that sleep; the environment to run it with, its
-// $TMPDIR the tree's temp/.
-std::vector<std::string> SoakTree(const fs::path& root)
+// program are stand-ins that run `job` (by default they sleep); the
+// environment to run it with, its $TMPDIR the tree's temp/.
+std::vector<std::string> SoakTree(const fs::path& root, const std::string& job = "exec sleep 1000\n")
 {
     fs::create_directories(root / "tools" / "velka-sim");
     fs::create_directories(root / "build" / "bin");
@@ -817,7 +817,7 @@ std::vector<std::string> SoakTree(const fs::path& root)
         fs::copy_file(kSource / file, root / file);
     velka::test::WriteFileBytes(root / "tools" / "velka-sim" / "stand-in.scn", "");
     for (const char* program : { "build/bin/Tavrin", "run-main.sh", "run-velkagui.sh" }) {
-        velka::test::WriteFileBytes(root / program, "exec sleep 1000\n");
+        velka::test::WriteFileBytes(root / program, job);
         fs::permissions(root / program, fs::perms::owner_exec, fs::perm_options::add);
     }
     std::vector<std::string> settings;
@@ -829,27 +829,64 @@ std::vector<std::string> SoakTree(const fs::path& root)
     return settings;
 }
 
-// The soak on stand-in jobs that write no line: each ending is an odd one
-// and counted, and the soak fails (a worker ended at the first such ending,
-// and the soak said green on what it had counted).
-TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+// The soak, two endings of stand-in jobs that write no line, and how it
+// takes them: one that dies of the signal (its status, nothing left) is
+// clean, as a job ended before it has set its traps is; one that ends with
+// another status, or leaves a process in its tree, is not, and the soak
+// fails. Those two set up what they do before the signal may come: the soak
+// starts with the signals blocked, which a process inherits, and each job
+// unblocks them once ready.
+struct SoakJob {
+    const char* name;
+    const char* job;
+    bool blocked;
+    int status;
+    const char* kind; // each ending's line begins so
+    const char* summary;
+};
+
+void PrintTo(const SoakJob& j, std::ostream* out) { *out << j.name; }
+
+class SoakEndingsOf : public ::testing::TestWithParam<SoakJob> { };
+
+TEST_P(SoakEndingsOf, AreJudgedByTheirStatusAndWhatTheyLeave)
 {
+    const SoakJob& j = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
-    std::vector<std::string> settings = SoakTree(root);
+    std::vector<std::string> settings = SoakTree(root, j.job);
     std::vector<char*> environment = Pointers(settings);
-    Command soak(root / "soak.log", { (root / "tools/soak-endings.sh").string(), "2", "2" }, environment.data());
-    EXPECT_EQ(soak.Wait(), 1) << soak.Output();
-    const std::string output = soak.Output();
-    std::size_t odd = 0;
-    for (std::size_t at = output.find("\nODD "); at != std::string::npos; at = output.find("\nODD ", at + 1))
-        ++odd;
-    odd += output.rfind("ODD ", 0) == 0;
-    EXPECT_EQ(odd, 2u) << output;
-    EXPECT_NE(output.find(" 2 without the signal's status and reason last"), std::string::npos) << output;
+    std::vector<std::string> arguments { (root / "tools/soak-endings.sh").string(), "2", "2" };
+    if (j.blocked) {
+        arguments.insert(arguments.begin(),
+            { "-c",
+                "exec perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT, SIGTERM, SIGHUP, SIGQUIT));"
+                " exec @ARGV or die' \"$@\"",
+                "bash" });
+    }
+    Command soak(root / "soak.log", arguments, environment.data());
+    EXPECT_EQ(soak.Wait(), j.status) << soak.Output();
+    std::size_t endings = 0;
+    for (const std::string& line : velka::test::SplitLines(soak.Output()))
+        endings += line.rfind(j.kind, 0) == 0;
+    EXPECT_EQ(endings, 2u) << soak.Output();
+    EXPECT_NE(soak.Output().find(j.summary), std::string::npos) << soak.Output();
     for (const pid_t left : ProcessesIn(root))
         kill(left, SIGKILL);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoakEndings, SoakEndingsOf,
+    ::testing::Values(SoakJob { "DyingOfTheSignalSilently", "exec sleep 1000\n", false, 0, "ended ",
+                          "soak: 2 ended with the signal's status" },
+        SoakJob { "EndingWithAnotherStatus",
+            "exec perl -MPOSIX -e '$SIG{$_} = sub { exit 3 } for qw(INT TERM HUP QUIT);"
+            " sigprocmask(SIG_SETMASK, POSIX::SigSet->new); sleep 1000'\n",
+            true, 1, "ODD ", ", 2 odd (another status" },
+        SoakJob { "LeavingAProcess",
+            "cd \"${0%/*}\" && setsid -f sleep 1000\n"
+            "exec perl -MPOSIX -e 'sigprocmask(SIG_SETMASK, POSIX::SigSet->new); sleep 1000'\n",
+            true, 1, "LEFT ", ", 2 left processes" }),
+    velka::test::ParamName());
 
 // The soak's arguments, as the other commands answer theirs: the usage and
 // status 0 for --help, 2 for what it does not take (two counts at most,
