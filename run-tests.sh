@@ -64,7 +64,7 @@ stage "setup"
 # The lock stays here.
 if ! tools/setup-deps.sh {build_lock_fd}>&- >build-logs/setup.log 2>&1; then
     stages_print build-logs/setup.log
-    stages_failed setup build-logs/setup.log
+    stages_fail 1 "setup (log build-logs/setup.log)"
 fi
 said=
 { read -r said <build-logs/setup.log; } 2>/dev/null || true
@@ -116,7 +116,7 @@ format_stage() {
     echo "   format check: clean; log $log"
 }
 stage "format check"
-stage_run -f "format check" build-logs/format-check.log format_stage
+stage_run -f "format check (log build-logs/format-check.log)" format_stage
 stage_done
 
 # A preset's configure and build, its output in its log; a line with its
@@ -135,7 +135,7 @@ build_stage() {
 }
 build() {
     stage "$1: configure and build"
-    stage_run -f "$1 build" "build-logs/build-$1.log" build_stage "$1"
+    stage_run -f "$1 build (log build-logs/build-$1.log)" build_stage "$1"
     stage_done
 }
 
@@ -180,14 +180,14 @@ tests_beside_build() {
     build "$next"
     wait "$pid" || rc=$?
     stages_print "$log"
-    [ $rc = 0 ] || stages_failed "$tested tests" "build-logs/tests-$tested.log"
+    [ $rc = 0 ] || stages_fail 1 "$tested tests (log build-logs/tests-$tested.log)"
 }
 
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then
     stage "release: tests"
-    stage_run -f "release tests" build-logs/tests-release.log run_tests release
+    stage_run -f "release tests (log build-logs/tests-release.log)" run_tests release
     stage_done
     stages_say "== quick run done in $((SECONDS - started))s; each stage's log in build-logs/"
     exit 0
@@ -294,15 +294,11 @@ for pid in "$tsan_pid" "$fuzz_pid" "$alone_pid" "$bench_pid"; do
 done
 stages_print build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
 fuzzed=(build-asan/fuzz-work/*.failure)
-if [ -e "${fuzzed[0]}" ]; then
-    stages_print "${fuzzed[@]}"
-    target=${fuzzed[0]%.failure}
-    stages_failed "fuzz target ${target##*/}" "$target.log"
-fi
-failures=("tsan tests:build-logs/tests-tsan.log" "fuzzing:build-logs/fuzz.log"
-    "each source alone:build-logs/compile-alone.log" "benchmarks:build-logs/bench-figures.log")
+[ ! -e "${fuzzed[0]}" ] || { stages_print "${fuzzed[@]}" && stages_fail 1 "fuzzing (log ${fuzzed[0]%.failure}.log)"; }
+failures=("tsan tests (log build-logs/tests-tsan.log)" "fuzzing (log build-logs/fuzz.log)"
+    "each source alone (log build-logs/compile-alone.log)" "benchmarks (log build-logs/bench-figures.log)")
 for stage in 0 1 2 3; do
-    [ "${statuses[stage]}" = 0 ] || stages_failed "${failures[stage]%%:*}" "${failures[stage]#*:}"
+    [ "${statuses[stage]}" = 0 ] || stages_fail 1 "${failures[stage]}"
 done
 stage_done
 

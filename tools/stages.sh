@@ -10,12 +10,12 @@
 # Nothing here reads a `$(...)`.
 #
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
-#   stage_run [-f WHAT LOG] COMMAND...   runs COMMAND as a stage and waits for it;
-#                            with -f its failure ends the run (stages_failed WHAT LOG)
+#   stage_run [-f REASON] COMMAND...   runs COMMAND as a stage and waits for it; with -f
+#                            its failure ends the run (stages_fail 1 REASON)
 #   wait "$VAR"              its status (interrupted by a signal, too)
 #   stages_say LINE...       writes lines, a reader gone away the run's SIGPIPE
 #   stages_print FILE...     writes files so
-#   stages_failed WHAT LOG   ends the run, status 1, "<name>: FAILED: WHAT (log LOG)" its last line
+#   stages_fail STATUS REASON   ends the run, "<name>: FAILED: REASON" its last line
 #   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
 #                            and the run's watcher: the script killed unseen, it ends the rest
 
@@ -40,11 +40,8 @@ stages_bound=5 # seconds from SIGTERM to SIGKILL
 stages_temp=
 
 stage_run() {
-    local failed=() pid status=0
-    if [ "$1" = -f ]; then
-        failed=("$2" "$3")
-        shift 3
-    fi
+    local failed='' pid status=0
+    [ "$1" != -f ] || { failed=$2 && shift 2; }
     # Within a stage its processes end with it already.
     [ "$BASHPID" = "$$" ] || { "$@"; return; }
     # Not from a `||` or an `if`: a stage run there runs with `set -e` off.
@@ -52,7 +49,7 @@ stage_run() {
     wait "$pid" || status=$?
     # A stage that wrote to a reader gone away died of it: the run ends so.
     [ "$status" != 141 ] || stages_fail 141 "interrupted by SIGPIPE"
-    [ "$status" = 0 ] || [ ${#failed[@]} = 0 ] || stages_failed "${failed[@]}"
+    [ "$status" = 0 ] || [ -z "$failed" ] || stages_fail 1 "$failed"
     return "$status"
 }
 
@@ -252,18 +249,13 @@ stages_end() {
     [ -z "$stages_temp" ] || rm -rf "$stages_temp"
 }
 
-# The run fails (status $1: 1, or 128+N for signal N to the script):
-# everything ends, then the reason $2 as the last line.
+# The run fails (status $1: 1 for a stage, "<what> (log <its log>)", or
+# 128+N for signal N to the script): everything ends, the reason $2 last.
 stages_fail() {
     stages_end
     # A closed terminal takes the line, not the status.
     echo "$stages_name: FAILED: $2" >&2 || true
     exit "$1"
-}
-
-# A stage failed: what ($1), and its log ($2).
-stages_failed() {
-    stages_fail 1 "$1 (log $2)"
 }
 
 trap stages_end EXIT
