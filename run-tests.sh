@@ -20,13 +20,15 @@ for argument in "$@"; do
             ;;
     esac
 done
-cd "$(dirname "$0")"
 # Before the traps: the script reads no `$(...)` once they are set (see
 # tools/run-ending.sh); the stages, which have none, do the rest.
 jobs=$(nproc)
-# The builds and test runs are stages, ended with the run (docs/scripts.md).
+here=$(dirname "$0")
+# The builds and test runs are stages, ended with the run (docs/scripts.md);
+# before the cd, as it starts this script again by $0.
 # shellcheck source=tools/stages.sh
-. tools/stages.sh
+. "$here/tools/stages.sh"
+cd "$here"
 # shellcheck source=tools/build-lock.sh
 . tools/build-lock.sh
 # A few seconds a target, beside the last tests; the long runs are by hand.
@@ -62,8 +64,7 @@ stage "setup"
 # The lock stays here.
 if ! tools/setup-deps.sh {build_lock_fd}>&- >build-logs/setup.log 2>&1; then
     stages_print build-logs/setup.log
-    stages_say "setup failed (log: build-logs/setup.log)"
-    exit 1
+    stages_fail 1 "setup (log build-logs/setup.log)"
 fi
 said=
 { read -r said <build-logs/setup.log; } 2>/dev/null || true
@@ -80,12 +81,13 @@ if [ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" = ccache ] && [ -z "${CCACHE_DEPEND:-}" 
     export CCACHE_DEPEND=1
 fi
 
+# Run from an `if`, where `set -e` is off: each check returns its failure.
 format_check() {
     local files tests directives
     files=$(git ls-files -co --exclude-standard -- '*.h' '*.cpp' | grep -v '^third_party/' || true)
     if [ -n "$files" ]; then
         # shellcheck disable=SC2086
-        clang-format --dry-run --Werror $files
+        clang-format --dry-run --Werror $files || return
     fi
     # A using-directive at namespace scope reaches every file of its batch
     # (from an anonymous namespace too): a test names only the test
@@ -109,13 +111,12 @@ format_stage() {
     local log=build-logs/format-check.log
     if ! format_check >"$log" 2>&1; then
         cat "$log"
-        echo "format check failed (log: $log)"
         return 1
     fi
     echo "   format check: clean; log $log"
 }
 stage "format check"
-stage_run format_stage
+stage_run -f "format check (log build-logs/format-check.log)" format_stage
 stage_done
 
 # A preset's configure and build, its output in its log; a line with its
@@ -124,7 +125,6 @@ build_stage() {
     local log=build-logs/build-$1.log steps
     if ! (build_tree "$1" -j "$jobs") >"$log" 2>&1; then
         if grep -q '^FAILED: ' "$log"; then sed -n '/^FAILED: /,$p' "$log"; else cat "$log"; fi
-        echo "$1 build failed (log: $log)"
         return 1
     fi
     steps=$(grep -Eo '^\[[0-9]+/[0-9]+\]' "$log" | tail -1 || true)
@@ -135,7 +135,7 @@ build_stage() {
 }
 build() {
     stage "$1: configure and build"
-    stage_run build_stage "$1"
+    stage_run -f "$1 build (log build-logs/build-$1.log)" build_stage "$1"
     stage_done
 }
 
@@ -180,17 +180,14 @@ tests_beside_build() {
     build "$next"
     wait "$pid" || rc=$?
     stages_print "$log"
-    if [ $rc -ne 0 ]; then
-        stages_say "$tested tests failed"
-        exit $rc
-    fi
+    [ $rc = 0 ] || stages_fail 1 "$tested tests (log build-logs/tests-$tested.log)"
 }
 
 build release
 build_lock_release
 if [ $quick -eq 1 ]; then
     stage "release: tests"
-    stage_run run_tests release
+    stage_run -f "release tests (log build-logs/tests-release.log)" run_tests release
     stage_done
     stages_say "== quick run done in $((SECONDS - started))s; each stage's log in build-logs/"
     exit 0
@@ -205,7 +202,7 @@ tests_beside_build asan tsan
 # above it: that compiling bounds the stage, and fuzzing takes no longer for
 # what it leaves.
 mkdir -p build-asan/fuzz-work
-rm -f build-asan/fuzz-work/FAILED
+rm -f build-asan/fuzz-work/*.failure
 # Each target gets a temp folder of its own (TMPDIR, on tmpfs where there is
 # one) and must leave it empty, and nothing named after its process in the
 # shared ones.
@@ -225,7 +222,6 @@ fuzz_target() {
     pid=$!
     if ! wait "$pid"; then
         { tail -40 "$log"; echo "fuzz target $name failed"; } >"build-asan/fuzz-work/$name.failure"
-        touch build-asan/fuzz-work/FAILED
         rm -rf "$temp"
         return 0
     fi
@@ -237,7 +233,6 @@ fuzz_target() {
     rm -rf "$temp"
     if [ -n "$left" ]; then
         echo "fuzz target $name left behind: ${left//$'\n'/ }" >"build-asan/fuzz-work/$name.failure"
-        touch build-asan/fuzz-work/FAILED
         return 0
     fi
     echo "   $name: $(grep -Eo 'Done [0-9]+ runs' "$log" | tail -1 || echo ok)"
@@ -298,10 +293,12 @@ for pid in "$tsan_pid" "$fuzz_pid" "$alone_pid" "$bench_pid"; do
     statuses+=("$status")
 done
 stages_print build-logs/fuzz.log build-logs/compile-alone.log build-logs/bench.log
-[ ! -e build-asan/fuzz-work/FAILED ] || { stages_print build-asan/fuzz-work/*.failure && exit 1; }
-failures=("tsan tests failed" "" "a source does not compile alone" "a benchmark failed")
-for stage in 0 2 3; do
-    [ "${statuses[stage]}" = 0 ] || { stages_say "${failures[stage]}" && exit "${statuses[stage]}"; }
+fuzzed=(build-asan/fuzz-work/*.failure)
+[ ! -e "${fuzzed[0]}" ] || { stages_print "${fuzzed[@]}" && stages_fail 1 "fuzzing (log ${fuzzed[0]%.failure}.log)"; }
+failures=("tsan tests (log build-logs/tests-tsan.log)" "fuzzing (log build-logs/fuzz.log)"
+    "each source alone (log build-logs/compile-alone.log)" "benchmarks (log build-logs/bench-figures.log)")
+for stage in 0 1 2 3; do
+    [ "${statuses[stage]}" = 0 ] || stages_fail 1 "${failures[stage]}"
 done
 stage_done
 

@@ -7,11 +7,7 @@
 #
 #   apart VAR COMMAND...       a program or a shell function; its process id in VAR
 #   apart -d VAR PROGRAM...    a program that gets SIGTERM should the script end unseen (SIGKILL)
-#   proc_read PID              its name, state letter, parent and start time, from /proc
-#
-# With apart_name set, a shell function run apart names its process so (15
-# bytes at most): a forked shell keeps the environment it was started with,
-# as /proc shows it, so the test command's watcher finds its stages by name.
+#   proc_read PID              its state letter, parent and start time, from /proc
 
 apart() {
     local death='' apart_parent=$BASHPID
@@ -33,8 +29,6 @@ apart_run() {
     for fd in "${build_lock_fd:-}" "${velka_stdout:-}" "${velka_stderr:-}"; do
         [ -z "$fd" ] || exec {fd}>&-
     done
-    # One write, no line end: a program run here takes its own name as it starts.
-    [ -z "${apart_name:-}" ] || printf %s "$apart_name" 2>/dev/null >"/proc/$BASHPID/comm" || true
     [ -z "$1" ] || exec setpriv --pdeathsig TERM -- "$BASH" -c "$apart_orphan"'; exec "$@"' \
         apart "$apart_parent" "${@:2}"
     "${@:2}"
@@ -46,15 +40,14 @@ apart_run() {
 # shellcheck disable=SC2016 # the started shell's own
 apart_orphan='[ "$PPID" = "$1" ] || exit 143; shift'
 
-# Reads /proc/$1/stat into proc_name (its command name), proc_state (its
-# state letter: R, S, Z...), proc_parent and proc_since (its start time,
-# which tells it from a later process of the same id); fails, all four empty,
-# for a process gone or one whose fields do not parse: what any process shows
-# there ends nothing.
+# Reads /proc/$1/stat into proc_state (its state letter: R, S, Z...),
+# proc_parent and proc_since (its start time, which tells it from a later
+# process of the same id); fails, all three empty, for a process gone or one
+# whose fields do not parse: what any process shows there ends nothing.
 proc_read() {
     local stat='' rest IFS=$' \t\n'
     local -a fields
-    proc_name='' proc_state='' proc_parent='' proc_since=''
+    proc_state='' proc_parent='' proc_since=''
     # Whole (to its end, not a line's): a name may hold line ends.
     { IFS= read -r -d '' stat <"/proc/$1/stat"; } 2>/dev/null || true
     # The fields after the name's last ')' (it may hold blanks, ')' and ') '):
@@ -64,7 +57,6 @@ proc_read() {
     # shellcheck disable=SC2206
     fields=($rest)
     [[ ${fields[0]:-} == [A-Za-z] && ${fields[1]:-} =~ ^[0-9]+$ && ${fields[19]:-} =~ ^[0-9]+$ ]] || return 1
-    rest=${stat#*(}
     # shellcheck disable=SC2034 # its callers read them
-    proc_name=${rest%)*} proc_state=${fields[0]} proc_parent=${fields[1]} proc_since=${fields[19]}
+    proc_state=${fields[0]} proc_parent=${fields[1]} proc_since=${fields[19]}
 }

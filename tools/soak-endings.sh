@@ -2,8 +2,9 @@
 # Ends the two jobs again and again at random moments, as a user would:
 # Ctrl-C (SIGINT to the job's process group), SIGTERM to the script, a closed
 # terminal (SIGHUP to the group), Ctrl-\ (SIGQUIT to the group). Each ending
-# must end within a bound, with a reason as the last line, and leave nothing
-# of the job running. By hand, on what build/bin holds (docs/scripts.md).
+# must end within a bound, with the signal's status, and leave nothing of
+# the job running; a reason last, unless it came before the job could say
+# one. By hand, on what build/bin holds (docs/scripts.md).
 #
 #   tools/soak-endings.sh [ENDINGS] [PARALLEL]     default 300 endings, 2 at a time
 #
@@ -76,17 +77,23 @@ one_ending() {
     log=$tree/$job.log
     trace=$tree/$job.xtrace
     case $signal in INT) expected=130 ;; TERM) expected=143 ;; HUP) expected=129 ;; QUIT) expected=131 ;; esac
+    rm -f "$tree/job.ready"
     # shellcheck disable=SC2016 # perl expands its own
     # Its own session and process group, as a terminal starts it, and with
     # SIGINT and SIGQUIT as a terminal leaves them (a background job of this
     # shell ignores them, and bash cannot trap what it was started ignoring).
     # Each ending's bash trace is kept apart (fd 9): an odd one can be read.
+    # The file job.ready says it is so.
     env -u VELKA_TRACE -u VELKA_DISPLAY -u VELKA_DRIVE VELKA_NO_BUILD=1 BASH_XTRACEFD=9 setsid \
-        perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
-        bash -x "$tree/$script" </dev/null >"$log" 2>&1 9>"$trace" &
+        perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; open(F, ">", shift) && close(F) or die "$!\n";
+            exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
+        "$tree/job.ready" bash -x "$tree/$script" </dev/null >"$log" 2>&1 9>"$trace" &
     pid=$!
     # For the soak's own ending.
     echo "$pid" >"$tree/job.pid"
+    # From when it is so: a signal sooner, to a group not yet its own or
+    # while SIGINT is still ignored, is lost (on busy cores it came so).
+    until [ -e "$tree/job.ready" ] || ! proc_read "$pid" || [ "$proc_state" = Z ]; do sleep 0.05; done
     sleep "$after"
     if ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid" || status=$?
@@ -109,18 +116,19 @@ one_ending() {
         return 0
     fi
     wait "$pid" || status=$?
-    # A job that wrote no line has none: an odd ending, not the worker's end.
+    # A job that wrote no line has none: ended before its traps were set, it
+    # died of the signal (its status) and had made nothing.
     last=$(grep -v '^$' "$log" | tail -n 1 || true)
     sleep 0.2 # the bus's own socket files are gone a moment after it
     left=$(left_in "$tree" | tr '\n' ' ')
     if [ -n "$left" ]; then
         say "LEFT $script $signal ${after}s status $status: $left"
         left_in "$tree" | cut -d: -f1 | xargs -r kill -KILL 2>/dev/null || true
-    elif [[ $last != "$job: FAILED: "* ]] || [ "$status" != "$expected" ] || [[ $last == *"FAILED: status "* ]]; then
+    elif [ "$status" != "$expected" ] || [[ $last == *"FAILED: status "* ]]; then
         say "ODD $script $signal ${after}s status $status: $last"
         velka_keep "$log" "$trace" odd
     else
-        say "ended $script $signal ${after}s status $status: $last"
+        say "ended $script $signal ${after}s status $status: ${last:-no line}"
     fi
 }
 
@@ -216,9 +224,9 @@ while read -r kind _ signal _ _ status _; do
         counts[$signal:${status%:}]=$((${counts[$signal:${status%:}]:-0} + 1))
     fi
 done <"$results"
-echo "soak: ${counts[ended]:-0} ended with a reason, ${counts[finished]:-0} had finished first," \
+echo "soak: ${counts[ended]:-0} ended with the signal's status, ${counts[finished]:-0} had finished first," \
     "${counts[HUNG]:-0} hung, ${counts[LEFT]:-0} left processes," \
-    "${counts[ODD]:-0} without the signal's status and reason last, in $((SECONDS - started)) s"
+    "${counts[ODD]:-0} odd (another status, or a failed command's), in $((SECONDS - started)) s"
 for s in INT TERM HUP QUIT; do
     line="  SIG$s: ${counts[$s]:-0} endings; statuses"
     for key in "${!counts[@]}"; do

@@ -10,10 +10,12 @@
 # Nothing here reads a `$(...)`.
 #
 #   apart VAR COMMAND...     runs COMMAND beside, its process id in VAR
-#   stage_run COMMAND...     runs COMMAND as a stage and waits for it
+#   stage_run [-f REASON] COMMAND...   runs COMMAND as a stage and waits for it; with -f
+#                            its failure ends the run (stages_fail 1 REASON)
 #   wait "$VAR"              its status (interrupted by a signal, too)
 #   stages_say LINE...       writes lines, a reader gone away the run's SIGPIPE
 #   stages_print FILE...     writes files so
+#   stages_fail STATUS REASON   ends the run, "<name>: FAILED: REASON" its last line
 #   stages_make_temp BYTES   $stages_temp: the run's temp folder, its path BYTES long at most,
 #                            and the run's watcher: the script killed unseen, it ends the rest
 
@@ -22,26 +24,32 @@
 
 stages_name=${0##*/}
 stages_name=${stages_name%.sh}
-# One of this run alone; a run within a run adds its own.
-stages_mark=VELKA_STAGES_$$_${EPOCHREALTIME/./}
-export "$stages_mark=1"
-# The name its stages' shells take (apart): a fork shows no mark in its
-# environment. Those started since this script are its own.
-apart_name=stages-$$
+# The script's id and start time: one of this run alone; a run within a run
+# adds its own. /proc shows a process the environment it was started with,
+# not what its shell exported since, so the script starts again once, the
+# same process with the same arguments, with the mark set: every fork of it,
+# a stage's shell too, shows it. Sourced where $0 still names the script.
 proc_read $$
-stages_since=$proc_since
+stages_mark=VELKA_STAGES_$$_$proc_since
+if [ -z "${!stages_mark:-}" ]; then
+    export "$stages_mark=1"
+    exec "$BASH" "$0" "$@"
+fi
 stages_left=()
 stages_bound=5 # seconds from SIGTERM to SIGKILL
 stages_temp=
 
 stage_run() {
+    local failed='' pid status=0
+    [ "$1" != -f ] || { failed=$2 && shift 2; }
     # Within a stage its processes end with it already.
     [ "$BASHPID" = "$$" ] || { "$@"; return; }
-    local pid status=0
+    # Not from a `||` or an `if`: a stage run there runs with `set -e` off.
     apart pid "$@"
     wait "$pid" || status=$?
     # A stage that wrote to a reader gone away died of it: the run ends so.
-    [ "$status" != 141 ] || stages_interrupted PIPE 141
+    [ "$status" != 141 ] || stages_fail 141 "interrupted by SIGPIPE"
+    [ "$status" = 0 ] || [ -z "$failed" ] || stages_fail 1 "$failed"
     return "$status"
 }
 
@@ -117,18 +125,17 @@ stages_watch_start() {
 
 stages_watch_run() {
     [ -z "${build_lock_fd:-}" ] || exec {build_lock_fd}>&-
-    export -f proc_read stages_watch stages_watched stages_read stages_lines stages_collect stages_signal stages_freeze \
-        stages_wait_gone stages_end
+    export -f proc_read stages_watch stages_watched stages_read stages_own stages_lines stages_collect stages_signal \
+        stages_freeze stages_wait_gone stages_end
     exec setpriv --pdeathsig TERM -- "$BASH" -c 'stages_watch "$@"' stages-watch \
-        "$$" "$stages_mark" "$stages_temp" "$stages_bound" "$stages_since"
+        "$$" "$stages_mark" "$stages_temp" "$stages_bound"
 }
 
-# The watcher: script $1 (started at $5), mark $2, temp folder $3, bound $4.
+# The watcher: script $1, mark $2, temp folder $3, bound $4.
 stages_watch() {
     trap '' INT QUIT HUP PIPE TTOU TTIN
     trap stages_watched TERM
-    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_since=$5 stages_left=() stages_sleep=''
-    apart_name=stages-$1
+    stages_script=$1 stages_mark=$2 stages_temp=$3 stages_bound=$4 stages_left=() stages_sleep=''
     # Its own children carry no mark: found as its own, not the run's.
     unset "$stages_mark"
     # The script may have died before the parent-death signal was set.
@@ -149,10 +156,10 @@ stages_watched() {
     exit 0
 }
 
-# Every process of this shell in stages_left ("pid:start time"): the marked
-# ones, its stages' shells (by name), its descendants (one may have cleared
-# its environment), and what stages_left held before and still runs (such a
-# one, orphaned since).
+# Every process of this run in stages_left ("pid:start time"), this user's
+# alone: the marked ones, this shell's descendants (one may have cleared its
+# environment), and what stages_left held before and still runs (such a
+# one, orphaned since). Never by name: any process may take one.
 stages_collect() {
     local -a children=() marked=() kept=("${stages_left[@]}")
     local -A ours=()
@@ -161,37 +168,33 @@ stages_collect() {
     stages_lines marked env -u "$stages_mark" grep -lszxF "$stages_mark=1" /proc/[0-9]*/environ
     for path in "${marked[@]}"; do
         pid=${path#/proc/}
-        pid=${pid%/environ}
-        if [ "$pid" != $$ ] && stages_read "$pid"; then
-            ours[$pid]=$proc_since
-        fi
+        stages_own "${pid%/environ}"
     done
     for path in /proc/[0-9]*; do
         pid=${path#/proc/}
-        if stages_read "$pid"; then
-            children[proc_parent]+=" $pid"
-            if [ "$proc_name" = "$apart_name" ] && ((proc_since >= stages_since)) && [ "$pid" != $$ ]; then
-                ours[$pid]=$proc_since
-            fi
-        fi
+        ! stages_read "$pid" || children[proc_parent]+=" $pid"
     done
     queue=" $$"
     while [ -n "$queue" ]; do
         pid=${queue##* }
         queue=${queue% *}
-        if [ "$pid" != $$ ] && stages_read "$pid"; then
-            ours[$pid]=$proc_since
-        fi
+        stages_own "$pid"
         queue+=${children[pid]:-}
     done
     for entry in "${kept[@]}"; do
-        pid=${entry%%:*}
-        if stages_read "$pid" && [ "$entry" = "$pid:$proc_since" ]; then
-            ours[$pid]=$proc_since
-        fi
+        stages_own "${entry%%:*}" "$entry"
     done
     stages_left=()
     for pid in "${!ours[@]}"; do stages_left+=("$pid:${ours[$pid]}"); done
+}
+
+# Process $1 into the caller's ours: one running but this shell, of this
+# user (it owns the process's /proc folder), and the one noted as $2 if
+# given, not a later one of its id.
+stages_own() {
+    if [ "$1" != $$ ] && [ -O "/proc/$1" ] && stages_read "$1" && [ "${2:-$1:$proc_since}" = "$1:$proc_since" ]; then
+        ours[$1]=$proc_since
+    fi
 }
 
 # Sends signal $1 to every process in stages_left.
@@ -246,17 +249,18 @@ stages_end() {
     [ -z "$stages_temp" ] || rm -rf "$stages_temp"
 }
 
-# Signal $1 to the script: everything ends, the reason last, status $2.
-stages_interrupted() {
+# The run fails (status $1: 1 for a stage, "<what> (log <its log>)", or
+# 128+N for signal N to the script): everything ends, the reason $2 last.
+stages_fail() {
     stages_end
     # A closed terminal takes the line, not the status.
-    echo "$stages_name: FAILED: interrupted by SIG$1" >&2 || true
-    exit "$2"
+    echo "$stages_name: FAILED: $2" >&2 || true
+    exit "$1"
 }
 
 trap stages_end EXIT
-trap 'stages_interrupted INT 130' INT
-trap 'stages_interrupted TERM 143' TERM
-trap 'stages_interrupted HUP 129' HUP
-trap 'stages_interrupted QUIT 131' QUIT
-trap 'stages_interrupted PIPE 141' PIPE
+trap 'stages_fail 130 "interrupted by SIGINT"' INT
+trap 'stages_fail 143 "interrupted by SIGTERM"' TERM
+trap 'stages_fail 129 "interrupted by SIGHUP"' HUP
+trap 'stages_fail 131 "interrupted by SIGQUIT"' QUIT
+trap 'stages_fail 141 "interrupted by SIGPIPE"' PIPE

@@ -19,8 +19,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -222,6 +224,124 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
         Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
     velka::test::ParamName());
 
+// A process of another user (nobody): program `arguments[0]` run in /,
+// with `environment` alone and none of the test's descriptors (a reader of
+// its output waits for them); ended at the end.
+class OtherUsersProcess {
+public:
+    OtherUsersProcess(std::vector<std::string> arguments, std::vector<std::string> environment)
+    {
+        std::vector<char*> argv = Pointers(arguments);
+        std::vector<char*> envp = Pointers(environment);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            if (null >= 0 && dup2(null, 0) == 0 && dup2(null, 1) == 1 && dup2(null, 2) == 2 && chdir("/") == 0
+                && setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)
+                execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~OtherUsersProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherUsersProcess(const OtherUsersProcess&) = delete;
+    OtherUsersProcess& operator=(const OtherUsersProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+    // True while it runs, not stopped.
+    bool Running() const
+    {
+        const std::string stat = velka::test::ReadFileBytes("/proc/" + std::to_string(m_pid) + "/stat");
+        const std::size_t end = stat.rfind(") ");
+        return waitpid(m_pid, nullptr, WNOHANG) == 0 && end != std::string::npos && stat[end + 2] != 'T';
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    pid_t m_pid { -1 };
+};
+
+// The run's mark (VELKA_STAGES_<its id>_...=1), read from a process it
+// started: empty while none shows it.
+std::string RunsMark(const fs::path& root, pid_t run)
+{
+    const std::string name = "VELKA_STAGES_" + std::to_string(run) + "_";
+    for (const pid_t pid : ProcessesIn(root)) {
+        std::istringstream environment(velka::test::ReadFileBytes("/proc/" + std::to_string(pid) + "/environ"));
+        for (std::string setting; std::getline(environment, setting, '\0');) {
+            if (setting.rfind(name, 0) == 0)
+                return setting;
+        }
+    }
+    return {};
+}
+
+// Stand-in stages, and beside them two processes of another user: one
+// that names itself as the run's stages' shells were named (stages-<the
+// run's id>), one that carries the run's mark. The run's ending, by Ctrl-C
+// or by its watcher once it is killed unseen, ends every process of its
+// own, those two not: only this user's are the run's.
+class StagesBesideAnotherUsersProcesses : public ::testing::TestWithParam<Ending> { };
+
+TEST_P(StagesBesideAnotherUsersProcesses, EndOnlyTheirOwn)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starts processes as another user (nobody): run as root";
+    const Ending& e = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path& root = folder.path();
+    Command run(root / "run.log",
+        { (kSource / "tests/tools/test-command/stand-in-stages.sh").string(), (kSource / "tools/stages.sh").string(),
+            root.string(), "sleeps" });
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            std::size_t running = 0;
+            ProcessesIn(root, &running, kSleeper);
+            return running == 12;
+        },
+        kStateLimit))
+        << run.Output();
+    const std::string mark = RunsMark(root, run.pid());
+    ASSERT_FALSE(mark.empty()) << run.Output();
+    const std::string name = "stages-" + std::to_string(run.pid());
+    fs::copy_file("/bin/sleep", root / name);
+    fs::permissions(root / name, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const OtherUsersProcess named({ (root / name).string(), "1000" }, {});
+    const OtherUsersProcess marked({ "/bin/sleep", "1000" }, { mark });
+    ASSERT_TRUE(velka::test::WaitUntil(
+        [&] {
+            return velka::test::ReadFileBytes("/proc/" + std::to_string(named.pid()) + "/comm") == name + "\n"
+                && velka::test::ReadFileBytes("/proc/" + std::to_string(marked.pid()) + "/cmdline")
+                == std::string("/bin/sleep") + '\0' + "1000" + '\0';
+        },
+        kStateLimit));
+
+    kill(e.signal == SIGKILL ? run.pid() : -run.pid(), e.signal);
+    EXPECT_EQ(run.Wait(), e.status) << run.Output();
+    if (e.lastLine) {
+        EXPECT_EQ(run.LastLine(), e.lastLine);
+    }
+    // The watcher works there too: all is gone once the ending is done.
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(root))
+        kill(pid, SIGKILL);
+    EXPECT_TRUE(named.Running());
+    EXPECT_TRUE(marked.Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StagesBesideAnotherUsersProcesses,
+    ::testing::Values(Ending { "CtrlC", SIGINT, 130, "stand-in-stages: FAILED: interrupted by SIGINT" },
+        Ending { "KilledUnseen", SIGKILL, 137, nullptr }),
+    velka::test::ParamName());
+
 // A run that writes a line every 50 ms, its output through a pipe whose
 // reader goes away (`./run-tests.sh | head`), its errors to a log or
 // through the pipe too (`2>&1`, the ending's own line then fails): it ends
@@ -369,9 +489,9 @@ INSTANTIATE_TEST_SUITE_P(Stages, StagesOnATerminal,
 
 // A checkout for the test command of stand-ins: run-tests.sh and its tools,
 // a set-up that does nothing, no file to check (git, clang-format and
-// shellcheck are stand-ins on its PATH) and a project whose one test
-// writes its $TMPDIR to the file "tmpdir", leaves a tree there and waits for
-// the file "go".
+// shellcheck are stand-ins on its PATH) and a project (its release and
+// ASan builds) whose one test writes its $TMPDIR to the file "tmpdir",
+// leaves a tree there and waits for the file "go".
 class StandInCheckout {
 public:
     explicit StandInCheckout(const fs::path& root)
@@ -396,7 +516,8 @@ public:
             "add_test(NAME waits COMMAND sh test.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})\n");
         velka::test::WriteFileBytes(m_root / "CMakePresets.json",
             R"({ "version": 6, "configurePresets": [ { "name": "release", "generator": "Ninja",)"
-            R"( "binaryDir": "${sourceDir}/build" } ],)"
+            R"( "binaryDir": "${sourceDir}/build" },)"
+            R"( { "name": "asan", "generator": "Ninja", "binaryDir": "${sourceDir}/build-asan" } ],)"
             R"( "buildPresets": [ { "name": "release", "configurePreset": "release" } ],)"
             R"( "testPresets": [ { "name": "release", "configurePreset": "release" } ] })");
     }
@@ -574,6 +695,60 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
 
+// A stage of the test command that fails, on the checkout of stand-ins with
+// these made to fail (each a file and what it runs): the run ends with
+// status 1 and the stage and its log as the last line, in the quick run
+// and in the whole one (its release tests beside the ASan build).
+struct FailingStage {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> standIns;
+    bool quick;
+    const char* lastLine;
+};
+
+void PrintTo(const FailingStage& f, std::ostream* out) { *out << f.name; }
+
+class TestCommandFailingStage : public ::testing::TestWithParam<FailingStage> { };
+
+TEST_P(TestCommandFailingStage, EndsWithStatusOneAndItsReasonLast)
+{
+    const FailingStage& f = GetParam();
+    velka::test::ScratchDir folder;
+    const fs::path checkout = folder.path() / "checkout";
+    const StandInCheckout standIn(checkout);
+    for (const auto& [file, body] : f.standIns) {
+        velka::test::WriteFileBytes(checkout / file, std::string("#!/bin/sh\n") + body);
+        fs::permissions(checkout / file, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    const ShortTemp shortTemp;
+    ASSERT_FALSE(shortTemp.path().empty());
+    std::vector<std::string> settings = standIn.Environment(shortTemp.path());
+    std::vector<char*> environment = Pointers(settings);
+    std::vector<std::string> arguments { (checkout / "run-tests.sh").string() };
+    if (f.quick)
+        arguments.push_back("--quick");
+    Command run(folder.path() / "run.log", arguments, environment.data());
+    EXPECT_EQ(run.Wait(), 1) << run.Output();
+    EXPECT_EQ(run.LastLine(), f.lastLine) << run.Output();
+    for (const pid_t left : ProcessesIn(checkout))
+        kill(left, SIGKILL);
+}
+
+constexpr const char* kFailingCtest = "echo 'The following tests FAILED:'; echo '  1 - waits (Failed)'; exit 8\n";
+
+INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandFailingStage,
+    ::testing::Values(FailingStage { "SetUp", { { "tools/setup-deps.sh", "echo 'setup: no network'; exit 1\n" } }, true,
+                          "run-tests: FAILED: setup (log build-logs/setup.log)" },
+        FailingStage { "FormatCheck",
+            { { "stand-ins/git", "echo a.cpp\n" },
+                { "stand-ins/clang-format", "echo 'a.cpp: not formatted'; exit 1\n" } },
+            true, "run-tests: FAILED: format check (log build-logs/format-check.log)" },
+        FailingStage { "QuickTests", { { "stand-ins/ctest", kFailingCtest } }, true,
+            "run-tests: FAILED: release tests (log build-logs/tests-release.log)" },
+        FailingStage { "TestsBesideTheNextBuild", { { "stand-ins/ctest", kFailingCtest } }, false,
+            "run-tests: FAILED: release tests (log build-logs/tests-release.log)" }),
+    velka::test::ParamName());
+
 // `./run-tests.sh --quick | head -n 1`: the reader goes once the first line
 // is there, the set-up held till then (the script's next line meets it), or
 // once the tests run (the test stage's line does): either way the run ends
@@ -631,9 +806,9 @@ struct Arguments {
 void PrintTo(const Arguments& a, std::ostream* out) { *out << a.name; }
 
 // A tree for the soak (tools/soak-endings.sh) in `root`, whose jobs and
-// program are stand-ins that sleep; the environment to run it with, its
-// $TMPDIR the tree's temp/.
-std::vector<std::string> SoakTree(const fs::path& root)
+// program are stand-ins that run `job` (by default they sleep); the
+// environment to run it with, its $TMPDIR the tree's temp/.
+std::vector<std::string> SoakTree(const fs::path& root, const std::string& job = "exec sleep 1000\n")
 {
     fs::create_directories(root / "tools" / "velka-sim");
     fs::create_directories(root / "build" / "bin");
@@ -642,7 +817,7 @@ std::vector<std::string> SoakTree(const fs::path& root)
         fs::copy_file(kSource / file, root / file);
     velka::test::WriteFileBytes(root / "tools" / "velka-sim" / "stand-in.scn", "");
     for (const char* program : { "build/bin/Tavrin", "run-main.sh", "run-velkagui.sh" }) {
-        velka::test::WriteFileBytes(root / program, "exec sleep 1000\n");
+        velka::test::WriteFileBytes(root / program, job);
         fs::permissions(root / program, fs::perms::owner_exec, fs::perm_options::add);
     }
     std::vector<std::string> settings;
@@ -654,27 +829,64 @@ std::vector<std::string> SoakTree(const fs::path& root)
     return settings;
 }
 
-// The soak on stand-in jobs that write no line: each ending is an odd one
-// and counted, and the soak fails (a worker ended at the first such ending,
-// and the soak said green on what it had counted).
-TEST(SoakEndings, AJobThatWritesNoLineIsCountedAndFails)
+// The soak, two endings of stand-in jobs that write no line, and how it
+// takes them: one that dies of the signal (its status, nothing left) is
+// clean, as a job ended before it has set its traps is; one that ends with
+// another status, or leaves a process in its tree, is not, and the soak
+// fails. Those two set up what they do before the signal may come: the soak
+// starts with the signals blocked, which a process inherits, and each job
+// unblocks them once ready.
+struct SoakJob {
+    const char* name;
+    const char* job;
+    bool blocked;
+    int status;
+    const char* kind; // each ending's line begins so
+    const char* summary;
+};
+
+void PrintTo(const SoakJob& j, std::ostream* out) { *out << j.name; }
+
+class SoakEndingsOf : public ::testing::TestWithParam<SoakJob> { };
+
+TEST_P(SoakEndingsOf, AreJudgedByTheirStatusAndWhatTheyLeave)
 {
+    const SoakJob& j = GetParam();
     velka::test::ScratchDir folder;
     const fs::path& root = folder.path();
-    std::vector<std::string> settings = SoakTree(root);
+    std::vector<std::string> settings = SoakTree(root, j.job);
     std::vector<char*> environment = Pointers(settings);
-    Command soak(root / "soak.log", { (root / "tools/soak-endings.sh").string(), "2", "2" }, environment.data());
-    EXPECT_EQ(soak.Wait(), 1) << soak.Output();
-    const std::string output = soak.Output();
-    std::size_t odd = 0;
-    for (std::size_t at = output.find("\nODD "); at != std::string::npos; at = output.find("\nODD ", at + 1))
-        ++odd;
-    odd += output.rfind("ODD ", 0) == 0;
-    EXPECT_EQ(odd, 2u) << output;
-    EXPECT_NE(output.find(" 2 without the signal's status and reason last"), std::string::npos) << output;
+    std::vector<std::string> arguments { (root / "tools/soak-endings.sh").string(), "2", "2" };
+    if (j.blocked) {
+        arguments.insert(arguments.begin(),
+            { "-c",
+                "exec perl -MPOSIX -e 'sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGINT, SIGTERM, SIGHUP, SIGQUIT));"
+                " exec @ARGV or die' \"$@\"",
+                "bash" });
+    }
+    Command soak(root / "soak.log", arguments, environment.data());
+    EXPECT_EQ(soak.Wait(), j.status) << soak.Output();
+    std::size_t endings = 0;
+    for (const std::string& line : velka::test::SplitLines(soak.Output()))
+        endings += line.rfind(j.kind, 0) == 0;
+    EXPECT_EQ(endings, 2u) << soak.Output();
+    EXPECT_NE(soak.Output().find(j.summary), std::string::npos) << soak.Output();
     for (const pid_t left : ProcessesIn(root))
         kill(left, SIGKILL);
 }
+
+INSTANTIATE_TEST_SUITE_P(SoakEndings, SoakEndingsOf,
+    ::testing::Values(SoakJob { "DyingOfTheSignalSilently", "exec sleep 1000\n", false, 0, "ended ",
+                          "soak: 2 ended with the signal's status" },
+        SoakJob { "EndingWithAnotherStatus",
+            "exec perl -MPOSIX -e '$SIG{$_} = sub { exit 3 } for qw(INT TERM HUP QUIT);"
+            " sigprocmask(SIG_SETMASK, POSIX::SigSet->new); sleep 1000'\n",
+            true, 1, "ODD ", ", 2 odd (another status" },
+        SoakJob { "LeavingAProcess",
+            "cd \"${0%/*}\" && setsid -f sleep 1000\n"
+            "exec perl -MPOSIX -e 'sigprocmask(SIG_SETMASK, POSIX::SigSet->new); sleep 1000'\n",
+            true, 1, "LEFT ", ", 2 left processes" }),
+    velka::test::ParamName());
 
 // The soak's arguments, as the other commands answer theirs: the usage and
 // status 0 for --help, 2 for what it does not take (two counts at most,
@@ -842,7 +1054,7 @@ TEST(RunTests, TheSetUpAndTheFormatCheckKeepTheirLogs)
 
     Command run(root / "run.log", { (root / "run-tests.sh").string(), "--quick" }, environment.data());
     EXPECT_EQ(run.Wait(), 1) << run.Output();
-    EXPECT_EQ(run.LastLine(), "release build failed (log: build-logs/build-release.log)") << run.Output();
+    EXPECT_EQ(run.LastLine(), "run-tests: FAILED: release build (log build-logs/build-release.log)") << run.Output();
     const std::string output = run.Output();
     for (const char* said : { "   setup: a stand-in set up; log build-logs/setup.log",
              "   format check: clean; log build-logs/format-check.log" })
