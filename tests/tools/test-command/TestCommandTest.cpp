@@ -704,6 +704,7 @@ struct FailingStage {
     std::vector<std::pair<const char*, const char*>> standIns;
     bool quick;
     const char* lastLine;
+    bool relative = false; // started as checkout/run-tests.sh from the folder above
 };
 
 void PrintTo(const FailingStage& f, std::ostream* out) { *out << f.name; }
@@ -725,6 +726,8 @@ TEST_P(TestCommandFailingStage, EndsWithStatusOneAndItsReasonLast)
     std::vector<std::string> settings = standIn.Environment(shortTemp.path());
     std::vector<char*> environment = Pointers(settings);
     std::vector<std::string> arguments { (checkout / "run-tests.sh").string() };
+    if (f.relative) // it leaves that folder for its own before it starts again with its mark
+        arguments = { "-c", "cd \"$0\" && exec checkout/run-tests.sh \"$@\"", folder.path().string() };
     if (f.quick)
         arguments.push_back("--quick");
     Command run(folder.path() / "run.log", arguments, environment.data());
@@ -745,6 +748,8 @@ INSTANTIATE_TEST_SUITE_P(RunTests, TestCommandFailingStage,
             true, "run-tests: FAILED: format check (log build-logs/format-check.log)" },
         FailingStage { "QuickTests", { { "stand-ins/ctest", kFailingCtest } }, true,
             "run-tests: FAILED: release tests (log build-logs/tests-release.log)" },
+        FailingStage { "QuickTestsStartedByARelativePath", { { "stand-ins/ctest", kFailingCtest } }, true,
+            "run-tests: FAILED: release tests (log build-logs/tests-release.log)", true },
         FailingStage { "TestsBesideTheNextBuild", { { "stand-ins/ctest", kFailingCtest } }, false,
             "run-tests: FAILED: release tests (log build-logs/tests-release.log)" }),
     velka::test::ParamName());
