@@ -83,7 +83,8 @@ one_ending() {
     # SIGINT and SIGQUIT as a terminal leaves them (a background job of this
     # shell ignores them, and bash cannot trap what it was started ignoring).
     # Each ending's bash trace is kept apart (fd 9): an odd one can be read.
-    # The file job.ready says it is so.
+    # job.ready says it is so; a signal sooner, to a group not yet its own or
+    # while SIGINT is still ignored, is lost (on busy cores it came so).
     env -u VELKA_TRACE -u VELKA_DISPLAY -u VELKA_DRIVE VELKA_NO_BUILD=1 BASH_XTRACEFD=9 setsid \
         perl -e '$SIG{INT} = $SIG{QUIT} = "DEFAULT"; open(F, ">", shift) && close(F) or die "$!\n";
             exec { $ARGV[0] } @ARGV or die "$ARGV[0]: $!\n"' \
@@ -91,8 +92,6 @@ one_ending() {
     pid=$!
     # For the soak's own ending.
     echo "$pid" >"$tree/job.pid"
-    # From when it is so: a signal sooner, to a group not yet its own or
-    # while SIGINT is still ignored, is lost (on busy cores it came so).
     until [ -e "$tree/job.ready" ] || ! proc_read "$pid" || [ "$proc_state" = Z ]; do sleep 0.05; done
     sleep "$after"
     if ! kill -0 "$pid" 2>/dev/null; then
