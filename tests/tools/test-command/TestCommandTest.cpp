@@ -63,6 +63,17 @@ std::vector<pid_t> ProcessesIn(const fs::path& folder, std::size_t* running = nu
     return found;
 }
 
+// Every process working in `folder` gone within the case's budget, as an
+// ending leaves it; what is still there is ended, for the cases after.
+void ExpectNothingLeftIn(const fs::path& folder)
+{
+    const bool nothingLeft
+        = velka::test::WaitUntil([&] { return ProcessesIn(folder).empty(); }, velka::test::CaseBudgetLeft());
+    EXPECT_TRUE(nothingLeft) << ProcessesIn(folder).size() << " processes left";
+    for (const pid_t pid : ProcessesIn(folder))
+        kill(pid, SIGKILL);
+}
+
 // Environment `settings` as execve takes them.
 std::vector<char*> Pointers(std::vector<std::string>& settings)
 {
@@ -208,11 +219,7 @@ TEST_P(StagesEnding, EndsEverythingItStartedWithItsStatus)
     if (e.lastLine) {
         EXPECT_EQ(run.LastLine(), e.lastLine);
     }
-    const bool nothingLeft
-        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
-    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
-    for (const pid_t pid : ProcessesIn(root))
-        kill(pid, SIGKILL);
+    ExpectNothingLeftIn(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesEnding,
@@ -328,11 +335,7 @@ TEST_P(StagesBesideAnotherUsersProcesses, EndOnlyTheirOwn)
         EXPECT_EQ(run.LastLine(), e.lastLine);
     }
     // The watcher works there too: all is gone once the ending is done.
-    const bool nothingLeft
-        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
-    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
-    for (const pid_t pid : ProcessesIn(root))
-        kill(pid, SIGKILL);
+    ExpectNothingLeftIn(root);
     EXPECT_TRUE(named.Running());
     EXPECT_TRUE(marked.Running());
 }
@@ -378,11 +381,7 @@ TEST_P(StagesReaderGone, EndEverythingWithSigpipesStatus)
     if (!r.errorsThroughThePipe) {
         EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGPIPE");
     }
-    const bool nothingLeft
-        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
-    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
-    for (const pid_t pid : ProcessesIn(root))
-        kill(pid, SIGKILL);
+    ExpectNothingLeftIn(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesReaderGone,
@@ -435,9 +434,7 @@ TEST_P(StagesBesideANamedProcess, EndOnCtrlC)
     kill(-run.pid(), SIGINT);
     EXPECT_EQ(run.Wait(), 130) << run.Output();
     EXPECT_EQ(run.LastLine(), "stand-in-stages: FAILED: interrupted by SIGINT") << run.Output();
-    const bool nothingLeft
-        = velka::test::WaitUntil([&] { return ProcessesIn(root).empty(); }, velka::test::CaseBudgetLeft());
-    EXPECT_TRUE(nothingLeft) << ProcessesIn(root).size() << " processes left";
+    ExpectNothingLeftIn(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StagesBesideANamedProcess,
@@ -686,11 +683,7 @@ TEST(RunTests, KilledUnseenItLeavesNothingRunning)
     const fs::path tests = TestsTemp(checkout);
     kill(run.pid(), SIGKILL);
     EXPECT_EQ(run.Wait(), 128 + SIGKILL);
-    const bool nothingLeft
-        = velka::test::WaitUntil([&] { return ProcessesIn(checkout).empty(); }, velka::test::CaseBudgetLeft());
-    EXPECT_TRUE(nothingLeft) << ProcessesIn(checkout).size() << " processes left";
-    for (const pid_t pid : ProcessesIn(checkout))
-        kill(pid, SIGKILL);
+    ExpectNothingLeftIn(checkout);
     EXPECT_FALSE(fs::exists(tests)) << tests;
     EXPECT_TRUE(fs::is_empty(shortTemp.path())) << shortTemp.path();
 }
