@@ -363,10 +363,12 @@ unsigned long ListeningSocket(int number)
     while (!found && std::fgets(line, sizeof line, table)) {
         unsigned long flags = 0, inode = 0;
         char name[256] = {};
-        if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %lu %255s", &flags, &inode, name) != 3)
+        int end = 0;
+        if (std::sscanf(line, "%*s %*s %*s %lx %*s %*s %lu %255s%n", &flags, &inode, name, &end) != 3)
             continue;
+        // The whole name: a socket's may hold blanks, and one of ours begun.
         const char* bare = name[0] == '@' ? name + 1 : name;
-        if ((flags & kListening) && std::strcmp(bare, path) == 0)
+        if ((flags & kListening) && (line[end] == '\n' || line[end] == '\0') && std::strcmp(bare, path) == 0)
             found = inode;
     }
     std::fclose(table);
