@@ -101,11 +101,12 @@ TEST(Threads, CreationFailureHook)
 
 TEST(Ticks, WrapAndSleep)
 {
-    platform::test::SetTickCountNow(0xFFFFFFF0u);
-    DWORD before = GetTickCount();
+    constexpr DWORD kStart = 0xFFFFFFF0u;
+    platform::test::SetTickCountNow(kStart);
+    DWORD before = GetTickCount(); // may already have wrapped when the test waited for a CPU
     Sleep(40);
     DWORD after = GetTickCount();
-    EXPECT_LT(after, before); // wrapped
+    EXPECT_LT(after, kStart); // 40 ms on from 16 ms before the top: only a wrap brings it below
     EXPECT_GE(after - before, 40u);
     EXPECT_LT(after - before, 5000u);
     platform::test::SetTickCountNow(0);
