@@ -321,8 +321,14 @@ private:
 
     void Run()
     {
-        // Work, not sleep: as a server busy with a reset is seen.
-        while (!m_ending && Clock::now() < m_busyUntil) { }
+        // Work, not only sleep: a server busy with a reset is seen by its CPU
+        // time growing. A fifth of a core, not a whole one of the machine
+        // the tests share.
+        while (!m_ending && Clock::now() < m_busyUntil) {
+            const auto rest = Clock::now() + std::chrono::milliseconds(20);
+            while (Clock::now() < rest) { }
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
         while (!m_ending) {
             std::vector<pollfd> fds { { m_wake, POLLIN, 0 }, { m_listen, POLLIN, 0 } };
             for (const Pair& p : m_pairs) {
