@@ -92,7 +92,17 @@ one_ending() {
     pid=$!
     # For the soak's own ending.
     echo "$pid" >"$tree/job.pid"
-    until [ -e "$tree/job.ready" ] || ! proc_read "$pid" || [ "$proc_state" = Z ]; do sleep 0.05; done
+    until [ -e "$tree/job.ready" ] || ! proc_read "$pid" || [ "$proc_state" = Z ]; do
+        if [ "$waited" -ge $((bound * 10)) ]; then
+            say "HUNG $script $signal ${after}s: not started within ${bound}s"
+            kill -KILL -- "-$pid" "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            return 0
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    waited=0
     sleep "$after"
     if ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid" || status=$?

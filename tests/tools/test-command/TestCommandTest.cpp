@@ -7,6 +7,7 @@
 // command refuses what it does not know before it starts anything, and its
 // tests' temp folder is in $TMPDIR and gone however it ends (run-tests.sh on
 // a checkout of stand-ins).
+#include "platform/process/Process.h"
 #include "tests/support/GroupLeader.h"
 #include "tests/support/ProgramTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -264,9 +265,9 @@ public:
     // True while it runs, not stopped.
     bool Running() const
     {
-        const std::string stat = velka::test::ReadFileBytes("/proc/" + std::to_string(m_pid) + "/stat");
-        const std::size_t end = stat.rfind(") ");
-        return waitpid(m_pid, nullptr, WNOHANG) == 0 && end != std::string::npos && stat[end + 2] != 'T';
+        const auto state
+            = platform::ParseStatState(velka::test::ReadFileBytes("/proc/" + std::to_string(m_pid) + "/stat"));
+        return waitpid(m_pid, nullptr, WNOHANG) == 0 && state && *state != 'T';
     }
 
 private:
